@@ -1,0 +1,23 @@
+#include "core/EditorState.h"
+
+#include "core/Toolkit.h"
+
+namespace k7 {
+
+void NumberSegmentRows(Toolkit& toolkit) {
+  for (int row = 0; row < toolkit.RowCount(); ++row) {
+    toolkit.SetCellText(0, row, std::to_string(row + 1));
+  }
+}
+
+void ClearSegmentTable(EditorState& state, Toolkit& toolkit) {
+  for (int row = 0; row < toolkit.RowCount(); ++row) {
+    toolkit.SetCellText(0, row, std::to_string(row + 1));
+    for (int col = 1; col < toolkit.ColCount(); ++col) toolkit.SetCellText(col, row, "");
+  }
+  state.MarkRow = 0;
+  state.JoinCount = 0;
+  toolkit.SetEnabled("Button16", false);
+}
+
+}  // namespace k7

@@ -1,0 +1,45 @@
+#pragma once
+// An owned, unbuffered POSIX file descriptor. Every reader and writer of wave and list files
+// goes through it; nothing is cached between calls, so the file position is always the
+// kernel's.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+namespace k7 {
+
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  ~FileHandle();
+
+  // Opens an existing file read-only; the result is not valid() when that fails.
+  static FileHandle OpenForReading(const std::string& path);
+
+  bool valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  // Reads up to `size` bytes, retrying after signals and short reads until end of file.
+  // Returns the bytes delivered (less than `size` at end of file) or -1 on error.
+  ssize_t Read(void* buffer, std::size_t size);
+  // Writes all `size` bytes, retrying short writes. Returns false on any error.
+  bool WriteAll(const void* buffer, std::size_t size);
+  // lseek; returns the new offset from the start of the file, or -1.
+  std::int64_t Seek(std::int64_t offset, int whence);
+  std::int64_t Tell() { return Seek(0, SEEK_CUR); }
+  // Returns false when close reports an error (for a writer: data may not have reached the disk).
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace k7

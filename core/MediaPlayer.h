@@ -1,0 +1,60 @@
+#pragma once
+// What the handlers rely on of the media player. Positions and lengths are whole milliseconds.
+// Every command marked "needs a device" throws PlatformError "MCI デバイスがありません" when no
+// file is open. All calls happen on the user-interface thread, and OnNotify is raised there.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace k7 {
+
+enum class PlayerMode : int {
+  NotReady = 0,
+  Stopped = 1,
+  Playing = 2,
+  Recording = 3,
+  Seeking = 4,
+  Paused = 5,
+  Open = 6,
+};
+
+class MediaPlayer {
+ public:
+  virtual ~MediaPlayer() = default;
+
+  // The file that the next Open opens.
+  virtual void SetFileName(const std::string& path) = 0;
+  // Closes any open file, then opens FileName; throws PlatformError with the decoder's error
+  // text when it cannot.
+  virtual void Open() = 0;
+  virtual void Close() = 0;  // nothing when not open
+
+  // Plays from StartPos if set, else from the position (from the start after a play to the
+  // end), up to EndPos if set, else to the end; unsets both. Returns at once. Needs a device.
+  virtual void Play() = 0;
+  virtual void Pause() = 0;        // needs a device
+  virtual void TogglePause() = 0;  // Playing: Pause; Paused: Resume; otherwise nothing
+  virtual void Resume() = 0;       // needs a device
+  virtual void Stop() = 0;         // needs a device
+  virtual void Seek(std::int32_t ms) = 0;  // ends playback; needs a device
+  virtual void SeekToStart() = 0;  // never notifies; needs a device
+  virtual void SeekToEnd() = 0;    // needs a device
+
+  virtual void SetTimeFormatMilliseconds() = 0;
+  virtual std::int32_t Length() = 0;  // needs a device
+  virtual std::int32_t Position() = 0;
+  virtual PlayerMode Mode() = 0;
+  virtual bool IsOpen() const = 0;
+
+  // One-shot settings, used and unset by the next command that honours them.
+  virtual void SetStartPos(std::int32_t ms) = 0;
+  virtual void SetEndPos(std::int32_t ms) = 0;
+  virtual void SetNotify(bool on) = 0;
+
+  // Raised on the user-interface thread when a command that asked for a notification has
+  // ended: completed, superseded, aborted or failed.
+  std::function<void()> OnNotify;
+};
+
+}  // namespace k7

@@ -1,0 +1,32 @@
+#pragma once
+// Every text the system shows in a message box, in one place. The texts are the user's
+// interface and are kept exactly as they stand, English and Japanese alike.
+
+#include <string_view>
+
+namespace k7::msg {
+
+// Box titles: English messages carry the first, Japanese ones the second.
+inline constexpr std::string_view kErrorTitle = "ErrorMessage";
+inline constexpr std::string_view kJapaneseErrorTitle = "エラー";
+
+inline constexpr std::string_view kWaveFormatBad = "WaveFormAtex is bad";
+inline constexpr std::string_view kCannotOpenWave = "Cannot Open wave file";
+inline constexpr std::string_view kCannotOpenList = "Cannot Open list file";
+inline constexpr std::string_view kCannotChmod = "Cannot change chmod";
+inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file";
+inline constexpr std::string_view kOutputExists =
+    "既にファイルが存在します。削除するか、ファイル名を変更してください。";
+inline constexpr std::string_view kCannotOpenOutput = "出力ファイルをオープンできません。";
+inline constexpr std::string_view kSegmentCannotOpen = "出力ファイルがオープンできません。";
+
+// Errors the platform raises inside a handler (shown by the event-loop guard).
+inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";
+inline constexpr std::string_view kNotAFloat = "'%s' は浮動小数点数ではありません";
+inline constexpr std::string_view kNoDevice = "MCI デバイスがありません";
+
+inline constexpr std::string_view kDisclaimerTitle = "ご注意";
+inline constexpr std::string_view kDisclaimer =
+    "免責内容：もし、このプログラムの使用により、使用者に損失や損害が生じたとしても、その責任を負いません。";
+
+}  // namespace k7::msg

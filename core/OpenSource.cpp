@@ -1,0 +1,49 @@
+#include "core/OpenSource.h"
+
+#include <string_view>
+
+#include "core/EditorState.h"
+#include "core/FileHandle.h"
+#include "core/MediaPlayer.h"
+#include "core/Messages.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+namespace {
+
+// In the order they are switched once a source is open.
+constexpr std::string_view kSplitControls[] = {
+    "Button3",  "Button4",  "Button5",  "Button6",  "Button7",  "Button8",
+    "Button9",  "Button10", "Button11", "Button12", "Button13", "Button14",
+    "Button18", "Button19", "Button20", "Button21",
+};
+
+}  // namespace
+
+void OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  ClearSegmentTable(state, toolkit);
+  Log(toolkit, "+File Open");
+  if (!toolkit.RunOpenDialog()) return;
+  const std::string path = toolkit.OpenDialogFileName();
+
+  {
+    FileHandle file = FileHandle::OpenForReading(path);
+    if (!file.valid()) {
+      ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+      return;
+    }
+    if (!ParseWaveHeader(file, state.Header, toolkit)) return;
+  }
+
+  player.SetFileName(path);
+  player.Open();
+  player.SetNotify(true);
+  state.SourceLoaded = true;
+
+  for (std::string_view control : kSplitControls) toolkit.SetEnabled(control, true);
+  toolkit.SetEnabled("Button15", false);
+  toolkit.SetEnabled("CheckBox3", true);
+  toolkit.SetEnabled("CheckBox4", true);
+}
+
+}  // namespace k7

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DKOLBRANE7_SANITIZE=ON
+cd "$root/build/sanitize"
+ctest --output-on-failure --parallel "$(nproc)" "$@"

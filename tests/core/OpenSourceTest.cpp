@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "core/EditorState.h"
+#include "core/OpenSource.h"
+#include "core/PlatformError.h"
+#include "support/FakePlayer.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+using Lines = std::vector<std::string>;
+
+const std::vector<std::string> kEnabledBySource = {
+    "Button3",  "Button4",  "Button5",  "Button6",  "Button7",  "Button8",  "Button9",
+    "Button10", "Button11", "Button12", "Button13", "Button14", "Button18", "Button19",
+    "Button20", "Button21", "CheckBox3", "CheckBox4"};
+
+class OpenSourceFileTest : public testing::Test {
+ protected:
+  OpenSourceFileTest() {
+    test::WaveSpec spec;
+    spec.data = test::CountingData(4000);
+    canonical = dir.File("source.wav");
+    test::WriteFile(canonical, test::BuildWave(spec));
+    toolkit.SetCellText(2, 0, "100");  // a mark made before
+    toolkit.SetCellText(3, 0, "200");
+    state.MarkRow = 1;
+  }
+
+  test::TempDir dir;
+  std::string canonical;
+  EditorState state;
+  test::FakeToolkit toolkit;
+  test::FakePlayer player;
+};
+
+TEST_F(OpenSourceFileTest, CanonicalFileLogsFourteenLinesAndEnablesTheSplitSide) {
+  toolkit.openAnswers = {canonical};
+  OpenSourceFile(state, toolkit, player);
+
+  EXPECT_EQ(toolkit.log.size(), 14u);
+  EXPECT_EQ(toolkit.log.front(), "+File Open");
+  EXPECT_EQ(toolkit.log.back(), "4000");
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(player.calls, (Lines{"Open " + canonical, "Notify on"}));
+  EXPECT_TRUE(player.open);
+  EXPECT_TRUE(state.SourceLoaded);
+  EXPECT_EQ(state.Header.DataSize, 4000u);
+  for (const std::string& control : kEnabledBySource) {
+    EXPECT_TRUE(toolkit.enabled[control]) << control;
+  }
+  EXPECT_FALSE(toolkit.enabled["Button15"]);
+  EXPECT_FALSE(toolkit.enabled["Button16"]);  // cleared with the table
+  EXPECT_EQ(toolkit.CellText(2, 0), "");
+  EXPECT_EQ(toolkit.CellText(0, 99), "100");
+  EXPECT_EQ(state.MarkRow, 0);
+}
+
+TEST_F(OpenSourceFileTest, CancelledDialogOnlyClearsTheTableAndLogs) {
+  toolkit.openAnswers = {""};
+  OpenSourceFile(state, toolkit, player);
+  EXPECT_EQ(toolkit.log, Lines{"+File Open"});
+  EXPECT_EQ(toolkit.CellText(3, 0), "");
+  EXPECT_EQ(state.MarkRow, 0);
+  EXPECT_TRUE(player.calls.empty());
+  EXPECT_FALSE(state.SourceLoaded);
+  EXPECT_EQ(toolkit.enabled.count("Button3"), 0u);
+}
+
+TEST_F(OpenSourceFileTest, MissingFileShowsTheOpenBox) {
+  toolkit.openAnswers = {dir.File("absent.wav")};
+  OpenSourceFile(state, toolkit, player);
+  EXPECT_EQ(toolkit.log, Lines{"+File Open"});
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_TRUE(player.calls.empty());
+  EXPECT_FALSE(state.SourceLoaded);
+}
+
+TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {
+  test::WaveSpec spec;
+  spec.fmtSize = 40;
+  const std::string refused = dir.File("fmt40.wav");
+  test::WriteFile(refused, test::BuildWave(spec));
+  toolkit.openAnswers = {refused};
+  OpenSourceFile(state, toolkit, player);
+  EXPECT_EQ(toolkit.log.size(), 7u);  // "+File Open" and the six lines up to the fmt size
+  EXPECT_EQ(toolkit.log.back(), "40");
+  EXPECT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_TRUE(player.calls.empty());
+  EXPECT_EQ(toolkit.enabled.count("Button3"), 0u);
+  EXPECT_EQ(toolkit.OpenDialogFileName(), refused);  // the SourcePath names the refused file
+}
+
+TEST_F(OpenSourceFileTest, PlayerRefusalEndsTheHandlerWithItsErrorAfterTheHeader) {
+  player.openError = "not a sound file";
+  toolkit.openAnswers = {canonical};
+  EXPECT_THROW(OpenSourceFile(state, toolkit, player), PlatformError);
+  EXPECT_EQ(toolkit.log.size(), 14u);
+  EXPECT_FALSE(player.open);
+  EXPECT_FALSE(state.SourceLoaded);
+  EXPECT_EQ(toolkit.enabled.count("Button3"), 0u);
+}
+
+TEST_F(OpenSourceFileTest, SecondSourceReplacesTheFirstInThePlayer) {
+  const std::string second = dir.File("second.wav");
+  test::WriteFile(second, test::BuildWave(test::WaveSpec{}));
+  toolkit.openAnswers = {canonical, second};
+  OpenSourceFile(state, toolkit, player);
+  toolkit.SetCellText(3, 4, "999");
+  OpenSourceFile(state, toolkit, player);
+  EXPECT_EQ(player.fileName, second);
+  EXPECT_EQ(toolkit.CellText(3, 4), "");
+  EXPECT_EQ(state.Header.DataSize, 0u);
+}
+
+TEST(ClearSegmentTable, RestoresStartUpContentAndKeepsColumnWidths) {
+  EditorState state;
+  test::FakeToolkit toolkit;
+  state.MarkRow = 5;
+  state.JoinCount = 3;
+  toolkit.SetColWidth(1, 252);
+  for (int row = 0; row < 100; ++row) {
+    for (int col = 0; col < 5; ++col) toolkit.SetCellText(col, row, "x");
+  }
+  ClearSegmentTable(state, toolkit);
+  for (int row = 0; row < 100; ++row) {
+    EXPECT_EQ(toolkit.CellText(0, row), std::to_string(row + 1));
+    for (int col = 1; col < 5; ++col) EXPECT_EQ(toolkit.CellText(col, row), "");
+  }
+  EXPECT_EQ(state.MarkRow, 0);
+  EXPECT_EQ(state.JoinCount, 0);
+  EXPECT_FALSE(toolkit.enabled["Button16"]);
+  EXPECT_EQ(toolkit.ColWidth(1), 252);
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+}  // namespace
+}  // namespace k7

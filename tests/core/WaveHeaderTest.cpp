@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "core/WaveHeader.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+using test::BuildWave;
+using test::Bytes;
+using test::FakeToolkit;
+using test::WaveSpec;
+using Lines = std::vector<std::string>;
+
+struct Parsed {
+  bool accepted;
+  WaveHeader header;
+  Lines log;
+  std::vector<Box> boxes;
+  std::int64_t position;
+};
+
+Parsed Parse(const Bytes& bytes, WaveHeader header = {}) {
+  test::TempDir dir;
+  const std::string path = dir.File("in.wav");
+  test::WriteFile(path, bytes);
+  FileHandle file = FileHandle::OpenForReading(path);
+  FakeToolkit toolkit;
+  const bool accepted = ParseWaveHeader(file, header, toolkit);
+  return {accepted, header, toolkit.log, toolkit.boxes, file.Tell()};
+}
+
+WaveSpec Canonical(std::size_t dataBytes = 400) {
+  WaveSpec spec;
+  spec.data = test::CountingData(dataBytes);
+  return spec;
+}
+
+TEST(ParseWaveHeader, CanonicalHeaderLogsThirteenLinesAndStopsAtTheFirstSample) {
+  const Parsed p = Parse(BuildWave(Canonical()));
+  EXPECT_TRUE(p.accepted);
+  EXPECT_EQ(p.log, (Lines{"RIFF", "436", "WAVE", "+sub chanck 1", "fmt ", "16", " freq=44100",
+                          " nchannel=2", " navg=176400", " nblock=4", "+sub chanck 2", "data",
+                          "400"}));
+  EXPECT_TRUE(p.boxes.empty());
+  EXPECT_EQ(p.position, 44);
+  EXPECT_EQ(IdText(p.header.DataId), "data");
+  EXPECT_EQ(p.header.SampleRate, 44100u);
+  EXPECT_EQ(p.header.Channels, 2);
+  EXPECT_EQ(p.header.BlockAlign, 4);
+  EXPECT_EQ(p.header.DataSize, 400u);
+}
+
+TEST(ParseWaveHeader, Fmt18ZeroesCbSizeAndTheOutputHeaderIs46Bytes) {
+  WaveSpec spec = Canonical();
+  spec.fmtSize = 18;
+  spec.cbSize = 0x1234;
+  const Parsed p = Parse(BuildWave(spec));
+  ASSERT_TRUE(p.accepted);
+  EXPECT_EQ(p.header.FmtData[16], 0);
+  EXPECT_EQ(p.header.FmtData[17], 0);
+  EXPECT_EQ(p.position, 46);
+  const Bytes header = EncodeWaveHeader(p.header, 1000, 964);
+  ASSERT_EQ(header.size(), 46u);
+  EXPECT_EQ(header[36], 0);
+  EXPECT_EQ(header[37], 0);
+  EXPECT_EQ(std::string(header.begin() + 38, header.begin() + 42), "data");
+}
+
+TEST(ParseWaveHeader, FactChunkIsReadAsTwelveBytes) {
+  WaveSpec spec = Canonical();
+  spec.fmtSize = 18;
+  spec.chunksBeforeData = {{"fact", {1, 2, 3, 4}}};
+  const Parsed p = Parse(BuildWave(spec));
+  ASSERT_TRUE(p.accepted);
+  const Lines tail(p.log.begin() + 11, p.log.end());
+  EXPECT_EQ(tail, (Lines{"fact", "4", "warning: fact chanck has", "data", "data", "400"}));
+  EXPECT_EQ(p.position, 58);
+  EXPECT_EQ(p.header.DataSize, 400u);
+}
+
+TEST(ParseWaveHeader, ListChunkIsPassedOverByTheByteSearch) {
+  WaveSpec spec = Canonical();
+  spec.chunksBeforeData = {{"LIST", Bytes(26, 'x')}};
+  const Parsed p = Parse(BuildWave(spec));
+  ASSERT_TRUE(p.accepted);
+  const Lines tail(p.log.begin() + 11, p.log.end());
+  EXPECT_EQ(tail, (Lines{"LIST", "26", "error:head is not 'data' ", " find <data>", "400"}));
+  EXPECT_EQ(p.position, 44 + 8 + 26);
+  EXPECT_EQ(IdText(p.header.DataId), "data");
+}
+
+TEST(ParseWaveHeader, NoDataWithinReachKeepsTheOtherChunksSize) {
+  WaveSpec spec = Canonical(0);
+  spec.chunksBeforeData = {{"junk", Bytes(40000, 'x')}};
+  Bytes bytes = BuildWave(spec);
+  const Parsed p = Parse(bytes);
+  ASSERT_TRUE(p.accepted);
+  EXPECT_EQ(p.log.back(), "error:head is not 'data' ");
+  EXPECT_EQ(p.header.DataSize, 40000u);
+  EXPECT_EQ(IdText(p.header.DataId), "data");
+  EXPECT_EQ(p.position, 44 + 32768);  // the scan stops after its 32768 one-byte reads
+}
+
+TEST(ParseWaveHeader, ScanEndsQuietlyAtEndOfFile) {
+  WaveSpec spec = Canonical(0);
+  spec.chunksBeforeData = {{"junk", Bytes(10, 'x')}};
+  Bytes bytes = BuildWave(spec);
+  bytes.resize(bytes.size() - 8);  // drop the data chunk's header
+  const Parsed p = Parse(bytes);
+  EXPECT_TRUE(p.accepted);
+  EXPECT_EQ(p.log.back(), "error:head is not 'data' ");
+  EXPECT_EQ(p.header.DataSize, 10u);
+}
+
+class ParseWaveHeaderRefuses : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(ParseWaveHeaderRefuses, OversizedFmtAfterItsSizeLineKeepingEarlierFields) {
+  WaveHeader earlier;
+  earlier.SampleRate = 8000;
+  earlier.DataSize = 77;
+  earlier.FmtData[0] = 0xAB;
+  WaveSpec spec = Canonical();
+  spec.fmtSize = GetParam();
+  const Parsed p = Parse(BuildWave(spec), earlier);
+  EXPECT_FALSE(p.accepted);
+  EXPECT_EQ(p.log, (Lines{"RIFF", std::to_string(BuildWave(spec).size() - 8), "WAVE",
+                          "+sub chanck 1", "fmt ",
+                          std::to_string(static_cast<std::int32_t>(GetParam()))}));
+  EXPECT_EQ(p.boxes, (std::vector<Box>{{"WaveFormAtex is bad", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(p.header.FmtSize, static_cast<std::int32_t>(GetParam()));
+  EXPECT_EQ(p.header.SampleRate, 8000u);
+  EXPECT_EQ(p.header.DataSize, 77u);
+  EXPECT_EQ(p.header.FmtData[0], 0xAB);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveHeader, ParseWaveHeaderRefuses,
+                         testing::Values(19u, 40u, 0xFFFFFFFFu /* -1 */));
+
+TEST(ParseWaveHeader, FileEndingInsideItsHeaderKeepsTheBytesFieldsHeldBefore) {
+  WaveHeader earlier;
+  earlier.DataSize = 0x11223344;
+  earlier.FmtData[6] = 0xBB;  // the high half of the previous file's rate
+  earlier.FmtData[7] = 0xAA;
+  Bytes bytes = BuildWave(Canonical());
+  bytes.resize(26);  // ends two bytes into the sample rate
+  const Parsed p = Parse(bytes, earlier);
+  EXPECT_TRUE(p.accepted);
+  // The rate's low half comes from the file, the rest from the previous parse.
+  EXPECT_EQ(p.header.SampleRate, 0xAABB0000u | 44100u);
+  EXPECT_EQ(p.header.DataSize, 0x11223344u);
+  EXPECT_EQ(IdText(p.header.DataId), "data");
+}
+
+TEST(ParseWaveHeader, LogsSizesAsSignedAndIdsUnchecked) {
+  Bytes bytes = BuildWave(Canonical());
+  bytes[0] = 'R';
+  bytes[1] = 'I';
+  bytes[2] = 'F';
+  bytes[3] = 'X';
+  for (int i = 4; i < 8; ++i) bytes[i] = 0xFF;
+  const Parsed p = Parse(bytes);
+  ASSERT_TRUE(p.accepted);
+  EXPECT_EQ(p.log[0], "RIFX");
+  EXPECT_EQ(p.log[1], "-1");
+  EXPECT_EQ(EncodeWaveHeader(p.header, 0, 0)[3], 'X');
+}
+
+TEST(ParseWaveHeader, EmptyFileKeepsEverythingButSetsTheDataId) {
+  const Parsed p = Parse({});
+  EXPECT_TRUE(p.accepted);
+  EXPECT_EQ(p.log.size(), 14u);  // 13 lines and the search's line
+  EXPECT_EQ(IdText(p.header.DataId), "data");
+}
+
+TEST(EncodeWaveHeader, CanonicalLayout) {
+  const Parsed p = Parse(BuildWave(Canonical()));
+  const Bytes header = EncodeWaveHeader(p.header, 36 + 1000, 1000);
+  const Bytes expected = BuildWave(Canonical(1000));
+  EXPECT_EQ(header, Bytes(expected.begin(), expected.begin() + 44));
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,74 @@
+#pragma once
+// The window's operations over plain data, for tests. Dialogs answer from queues the test
+// fills; message boxes are recorded, never shown.
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Toolkit.h"
+
+namespace k7::test {
+
+struct Box {
+  std::string text;
+  std::string title;
+  BoxIcon icon;
+  bool operator==(const Box&) const = default;
+};
+
+class FakeToolkit : public Toolkit {
+ public:
+  FakeToolkit(int rows = 100, int cols = 5, int gridWidth = 441);
+
+  void AppendLine(Pane pane, std::string_view line) override;
+  void ClearPane(Pane pane) override;
+  void ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) override;
+  void SetVisible(std::string_view control, bool visible) override;
+  void SetEnabled(std::string_view control, bool enabled) override;
+  std::string CellText(int col, int row) const override;
+  void SetCellText(int col, int row, std::string_view text) override;
+  int RowCount() const override { return rows_; }
+  int ColCount() const override { return cols_; }
+  int GridWidth() const override { return gridWidth_; }
+  int ColWidth(int col) const override { return colWidths_.at(static_cast<std::size_t>(col)); }
+  void SetColWidth(int col, int width) override;
+  GridCell CellAt(int x, int y) const override;
+  bool IsChecked(std::string_view checkBox) const override;
+  std::string EditText(std::string_view edit) const override;
+  bool RunOpenDialog() override;
+  std::string OpenDialogFileName() const override { return openFileName; }
+  bool RunSaveDialog() override;
+  std::string SaveDialogFileName() const override { return saveFileName; }
+  std::string ShownDirectory() const override { return shownDirectory; }
+  bool FileExists(std::string_view path) const override;
+  void CloseWindow() override { closed = true; }
+
+  // Inspection and set-up.
+  std::vector<std::string> log;
+  std::vector<std::string> status;
+  std::vector<Box> boxes;
+  std::map<std::string, bool, std::less<>> enabled;
+  std::map<std::string, bool, std::less<>> visible;
+  std::map<std::string, bool, std::less<>> checked;
+  std::map<std::string, std::string, std::less<>> edits;
+  // Each dialog run takes the next answer: a path, or "" for cancel.
+  std::deque<std::string> openAnswers;
+  std::deque<std::string> saveAnswers;
+  std::string openFileName;
+  std::string saveFileName;
+  std::string shownDirectory;
+  int rowHeight = 13;  // for CellAt
+  int topRow = 0;      // first row shown, for CellAt
+  bool closed = false;
+
+ private:
+  int rows_;
+  int cols_;
+  int gridWidth_;
+  std::vector<std::string> cells_;
+  std::vector<int> colWidths_;
+};
+
+}  // namespace k7::test

@@ -1,0 +1,86 @@
+#include "support/WaveFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace k7::test {
+
+void PutLe16(Bytes& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void PutLe32(Bytes& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+static void PutId(Bytes& out, const std::string& id) { out.insert(out.end(), id.begin(), id.end()); }
+
+std::uint16_t BlockAlignOf(const WaveSpec& spec) {
+  return static_cast<std::uint16_t>(spec.channels * ((spec.bitsPerSample + 7) / 8));
+}
+
+Bytes BuildWave(const WaveSpec& spec) {
+  Bytes body;
+  PutId(body, "WAVE");
+  PutId(body, "fmt ");
+  PutLe32(body, spec.fmtSize);
+  Bytes fmt;
+  PutLe16(fmt, spec.formatTag);
+  PutLe16(fmt, spec.channels);
+  PutLe32(fmt, spec.sampleRate);
+  PutLe32(fmt, spec.sampleRate * BlockAlignOf(spec));
+  PutLe16(fmt, BlockAlignOf(spec));
+  PutLe16(fmt, spec.bitsPerSample);
+  PutLe16(fmt, spec.cbSize);
+  fmt.resize(std::min<std::uint32_t>(spec.fmtSize, 64), 0);  // a refused size needs no real body
+  body.insert(body.end(), fmt.begin(), fmt.end());
+  for (const Chunk& chunk : spec.chunksBeforeData) {
+    PutId(body, chunk.id);
+    PutLe32(body, static_cast<std::uint32_t>(chunk.body.size()));
+    body.insert(body.end(), chunk.body.begin(), chunk.body.end());
+  }
+  PutId(body, "data");
+  PutLe32(body, static_cast<std::uint32_t>(spec.data.size()));
+  body.insert(body.end(), spec.data.begin(), spec.data.end());
+
+  Bytes out;
+  PutId(out, "RIFF");
+  PutLe32(out, static_cast<std::uint32_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+Bytes CountingData(std::size_t bytes) {
+  Bytes out(bytes);
+  for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(i);
+  return out;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "k7test.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace k7::test
