@@ -1,0 +1,45 @@
+#pragma once
+// A sound file opened for playback through libsndfile: whatever it decodes (8/16/24/32-bit,
+// float, extensible headers). Owned by the player; used on the user-interface thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct sf_private_tag;  // libsndfile's SNDFILE
+
+namespace k7 {
+
+class SoundFile {
+ public:
+  SoundFile() = default;
+  SoundFile(SoundFile&&) noexcept;
+  SoundFile& operator=(SoundFile&&) noexcept;
+  ~SoundFile();
+
+  // Opens `path`; on failure returns false and leaves the decoder's error text in error().
+  bool Open(const std::string& path);
+  void Close();
+  bool isOpen() const { return file_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  std::int64_t frames() const { return frames_; }
+  int sampleRate() const { return sampleRate_; }
+  int channels() const { return channels_; }
+  // Whole milliseconds of `frame`, truncated.
+  std::int64_t FrameToMs(std::int64_t frame) const;
+  std::int64_t MsToFrame(std::int64_t ms) const;
+
+  bool SeekFrame(std::int64_t frame);
+  // Reads up to `frames` interleaved 16-bit frames; float data is scaled to the integer range.
+  std::int64_t ReadFrames(std::int16_t* out, std::int64_t frames);
+
+ private:
+  sf_private_tag* file_ = nullptr;
+  std::string error_;
+  std::int64_t frames_ = 0;
+  int sampleRate_ = 0;
+  int channels_ = 0;
+};
+
+}  // namespace k7

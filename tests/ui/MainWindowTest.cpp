@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <filesystem>
+
+#include "support/WaveFixture.h"
+#include "ui/ControlTable.h"
+#include "ui/DirectoryList.h"
+#include "ui/FakePrompter.h"
+#include "ui/PlayBar.h"
+#include "ui/sin_kakikae.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+
+QStringList Lines(const QWidget* form, const char* memo) {
+  return form->findChild<QPlainTextEdit*>(memo)->toPlainText().split('\n');
+}
+
+QString TextOf(const QWidget* widget) {
+  if (auto* w = qobject_cast<const QLabel*>(widget)) return w->text();
+  if (auto* w = qobject_cast<const QAbstractButton*>(widget)) return w->text();
+  if (auto* w = qobject_cast<const QLineEdit*>(widget)) return w->text();
+  if (auto* w = qobject_cast<const QPlainTextEdit*>(widget)) return w->toPlainText();
+  return {};
+}
+
+bool IsOfKind(const QWidget* widget, ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label: return qobject_cast<const QLabel*>(widget) != nullptr;
+    case ControlKind::Button: return qobject_cast<const QPushButton*>(widget) != nullptr;
+    case ControlKind::CheckBox: return qobject_cast<const QCheckBox*>(widget) != nullptr;
+    case ControlKind::Edit: return qobject_cast<const QLineEdit*>(widget) != nullptr;
+    case ControlKind::Memo: return qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
+    case ControlKind::Grid: return qobject_cast<const QTableWidget*>(widget) != nullptr;
+    case ControlKind::PlayBar: return qobject_cast<const PlayBar*>(widget) != nullptr;
+    case ControlKind::DriveList: return qobject_cast<const QComboBox*>(widget) != nullptr;
+    case ControlKind::DirectoryList: return qobject_cast<const DirectoryList*>(widget) != nullptr;
+  }
+  return false;
+}
+
+// A window started in a working directory of the test's own, with or without the extended mode.
+class MainWindowTest : public testing::Test {
+ protected:
+  void Start(bool extended) {
+    std::filesystem::current_path(dir.path());
+    if (extended) test::WriteFile(dir.File("Kolbrane7.exe"), {});
+    form = std::make_unique<TForm1>(prompter);
+  }
+  ~MainWindowTest() override {
+    form.reset();
+    std::filesystem::current_path(previous);
+  }
+  QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(name); }
+  std::string Canonical() {
+    test::WaveSpec spec;
+    spec.data = test::CountingData(44100 * 4);
+    const std::string path = dir.File("source.wav");
+    test::WriteFile(path, test::BuildWave(spec));
+    return path;
+  }
+
+  std::filesystem::path previous = std::filesystem::current_path();
+  test::TempDir dir;
+  test::FakePrompter prompter;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainWindowTest, EveryControlAsTheTableSays) {
+  Start(true);
+  EXPECT_EQ(form->windowTitle().toStdString(), kWindowCaption);
+  for (const ControlSpec& spec : MainWindowControls()) {
+    SCOPED_TRACE(std::string(spec.name));
+    const auto* widget = form->findChild<QWidget*>(QString::fromUtf8(spec.name.data(), spec.name.size()));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(IsOfKind(widget, spec.kind));
+    EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
+    EXPECT_EQ(TextOf(widget).toStdString(), spec.text);
+    EXPECT_EQ(widget->toolTip().toStdString(), spec.hint);
+    EXPECT_EQ(widget->font().pixelSize(), spec.fontPixels);
+    EXPECT_EQ(widget->isEnabled(), spec.enabled);
+    const bool shownInExtendedMode = spec.visible || spec.name == "Button5" || spec.name == "Button7";
+    EXPECT_EQ(!widget->isHidden(), shownInExtendedMode);
+  }
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
+TEST_F(MainWindowTest, NormalModeShowsTheDisclaimerAndHidesTheExtendedControls) {
+  Start(false);
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].title, "ご注意");
+  EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::None);
+  for (const char* name : {"Button5", "Button7", "CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
+    EXPECT_TRUE(form->findChild<QWidget*>(name)->isHidden()) << name;
+  }
+  EXPECT_FALSE(form->state().ExtendedMode);
+}
+
+TEST_F(MainWindowTest, GridLogAndTimerAtStart) {
+  Start(true);
+  const auto* grid = form->findChild<QTableWidget*>("StringGrid1");
+  EXPECT_EQ(grid->rowCount(), 100);
+  EXPECT_EQ(grid->columnCount(), 5);
+  EXPECT_EQ(grid->columnWidth(3), 83);
+  EXPECT_EQ(grid->item(0, 0)->text(), "1");
+  EXPECT_EQ(grid->item(99, 0)->text(), "100");
+  EXPECT_EQ(grid->item(0, 1), nullptr);
+  EXPECT_EQ(Lines(form.get(), "Memo1"), QStringList{"+Start"});
+  EXPECT_TRUE(form->findChild<QPlainTextEdit*>("Memo2")->toPlainText().isEmpty());
+  EXPECT_EQ(form->state().GridWidth, 440);
+  const auto* timer = form->findChild<QTimer*>("Timer1");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 1000);
+}
+
+TEST_F(MainWindowTest, OpeningACanonicalFileLogsItsHeaderAndEnablesTheSplitSide) {
+  Start(true);
+  prompter.answers = {QString::fromStdString(Canonical())};
+  Button("Button2")->click();
+
+  const QStringList log = Lines(form.get(), "Memo1");
+  ASSERT_EQ(log.size(), 15);  // "+Start", "+File Open" and the 13 header lines
+  EXPECT_EQ(log[1], "+File Open");
+  EXPECT_EQ(log[14], QString::number(44100 * 4));
+  EXPECT_EQ(prompter.dialogs, std::vector<std::string>{"OpenDialog1"});
+  EXPECT_TRUE(prompter.boxes.empty());
+  for (const char* name : {"Button3", "Button4", "Button5", "Button6", "Button7", "Button8", "Button13",
+                           "Button14", "Button18", "Button19", "Button20", "Button21", "CheckBox3", "CheckBox4"}) {
+    EXPECT_TRUE(form->findChild<QWidget*>(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(Button("Button15")->isEnabled());
+  EXPECT_TRUE(form->state().SourceLoaded);
+  EXPECT_EQ(form->player().Length(), 1000);
+}
+
+TEST_F(MainWindowTest, RefusedAndCancelledOpensChangeNoControl) {
+  Start(true);
+  test::WaveSpec fmt40;
+  fmt40.fmtSize = 40;
+  const std::string refused = dir.File("fmt40.wav");
+  test::WriteFile(refused, test::BuildWave(fmt40));
+  prompter.answers = {QString::fromStdString(refused), ""};
+  Button("Button2")->click();
+  Button("Button2")->click();
+
+  const QStringList log = Lines(form.get(), "Memo1");
+  EXPECT_EQ(log.size(), 1 + 7 + 1);
+  EXPECT_EQ(log.last(), "+File Open");
+  EXPECT_EQ(prompter.boxes, (std::vector<Box>{{"WaveFormAtex is bad", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_FALSE(Button("Button3")->isEnabled());
+  EXPECT_TRUE(Button("Button15")->isEnabled());
+  EXPECT_FALSE(form->state().SourceLoaded);
+}
+
+TEST_F(MainWindowTest, PlayerRefusalReachesTheGuardAndTheWindowGoesOn) {
+  Start(true);
+  test::WaveSpec unknown;
+  unknown.formatTag = 0x7777;  // a header we read but no decoder plays
+  unknown.data = test::CountingData(400);
+  const std::string path = dir.File("unknown.wav");
+  test::WriteFile(path, test::BuildWave(unknown));
+  prompter.answers = {QString::fromStdString(path)};
+  Button("Button2")->click();
+
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].title, "");
+  EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Error);
+  EXPECT_TRUE(prompter.boxes[0].text.ends_with("."));
+  EXPECT_EQ(Lines(form.get(), "Memo1").size(), 15);
+  EXPECT_FALSE(form->state().SourceLoaded);
+  EXPECT_FALSE(Button("Button3")->isEnabled());
+}
+
+TEST_F(MainWindowTest, StatusLineFollowsTheTimerOnceASourceIsOpen) {
+  Start(true);
+  QMetaObject::invokeMethod(form->findChild<QTimer*>("Timer1"), "timeout");
+  EXPECT_TRUE(form->findChild<QPlainTextEdit*>("Memo2")->toPlainText().isEmpty());
+
+  prompter.answers = {QString::fromStdString(Canonical())};
+  Button("Button2")->click();
+  QMetaObject::invokeMethod(form->findChild<QTimer*>("Timer1"), "timeout");
+  EXPECT_EQ(form->findChild<QPlainTextEdit*>("Memo2")->toPlainText(), "0 : 0 / 0 : 1 ; 0 / 1000 Stopped");
+}
+
+TEST_F(MainWindowTest, ChoosingADirectoryLogsItAndMakesItTheWorkingDirectory) {
+  Start(true);
+  std::filesystem::create_directory(dir.path() / "out");
+  auto* directories = form->findChild<DirectoryList*>("DirectoryListBox1");
+  directories->ShowDirectory(QString::fromStdString(dir.File("out")));
+  const std::string expected = std::filesystem::canonical(dir.path() / "out").string();
+  EXPECT_EQ(Lines(form.get(), "Memo1").last().toStdString(), expected);
+  EXPECT_EQ(std::filesystem::current_path().string(), expected);
+  EXPECT_EQ(form->toolkit().ShownDirectory(), expected);
+}
+
+TEST_F(MainWindowTest, QuitClosesTheWindow) {
+  Start(true);
+  form->show();
+  Button("Button1")->click();
+  EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/EditorState.h"
+#include "support/FakePlayer.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+#include "ui/EventGuard.h"
+#include "ui/StartUp.h"
+#include "ui/WindowActions.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+
+// Runs the test inside a fresh working directory, as the extended-mode test looks there.
+class InWorkingDirectory : public testing::Test {
+ protected:
+  InWorkingDirectory() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
+  }
+  ~InWorkingDirectory() override { std::filesystem::current_path(previous_); }
+  void Touch(const std::string& name) { test::WriteFile(dir.File(name), {}); }
+
+  test::TempDir dir;
+  EditorState state;
+  test::FakeToolkit toolkit;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+const Box kDisclaimer{
+    "免責内容：もし、このプログラムの使用により、使用者に損失や損害が生じたとしても、その責任を負いません。",
+    "ご注意", BoxIcon::None};
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> files;
+  std::vector<std::string> directories;
+  bool extended;
+};
+
+class ExtendedModeTest : public InWorkingDirectory, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ExtendedModeTest, DecidesByFilesInTheWorkingDirectory) {
+  for (const std::string& file : GetParam().files) Touch(file);
+  for (const std::string& sub : GetParam().directories) std::filesystem::create_directory(dir.path() / sub);
+  InitialiseMainWindow(state, toolkit);
+
+  EXPECT_EQ(state.ExtendedMode, GetParam().extended);
+  if (GetParam().extended) {
+    EXPECT_TRUE(toolkit.boxes.empty());
+    EXPECT_TRUE(toolkit.visible["Button5"]);
+    EXPECT_TRUE(toolkit.visible["Button7"]);
+    EXPECT_EQ(toolkit.visible.count("CheckBox3"), 0u);
+  } else {
+    EXPECT_EQ(toolkit.boxes, std::vector<Box>{kDisclaimer});
+    for (const char* hidden : {"CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
+      EXPECT_FALSE(toolkit.visible.at(hidden)) << hidden;
+    }
+    EXPECT_EQ(toolkit.visible.count("Button5"), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, ExtendedModeTest,
+    testing::Values(ModeCase{"neither", {}, {}, false},
+                    ModeCase{"first", {"Kolbrane7.exe"}, {}, true},
+                    ModeCase{"second", {"Kolbrane7_sin_kakikae.exe"}, {}, true},
+                    ModeCase{"directory", {}, {"Kolbrane7.exe"}, false},
+                    ModeCase{"program", {"kolbrane7"}, {}, false},
+                    ModeCase{"caseDiffers", {"kolbrane7.exe"}, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InWorkingDirectory, NumbersTheTableAndSetsTheInitialState) {
+  state.MarkRow = 7;
+  state.SourceLoaded = true;
+  InitialiseMainWindow(state, toolkit);
+  for (int row = 0; row < 100; ++row) {
+    EXPECT_EQ(toolkit.CellText(0, row), std::to_string(row + 1));
+    for (int col = 1; col < 5; ++col) EXPECT_EQ(toolkit.CellText(col, row), "");
+  }
+  EXPECT_EQ(state.MarkRow, 0);
+  EXPECT_FALSE(state.SourceLoaded);
+  EXPECT_EQ(state.JoinCount, 0);
+  EXPECT_FALSE(state.JoinLayoutDone);
+  EXPECT_EQ(state.GridWidth, 440);
+}
+
+TEST(RunGuarded, ShowsThePlatformErrorWithAFullStopAndGoesOn) {
+  test::FakeToolkit toolkit;
+  bool after = false;
+  RunGuarded(toolkit, [] { throw std::runtime_error("'abc' は整数ではありません"); });
+  RunGuarded(toolkit, [&] { after = true; });
+  const std::vector<Box> expected{{"'abc' は整数ではありません.", "", BoxIcon::Error}};
+  EXPECT_EQ(toolkit.boxes, expected);
+  EXPECT_TRUE(after);
+}
+
+TEST(Button1Click, BeforeAnySourceIssuesNoPlayerCommand) {
+  EditorState state;
+  test::FakeToolkit toolkit;
+  test::FakePlayer player;
+  Button1Click(state, toolkit, player);
+  EXPECT_TRUE(player.calls.empty());
+  EXPECT_TRUE(toolkit.closed);
+}
+
+TEST(Button1Click, WithASourceStopsAndClosesWithoutNotification) {
+  EditorState state;
+  state.SourceLoaded = true;
+  test::FakeToolkit toolkit;
+  test::FakePlayer player;
+  player.open = true;
+  Button1Click(state, toolkit, player);
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"Notify off", "Stop", "Close"}));
+  EXPECT_TRUE(toolkit.closed);
+}
+
+TEST(Button1Click, PlayerLeftWithoutAFileStillQuits) {
+  EditorState state;
+  state.SourceLoaded = true;
+  test::FakeToolkit toolkit;
+  test::FakePlayer player;
+  EXPECT_NO_THROW(Button1Click(state, toolkit, player));
+  EXPECT_TRUE(toolkit.closed);
+}
+
+TEST(DirectoryListBox1Change, LogsTheShownDirectory) {
+  test::FakeToolkit toolkit;
+  toolkit.shownDirectory = "/home/user/wave";
+  DirectoryListBox1Change(toolkit);
+  EXPECT_EQ(toolkit.log, std::vector<std::string>{"/home/user/wave"});
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,36 @@
+#pragma once
+// Every control of the main window with its place and state at creation, in creation order
+// (which is also the keyboard focus order). Geometry is in pixels at 96 dpi, within the
+// window's client area.
+
+#include <span>
+#include <string_view>
+
+namespace k7 {
+
+enum class ControlKind { Label, Button, CheckBox, Edit, Memo, Grid, PlayBar, DriveList, DirectoryList };
+
+struct ControlSpec {
+  std::string_view name;
+  ControlKind kind;
+  int left;
+  int top;
+  int width;
+  int height;
+  std::string_view text;  // caption, initial text or "" for none
+  std::string_view hint;  // tooltip, "" for none
+  int fontPixels;         // 12, or 11 for the smaller controls
+  bool enabled;
+  bool visible;
+};
+
+std::span<const ControlSpec> MainWindowControls();
+
+inline constexpr std::string_view kWindowCaption =
+    "Kolbrane7テスト版　波形の分割と合体。SIN波に書き換え。";
+inline constexpr std::string_view kOpenDialogFilter = "*.wav";
+inline constexpr std::string_view kOpenDialogDirectory = "/wave";
+inline constexpr std::string_view kSaveDialogSuffix = "wav";
+inline constexpr std::string_view kSaveDialogDirectory = ".";
+
+}  // namespace k7

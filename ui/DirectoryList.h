@@ -1,0 +1,34 @@
+#pragma once
+// DirectoryListBox1: the path from the root down to the shown directory, then its
+// subdirectories. Opening an item (double click or Enter) shows that directory and makes it
+// the working directory. DriveComboBox1 lists the mounted volumes and moves the list to the
+// root of the one chosen.
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace k7 {
+
+class DirectoryList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit DirectoryList(QWidget* parent = nullptr);
+  QString directory() const { return directory_; }
+  // Shows `path` (made absolute), makes it the working directory and signals the change.
+  void ShowDirectory(const QString& path);
+
+ signals:
+  void Changed();
+
+ private:
+  void Fill();
+  QString directory_;
+};
+
+class DriveList : public QComboBox {
+  Q_OBJECT
+ public:
+  DriveList(DirectoryList& directories, QWidget* parent = nullptr);
+};
+
+}  // namespace k7

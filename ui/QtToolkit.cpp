@@ -1,0 +1,105 @@
+#include "ui/QtToolkit.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include "ui/DirectoryList.h"
+#include "ui/Prompter.h"
+
+namespace k7 {
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QtToolkit::QtToolkit(const MainWindowWidgets& widgets, Prompter& prompter)
+    : widgets_(widgets), prompter_(prompter) {}
+
+QWidget* QtToolkit::Control(std::string_view name) const {
+  return widgets_.window->findChild<QWidget*>(Q(name));
+}
+
+QPlainTextEdit* QtToolkit::PaneWidget(Pane pane) const {
+  return pane == Pane::Log ? widgets_.logPane : widgets_.statusPane;
+}
+
+void QtToolkit::AppendLine(Pane pane, std::string_view line) { PaneWidget(pane)->appendPlainText(Q(line)); }
+
+void QtToolkit::ClearPane(Pane pane) { PaneWidget(pane)->clear(); }
+
+void QtToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) {
+  prompter_.ShowMessage(widgets_.window, Q(text), Q(title), icon);
+}
+
+void QtToolkit::SetVisible(std::string_view control, bool visible) {
+  if (QWidget* widget = Control(control)) widget->setVisible(visible);
+}
+
+void QtToolkit::SetEnabled(std::string_view control, bool enabled) {
+  if (QWidget* widget = Control(control)) widget->setEnabled(enabled);
+}
+
+std::string QtToolkit::CellText(int col, int row) const {
+  const QTableWidgetItem* item = widgets_.grid->item(row, col);
+  return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+void QtToolkit::SetCellText(int col, int row, std::string_view text) {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
+  if (QTableWidgetItem* item = widgets_.grid->item(row, col)) {
+    item->setText(Q(text));
+  } else {
+    widgets_.grid->setItem(row, col, new QTableWidgetItem(Q(text)));
+  }
+}
+
+int QtToolkit::RowCount() const { return widgets_.grid->rowCount(); }
+int QtToolkit::ColCount() const { return widgets_.grid->columnCount(); }
+int QtToolkit::GridWidth() const { return widgets_.grid->width(); }
+int QtToolkit::ColWidth(int col) const { return widgets_.grid->columnWidth(col); }
+void QtToolkit::SetColWidth(int col, int width) { widgets_.grid->setColumnWidth(col, width); }
+
+GridCell QtToolkit::CellAt(int x, int y) const {
+  const int row = widgets_.grid->rowAt(y);
+  const int col = widgets_.grid->columnAt(x);
+  if (row < 0 || col < 0) return {};
+  return {col, row};
+}
+
+bool QtToolkit::IsChecked(std::string_view checkBox) const {
+  const auto* box = qobject_cast<QCheckBox*>(Control(checkBox));
+  return box != nullptr && box->isChecked();
+}
+
+std::string QtToolkit::EditText(std::string_view edit) const {
+  const auto* line = qobject_cast<QLineEdit*>(Control(edit));
+  return line != nullptr ? line->text().toStdString() : std::string();
+}
+
+bool QtToolkit::RunOpenDialog() {
+  const QString chosen = prompter_.RunFileDialog(*widgets_.openDialog);
+  if (chosen.isEmpty()) return false;
+  openFileName_ = chosen.toStdString();
+  return true;
+}
+
+bool QtToolkit::RunSaveDialog() {
+  const QString chosen = prompter_.RunFileDialog(*widgets_.saveDialog);
+  if (chosen.isEmpty()) return false;
+  saveFileName_ = chosen.toStdString();
+  return true;
+}
+
+std::string QtToolkit::ShownDirectory() const { return widgets_.directories->directory().toStdString(); }
+
+bool QtToolkit::FileExists(std::string_view path) const { return QFileInfo(Q(path)).isFile(); }
+
+void QtToolkit::CloseWindow() { widgets_.window->close(); }
+
+}  // namespace k7

@@ -1,0 +1,29 @@
+#include "ui/StartUp.h"
+
+#include "core/EditorState.h"
+#include "core/Messages.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+
+bool DecideExtendedMode(const Toolkit& toolkit) {
+  return toolkit.FileExists("Kolbrane7.exe") || toolkit.FileExists("Kolbrane7_sin_kakikae.exe");
+}
+
+void InitialiseMainWindow(EditorState& state, Toolkit& toolkit) {
+  state = EditorState{};
+  state.ExtendedMode = DecideExtendedMode(toolkit);
+  if (state.ExtendedMode) {
+    toolkit.SetVisible("Button5", true);
+    toolkit.SetVisible("Button7", true);
+  } else {
+    for (const char* checkBox : {"CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
+      toolkit.SetVisible(checkBox, false);
+    }
+    toolkit.ShowMessage(msg::kDisclaimer, msg::kDisclaimerTitle, BoxIcon::None);
+  }
+  NumberSegmentRows(toolkit);
+  state.GridWidth = toolkit.GridWidth() / toolkit.ColCount() * toolkit.ColCount();
+}
+
+}  // namespace k7

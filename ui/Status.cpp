@@ -1,0 +1,47 @@
+#include "ui/Status.h"
+
+#include <array>
+
+#include "core/EditorState.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+namespace {
+
+constexpr std::array<const char*, 7> kModeNames = {"Not ready", "Stopped", "Playing", "Recording",
+                                                   "Seeking",   "Paused",  "Open"};
+
+std::string MinutesSeconds(std::int32_t ms) {
+  return std::to_string(ms / 60000) + " : " + std::to_string(ms % 60000 / 1000);
+}
+
+std::string PositionAndLength(std::int32_t positionMs, std::int32_t lengthMs) {
+  return MinutesSeconds(positionMs) + " / " + MinutesSeconds(lengthMs) + " ; " +
+         std::to_string(positionMs) + " / " + std::to_string(lengthMs);
+}
+
+std::string ModeName(PlayerMode mode) {
+  return kModeNames.at(static_cast<std::size_t>(mode));
+}
+
+}  // namespace
+
+std::string StatusLine(std::int32_t positionMs, std::int32_t lengthMs, PlayerMode mode) {
+  return PositionAndLength(positionMs, lengthMs) + " " + ModeName(mode);
+}
+
+void UpdateStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  player.SetTimeFormatMilliseconds();
+  state.MediaLength = player.Length();
+  state.MediaPosition = player.Position();
+  const std::string text = PositionAndLength(state.MediaPosition, state.MediaLength);
+  toolkit.ClearPane(Pane::Status);
+  // The mode is read after the clear, as late as possible.
+  toolkit.AppendLine(Pane::Status, text + " " + ModeName(player.Mode()));
+}
+
+void Timer1Timer(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  if (state.SourceLoaded && player.IsOpen()) UpdateStatus(state, toolkit, player);
+}
+
+}  // namespace k7

@@ -1,0 +1,21 @@
+#include "ui/WindowActions.h"
+
+#include "core/EditorState.h"
+#include "core/MediaPlayer.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+
+void Button1Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  // A player left without a file (a failed re-open) must not keep the user from quitting.
+  if (state.SourceLoaded && player.IsOpen()) {
+    player.SetNotify(false);
+    player.Stop();
+    player.Close();
+  }
+  toolkit.CloseWindow();
+}
+
+void DirectoryListBox1Change(Toolkit& toolkit) { Log(toolkit, toolkit.ShownDirectory()); }
+
+}  // namespace k7

@@ -1,0 +1,16 @@
+#pragma once
+// The window's own small handlers: quitting and logging the chosen directory.
+
+namespace k7 {
+
+struct EditorState;
+class MediaPlayer;
+class Toolkit;
+
+// "終了": stops and closes the player without a notification, then closes the window.
+void Button1Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+
+// Logs the directory the directory list now shows.
+void DirectoryListBox1Change(Toolkit& toolkit);
+
+}  // namespace k7

@@ -1,0 +1,176 @@
+#include "ui/sin_kakikae.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/OpenSource.h"
+#include "ui/ControlTable.h"
+#include "ui/DirectoryList.h"
+#include "ui/EventGuard.h"
+#include "ui/PlayBar.h"
+#include "ui/QtToolkit.h"
+#include "ui/StartUp.h"
+#include "ui/Status.h"
+#include "ui/WindowActions.h"
+
+namespace k7 {
+namespace {
+
+// The face the window was designed with; Linux has its metric-compatible twins.
+const QString kDesignFace = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr int kGridRows = 100;
+constexpr int kGridColumns = 5;
+constexpr int kGridColumnWidth = 83;
+constexpr int kTimerIntervalMs = 1000;
+// Client size that gives the designed 662 × 565 outer frame with a common title bar.
+constexpr int kClientWidth = 654;
+constexpr int kClientHeight = 538;
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QFont DesignFont(int pixels) {
+  QFont::insertSubstitutions(kDesignFace, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+  QFont font(kDesignFace);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+QTableWidget* CreateGrid(QWidget* parent) {
+  auto* grid = new QTableWidget(kGridRows, kGridColumns, parent);
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setDefaultSectionSize(kGridColumnWidth);
+  grid->verticalHeader()->setMinimumSectionSize(1);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 2);
+  grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->setShowGrid(true);
+  return grid;
+}
+
+QPlainTextEdit* CreateMemo(const ControlSpec& spec, QWidget* parent) {
+  auto* memo = new QPlainTextEdit(parent);
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  if (!spec.text.empty()) memo->setPlainText(Q(spec.text));
+  return memo;
+}
+
+}  // namespace
+
+TForm1::TForm1(Prompter& prompter, QWidget* parent) : QWidget(parent), playerHost_(this) {
+  setObjectName("Form1");
+  setWindowTitle(Q(kWindowCaption));
+  setFont(DesignFont(12));
+  move(27, 35);
+  resize(kClientWidth, kClientHeight);
+  CreateControls();
+  CreateDialogs();
+  timer1_ = new QTimer(this);
+  timer1_->setObjectName("Timer1");
+  timer1_->setInterval(kTimerIntervalMs);
+  toolkit_ = std::make_unique<QtToolkit>(
+      MainWindowWidgets{this, findChild<QTableWidget*>("StringGrid1"),
+                        findChild<QPlainTextEdit*>("Memo1"), findChild<QPlainTextEdit*>("Memo2"),
+                        findChild<DirectoryList*>("DirectoryListBox1"), openDialog1_, saveDialog1_},
+      prompter);
+  BindEvents();
+  Guarded([this] { InitialiseMainWindow(state_, *toolkit_); });
+  timer1_->start();
+}
+
+TForm1::~TForm1() = default;
+
+Toolkit& TForm1::toolkit() { return *toolkit_; }
+
+void TForm1::CreateControls() {
+  QWidget* previous = nullptr;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    QWidget* widget = nullptr;
+    switch (spec.kind) {
+      case ControlKind::Label: widget = new QLabel(Q(spec.text), this); break;
+      case ControlKind::Button: widget = new QPushButton(Q(spec.text), this); break;
+      case ControlKind::CheckBox: widget = new QCheckBox(Q(spec.text), this); break;
+      case ControlKind::Edit: widget = new QLineEdit(Q(spec.text), this); break;
+      case ControlKind::Memo: widget = CreateMemo(spec, this); break;
+      case ControlKind::Grid: widget = CreateGrid(this); break;
+      case ControlKind::PlayBar: widget = new PlayBar(this); break;
+      case ControlKind::DirectoryList: widget = new DirectoryList(this); break;
+      case ControlKind::DriveList:
+        // The drive list is created before the directory list it moves; it finds it by name later.
+        widget = new QComboBox(this);
+        break;
+    }
+    widget->setObjectName(Q(spec.name));
+    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    if (spec.fontPixels != 12) widget->setFont(DesignFont(spec.fontPixels));
+    if (!spec.hint.empty()) widget->setToolTip(Q(spec.hint));
+    widget->setEnabled(spec.enabled);
+    widget->setHidden(!spec.visible);
+    if (widget->focusPolicy() != Qt::NoFocus) {
+      if (previous != nullptr) setTabOrder(previous, widget);
+      previous = widget;
+    }
+  }
+  // Replace the placeholder with the drive list bound to its directory list, in the same place.
+  auto* placeholder = findChild<QComboBox*>("DriveComboBox1");
+  auto* drives = new DriveList(*findChild<DirectoryList*>("DirectoryListBox1"), this);
+  drives->setObjectName(placeholder->objectName());
+  drives->setGeometry(placeholder->geometry());
+  setTabOrder(placeholder, drives);
+  delete placeholder;
+}
+
+void TForm1::CreateDialogs() {
+  openDialog1_ = new QFileDialog(this);
+  openDialog1_->setObjectName("OpenDialog1");
+  openDialog1_->setOption(QFileDialog::DontUseNativeDialog);
+  openDialog1_->setFileMode(QFileDialog::ExistingFile);
+  openDialog1_->setNameFilter(Q(kOpenDialogFilter));
+  const QString initial = Q(kOpenDialogDirectory);
+  openDialog1_->setDirectory(QDir(initial).exists() ? initial : QDir::currentPath());
+
+  saveDialog1_ = new QFileDialog(this);
+  saveDialog1_->setObjectName("SaveDialog1");
+  saveDialog1_->setOption(QFileDialog::DontUseNativeDialog);
+  saveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
+  saveDialog1_->setDefaultSuffix(Q(kSaveDialogSuffix));
+  saveDialog1_->setDirectory(Q(kSaveDialogDirectory));
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(*toolkit_, handler); }
+
+void TForm1::OnClick(const char* button, std::function<void()> handler) {
+  connect(findChild<QPushButton*>(button), &QPushButton::clicked, this,
+          [this, handler = std::move(handler)] { Guarded(handler); });
+}
+
+void TForm1::BindEvents() {
+  MediaPlayer& player = playerHost_.player();
+  OnClick("Button1", [this, &player] { Button1Click(state_, *toolkit_, player); });
+  OnClick("Button2", [this, &player] { OpenSourceFile(state_, *toolkit_, player); });
+  connect(findChild<DirectoryList*>("DirectoryListBox1"), &DirectoryList::Changed, this,
+          [this] { Guarded([this] { DirectoryListBox1Change(*toolkit_); }); });
+  connect(timer1_, &QTimer::timeout, this,
+          [this, &player] { Guarded([this, &player] { Timer1Timer(state_, *toolkit_, player); }); });
+  player.OnNotify = [this, &player] {
+    Guarded([this, &player] {
+      player.SetNotify(true);
+      UpdateStatus(state_, *toolkit_, player);
+    });
+  };
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing the window by its frame ends the run as "終了" does: the device is released.
+  if (playerHost_.player().IsOpen()) playerHost_.player().Close();
+  QWidget::closeEvent(event);
+}
+
+}  // namespace k7

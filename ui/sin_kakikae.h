@@ -1,0 +1,49 @@
+#pragma once
+// TForm1: the one window. It creates the controls, wires each event to its handler's plain
+// logic through the event guard, and holds the editor state and the player.
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/EditorState.h"
+#include "media/PlayerHost.h"
+
+class QFileDialog;
+
+namespace k7 {
+
+class Prompter;
+class QtToolkit;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  // Runs the start-up steps, the disclaimer included (through `prompter`), before it returns.
+  explicit TForm1(Prompter& prompter, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  EditorState& state() { return state_; }
+  MediaPlayer& player() { return playerHost_.player(); }
+  Toolkit& toolkit();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateDialogs();
+  void BindEvents();
+  void OnClick(const char* button, std::function<void()> handler);
+  void Guarded(const std::function<void()>& handler);
+
+  EditorState state_;
+  PlayerHost playerHost_;
+  QTimer* timer1_ = nullptr;
+  QFileDialog* openDialog1_ = nullptr;
+  QFileDialog* saveDialog1_ = nullptr;
+  std::unique_ptr<QtToolkit> toolkit_;
+};
+
+}  // namespace k7
