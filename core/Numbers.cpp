@@ -113,19 +113,22 @@ std::string FormatFloat(double value) {
 
   std::string out = negative ? "-" : "";
   if (exponent < -4 || exponent >= 15) {
-    out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += "E" + std::to_string(exponent);
+    out.push_back(digits[0]);
+    if (digits.size() > 1) out.append(".").append(digits, 1);
+    out.append("E").append(std::to_string(exponent));
     return out;
   }
   if (exponent < 0) {
-    return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+    return out;
   }
   const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
   if (digits.size() <= integerDigits) {
-    return out + digits + std::string(integerDigits - digits.size(), '0');
+    out.append(digits).append(integerDigits - digits.size(), '0');
+    return out;
   }
-  return out + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+  out.append(digits, 0, integerDigits).append(".").append(digits, integerDigits);
+  return out;
 }
 
 std::string FillPattern(std::string_view pattern, std::string_view text) {

@@ -1,6 +1,7 @@
 #include "ui/sin_kakikae.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -40,6 +41,22 @@ QFont DesignFont(int pixels) {
   QFont font(kDesignFace);
   font.setPixelSize(pixels);
   return font;
+}
+
+// The design face's twins on Linux set some texts wider than their places; such a caption is
+// condensed to fit rather than clipped or let run into its neighbour.
+void FitCaption(QWidget* widget, int width) {
+  if (qobject_cast<QLabel*>(widget) == nullptr && qobject_cast<QAbstractButton*>(widget) == nullptr) return;
+  constexpr int kNarrowestStretch = 60;
+  constexpr int kButtonPadding = 6;  // a push button's own size hint asks for far more than its text
+  const auto* button = qobject_cast<QPushButton*>(widget);
+  const int natural = button != nullptr
+                          ? button->fontMetrics().horizontalAdvance(button->text()) + kButtonPadding
+                          : widget->sizeHint().width();
+  if (natural <= width) return;
+  QFont font = widget->font();
+  font.setStretch(std::max(kNarrowestStretch, 100 * width / natural));
+  widget->setFont(font);
 }
 
 QTableWidget* CreateGrid(QWidget* parent) {
@@ -110,6 +127,7 @@ void TForm1::CreateControls() {
     widget->setObjectName(Q(spec.name));
     widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
     if (spec.fontPixels != 12) widget->setFont(DesignFont(spec.fontPixels));
+    FitCaption(widget, spec.width);
     if (!spec.hint.empty()) widget->setToolTip(Q(spec.hint));
     widget->setEnabled(spec.enabled);
     widget->setHidden(!spec.visible);
