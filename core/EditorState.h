@@ -14,6 +14,13 @@ class Toolkit;
 
 inline constexpr int kJoinListCapacity = 1024;
 
+// Columns of the segment table.
+inline constexpr int kNumberColumn = 0;  // the row's number from 1
+inline constexpr int kFlagColumn = 1;    // "WRITE" or "ignore"
+inline constexpr int kStartColumn = 2;   // milliseconds
+inline constexpr int kEndColumn = 3;     // milliseconds; the first empty one ends the table
+inline constexpr int kTitleColumn = 4;   // names the output file
+
 struct JoinEntry {
   std::string FileName;  // full path as the open dialog returned it
   std::uint32_t SampleRate = 0;

@@ -13,12 +13,16 @@ inline constexpr std::string_view kJapaneseErrorTitle = "エラー";
 inline constexpr std::string_view kWaveFormatBad = "WaveFormAtex is bad";
 inline constexpr std::string_view kCannotOpenWave = "Cannot Open wave file";
 inline constexpr std::string_view kCannotOpenList = "Cannot Open list file";
+inline constexpr std::string_view kListCellNotShiftJis =
+    "Cannot Save list file: row %s holds a character that Shift-JIS cannot store";
 inline constexpr std::string_view kCannotChmod = "Cannot change chmod";
 inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file";
 inline constexpr std::string_view kOutputExists =
     "既にファイルが存在します。削除するか、ファイル名を変更してください。";
 inline constexpr std::string_view kCannotOpenOutput = "出力ファイルをオープンできません。";
 inline constexpr std::string_view kSegmentCannotOpen = "出力ファイルがオープンできません。";
+inline constexpr std::string_view kSeekToDataFailed = "lseek failed0";
+inline constexpr std::string_view kSeekToSegmentFailed = "lseek failed";
 
 // Errors the platform raises inside a handler (shown by the event-loop guard).
 inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";

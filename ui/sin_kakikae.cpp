@@ -1,7 +1,6 @@
 #include "ui/sin_kakikae.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -10,15 +9,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "core/OpenSource.h"
+#include "core/Status.h"
+#include "segments/ListFile.h"
+#include "segments/Marking.h"
+#include "split/SegmentWriter.h"
+#include "split/SplitRun.h"
 #include "ui/ControlTable.h"
 #include "ui/DirectoryList.h"
 #include "ui/EventGuard.h"
 #include "ui/PlayBar.h"
 #include "ui/QtToolkit.h"
 #include "ui/StartUp.h"
-#include "ui/Status.h"
 #include "ui/WindowActions.h"
 
 namespace k7 {
@@ -173,6 +177,14 @@ void TForm1::BindEvents() {
   MediaPlayer& player = playerHost_.player();
   OnClick("Button1", [this, &player] { Button1Click(state_, *toolkit_, player); });
   OnClick("Button2", [this, &player] { OpenSourceFile(state_, *toolkit_, player); });
+  OnClick("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });
+  OnClick("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
+  OnClick("Button5", [this] { LoadListFile(state_, *toolkit_); });
+  OnClick("Button6", [this] {
+    RunSplit(state_, *toolkit_, {toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")});
+  });
+  OnClick("Button7", [this] { SaveListFile(*toolkit_); });
+  OnClick("Button17", [this] { ClearSegmentTable(state_, *toolkit_); });
   connect(findChild<DirectoryList*>("DirectoryListBox1"), &DirectoryList::Changed, this,
           [this] { Guarded([this] { DirectoryListBox1Change(*toolkit_); }); });
   connect(timer1_, &QTimer::timeout, this,

@@ -1,4 +1,4 @@
-#include "ui/Status.h"
+#include "core/Status.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "core/PlatformError.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
-#include "ui/Status.h"
+#include "core/Status.h"
 
 namespace k7 {
 namespace {

@@ -1,0 +1,156 @@
+#include "split/SegmentWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/AtomicOutputFile.h"
+#include "core/EditorState.h"
+#include "core/Messages.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+namespace {
+
+constexpr std::int64_t kLargeStep = 262144;        // 0x40000
+constexpr std::int64_t kLargeStepAbove = 524288;   // 0x80000 bytes remaining
+constexpr std::int64_t kSmallStep = 1024;
+constexpr std::int64_t kSmallStepAbove = 2048;
+
+// The step for `remaining` bytes: large, then 1024, then one frame. A frame size of 0 or
+// below (a broken header) moves the rest at once rather than never.
+std::int64_t StepSize(std::int64_t remaining, std::int16_t blockAlign) {
+  if (remaining > kLargeStepAbove) return kLargeStep;
+  if (remaining > kSmallStepAbove) return kSmallStep;
+  if (blockAlign <= 0) return remaining;
+  return std::min<std::int64_t>(blockAlign, remaining);
+}
+
+// Reads exactly `size` bytes; what the source does not deliver reads as zeros.
+void ReadOrZero(FileHandle& source, std::uint8_t* buffer, std::int64_t size) {
+  const ssize_t got = source.Read(buffer, static_cast<std::size_t>(size));
+  const std::int64_t filled = std::max<std::int64_t>(got, 0);
+  std::memset(buffer + filled, 0, static_cast<std::size_t>(size - filled));
+}
+
+// The copy in its steps, each read, optionally swapped, and written.
+std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
+                         std::int16_t blockAlign, bool swap) {
+  std::vector<std::uint8_t> buffer(kLargeStep);
+  std::int64_t written = 0;
+  while (written < length) {
+    const std::int64_t step = StepSize(length - written, blockAlign);
+    ReadOrZero(source, buffer.data(), step);
+    if (swap) SwapBytePairs(buffer.data(), static_cast<std::size_t>(step));
+    output.Write(buffer.data(), static_cast<std::size_t>(step));
+    written += step;
+  }
+  return written;
+}
+
+// Unchanged bytes need not pass through our memory: the kernel copies them (the steps only
+// matter when pairs are swapped). Falls back to the stepped copy where the file systems
+// cannot, and pads with zeros where the source ends early.
+std::int64_t CopyDirect(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
+                        std::int16_t blockAlign) {
+  std::int64_t copied = 0;
+  while (copied < length) {
+    const ssize_t n = ::copy_file_range(source.fd(), nullptr, output.handle().fd(), nullptr,
+                                        static_cast<std::size_t>(length - copied), 0);
+    if (n > 0) {
+      copied += n;
+      continue;
+    }
+    if (n == 0) {  // the source ended early
+      output.WriteZeros(static_cast<std::size_t>(length - copied));
+      return length;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) {
+      return copied + CopyInSteps(source, output, length - copied, blockAlign, false);
+    }
+    output.MarkFailed();
+    return copied;
+  }
+  return copied;
+}
+
+}  // namespace
+
+std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
+  double d = static_cast<double>(ms);
+  d = d * 0.001;
+  d = d * static_cast<double>(sampleRate);
+  const auto frames = static_cast<std::int64_t>(d);  // truncation toward zero, never rounding
+  return frames * blockAlign;
+}
+
+std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
+  for (std::size_t i = 0; i + 1 < count; i += 2) std::swap(buffer[i], buffer[i + 1]);
+  return count;
+}
+
+int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
+                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit) {
+  if (outputPath.empty()) return -1;
+  Log(toolkit, outputPath);
+  if (static_cast<std::int64_t>(range.EndMs) - range.StartMs <= 0 || range.StartMs < 0) return -1;
+
+  const WaveHeader& header = state.Header;
+  const std::int64_t startByte = MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign);
+  const std::int64_t endByte = std::min<std::int64_t>(
+      MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign), header.DataSize);
+  Log(toolkit, " start=" + std::to_string(startByte) + "  end=" + std::to_string(endByte));
+
+  const std::int64_t length = endByte - startByte;
+  // The source's own RIFF size keeps counting the chunks the output header does not carry.
+  const std::uint32_t riffSize = header.RiffSize - header.DataSize + static_cast<std::uint32_t>(length);
+  Log(toolkit, " length=" + std::to_string(length));
+  Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
+
+  AtomicOutputFile output(outputPath);
+  if (!output.valid()) {
+    ShowError(toolkit, msg::kSegmentCannotOpen, msg::kJapaneseErrorTitle);
+    return -1;
+  }
+  if (options.RawData) {
+    Log(toolkit, "Ignore header write");
+  } else {
+    const auto bytes = EncodeWaveHeader(header, riffSize, static_cast<std::uint32_t>(length));
+    output.Write(bytes.data(), bytes.size());
+  }
+  if (source.Seek(state.DataStart, SEEK_SET) < 0) {
+    ShowError(toolkit, msg::kSeekToDataFailed, msg::kErrorTitle);
+    return -1;
+  }
+  if (source.Seek(startByte, SEEK_CUR) < 0) {
+    ShowError(toolkit, msg::kSeekToSegmentFailed, msg::kErrorTitle);
+    return -1;
+  }
+  if (options.SwapBytes) Log(toolkit, "データの配列を入れ替え　ビッグ←→リトル");
+
+  std::int64_t written = 0;
+  if (length > 0) {
+    written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign, true)
+                                : CopyDirect(source, output, length, header.BlockAlign);
+  }
+  Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
+
+  switch (output.Commit()) {
+    case AtomicOutputFile::CommitResult::Done:
+      return 0;
+    case AtomicOutputFile::CommitResult::ChmodFailed:
+      ShowError(toolkit, msg::kCannotChmod, msg::kErrorTitle);
+      return -1;
+    case AtomicOutputFile::CommitResult::WriteFailed:
+      break;
+  }
+  ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
+  return -1;
+}
+
+}  // namespace k7

@@ -1,0 +1,38 @@
+#pragma once
+// Writes one segment of the split source, given in milliseconds of playback position, as a wave
+// file of its own (or as raw sample bytes), with exactly the segment's bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace k7 {
+
+struct EditorState;
+class FileHandle;
+class Toolkit;
+
+struct SegmentRange {
+  std::int32_t StartMs = 0;
+  std::int32_t EndMs = 0;  // exclusive
+};
+
+struct SplitOptions {
+  bool RawData = false;    // no header: the sample bytes alone
+  bool SwapBytes = false;  // exchange the two bytes of every byte pair
+};
+
+// Byte offset within the sample data of a position: ms × 0.001 × rate in double precision,
+// truncated to whole frames, times the frame size.
+std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign);
+
+// Exchanges bytes 2i and 2i + 1 for every whole pair; an odd last byte stays. Returns count.
+std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count);
+
+// Writes the segment of the open source (parsed, so that state.Header and state.DataStart
+// describe it) to outputPath, logging each stage. 0 when written, -1 on every early stop and
+// failure; a failure leaves no file and any earlier file at outputPath untouched.
+int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
+                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit);
+
+}  // namespace k7

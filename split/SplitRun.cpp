@@ -1,0 +1,72 @@
+#include "split/SplitRun.h"
+
+#include <filesystem>
+
+#include "core/EditorState.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Toolkit.h"
+#include "split/SegmentWriter.h"
+
+namespace k7 {
+namespace {
+
+// Button6 is hidden while the run lasts, however it ends.
+class HiddenWhileRunning {
+ public:
+  explicit HiddenWhileRunning(Toolkit& toolkit) : toolkit_(toolkit) { toolkit_.SetVisible("Button6", false); }
+  ~HiddenWhileRunning() { toolkit_.SetVisible("Button6", true); }
+  HiddenWhileRunning(const HiddenWhileRunning&) = delete;
+  HiddenWhileRunning& operator=(const HiddenWhileRunning&) = delete;
+
+ private:
+  Toolkit& toolkit_;
+};
+
+void WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options) {
+  toolkit.ClearPane(Pane::Status);
+  toolkit.AppendLine(Pane::Status, "+Now Writing...");
+  toolkit.AppendLine(Pane::Status, std::to_string(row));
+  const SegmentRange range{StrToInt(toolkit.CellText(kStartColumn, row)),
+                           StrToInt(toolkit.CellText(kEndColumn, row))};
+  const std::optional<std::string> path =
+      SegmentPath(toolkit.ShownDirectory(), toolkit.CellText(kTitleColumn, row));
+  if (!path) {
+    ShowError(toolkit, msg::kSegmentCannotOpen, msg::kJapaneseErrorTitle);
+    return;
+  }
+  if (toolkit.FileExists(*path) && !state.ExtendedMode) {
+    ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
+    return;
+  }
+  WriteSegment(range, *path, source, options, state, toolkit);
+}
+
+}  // namespace
+
+std::optional<std::string> SegmentPath(const std::string& directory, const std::string& title) {
+  if (title.empty() || title == "." || title == ".." || title.find('/') != std::string::npos) {
+    return std::nullopt;
+  }
+  return (std::filesystem::path(directory) / (title + ".wav")).string();
+}
+
+void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options) {
+  HiddenWhileRunning hidden(toolkit);
+  Log(toolkit, "+File Open");
+  FileHandle source = FileHandle::OpenForReading(toolkit.OpenDialogFileName());
+  if (!source.valid()) {
+    ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
+    return;
+  }
+  if (!ParseWaveHeader(source, state.Header, toolkit)) return;
+  state.DataStart = source.Tell();
+  Log(toolkit, "data start point = " + std::to_string(state.DataStart));
+
+  for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    if (toolkit.CellText(kFlagColumn, row) == "WRITE") WriteRow(row, state, toolkit, source, options);
+  }
+}
+
+}  // namespace k7

@@ -1,0 +1,22 @@
+#pragma once
+// "分割して書き出す": opens the source again, parses it, and writes every "WRITE" row of the
+// segment table as <title>.wav in the directory shown by the directory list.
+
+#include <optional>
+#include <string>
+
+namespace k7 {
+
+struct EditorState;
+struct SplitOptions;
+class Toolkit;
+
+// The file a row's title names in `directory`, or nothing when the title cannot name a file
+// there (empty, ".", "..", or holding a path separator).
+std::optional<std::string> SegmentPath(const std::string& directory, const std::string& title);
+
+// Reads the source path, the table and the output directory through `toolkit`. A cell that is
+// not a whole number ends the run with PlatformError after the rows before it are written.
+void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options);
+
+}  // namespace k7

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "core/EditorState.h"
+#include "core/PlatformError.h"
+#include "segments/ListFile.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+using test::Bytes;
+using Lines = std::vector<std::string>;
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+class ListFileTest : public testing::Test {
+ protected:
+  ListFileTest() {
+    toolkit.openFileName = dir.File("take1.wav");
+    for (int row = 0; row < 100; ++row) toolkit.SetCellText(0, row, std::to_string(row + 1));
+  }
+  void Row(int row, const std::string& flag, const std::string& start, const std::string& end,
+           const std::string& title) {
+    toolkit.SetCellText(1, row, flag);
+    toolkit.SetCellText(2, row, start);
+    toolkit.SetCellText(3, row, end);
+    toolkit.SetCellText(4, row, title);
+  }
+  Lines RowCells(int row) {
+    Lines cells;
+    for (int col = 0; col < 5; ++col) cells.push_back(toolkit.CellText(col, row));
+    return cells;
+  }
+  std::string ListPath() { return dir.File("take1.wav.txt"); }
+  void WriteList(const std::string& bytes) { test::WriteFile(ListPath(), AsBytes(bytes)); }
+
+  test::TempDir dir;
+  EditorState state;
+  test::FakeToolkit toolkit;
+};
+
+TEST_F(ListFileTest, SavesRowsUpToTheFirstWithoutAnEndInShiftJis) {
+  Row(0, "WRITE", "0", "12345", "イントロ");
+  Row(1, "ignore", "12345", "20000", "");
+  Row(2, "", "20000", "30000", "～①");
+  toolkit.SetCellText(2, 3, "40000");  // a start only
+  Row(4, "WRITE", "50000", "60000", "never saved");
+  SaveListFile(toolkit);
+  EXPECT_EQ(toolkit.log, Lines{ListPath()});
+  EXPECT_EQ(test::ReadFile(ListPath()),
+            AsBytes("1 WRITE 0 12345 \x83\x43\x83\x93\x83\x67\x83\x8d\r\n"
+                    "2 ignore 12345 20000 NO_TITLE \r\n"
+                    "3 (null) 20000 30000 \x81\x60\x87\x40\r\n"));
+}
+
+TEST_F(ListFileTest, RoundTripKeepsTheCellsAndTheMarkRowFollows) {
+  Row(0, "WRITE", "0", "12345", "イントロ　一");
+  Row(1, "ignore", "12345", "20000", "");
+  Row(2, "", "20000", "30000", "～①");
+  SaveListFile(toolkit);
+  test::FakeToolkit loaded;
+  loaded.openFileName = toolkit.openFileName;
+  loaded.SetCellText(2, 5, "kept");
+  LoadListFile(state, loaded);
+  for (int row = 0; row < 3; ++row) {
+    Lines expected = RowCells(row);
+    if (expected[4].empty()) expected[4] = "NO_TITLE";
+    if (expected[1].empty()) expected[1] = "(null)";
+    Lines got;
+    for (int col = 0; col < 5; ++col) got.push_back(loaded.CellText(col, row));
+    EXPECT_EQ(got, expected);
+  }
+  EXPECT_EQ(loaded.CellText(2, 5), "kept");
+  EXPECT_EQ(state.MarkRow, 3);
+  EXPECT_EQ(loaded.log, Lines{ListPath()});
+}
+
+TEST_F(ListFileTest, LoadKeepsTheFilesNumbersReformatted) {
+  WriteList("7 WRITE 0 10 a\r\n+08 WRITE 10 20 b\n0009 ignore 20 10 c\r\n");
+  LoadListFile(state, toolkit);
+  EXPECT_EQ(toolkit.CellText(0, 0), "7");
+  EXPECT_EQ(toolkit.CellText(0, 1), "8");
+  EXPECT_EQ(RowCells(2), (Lines{"9", "ignore", "20", "10", "c"}));
+}
+
+struct CountCase {
+  int lines;
+  int rowsFilled;
+  int markRow;
+};
+
+class ListFileLoadCounts : public ListFileTest, public testing::WithParamInterface<CountCase> {};
+
+TEST_P(ListFileLoadCounts, MarkRowStaysInTheTable) {
+  std::string text;
+  for (int i = 0; i < GetParam().lines; ++i) {
+    text += std::to_string(i + 1) + " WRITE " + std::to_string(i) + " " + std::to_string(i + 1) + " t" +
+            std::to_string(i) + "\r\n";
+  }
+  WriteList(text);
+  LoadListFile(state, toolkit);
+  EXPECT_EQ(state.MarkRow, GetParam().markRow);
+  const int filled = GetParam().rowsFilled;
+  if (filled > 0) {
+    EXPECT_EQ(toolkit.CellText(4, filled - 1), "t" + std::to_string(filled - 1));
+  }
+  if (filled < 100) {
+    EXPECT_EQ(toolkit.CellText(4, filled), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ListFile, ListFileLoadCounts,
+                         testing::Values(CountCase{0, 0, 0}, CountCase{3, 3, 3}, CountCase{98, 98, 98},
+                                         CountCase{99, 99, 99}, CountCase{100, 100, 99},
+                                         CountCase{120, 100, 99}));
+
+struct MalformedCase {
+  const char* name;
+  const char* text;
+  int rowsLoaded;
+};
+
+class ListFileMalformed : public ListFileTest, public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(ListFileMalformed, LoadStopsAtTheFirstLineThatDoesNotRead) {
+  WriteList(GetParam().text);
+  LoadListFile(state, toolkit);
+  EXPECT_EQ(state.MarkRow, GetParam().rowsLoaded);
+  EXPECT_EQ(toolkit.CellText(1, GetParam().rowsLoaded), "");
+  if (GetParam().rowsLoaded > 0) {
+    EXPECT_EQ(toolkit.CellText(1, 0), "WRITE");
+  }
+  EXPECT_TRUE(toolkit.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, ListFileMalformed,
+    testing::Values(MalformedCase{"wordForNumber", "1 WRITE 0 10 a\r\nx WRITE 10 20 b\r\n", 1},
+                    MalformedCase{"wordForStart", "1 WRITE zero 10 a\r\n", 0},
+                    MalformedCase{"endsAfterFirstField", "1 WRITE 0 10 a\r\n2", 1},
+                    MalformedCase{"endsInsideALine", "1 WRITE 0 10 a\r\n2 WRITE 10", 1},
+                    MalformedCase{"titleWithABlank", "1 WRITE 0 10 two words\r\n2 WRITE 10 20 b\r\n", 1},
+                    MalformedCase{"numberOutOfRange", "99999999999 WRITE 0 10 a\r\n", 0},
+                    MalformedCase{"notShiftJis", "1 WRITE 0 10 \x81\r\n", 0},
+                    MalformedCase{"binary", "\x01\x02\x03", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListFileTest, LongTokensAreKeptWhole) {
+  const std::string title(500, 'x');
+  WriteList("1 WRITE 0 10 " + title + "\r\n");
+  LoadListFile(state, toolkit);
+  EXPECT_EQ(toolkit.CellText(4, 0), title);
+}
+
+TEST_F(ListFileTest, NoListFileShowsTheBoxAndChangesNothing) {
+  Row(0, "WRITE", "0", "10", "a");
+  state.MarkRow = 4;
+  LoadListFile(state, toolkit);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_TRUE(toolkit.log.empty());
+  EXPECT_EQ(state.MarkRow, 4);
+  EXPECT_EQ(toolkit.CellText(4, 0), "a");
+}
+
+TEST_F(ListFileTest, SaveIntoAMissingDirectoryShowsTheBox) {
+  toolkit.openFileName = dir.File("missing/take1.wav");
+  Row(0, "WRITE", "0", "10", "a");
+  SaveListFile(toolkit);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+TEST_F(ListFileTest, EmptyTableSavesAnEmptyFile) {
+  SaveListFile(toolkit);
+  EXPECT_EQ(test::ReadFile(ListPath()), Bytes{});
+}
+
+TEST_F(ListFileTest, ACellShiftJisCannotHoldRefusesTheSaveAndKeepsTheOldFile) {
+  WriteList("1 WRITE 0 10 old\r\n");
+  Row(0, "WRITE", "0", "10", "ok");
+  Row(1, "WRITE", "10", "20", "🎵");
+  SaveListFile(toolkit);
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "Cannot Save list file: row 2 holds a character that Shift-JIS cannot store");
+  EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 old\r\n"));
+}
+
+TEST_F(ListFileTest, ANumberCellThatIsNotANumberSavesTheRowsBeforeIt) {
+  Row(0, "WRITE", "0", "10", "a");
+  Row(1, "WRITE", "1O", "20", "b");
+  EXPECT_THROW(SaveListFile(toolkit), PlatformError);
+  EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 a\r\n"));
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/EditorState.h"
+#include "split/SegmentWriter.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+using test::Bytes;
+using Lines = std::vector<std::string>;
+
+struct OffsetCase {
+  std::int32_t ms;
+  std::uint32_t rate;
+  std::int16_t blockAlign;
+  std::int64_t offset;
+};
+
+class MsToByteOffsetTruncates : public testing::TestWithParam<OffsetCase> {};
+
+TEST_P(MsToByteOffsetTruncates, ToWholeFrames) {
+  EXPECT_EQ(MsToByteOffset(GetParam().ms, GetParam().rate, GetParam().blockAlign), GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(SegmentWriter, MsToByteOffsetTruncates,
+                         testing::Values(OffsetCase{145, 48000, 4, 6959 * 4},     // not 6960
+                                         OffsetCase{2050, 44100, 4, 90404 * 4},   // not 90405
+                                         OffsetCase{1000, 44100, 4, 176400},
+                                         OffsetCase{0, 44100, 4, 0},
+                                         OffsetCase{1000, 8000, 1, 8000},
+                                         OffsetCase{15000000, 44100, 4, 2646000000LL}));
+
+TEST(SwapBytePairs, ExchangesWholePairsOnly) {
+  Bytes bytes{1, 2, 3, 4, 5};
+  EXPECT_EQ(SwapBytePairs(bytes.data(), bytes.size()), 5u);
+  EXPECT_EQ(bytes, (Bytes{2, 1, 4, 3, 5}));
+}
+
+// A parsed source in a temporary directory, ready for WriteSegment.
+class SegmentWriterTest : public testing::Test {
+ protected:
+  void MakeSource(const test::WaveSpec& spec) {
+    data = spec.data;
+    test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
+    source = FileHandle::OpenForReading(dir.File("source.wav"));
+    test::FakeToolkit parseLog;
+    ASSERT_TRUE(ParseWaveHeader(source, state.Header, parseLog));
+    state.DataStart = source.Tell();
+  }
+  void MakeSource(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::size_t bytes) {
+    test::WaveSpec spec;
+    spec.channels = channels;
+    spec.sampleRate = rate;
+    spec.bitsPerSample = bits;
+    spec.data = test::CountingData(bytes);
+    MakeSource(spec);
+  }
+  int Write(SegmentRange range, SplitOptions options = {}, const std::string& name = "out.wav") {
+    return WriteSegment(range, dir.File(name), source, options, state, toolkit);
+  }
+  Bytes Output(const std::string& name = "out.wav") { return test::ReadFile(dir.File(name)); }
+  Bytes DataRange(std::size_t from, std::size_t to) { return Bytes(data.begin() + from, data.begin() + to); }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::TempDir dir;
+  Bytes data;
+  FileHandle source;
+  EditorState state;
+  test::FakeToolkit toolkit;
+};
+
+TEST_F(SegmentWriterTest, FirstSecondOfCanonicalStereo) {
+  MakeSource(2, 44100, 16, 176400 * 2);
+  EXPECT_EQ(Write({0, 1000}), 0);
+  EXPECT_EQ(toolkit.log, (Lines{dir.File("out.wav"), " start=0  end=176400", " length=176400",
+                                " size  =176436", "+check c0=176400 = 176400"}));
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 44u + 176400u);
+  test::WaveSpec canonical;
+  canonical.data = Bytes(176400);
+  const Bytes expectedHeader = test::BuildWave(canonical);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 44), Bytes(expectedHeader.begin(), expectedHeader.begin() + 44));
+  EXPECT_EQ(Bytes(out.begin() + 44, out.end()), DataRange(0, 176400));
+  EXPECT_EQ(std::filesystem::status(dir.File("out.wav")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(SegmentWriterTest, StartIsTruncatedToWholeFrames) {
+  MakeSource(2, 48000, 16, 48000 * 4);
+  ASSERT_EQ(Write({145, 500}), 0);
+  EXPECT_EQ(toolkit.log[1], " start=27836  end=96000");
+  const Bytes out = Output();
+  EXPECT_EQ(Bytes(out.begin() + 44, out.end()), DataRange(27836, 96000));
+}
+
+TEST_F(SegmentWriterTest, EndBeyondTheDataIsClampedToIt) {
+  MakeSource(2, 44100, 16, 10000);
+  ASSERT_EQ(Write({0, 60000}), 0);
+  EXPECT_EQ(toolkit.log[1], " start=0  end=10000");
+  EXPECT_EQ(Output().size(), 44u + 10000u);
+}
+
+class SegmentWriterRefuses : public SegmentWriterTest, public testing::WithParamInterface<SegmentRange> {};
+
+TEST_P(SegmentWriterRefuses, EmptyOrNegativeRangesLogOnlyThePath) {
+  MakeSource(2, 44100, 16, 4000);
+  EXPECT_EQ(Write(GetParam()), -1);
+  EXPECT_EQ(toolkit.log, Lines{dir.File("out.wav")});
+  EXPECT_EQ(Files(), std::vector<std::string>{"source.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentWriterRefuses,
+                         testing::Values(SegmentRange{500, 500}, SegmentRange{600, 500},
+                                         SegmentRange{-1, 500}));
+
+TEST_F(SegmentWriterTest, EmptyPathDoesNothing) {
+  MakeSource(2, 44100, 16, 4000);
+  EXPECT_EQ(WriteSegment({0, 10}, "", source, {}, state, toolkit), -1);
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+TEST_F(SegmentWriterTest, StartBeyondTheDataWritesAHeaderWithTheNegativeLength) {
+  MakeSource(2, 44100, 16, 4000);
+  ASSERT_EQ(Write({1000, 2000}), 0);
+  EXPECT_EQ(toolkit.log[1], " start=176400  end=4000");
+  EXPECT_EQ(toolkit.log.back(), "+check c0=0 = -172400");
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 44u);
+  const std::uint32_t dataField = out[40] | out[41] << 8 | out[42] << 16 | static_cast<std::uint32_t>(out[43]) << 24;
+  EXPECT_EQ(static_cast<std::int32_t>(dataField), -172400);
+}
+
+TEST_F(SegmentWriterTest, RawDataHasNoHeader) {
+  MakeSource(2, 44100, 16, 8000);
+  ASSERT_EQ(Write({0, 10}, {.RawData = true}), 0);
+  EXPECT_EQ(toolkit.log[4], "Ignore header write");
+  EXPECT_EQ(Output(), DataRange(0, 1764));
+}
+
+TEST_F(SegmentWriterTest, SwapExchangesEverySamplesBytes) {
+  MakeSource(2, 44100, 16, 8000);
+  ASSERT_EQ(Write({0, 10}, {.SwapBytes = true}), 0);
+  EXPECT_EQ(toolkit.log[4], "データの配列を入れ替え　ビッグ←→リトル");
+  const Bytes out = Output();
+  EXPECT_EQ(Bytes(out.begin() + 44, out.begin() + 48), (Bytes{1, 0, 3, 2}));
+  Bytes expected = DataRange(0, 1764);
+  SwapBytePairs(expected.data(), expected.size());
+  EXPECT_EQ(Bytes(out.begin() + 44, out.end()), expected);
+}
+
+// With odd frame sizes the swap shows the copy's steps: pairs are counted from each step's start.
+TEST_F(SegmentWriterTest, OneByteFramesMoveIn1024ByteStepsThenFrameByFrame) {
+  MakeSource(1, 8000, 8, 16000);
+  ASSERT_EQ(Write({0, 1000}, {.RawData = true, .SwapBytes = true}), 0);
+  EXPECT_EQ(toolkit.log.back(), "+check c0=8000 = 8000");
+  Bytes expected = DataRange(0, 8000);
+  SwapBytePairs(expected.data(), 6 * 1024);  // six 1024-byte steps, then 1856 one-byte steps
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(SegmentWriterTest, SixByteFramesEndWithAShortStep) {
+  test::WaveSpec spec;
+  spec.channels = 3;
+  spec.sampleRate = 1000;
+  spec.data = test::CountingData(6000);
+  MakeSource(spec);
+  ASSERT_EQ(Write({0, 500}, {.RawData = true, .SwapBytes = true}), 0);  // 3000 bytes
+  Bytes expected = DataRange(0, 3000);
+  SwapBytePairs(expected.data(), expected.size());  // 1024, 329 × 6 and 2: all even
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(SegmentWriterTest, ThreeByteFramesLeaveEachStepsLastByte) {
+  test::WaveSpec spec;
+  spec.channels = 1;
+  spec.bitsPerSample = 24;
+  spec.sampleRate = 1000;
+  spec.data = test::CountingData(9000);
+  MakeSource(spec);
+  ASSERT_EQ(Write({0, 1000}, {.RawData = true, .SwapBytes = true}), 0);  // 3000 bytes
+  Bytes expected = DataRange(0, 3000);
+  SwapBytePairs(expected.data(), 1024);
+  for (std::size_t at = 1024; at + 3 <= 3000; at += 3) SwapBytePairs(expected.data() + at, 3);
+  SwapBytePairs(expected.data() + 2998, 2);
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(SegmentWriterTest, LargeSegmentWithSwapMatchesTheSource) {
+  MakeSource(2, 65536, 16, 1048576 + 400);
+  ASSERT_EQ(Write({0, 4000}, {.RawData = true, .SwapBytes = true}), 0);  // 1048576 bytes
+  Bytes expected = DataRange(0, 1048576);
+  SwapBytePairs(expected.data(), expected.size());
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(SegmentWriterTest, FramesWiderThan1024BytesAreCopied) {
+  test::WaveSpec spec;
+  spec.channels = 600;  // 1200-byte frames
+  spec.sampleRate = 100;
+  spec.data = test::CountingData(1200 * 100);
+  MakeSource(spec);
+  ASSERT_EQ(Write({0, 1000}, {.SwapBytes = true}), 0);
+  Bytes expected = DataRange(0, 120000);
+  SwapBytePairs(expected.data(), expected.size());
+  const Bytes out = Output();
+  EXPECT_EQ(Bytes(out.begin() + 44, out.end()), expected);
+}
+
+TEST_F(SegmentWriterTest, ZeroFrameSizeWritesAnEmptySegment) {
+  test::WaveSpec spec;
+  spec.channels = 0;
+  spec.data = test::CountingData(4000);
+  MakeSource(spec);
+  EXPECT_EQ(Write({0, 1000}), 0);
+  EXPECT_EQ(toolkit.log.back(), "+check c0=0 = 0");
+}
+
+TEST_F(SegmentWriterTest, ShortSourceIsPaddedWithZeros) {
+  test::WaveSpec spec;
+  spec.data = test::CountingData(8000);
+  Bytes bytes = test::BuildWave(spec);
+  bytes.resize(44 + 1000);  // the header still says 8000 bytes
+  test::WriteFile(dir.File("source.wav"), bytes);
+  source = FileHandle::OpenForReading(dir.File("source.wav"));
+  ASSERT_TRUE(ParseWaveHeader(source, state.Header, toolkit));
+  state.DataStart = 44;
+  data = spec.data;
+  for (const SplitOptions options : {SplitOptions{.RawData = true}, SplitOptions{.RawData = true, .SwapBytes = true}}) {
+    ASSERT_EQ(Write({0, 20}, options), 0);  // 3528 bytes
+    Bytes expected = DataRange(0, 1000);
+    if (options.SwapBytes) SwapBytePairs(expected.data(), expected.size());
+    expected.resize(3528, 0);
+    EXPECT_EQ(Output(), expected);
+  }
+}
+
+TEST_F(SegmentWriterTest, ExistingFileIsReplacedWhole) {
+  MakeSource(2, 44100, 16, 8000);
+  test::WriteFile(dir.File("out.wav"), Bytes(100000, 0xEE));
+  ASSERT_EQ(Write({0, 10}), 0);
+  EXPECT_EQ(Output().size(), 44u + 1764u);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out.wav", "source.wav"}));
+}
+
+TEST_F(SegmentWriterTest, UnopenableOutputShowsTheBox) {
+  MakeSource(2, 44100, 16, 8000);
+  EXPECT_EQ(WriteSegment({0, 10}, dir.File("missing/out.wav"), source, {}, state, toolkit), -1);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルがオープンできません。", "エラー", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.log.size(), 4u);
+}
+
+// A full disk, made by a file size limit on this process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_;
+};
+
+TEST_F(SegmentWriterTest, FailedWriteIsReportedAndLeavesTheEarlierFile) {
+  MakeSource(2, 44100, 16, 176400);
+  test::WriteFile(dir.File("out.wav"), Bytes(10, 0xEE));
+  for (const bool swap : {false, true}) {
+    toolkit.boxes.clear();
+    {
+      FileSizeLimit limit(50000);
+      EXPECT_EQ(Write({0, 1000}, {.SwapBytes = swap}), -1);
+    }
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_EQ(Output(), Bytes(10, 0xEE));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out.wav", "source.wav"}));
+  }
+}
+
+TEST_F(SegmentWriterTest, SourcesBeyondTwoGibibytesSplitCorrectly) {
+  // A sparse source of 3 GiB of data with a recognisable stretch past 2.5 GiB.
+  constexpr std::uint64_t kDataSize = 3ull << 30;
+  constexpr std::uint64_t kMarkAt = 2646000000ull;  // 15,000,000 ms at 44100 Hz, 4-byte frames
+  test::WaveSpec spec;
+  Bytes header = test::BuildWave(spec);
+  header[40] = 0;
+  header[41] = 0;
+  header[42] = 0;
+  header[43] = 0xC0;  // data size 3 GiB
+  test::WriteFile(dir.File("source.wav"), header);
+  {
+    FileHandle file(::open(dir.File("source.wav").c_str(), O_WRONLY));
+    ASSERT_EQ(::ftruncate(file.fd(), 44 + kDataSize), 0);
+    const Bytes mark = test::CountingData(176400);
+    ASSERT_EQ(::pwrite(file.fd(), mark.data(), mark.size(), 44 + kMarkAt), 176400);
+  }
+  source = FileHandle::OpenForReading(dir.File("source.wav"));
+  ASSERT_TRUE(ParseWaveHeader(source, state.Header, toolkit));
+  state.DataStart = 44;
+  toolkit.log.clear();
+
+  ASSERT_EQ(Write({15000000, 15001000}, {.RawData = true}), 0);
+  EXPECT_EQ(toolkit.log[1], " start=2646000000  end=2646176400");
+  EXPECT_EQ(Output(), test::CountingData(176400));
+}
+
+}  // namespace
+}  // namespace k7
