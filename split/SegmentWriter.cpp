@@ -1,16 +1,13 @@
 #include "split/SegmentWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
 #include "core/EditorState.h"
 #include "core/Messages.h"
+#include "core/SpliceCopy.h"
 #include "core/Toolkit.h"
 
 namespace k7 {
@@ -52,31 +49,23 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
   return written;
 }
 
-// Unchanged bytes need not pass through our memory: the kernel copies them (the steps only
-// matter when pairs are swapped). Falls back to the stepped copy where the file systems
-// cannot, and pads with zeros where the source ends early.
-std::int64_t CopyDirect(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
-                        std::int16_t blockAlign) {
-  std::int64_t copied = 0;
-  while (copied < length) {
-    const ssize_t n = ::copy_file_range(source.fd(), nullptr, output.handle().fd(), nullptr,
-                                        static_cast<std::size_t>(length - copied), 0);
-    if (n > 0) {
-      copied += n;
-      continue;
-    }
-    if (n == 0) {  // the source ended early
-      output.WriteZeros(static_cast<std::size_t>(length - copied));
-      return length;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) {
-      return copied + CopyInSteps(source, output, length - copied, blockAlign, false);
-    }
-    output.MarkFailed();
-    return copied;
+// Unchanged bytes need not pass through our memory; the steps only matter when pairs are
+// swapped. Where the kernel cannot splice these files, the stepped copy does the work, and
+// bytes the source does not have are written as zeros.
+std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
+                           std::int16_t blockAlign) {
+  const SpliceResult result = SpliceCopy(source, output.handle(), length);
+  switch (result.status) {
+    case SpliceResult::Status::Unsupported:
+      return CopyInSteps(source, output, length, blockAlign, false);
+    case SpliceResult::Status::Failed:
+      output.MarkFailed();
+      return result.copied;
+    case SpliceResult::Status::Done:
+      break;
   }
-  return copied;
+  output.WriteZeros(static_cast<std::size_t>(length - result.copied));
+  return length;
 }
 
 }  // namespace
@@ -136,7 +125,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   std::int64_t written = 0;
   if (length > 0) {
     written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign, true)
-                                : CopyDirect(source, output, length, header.BlockAlign);
+                                : CopyUnchanged(source, output, length, header.BlockAlign);
   }
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 

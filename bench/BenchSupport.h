@@ -1,0 +1,67 @@
+#pragma once
+// Helpers shared by the benchmarks: a wall clock, a generated source, and cp for reference.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "support/WaveFixture.h"
+
+namespace k7::bench {
+
+inline double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline long PeakRssKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A canonical 16-bit stereo 44100 Hz file of `dataBytes` sample bytes, written in 1 MiB pieces.
+inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes) {
+  test::WaveSpec spec;
+  test::Bytes header = test::BuildWave(spec);
+  const auto size = static_cast<std::uint32_t>(dataBytes);
+  header[40] = static_cast<std::uint8_t>(size);
+  header[41] = static_cast<std::uint8_t>(size >> 8);
+  header[42] = static_cast<std::uint8_t>(size >> 16);
+  header[43] = static_cast<std::uint8_t>(size >> 24);
+  const std::uint32_t riff = size + 36;
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(header.data(), 1, header.size(), file);
+  const test::Bytes piece = test::CountingData(1 << 20);
+  for (std::uint64_t done = 0; done < dataBytes; done += piece.size()) {
+    std::fwrite(piece.data(), 1, std::min<std::uint64_t>(piece.size(), dataBytes - done), file);
+  }
+  std::fclose(file);
+}
+
+// Reads the file once so that both contestants find it in the page cache.
+inline void WarmCache(const std::string& path) {
+  const std::string command = "cat '" + path + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) std::abort();
+}
+
+// Writes back what the previous contestant left dirty, so that neither pays for the other.
+inline void Settle() {
+  if (std::system("sync") != 0) std::abort();
+}
+
+inline double CpSeconds(const std::string& from, const std::string& to) {
+  const std::string command = "cp '" + from + "' '" + to + "'";
+  return Seconds([&] {
+    if (std::system(command.c_str()) != 0) std::abort();
+  });
+}
+
+}  // namespace k7::bench

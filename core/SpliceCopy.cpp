@@ -1,0 +1,59 @@
+#include "core/SpliceCopy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/FileHandle.h"
+
+namespace k7 {
+namespace {
+
+constexpr int kPipeBytes = 1 << 20;  // larger pipes move more pages per call
+
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+}  // namespace
+
+SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t length) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {SpliceResult::Status::Unsupported, 0};
+  FileHandle readEnd(ends[0]);
+  FileHandle writeEnd(ends[1]);
+  ::fcntl(writeEnd.fd(), F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe only costs speed
+
+  SpliceResult result;
+  while (result.copied < length) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kPipeBytes, length - result.copied));
+    const ssize_t in = ::splice(source.fd(), nullptr, writeEnd.fd(), nullptr, want, SPLICE_F_MOVE);
+    if (in == 0) break;  // the source ended
+    if (in < 0) {
+      if (errno == EINTR) continue;
+      const bool first = result.copied == 0;
+      result.status = first && Unsupported(errno) ? SpliceResult::Status::Unsupported : SpliceResult::Status::Failed;
+      return result;
+    }
+    for (ssize_t out = 0; out < in;) {
+      const ssize_t n = ::splice(readEnd.fd(), nullptr, output.fd(), nullptr, static_cast<std::size_t>(in - out), SPLICE_F_MOVE);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        // Bytes already in the pipe cannot be given back to the source: the copy has failed.
+        const bool first = result.copied == 0 && out == 0;
+        if (first && n < 0 && Unsupported(errno)) {
+          // Nothing reached the output; put the source back where it was.
+          source.Seek(-in, SEEK_CUR);
+          return {SpliceResult::Status::Unsupported, 0};
+        }
+        result.status = SpliceResult::Status::Failed;
+        return result;
+      }
+      out += n;
+    }
+    result.copied += in;
+  }
+  return result;
+}
+
+}  // namespace k7

@@ -1,0 +1,22 @@
+#pragma once
+// Moves unchanged bytes from one file to another inside the kernel, through a pipe, so they
+// never pass through our memory: faster than read and write, and than copy_file_range when the
+// two positions do not share their place within a page.
+
+#include <cstdint>
+
+namespace k7 {
+
+class FileHandle;
+
+struct SpliceResult {
+  enum class Status { Done, Unsupported, Failed };
+  Status status = Status::Done;
+  std::int64_t copied = 0;  // fewer than asked when the source ended early
+};
+
+// Copies up to `length` bytes from the source's position to the output's position, moving
+// both. Unsupported: the files cannot be spliced and nothing was copied. Failed: an I/O error.
+SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t length);
+
+}  // namespace k7
