@@ -41,9 +41,12 @@ int main() {
     std::filesystem::create_directory(dir.path() / "out");
     std::filesystem::remove(dir.File("copy.wav"));
     bench::Settle();
-    bestCp = std::min(bestCp, bench::CpSeconds(source, dir.File("copy.wav")));
+    const double cp = bench::CpSeconds(source, dir.File("copy.wav"));
     bench::Settle();
-    best = std::min(best, bench::Seconds([&] { RunSplit(state, toolkit, {}); }));
+    const double split = bench::Seconds([&] { RunSplit(state, toolkit, {}); });
+    std::cout << "round " << round << ": split " << split << " s, cp " << cp << " s\n";
+    bestCp = std::min(bestCp, cp);
+    best = std::min(best, split);
   }
   std::cout << "split 1 GiB into " << kSegments << " segments: " << best << " s, cp: " << bestCp
             << " s, ratio " << best / bestCp << "\n";

@@ -205,6 +205,34 @@ TEST_F(MainWindowTest, ChoosingADirectoryLogsItAndMakesItTheWorkingDirectory) {
   EXPECT_EQ(form->toolkit().ShownDirectory(), expected);
 }
 
+TEST_F(MainWindowTest, MarkSaveLoadAndSplitThroughTheButtons) {
+  Start(true);
+  prompter.answers = {QString::fromStdString(Canonical())};
+  Button("Button2")->click();
+  form->player().Seek(500);
+  Button("Button4")->click();
+  form->player().Seek(800);
+  Button("Button4")->click();
+  const auto* grid = form->findChild<QTableWidget*>("StringGrid1");
+  EXPECT_EQ(grid->item(1, 2)->text(), "500");
+  EXPECT_EQ(grid->item(1, 3)->text(), "800");
+  EXPECT_EQ(form->state().MarkRow, 2);
+
+  Button("Button7")->click();
+  Button("Button17")->click();
+  EXPECT_EQ(grid->item(1, 3)->text(), "");
+  Button("Button5")->click();
+  EXPECT_EQ(grid->item(1, 3)->text(), "800");
+
+  std::filesystem::create_directory(dir.path() / "out");
+  form->findChild<DirectoryList*>("DirectoryListBox1")->ShowDirectory(QString::fromStdString(dir.File("out")));
+  Button("Button6")->click();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / "0.wav"));
+  EXPECT_EQ(test::ReadFile(dir.File("out/1.wav")).size(), 44u + 300u * 176400u / 1000u);
+  EXPECT_FALSE(Button("Button6")->isHidden());
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
 TEST_F(MainWindowTest, QuitClosesTheWindow) {
   Start(true);
   form->show();
