@@ -36,7 +36,7 @@ struct EditorState {
   bool SourceLoaded = false;
   std::array<JoinEntry, kJoinListCapacity> JoinList;
   std::int32_t JoinCount = 0;        // valid entries of JoinList
-  std::int32_t SineSampleIndex = 0;  // frames generated so far in the current join
+  std::int64_t SineSampleIndex = 0;  // frames generated so far in the current join
   bool ExtendedMode = false;
   std::int32_t GridWidth = 0;  // pixels, a multiple of the grid's column count
   bool JoinLayoutDone = false;

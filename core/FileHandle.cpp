@@ -1,6 +1,7 @@
 #include "core/FileHandle.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -60,6 +61,12 @@ bool FileHandle::Close() {
   if (fd_ < 0) return true;
   const int result = ::close(std::exchange(fd_, -1));
   return result == 0;
+}
+
+void ReadOrZero(FileHandle& file, std::uint8_t* buffer, std::size_t size) {
+  const ssize_t got = file.Read(buffer, size);
+  const std::size_t filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+  std::memset(buffer + filled, 0, size - filled);
 }
 
 }  // namespace k7

@@ -42,4 +42,7 @@ class FileHandle {
   int fd_ = -1;
 };
 
+// Reads exactly `size` bytes; what the file does not deliver (it ends early) reads as zeros.
+void ReadOrZero(FileHandle& file, std::uint8_t* buffer, std::size_t size);
+
 }  // namespace k7

@@ -24,6 +24,14 @@ inline constexpr std::string_view kSegmentCannotOpen = "出力ファイルがオ
 inline constexpr std::string_view kSeekToDataFailed = "lseek failed0";
 inline constexpr std::string_view kSeekToSegmentFailed = "lseek failed";
 
+inline constexpr std::string_view kFormatNotSame = "Data format isn't same";
+inline constexpr std::string_view kNot16Bit = "Data size isn't 16bit";
+inline constexpr std::string_view kJoinListFull = "Cannot add more than 1024 files to join";
+inline constexpr std::string_view kJoinTooLarge =
+    "Cannot join: the data of these files does not fit in one wave file (4 GiB at most)";
+inline constexpr std::string_view kSineOutOfRange =
+    "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";
+
 // Errors the platform raises inside a handler (shown by the event-loop guard).
 inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";
 inline constexpr std::string_view kNotAFloat = "'%s' は浮動小数点数ではありません";

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
+#include "core/AtomicOutputFile.h"
 #include "core/FileHandle.h"
 
 namespace k7 {
@@ -54,6 +56,26 @@ SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t len
     result.copied += in;
   }
   return result;
+}
+
+std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
+  const SpliceResult result = SpliceCopy(source, output.handle(), length);
+  if (result.status == SpliceResult::Status::Failed) {
+    output.MarkFailed();
+    return result.copied;
+  }
+  if (result.status == SpliceResult::Status::Done) {
+    output.WriteZeros(static_cast<std::size_t>(length - result.copied));
+    return length;
+  }
+  constexpr std::int64_t kBlock = 262144;
+  std::vector<std::uint8_t> buffer(kBlock);
+  for (std::int64_t done = 0; done < length; done += kBlock) {
+    const auto block = static_cast<std::size_t>(std::min(kBlock, length - done));
+    ReadOrZero(source, buffer.data(), block);
+    output.Write(buffer.data(), block);
+  }
+  return length;
 }
 
 }  // namespace k7

@@ -7,6 +7,7 @@
 
 namespace k7 {
 
+class AtomicOutputFile;
 class FileHandle;
 
 struct SpliceResult {
@@ -18,5 +19,10 @@ struct SpliceResult {
 // Copies up to `length` bytes from the source's position to the output's position, moving
 // both. Unsupported: the files cannot be spliced and nothing was copied. Failed: an I/O error.
 SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t length);
+
+// Exactly `length` bytes from the source's position to the output, unchanged: spliced where
+// the kernel can, read and written in blocks where it cannot, and zeros for bytes the source
+// lacks. Returns the bytes written; a failure is recorded in the output.
+std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length);
 
 }  // namespace k7

@@ -27,45 +27,19 @@ std::int64_t StepSize(std::int64_t remaining, std::int16_t blockAlign) {
   return std::min<std::int64_t>(blockAlign, remaining);
 }
 
-// Reads exactly `size` bytes; what the source does not deliver reads as zeros.
-void ReadOrZero(FileHandle& source, std::uint8_t* buffer, std::int64_t size) {
-  const ssize_t got = source.Read(buffer, static_cast<std::size_t>(size));
-  const std::int64_t filled = std::max<std::int64_t>(got, 0);
-  std::memset(buffer + filled, 0, static_cast<std::size_t>(size - filled));
-}
-
-// The copy in its steps, each read, optionally swapped, and written.
+// The copy in its steps, each read, its byte pairs exchanged, and written.
 std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
-                         std::int16_t blockAlign, bool swap) {
+                         std::int16_t blockAlign) {
   std::vector<std::uint8_t> buffer(kLargeStep);
   std::int64_t written = 0;
   while (written < length) {
     const std::int64_t step = StepSize(length - written, blockAlign);
-    ReadOrZero(source, buffer.data(), step);
-    if (swap) SwapBytePairs(buffer.data(), static_cast<std::size_t>(step));
+    ReadOrZero(source, buffer.data(), static_cast<std::size_t>(step));
+    SwapBytePairs(buffer.data(), static_cast<std::size_t>(step));
     output.Write(buffer.data(), static_cast<std::size_t>(step));
     written += step;
   }
   return written;
-}
-
-// Unchanged bytes need not pass through our memory; the steps only matter when pairs are
-// swapped. Where the kernel cannot splice these files, the stepped copy does the work, and
-// bytes the source does not have are written as zeros.
-std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
-                           std::int16_t blockAlign) {
-  const SpliceResult result = SpliceCopy(source, output.handle(), length);
-  switch (result.status) {
-    case SpliceResult::Status::Unsupported:
-      return CopyInSteps(source, output, length, blockAlign, false);
-    case SpliceResult::Status::Failed:
-      output.MarkFailed();
-      return result.copied;
-    case SpliceResult::Status::Done:
-      break;
-  }
-  output.WriteZeros(static_cast<std::size_t>(length - result.copied));
-  return length;
 }
 
 }  // namespace
@@ -124,8 +98,9 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
 
   std::int64_t written = 0;
   if (length > 0) {
-    written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign, true)
-                                : CopyUnchanged(source, output, length, header.BlockAlign);
+    // Unchanged bytes need not pass through our memory: the steps only matter for the swap.
+    written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign)
+                                : CopyUnchanged(source, output, length);
   }
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 

@@ -1,0 +1,65 @@
+#include "join/JoinList.h"
+
+#include "core/EditorState.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+namespace {
+
+// Column widths of the join layout; column 1 takes what is left.
+constexpr int kRowNumberWidth = 25;
+constexpr int kRateWidth = 45;
+constexpr int kChannelsWidth = 10;
+constexpr int kSizeWidth = 70;
+
+void SwitchToJoinLayout(EditorState& state, Toolkit& toolkit) {
+  state.JoinLayoutDone = true;
+  toolkit.SetColWidth(0, kRowNumberWidth);
+  toolkit.SetColWidth(2, kRateWidth);
+  toolkit.SetColWidth(3, kChannelsWidth);
+  toolkit.SetColWidth(4, kSizeWidth);
+  // Subtracts column 1's own width before the switch, as the layout always has.
+  toolkit.SetColWidth(1, state.GridWidth - toolkit.ColWidth(0) - toolkit.ColWidth(1) - toolkit.ColWidth(3) -
+                             toolkit.ColWidth(4));
+  toolkit.SetEnabled("Button2", false);
+}
+
+}  // namespace
+
+void Button15Click(EditorState& state, Toolkit& toolkit) {
+  Log(toolkit, "+File Open");
+  if (!toolkit.RunOpenDialog()) return;
+  AddJoinFile(state, toolkit, toolkit.OpenDialogFileName());
+}
+
+void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
+  if (state.JoinCount >= kJoinListCapacity) {
+    ShowError(toolkit, msg::kJoinListFull, msg::kErrorTitle);
+    return;
+  }
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.valid()) {
+    ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+    return;
+  }
+  if (!ParseWaveHeader(file, state.Header, toolkit)) return;
+
+  const int row = state.JoinCount;
+  JoinEntry& entry = state.JoinList[static_cast<std::size_t>(row)];
+  entry.FileName = path;
+  toolkit.SetCellText(1, row, path);
+  entry.SampleRate = state.Header.SampleRate;
+  toolkit.SetCellText(2, row, std::to_string(static_cast<std::int32_t>(entry.SampleRate)));
+  entry.Channels = state.Header.Channels;
+  toolkit.SetCellText(3, row, std::to_string(entry.Channels));
+  entry.DataSize = state.Header.DataSize;
+  toolkit.SetCellText(4, row, std::to_string(entry.DataSize));
+  if (!state.JoinLayoutDone) SwitchToJoinLayout(state, toolkit);
+  // Also after "全クリア", which disabled it, so a refilled list can be written.
+  toolkit.SetEnabled("Button16", true);
+  ++state.JoinCount;
+}
+
+}  // namespace k7

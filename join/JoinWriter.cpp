@@ -1,0 +1,162 @@
+#include "join/JoinWriter.h"
+
+#include <limits>
+#include <vector>
+
+#include "core/AtomicOutputFile.h"
+#include "core/EditorState.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/SpliceCopy.h"
+#include "core/Toolkit.h"
+#include "join/SampleRewrite.h"
+
+namespace k7 {
+namespace {
+
+constexpr std::size_t kJoinBlockSize = 262144;  // 0x40000
+
+struct JoinFormat {
+  std::uint32_t SampleRate;
+  std::int16_t Channels;
+  std::int16_t BlockAlign;
+  bool operator==(const JoinFormat&) const = default;
+};
+
+JoinFormat FormatOf(const WaveHeader& header) { return {header.SampleRate, header.Channels, header.BlockAlign}; }
+
+bool Rewrites(const JoinOptions& options) {
+  return options.SineWave || options.AllZero || options.AbsoluteValue || options.SquareValue;
+}
+
+// One join: the output, the block buffer and the rewrite state, for the length of one write.
+class JoinWrite {
+ public:
+  JoinWrite(EditorState& state, Toolkit& toolkit, const JoinOptions& options, AtomicOutputFile& output)
+      : state_(state), toolkit_(toolkit), options_(options), output_(output) {}
+
+  bool Run() {
+    FileHandle first;
+    if (!OpenSource(0, first)) return false;
+    if (!ReadFormatChunk(first, state_.Header, toolkit_)) return false;
+    const JoinFormat format = FormatOf(state_.Header);
+    const std::optional<SineWave> wave = PrepareRewrite(options_, state_.Header, toolkit_);
+    if (!wave) return false;
+    wave_ = *wave;
+    FindDataChunk(first, state_.Header, toolkit_);
+
+    std::uint64_t total = 0;
+    for (int i = 0; i < state_.JoinCount; ++i) total += state_.JoinList[static_cast<std::size_t>(i)].DataSize;
+    const std::uint64_t riffSize = std::uint64_t{state_.Header.RiffSize} + total - state_.Header.DataSize;
+    if (total > std::numeric_limits<std::uint32_t>::max() || riffSize > std::numeric_limits<std::uint32_t>::max()) {
+      ShowError(toolkit_, msg::kJoinTooLarge, msg::kErrorTitle);
+      return false;
+    }
+    state_.Header.RiffSize = static_cast<std::uint32_t>(riffSize);
+    const auto header = EncodeWaveHeader(state_.Header, state_.Header.RiffSize, static_cast<std::uint32_t>(total));
+    output_.Write(header.data(), header.size());
+
+    logPending_ = true;
+    CopyData(first, true);
+    for (int i = 1; i < state_.JoinCount; ++i) {
+      FileHandle source;
+      if (!OpenSource(i, source)) return false;
+      if (!ReadFormatChunk(source, state_.Header, toolkit_)) return false;
+      if (FormatOf(state_.Header) != format) {
+        ShowError(toolkit_, msg::kFormatNotSame, msg::kErrorTitle);
+        return false;
+      }
+      FindDataChunk(source, state_.Header, toolkit_);
+      CopyData(source, false);
+    }
+    return true;
+  }
+
+ private:
+  bool OpenSource(int index, FileHandle& source) {
+    Log(toolkit_, "+File Open");
+    source = FileHandle::OpenForReading(state_.JoinList[static_cast<std::size_t>(index)].FileName);
+    if (!source.valid()) ShowError(toolkit_, msg::kCannotOpenWave, msg::kErrorTitle);
+    return source.valid();
+  }
+
+  // Exactly the file's data size as read now, in blocks; bytes it lacks are written as zeros.
+  void CopyData(FileHandle& source, bool firstFile) {
+    const std::uint64_t size = state_.Header.DataSize;
+    if (!Rewrites(options_)) {
+      CopyUnchanged(source, output_, static_cast<std::int64_t>(size));
+      return;
+    }
+    buffer_.resize(kJoinBlockSize);
+    for (std::uint64_t done = 0; done < size; done += kJoinBlockSize) {
+      const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(kJoinBlockSize, size - done));
+      RewriteBlock(buffer_.data(), block, source, options_, wave_, state_.SineSampleIndex,
+                   firstFile && block == kJoinBlockSize, logPending_, toolkit_);
+      output_.Write(buffer_.data(), block);
+    }
+  }
+
+  EditorState& state_;
+  Toolkit& toolkit_;
+  const JoinOptions& options_;
+  AtomicOutputFile& output_;
+  SineWave wave_;
+  bool logPending_ = false;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace
+
+JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPath) {
+  JoinOptions options;
+  options.OutputPath = outputPath;
+  options.SineWave = toolkit.IsChecked("CheckBox1");
+  options.AllZero = toolkit.IsChecked("CheckBox2");
+  options.Channel1Zero = toolkit.IsChecked("CheckBox5");
+  options.Channel2Zero = toolkit.IsChecked("CheckBox6");
+  options.AbsoluteValue = toolkit.IsChecked("CheckBox7");
+  options.SquareValue = toolkit.IsChecked("CheckBox8");
+  options.FrequencyText = toolkit.EditText("Edit1");
+  options.LevelText = toolkit.EditText("Edit2");
+  options.StartPhaseText = toolkit.EditText("Edit4");
+  options.PhaseDifferenceText = toolkit.EditText("Edit3");
+  return options;
+}
+
+void Button16Click(EditorState& state, Toolkit& toolkit) {
+  if (state.JoinCount < 1) return;
+  if (!toolkit.RunSaveDialog()) {
+    Log(toolkit, toolkit.SaveDialogFileName());
+    return;
+  }
+  WriteJoinedFile(state, toolkit, ReadJoinOptions(toolkit, toolkit.SaveDialogFileName()));
+}
+
+void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options) {
+  if (state.JoinCount < 1) return;
+  if (toolkit.FileExists(options.OutputPath) && !state.ExtendedMode) {
+    ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
+    return;
+  }
+  AtomicOutputFile output(options.OutputPath);
+  if (!output.valid()) {
+    ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
+    return;
+  }
+  state.SineSampleIndex = 0;
+  JoinWrite write(state, toolkit, options, output);
+  if (!write.Run()) return;
+  switch (output.Commit()) {
+    case AtomicOutputFile::CommitResult::Done:
+      Log(toolkit, "^finished");
+      return;
+    case AtomicOutputFile::CommitResult::ChmodFailed:
+      ShowError(toolkit, msg::kCannotChmod, msg::kErrorTitle);
+      return;
+    case AtomicOutputFile::CommitResult::WriteFailed:
+      ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
+      return;
+  }
+}
+
+}  // namespace k7

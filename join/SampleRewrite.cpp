@@ -1,0 +1,109 @@
+#include "join/SampleRewrite.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "core/Bytes.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Toolkit.h"
+#include "core/WaveHeader.h"
+#include "join/JoinWriter.h"
+
+namespace k7 {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr std::int32_t kSquareOne = 32768;  // the sample value taken as 1.0 when squaring
+
+// Logs "<label><number>" once the text has parsed; a text that does not parse raises first.
+double ParseAndLog(const std::string& text, const char* label, Toolkit& toolkit) {
+  const double value = StrToFloat(text);
+  Log(toolkit, label + FormatFloat(value));
+  return value;
+}
+
+double Radians(double degrees) { return (kTwoPi * degrees) * (1.0 / 360.0); }
+
+}  // namespace
+
+std::optional<SineWave> PrepareRewrite(const JoinOptions& options, const WaveHeader& header, Toolkit& toolkit) {
+  if (!options.SineWave && !options.AllZero) return SineWave{};
+  // A channel count of 0 cannot be 16-bit data either; it must not divide.
+  if (header.Channels == 0 || header.BlockAlign / header.Channels != 2) {
+    ShowError(toolkit, msg::kNot16Bit, msg::kErrorTitle);
+    return std::nullopt;
+  }
+  SineParams params;
+  params.FrequencyHz = ParseAndLog(options.FrequencyText, "making sin freq is ", toolkit);
+  params.LevelDb = ParseAndLog(options.LevelText, "making sin freq level is ", toolkit);
+  params.StartPhaseDeg = ParseAndLog(options.StartPhaseText, "making sin start deg is ", toolkit);
+  params.PhaseDifferenceDeg = ParseAndLog(options.PhaseDifferenceText, "making sin L/R deg is ", toolkit);
+  if (options.AllZero) Log(toolkit, "data is all zero...");
+
+  SineWave wave;
+  wave.Amplitude = std::pow(10.0, params.LevelDb * 0.05);
+  wave.PhaseDifference = Radians(params.PhaseDifferenceDeg);
+  wave.StartPhase = Radians(params.StartPhaseDeg);
+  wave.Period = static_cast<double>(header.SampleRate) / params.FrequencyHz;
+  wave.TwoChannels = header.Channels == 2;
+  wave.AllZero = options.AllZero;
+  wave.Channel1Zero = options.Channel1Zero;
+  wave.Channel2Zero = options.Channel2Zero;
+  // A zero, infinite or undefined period or value would stop the write with a floating-point
+  // fault halfway; refuse such numbers before anything is written.
+  const bool usable = std::isfinite(wave.Period) && wave.Period != 0.0 && std::isfinite(wave.Amplitude) &&
+                      std::isfinite(wave.StartPhase) && std::isfinite(wave.PhaseDifference);
+  if (!usable) {
+    ShowError(toolkit, msg::kSineOutOfRange, msg::kErrorTitle);
+    return std::nullopt;
+  }
+  return wave;
+}
+
+void FillSineBlock(std::uint8_t* buffer, std::size_t size, const SineWave& wave, std::int64_t& frameIndex) {
+  const std::size_t frameBytes = wave.TwoChannels ? 4 : 2;
+  const std::size_t frames = size / frameBytes;
+  FillSineFrames(buffer, frames, wave, frameIndex);
+  frameIndex += static_cast<std::int64_t>(frames);
+}
+
+void AbsoluteBlock(std::uint8_t* buffer, std::size_t words) {
+  for (std::size_t i = 0; i < words; ++i) {
+    const auto w = static_cast<std::int16_t>(DecodeLe16(buffer + 2 * i));
+    const std::int16_t result = w == INT16_MIN ? INT16_MAX : static_cast<std::int16_t>(w < 0 ? -w : w);
+    EncodeLe16(static_cast<std::uint16_t>(result), buffer + 2 * i);
+  }
+}
+
+void SquareBlock(std::uint8_t* buffer, std::size_t words) {
+  for (std::size_t i = 0; i < words; ++i) {
+    const std::int32_t v = static_cast<std::int16_t>(DecodeLe16(buffer + 2 * i));
+    const std::int32_t p = std::min(v * v / kSquareOne, std::int32_t{INT16_MAX});
+    EncodeLe16(static_cast<std::uint16_t>(p), buffer + 2 * i);
+  }
+}
+
+void RewriteBlock(std::uint8_t* buffer, std::size_t size, FileHandle& source, const JoinOptions& options,
+                  const SineWave& wave, std::int64_t& frameIndex, bool fullBlockOfFirstFile,
+                  bool& logPending, Toolkit& toolkit) {
+  if (options.SineWave || options.AllZero) {
+    FillSineBlock(buffer, size, wave, frameIndex);
+    return;
+  }
+  const char* line = options.AbsoluteValue ? "abs" : options.SquareValue ? "power of 2, max is 32768 as 1.0" : nullptr;
+  if (line != nullptr && fullBlockOfFirstFile && logPending) {
+    Log(toolkit, line);
+    logPending = false;
+  }
+  ReadOrZero(source, buffer, size);
+  if (options.AbsoluteValue) {
+    AbsoluteBlock(buffer, size / 2);
+  } else if (options.SquareValue) {
+    SquareBlock(buffer, size / 2);
+  }
+}
+
+}  // namespace k7

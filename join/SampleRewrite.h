@@ -1,0 +1,45 @@
+#pragma once
+// The rewrites applied to the joined data block by block: a generated sine wave (16-bit data
+// only), silence, or the samples' absolute values or squares.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "join/SineKernel.h"
+
+namespace k7 {
+
+struct JoinOptions;
+struct WaveHeader;
+class FileHandle;
+class Toolkit;
+
+struct SineParams {
+  double FrequencyHz = 0;
+  double LevelDb = 0;
+  double StartPhaseDeg = 0;
+  double PhaseDifferenceDeg = 0;
+};
+
+// Run once per write on the first file, between its fmt chunk and its data: checks 16-bit data,
+// parses and logs the four numbers (a text that is not a number raises PlatformError), refuses
+// numbers that give no usable period. Nothing when the write must stop (the box is shown).
+// Returns the wave to generate when the sine or silence rewrite is on, an empty wave otherwise.
+std::optional<SineWave> PrepareRewrite(const JoinOptions& options, const WaveHeader& header, Toolkit& toolkit);
+
+// Fills the whole frames of `size` bytes from frameIndex on; advances frameIndex per frame.
+void FillSineBlock(std::uint8_t* buffer, std::size_t size, const SineWave& wave, std::int64_t& frameIndex);
+
+// In place, over `words` 16-bit little-endian samples.
+void AbsoluteBlock(std::uint8_t* buffer, std::size_t words);
+void SquareBlock(std::uint8_t* buffer, std::size_t words);
+
+// One block of the join: generated, or read from the source (missing bytes as zeros) and
+// transformed or not. `logPending` allows the one "abs" or "power of 2" line, for full blocks
+// of the first file only.
+void RewriteBlock(std::uint8_t* buffer, std::size_t size, FileHandle& source, const JoinOptions& options,
+                  const SineWave& wave, std::int64_t& frameIndex, bool fullBlockOfFirstFile,
+                  bool& logPending, Toolkit& toolkit);
+
+}  // namespace k7

@@ -1,0 +1,38 @@
+#pragma once
+// The sine generator's inner loop. Every sample equals the plain formula computed with the C
+// library's sin in double precision; the fast path only gets there sooner.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace k7 {
+
+// What the generator needs, derived once per write from the sine numbers and the format.
+struct SineWave {
+  double Amplitude = 0;        // 10^(level × 0.05)
+  double StartPhase = 0;       // radians
+  double PhaseDifference = 0;  // radians
+  double Period = 0;           // samples per cycle, not rounded; finite and not 0
+  bool TwoChannels = false;    // else one sample per frame
+  bool AllZero = false;
+  bool Channel1Zero = false;
+  bool Channel2Zero = false;
+};
+
+struct SamplePair {
+  std::int16_t first;
+  std::int16_t second;
+};
+
+// θ of frame n: the position within its period, in radians.
+double SineArgument(const SineWave& wave, std::int64_t frameIndex);
+// Rounded half away from zero and held within ±32767.
+std::int16_t RoundSample(double y);
+// The reference: one frame by the formula, with std::sin.
+SamplePair SineFrame(const SineWave& wave, std::int64_t frameIndex);
+
+// Writes `frames` frames (little-endian, channel 1 then channel 2 when TwoChannels) of frames
+// firstIndex, firstIndex + 1, ...; identical to SineFrame for each.
+void FillSineFrames(std::uint8_t* out, std::size_t frames, const SineWave& wave, std::int64_t firstIndex);
+
+}  // namespace k7
