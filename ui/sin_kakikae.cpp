@@ -13,6 +13,8 @@
 
 #include "core/OpenSource.h"
 #include "core/Status.h"
+#include "join/JoinList.h"
+#include "join/JoinWriter.h"
 #include "segments/ListFile.h"
 #include "segments/Marking.h"
 #include "split/SegmentWriter.h"
@@ -184,6 +186,8 @@ void TForm1::BindEvents() {
     RunSplit(state_, *toolkit_, {toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")});
   });
   OnClick("Button7", [this] { SaveListFile(*toolkit_); });
+  OnClick("Button15", [this] { Button15Click(state_, *toolkit_); });
+  OnClick("Button16", [this] { Button16Click(state_, *toolkit_); });
   OnClick("Button17", [this] { ClearSegmentTable(state_, *toolkit_); });
   connect(findChild<DirectoryList*>("DirectoryListBox1"), &DirectoryList::Changed, this,
           [this] { Guarded([this] { DirectoryListBox1Change(*toolkit_); }); });

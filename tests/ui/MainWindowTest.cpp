@@ -233,6 +233,24 @@ TEST_F(MainWindowTest, MarkSaveLoadAndSplitThroughTheButtons) {
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
+TEST_F(MainWindowTest, JoinThroughTheButtonsWithTheEditsValues) {
+  Start(true);
+  const std::string source = Canonical();
+  const std::string output = dir.File("joined.wav");
+  prompter.answers = {QString::fromStdString(source), QString::fromStdString(source), QString::fromStdString(output)};
+  Button("Button15")->click();
+  Button("Button15")->click();
+  EXPECT_FALSE(Button("Button2")->isEnabled());
+  EXPECT_EQ(form->findChild<QTableWidget*>("StringGrid1")->columnWidth(1), 252);
+  form->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+  form->findChild<QLineEdit*>("Edit1")->setText("2000");
+  Button("Button16")->click();
+  EXPECT_EQ(prompter.dialogs, (std::vector<std::string>{"OpenDialog1", "OpenDialog1", "SaveDialog1"}));
+  EXPECT_EQ(Lines(form.get(), "Memo1").last(), "^finished");
+  EXPECT_TRUE(Lines(form.get(), "Memo1").contains("making sin freq is 2000"));
+  EXPECT_EQ(test::ReadFile(output).size(), 44u + 2u * 176400u);
+}
+
 TEST_F(MainWindowTest, QuitClosesTheWindow) {
   Start(true);
   form->show();

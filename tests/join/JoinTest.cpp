@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/EditorState.h"
+#include "core/PlatformError.h"
+#include "join/JoinList.h"
+#include "join/JoinWriter.h"
+#include "join/SampleRewrite.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+using test::Bytes;
+using Lines = std::vector<std::string>;
+
+class JoinTest : public testing::Test {
+ protected:
+  JoinTest() { state.GridWidth = 440; }
+
+  // A 16-bit file of `bytes` counting bytes starting at `seed`, added to the join list.
+  std::string Add(const std::string& name, std::size_t bytes, std::uint32_t rate = 44100, std::uint16_t channels = 2,
+                  std::uint8_t seed = 0) {
+    test::WaveSpec spec;
+    spec.sampleRate = rate;
+    spec.channels = channels;
+    spec.data = test::CountingData(bytes);
+    for (auto& b : spec.data) b = static_cast<std::uint8_t>(b + seed);
+    const std::string path = dir.File(name);
+    test::WriteFile(path, test::BuildWave(spec));
+    AddJoinFile(state, toolkit, path);
+    return path;
+  }
+  JoinOptions Options() {
+    JoinOptions options;
+    options.OutputPath = dir.File("joined.wav");
+    return options;
+  }
+  Bytes Output() { return test::ReadFile(dir.File("joined.wav")); }
+  bool OutputExists() { return std::filesystem::exists(dir.File("joined.wav")); }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  }
+
+  test::TempDir dir;
+  EditorState state;
+  test::FakeToolkit toolkit;
+};
+
+TEST_F(JoinTest, FirstAddSwitchesTheGridToTheJoinLayout) {
+  const std::string path = Add("a.wav", 400);
+  EXPECT_EQ(state.JoinCount, 1);
+  EXPECT_EQ(toolkit.CellText(1, 0), path);
+  EXPECT_EQ(toolkit.CellText(2, 0), "44100");
+  EXPECT_EQ(toolkit.CellText(3, 0), "2");
+  EXPECT_EQ(toolkit.CellText(4, 0), "400");
+  EXPECT_EQ((std::vector<int>{toolkit.ColWidth(0), toolkit.ColWidth(1), toolkit.ColWidth(2), toolkit.ColWidth(3),
+                              toolkit.ColWidth(4)}),
+            (std::vector<int>{25, 252, 45, 10, 70}));
+  EXPECT_TRUE(toolkit.enabled.at("Button16"));
+  EXPECT_FALSE(toolkit.enabled.at("Button2"));
+  EXPECT_TRUE(state.JoinLayoutDone);
+  EXPECT_EQ(toolkit.log.size(), 13u);
+
+  toolkit.SetColWidth(1, 200);  // a second add leaves the widths alone
+  Add("b.wav", 800, 8000, 1);
+  EXPECT_EQ(toolkit.ColWidth(1), 200);
+  EXPECT_EQ(toolkit.CellText(2, 1), "8000");
+  EXPECT_EQ(state.JoinList[1].DataSize, 800u);
+}
+
+TEST_F(JoinTest, AnAddAfterClearingFillsRowZeroAndEnablesWritingAgain) {
+  Add("a.wav", 400);
+  Add("b.wav", 400);
+  ClearSegmentTable(state, toolkit);
+  EXPECT_FALSE(toolkit.enabled.at("Button16"));
+  const std::string path = Add("c.wav", 400);
+  EXPECT_EQ(toolkit.CellText(1, 0), path);
+  EXPECT_EQ(toolkit.CellText(1, 1), "");
+  EXPECT_TRUE(toolkit.enabled.at("Button16"));
+  EXPECT_EQ(toolkit.ColWidth(1), 252);
+  EXPECT_EQ(state.JoinCount, 1);
+}
+
+TEST_F(JoinTest, EntriesBeyondTheGridAreKeptAndAFullListRefusesMore) {
+  const std::string path = Add("a.wav", 40);
+  for (int i = 1; i < 1024; ++i) AddJoinFile(state, toolkit, path);
+  EXPECT_EQ(state.JoinCount, 1024);
+  EXPECT_EQ(state.JoinList[100].FileName, path);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  toolkit.log.clear();
+  AddJoinFile(state, toolkit, path);
+  EXPECT_EQ(state.JoinCount, 1024);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot add more than 1024 files to join", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
+  AddJoinFile(state, toolkit, dir.File("absent.wav"));
+  test::WaveSpec spec;
+  spec.fmtSize = 19;
+  test::WriteFile(dir.File("bad.wav"), test::BuildWave(spec));
+  AddJoinFile(state, toolkit, dir.File("bad.wav"));
+  EXPECT_EQ(state.JoinCount, 0);
+  ASSERT_EQ(toolkit.boxes.size(), 2u);
+  EXPECT_EQ(toolkit.boxes[0].text, "Cannot Open wave file");
+  EXPECT_EQ(toolkit.boxes[1].text, "WaveFormAtex is bad");
+  EXPECT_EQ(toolkit.enabled.count("Button16"), 0u);
+}
+
+TEST_F(JoinTest, Button15ClickCancelledOnlyLogs) {
+  toolkit.openAnswers = {""};
+  Button15Click(state, toolkit);
+  EXPECT_EQ(toolkit.log, Lines{"+File Open"});
+  EXPECT_EQ(state.JoinCount, 0);
+}
+
+TEST_F(JoinTest, OneFileWithoutRewriteIsCopiedByteForByte) {
+  const std::string path = Add("a.wav", 300000);
+  toolkit.log.clear();
+  WriteJoinedFile(state, toolkit, Options());
+  EXPECT_EQ(Output(), test::ReadFile(path));
+  EXPECT_EQ(toolkit.log.front(), "+File Open");
+  EXPECT_EQ(toolkit.log.back(), "^finished");
+  EXPECT_EQ(toolkit.log.size(), 1u + 13u + 1u);
+  EXPECT_EQ(std::filesystem::status(dir.File("joined.wav")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(JoinTest, TwoFilesUnderOneHeader) {
+  Add("a.wav", 1000, 44100, 2, 0);
+  Add("b.wav", 2000, 44100, 2, 100);
+  toolkit.log.clear();
+  WriteJoinedFile(state, toolkit, Options());
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 44u + 3000u);
+  EXPECT_EQ(Le32(out, 4), 3036u);
+  EXPECT_EQ(Le32(out, 40), 3000u);
+  EXPECT_EQ(Bytes(out.begin() + 44, out.begin() + 1044), test::CountingData(1000));
+  EXPECT_EQ(out[1044], 100);
+  EXPECT_EQ(std::count(toolkit.log.begin(), toolkit.log.end(), "+File Open"), 2);
+}
+
+TEST_F(JoinTest, AFormatMismatchWritesNothing) {
+  Add("a.wav", 1000);
+  Add("b.wav", 1000, 48000);
+  test::WriteFile(dir.File("joined.wav"), Bytes(7, 1));
+  state.ExtendedMode = true;
+  WriteJoinedFile(state, toolkit, Options());
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Data format isn't same", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(Output(), Bytes(7, 1));
+  EXPECT_NE(toolkit.log.back(), "^finished");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.wav", "b.wav", "joined.wav"}));
+}
+
+TEST_F(JoinTest, AnExistingOutputIsRefusedOutsideTheExtendedModeAndReplacedWholeInIt) {
+  Add("a.wav", 1000);
+  test::WriteFile(dir.File("joined.wav"), Bytes(100000, 1));
+  WriteJoinedFile(state, toolkit, Options());
+  EXPECT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].title, "エラー");
+  EXPECT_EQ(Output().size(), 100000u);
+  state.ExtendedMode = true;
+  WriteJoinedFile(state, toolkit, Options());
+  EXPECT_EQ(Output().size(), 1044u);
+}
+
+TEST_F(JoinTest, MissingSourcesAndOutputDirectoriesAreReported) {
+  Add("a.wav", 1000);
+  Add("b.wav", 1000);
+  std::filesystem::remove(dir.File("b.wav"));
+  WriteJoinedFile(state, toolkit, Options());
+  JoinOptions elsewhere = Options();
+  elsewhere.OutputPath = dir.File("missing/joined.wav");
+  WriteJoinedFile(state, toolkit, elsewhere);
+  ASSERT_EQ(toolkit.boxes.size(), 2u);
+  EXPECT_EQ(toolkit.boxes[0], (Box{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}));
+  EXPECT_EQ(toolkit.boxes[1], (Box{"出力ファイルをオープンできません。", "エラー", BoxIcon::None}));
+  EXPECT_FALSE(OutputExists());
+}
+
+TEST_F(JoinTest, ASourceShorterThanItsHeaderIsPaddedWithZeros) {
+  for (const bool rewrite : {false, true}) {
+    std::filesystem::remove(dir.File("joined.wav"));
+    const std::string path = Add("a.wav", 4000);
+    std::filesystem::resize_file(path, 44 + 1000);
+    JoinOptions options = Options();
+    options.AbsoluteValue = rewrite;
+    WriteJoinedFile(state, toolkit, options);
+    const Bytes out = Output();
+    ASSERT_EQ(out.size(), 44u + 4000u);
+    EXPECT_EQ(Bytes(out.begin() + 1044, out.end()), Bytes(3000, 0));
+    ClearSegmentTable(state, toolkit);
+  }
+}
+
+TEST_F(JoinTest, TheHeaderTotalsTheRecordedSizesAndTheCopyTakesTheSizesReadNow) {
+  Add("a.wav", 1000);
+  const std::string path = Add("b.wav", 1000);
+  test::WaveSpec spec;
+  spec.data = test::CountingData(600);
+  test::WriteFile(path, test::BuildWave(spec));
+  WriteJoinedFile(state, toolkit, Options());
+  const Bytes out = Output();
+  EXPECT_EQ(Le32(out, 40), 2000u);
+  EXPECT_EQ(out.size(), 44u + 1600u);
+}
+
+TEST_F(JoinTest, AJoinBeyondFourGibibytesIsRefusedBeforeWriting) {
+  Add("a.wav", 1000);
+  Add("b.wav", 1000);
+  state.JoinList[0].DataSize = 0xC0000000u;
+  state.JoinList[1].DataSize = 0x40000000u;
+  WriteJoinedFile(state, toolkit, Options());
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "Cannot join: the data of these files does not fit in one wave file (4 GiB at most)");
+  EXPECT_FALSE(OutputExists());
+}
+
+TEST_F(JoinTest, ABadNumberEndsTheWriteLeavingNoFile) {
+  Add("a.wav", 1000);
+  JoinOptions options = Options();
+  options.AllZero = true;
+  options.FrequencyText = "abc";
+  EXPECT_THROW(WriteJoinedFile(state, toolkit, options), PlatformError);
+  EXPECT_FALSE(OutputExists());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
+}
+
+TEST_F(JoinTest, NothingToJoinDoesNothing) {
+  WriteJoinedFile(state, toolkit, Options());
+  toolkit.saveAnswers = {dir.File("joined.wav")};
+  Button16Click(state, toolkit);
+  EXPECT_TRUE(toolkit.log.empty());
+  EXPECT_EQ(toolkit.saveAnswers.size(), 1u);  // no dialog was shown
+  EXPECT_FALSE(OutputExists());
+}
+
+TEST_F(JoinTest, CancellingTheSaveDialogLogsTheNameChosenLast) {
+  Add("a.wav", 1000);
+  toolkit.log.clear();
+  toolkit.saveAnswers = {"", dir.File("joined.wav"), ""};
+  Button16Click(state, toolkit);
+  Button16Click(state, toolkit);
+  Button16Click(state, toolkit);
+  EXPECT_EQ(toolkit.log.front(), "");
+  EXPECT_EQ(toolkit.log.back(), dir.File("joined.wav"));
+  EXPECT_TRUE(OutputExists());
+}
+
+TEST_F(JoinTest, TheSineRunsOnAcrossFilesAndRestartsWithEveryWrite) {
+  Add("a.wav", 1000);
+  Add("b.wav", 1000);
+  JoinOptions options = Options();
+  options.SineWave = true;
+  WriteJoinedFile(state, toolkit, options);
+  const Bytes first = Output();
+  EXPECT_EQ(state.SineSampleIndex, 500);
+  WriteJoinedFile(state, toolkit, options);  // extended mode is off: refused, so write elsewhere
+  options.OutputPath = dir.File("again.wav");
+  WriteJoinedFile(state, toolkit, options);
+  EXPECT_EQ(test::ReadFile(dir.File("again.wav")), first);
+
+  SineWave wave;
+  wave.Amplitude = 1;
+  wave.Period = 44.1;
+  wave.TwoChannels = true;
+  for (std::int64_t frame : {0, 249, 250, 499}) {
+    const SamplePair pair = SineFrame(wave, frame);
+    const std::size_t at = 44 + 4 * static_cast<std::size_t>(frame);
+    EXPECT_EQ(static_cast<std::int16_t>(first[at] | first[at + 1] << 8), pair.first) << frame;
+  }
+}
+
+struct OneTimeLineCase {
+  const char* name;
+  bool abs;
+  bool square;
+  bool sine;
+  std::size_t firstFileBytes;
+  const char* line;  // "" for none
+};
+
+class JoinOneTimeLine : public JoinTest, public testing::WithParamInterface<OneTimeLineCase> {};
+
+TEST_P(JoinOneTimeLine, BeforeTheFirstFullBlockOfTheFirstFileOnly) {
+  const OneTimeLineCase& c = GetParam();
+  Add("a.wav", c.firstFileBytes);
+  Add("b.wav", 600000);
+  toolkit.log.clear();
+  JoinOptions options = Options();
+  options.AbsoluteValue = c.abs;
+  options.SquareValue = c.square;
+  options.SineWave = c.sine;
+  WriteJoinedFile(state, toolkit, options);
+  ASSERT_EQ(toolkit.log.back(), "^finished");
+  const std::vector<std::string> expected = {"abs", "power of 2, max is 32768 as 1.0"};
+  std::size_t count = 0;
+  for (const std::string& line : toolkit.log) count += std::count(expected.begin(), expected.end(), line);
+  if (std::string(c.line).empty()) {
+    EXPECT_EQ(count, 0u);
+    return;
+  }
+  EXPECT_EQ(count, 1u);
+  const auto at = std::find(toolkit.log.begin(), toolkit.log.end(), std::string(c.line));
+  ASSERT_NE(at, toolkit.log.end());
+  EXPECT_EQ(at - toolkit.log.begin(), 14);  // "+File Open" and 13 header lines come first
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Join, JoinOneTimeLine,
+    testing::Values(OneTimeLineCase{"abs", true, false, false, 262144, "abs"},
+                    OneTimeLineCase{"square", false, true, false, 300000, "power of 2, max is 32768 as 1.0"},
+                    OneTimeLineCase{"absWinsOverSquare", true, true, false, 300000, "abs"},
+                    OneTimeLineCase{"shortFirstFile", true, false, false, 100000, ""},
+                    OneTimeLineCase{"sineWins", true, false, true, 300000, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinTest, AbsoluteValuesRewriteTheData) {
+  test::WaveSpec spec;
+  spec.data = {0x00, 0x80, 0xFB, 0xFF, 0x07, 0x00};  // -32768, -5, 7
+  test::WriteFile(dir.File("a.wav"), test::BuildWave(spec));
+  AddJoinFile(state, toolkit, dir.File("a.wav"));
+  JoinOptions options = Options();
+  options.AbsoluteValue = true;
+  WriteJoinedFile(state, toolkit, options);
+  const Bytes out = Output();
+  EXPECT_EQ(Bytes(out.begin() + 44, out.end()), (Bytes{0xFF, 0x7F, 0x05, 0x00, 0x07, 0x00}));
+}
+
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_;
+};
+
+TEST_F(JoinTest, AFailedWriteIsReportedAndLeavesNoFile) {
+  Add("a.wav", 600000);
+  for (const bool rewrite : {false, true}) {
+    toolkit.boxes.clear();
+    JoinOptions options = Options();
+    options.SquareValue = rewrite;
+    {
+      FileSizeLimit limit(100000);
+      WriteJoinedFile(state, toolkit, options);
+    }
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
+  }
+}
+
+TEST_F(JoinTest, AFileWithTwoGibibytesOfDataIsCopiedWhole) {
+  struct statvfs fs{};
+  statvfs(dir.path().c_str(), &fs);
+  if (static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize < (8ull << 30)) GTEST_SKIP() << "needs 8 GiB free";
+  constexpr std::uint64_t kData = (2ull << 30) + 4;
+  test::WaveSpec spec;
+  Bytes header = test::BuildWave(spec);
+  for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<std::uint8_t>(kData >> (8 * i));
+  test::WriteFile(dir.File("big.wav"), header);
+  std::filesystem::resize_file(dir.File("big.wav"), 44 + kData);  // sparse: reads as zeros
+  {
+    FileHandle file(::open(dir.File("big.wav").c_str(), O_WRONLY));
+    const std::uint8_t tail[4] = {1, 2, 3, 4};
+    ASSERT_EQ(::pwrite(file.fd(), tail, 4, 44 + kData - 4), 4);
+  }
+  AddJoinFile(state, toolkit, dir.File("big.wav"));
+  WriteJoinedFile(state, toolkit, Options());
+  ASSERT_EQ(std::filesystem::file_size(dir.File("joined.wav")), 44 + kData);
+  FileHandle out = FileHandle::OpenForReading(dir.File("joined.wav"));
+  std::uint8_t tail[4] = {};
+  ASSERT_EQ(::pread(out.fd(), tail, 4, 44 + kData - 4), 4);
+  EXPECT_EQ(Bytes(tail, tail + 4), (Bytes{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/PlatformError.h"
+#include "core/WaveHeader.h"
+#include "join/JoinWriter.h"
+#include "join/SampleRewrite.h"
+#include "support/FakeToolkit.h"
+
+namespace k7 {
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+using Lines = std::vector<std::string>;
+
+WaveHeader Format(std::uint32_t rate, std::int16_t channels, std::int16_t blockAlign) {
+  WaveHeader header;
+  header.SampleRate = rate;
+  header.Channels = channels;
+  header.BlockAlign = blockAlign;
+  return header;
+}
+
+Samples Decode(const std::vector<std::uint8_t>& bytes) {
+  Samples samples;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+  }
+  return samples;
+}
+
+// `frames` frames generated for the options on the given format, from frame 0.
+Samples Generate(const JoinOptions& options, const WaveHeader& header, std::size_t frames) {
+  test::FakeToolkit toolkit;
+  const std::optional<SineWave> wave = PrepareRewrite(options, header, toolkit);
+  EXPECT_TRUE(wave.has_value());
+  std::vector<std::uint8_t> bytes(frames * static_cast<std::size_t>(header.BlockAlign));
+  std::int64_t index = 0;
+  FillSineBlock(bytes.data(), bytes.size(), *wave, index);
+  EXPECT_EQ(index, static_cast<std::int64_t>(frames));
+  return Decode(bytes);
+}
+
+Samples Channel(const Samples& interleaved, std::size_t channel) {
+  Samples out;
+  for (std::size_t i = channel; i < interleaved.size(); i += 2) out.push_back(interleaved[i]);
+  return out;
+}
+
+JoinOptions Sine(const char* freq = "1000", const char* level = "0.0", const char* start = "0", const char* diff = "0") {
+  JoinOptions options;
+  options.SineWave = true;
+  options.FrequencyText = freq;
+  options.LevelText = level;
+  options.StartPhaseText = start;
+  options.PhaseDifferenceText = diff;
+  return options;
+}
+
+TEST(FillSineBlock, DefaultsAt44100StereoKeepTheUnroundedPeriod) {
+  const Samples s = Generate(Sine(), Format(44100, 2, 4), 12);
+  const Samples expected{0, 4653, 9211, 13583, 17679, 21418, 24722, 27525, 29771, 31413, 32418, 32767};
+  EXPECT_EQ(Channel(s, 0), expected);
+  EXPECT_EQ(Channel(s, 1), expected);
+}
+
+struct SineCase {
+  const char* name;
+  JoinOptions options;
+  WaveHeader format;
+  std::size_t channel;
+  Samples first;
+};
+
+class SineValues : public testing::TestWithParam<SineCase> {};
+
+TEST_P(SineValues, FirstFrames) {
+  const SineCase& c = GetParam();
+  const Samples all = Generate(c.options, c.format, c.first.size());
+  const Samples got = c.format.Channels == 2 ? Channel(all, c.channel) : all;
+  EXPECT_EQ(got, c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRewrite, SineValues,
+    testing::Values(
+        SineCase{"phaseDifference90Channel2", Sine("1000", "0.0", "0", "90"), Format(44100, 2, 4), 1,
+                 {32767, 32435, 31446, 29819}},
+        SineCase{"phaseDifference90Channel1", Sine("1000", "0.0", "0", "90"), Format(44100, 2, 4), 0,
+                 {0, 4653, 9211, 13583}},
+        SineCase{"minus6dB", Sine("1000", "-6"), Format(44100, 1, 2), 0, {0, 2332, 4617, 6808}},
+        SineCase{"startPhase90", Sine("1000", "0.0", "90"), Format(44100, 1, 2), 0, {32767, 32435, 31446, 29819}},
+        SineCase{"quarterRate", Sine("2000"), Format(8000, 1, 2), 0, {0, 32767, 0, -32767, 0, 32767, 0, -32767}},
+        SineCase{"minus60dB", Sine("1000", "-60"), Format(48000, 1, 2), 0, {0, 4, 8}},
+        SineCase{"plus6dBSaturates", Sine("2000", "6"), Format(8000, 1, 2), 0, {0, 32767, 0, -32767}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrepareRewrite, LogsTheFourNumbersAsPrinted) {
+  test::FakeToolkit toolkit;
+  JoinOptions options = Sine(" 440.50", "-6.5", "1e-5", "+90");
+  options.AllZero = true;
+  ASSERT_TRUE(PrepareRewrite(options, Format(44100, 2, 4), toolkit));
+  EXPECT_EQ(toolkit.log, (Lines{"making sin freq is 440.5", "making sin freq level is -6.5",
+                                "making sin start deg is 1E-5", "making sin L/R deg is 90", "data is all zero..."}));
+}
+
+TEST(PrepareRewrite, NothingToPrepareWithoutSineOrSilence) {
+  test::FakeToolkit toolkit;
+  JoinOptions options;
+  options.AbsoluteValue = true;
+  options.FrequencyText = "abc";
+  EXPECT_TRUE(PrepareRewrite(options, Format(44100, 1, 1), toolkit));
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+TEST(PrepareRewrite, ABadNumberStopsAfterTheLinesBeforeIt) {
+  test::FakeToolkit toolkit;
+  JoinOptions options = Sine("1000", "loud");
+  try {
+    PrepareRewrite(options, Format(44100, 2, 4), toolkit);
+    FAIL();
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(std::string(error.what()), "'loud' は浮動小数点数ではありません");
+  }
+  EXPECT_EQ(toolkit.log, Lines{"making sin freq is 1000"});
+}
+
+struct RefusedCase {
+  const char* name;
+  JoinOptions options;
+  WaveHeader format;
+  const char* box;
+};
+
+class PrepareRewriteRefuses : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(PrepareRewriteRefuses, WithABoxBeforeAnythingIsWritten) {
+  test::FakeToolkit toolkit;
+  EXPECT_FALSE(PrepareRewrite(GetParam().options, GetParam().format, toolkit));
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, GetParam().box);
+  EXPECT_EQ(toolkit.boxes[0].title, "ErrorMessage");
+}
+
+const char* const kNot16 = "Data size isn't 16bit";
+const char* const kRange = "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRewrite, PrepareRewriteRefuses,
+    testing::Values(RefusedCase{"eightBit", Sine(), Format(44100, 2, 2), kNot16},
+                    RefusedCase{"twentyFourBit", Sine(), Format(44100, 1, 3), kNot16},
+                    RefusedCase{"noChannels", Sine(), Format(44100, 0, 4), kNot16},
+                    RefusedCase{"frequencyZero", Sine("0"), Format(44100, 2, 4), kRange},
+                    RefusedCase{"frequencyInfinite", Sine("1e999"), Format(44100, 2, 4), kRange},
+                    RefusedCase{"levelInfinite", Sine("1000", "1e999"), Format(44100, 2, 4), kRange},
+                    RefusedCase{"phaseInfinite", Sine("1000", "0", "-1e999"), Format(44100, 2, 4), kRange},
+                    RefusedCase{"rateZero", Sine(), Format(0, 2, 4), kRange}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FillSineBlock, ChannelSilencing) {
+  JoinOptions options = Sine();
+  options.Channel1Zero = true;
+  const Samples stereo = Generate(options, Format(44100, 2, 4), 4);
+  EXPECT_EQ(Channel(stereo, 0), (Samples{0, 0, 0, 0}));
+  EXPECT_EQ(Channel(stereo, 1), (Samples{0, 4653, 9211, 13583}));
+  EXPECT_EQ(Generate(options, Format(44100, 1, 2), 4), (Samples{0, 0, 0, 0}));
+  options = Sine();
+  options.Channel2Zero = true;
+  EXPECT_EQ(Generate(options, Format(44100, 1, 2), 2), (Samples{0, 4653}));
+}
+
+TEST(FillSineBlock, SilenceWinsOverTheSine) {
+  JoinOptions options = Sine();
+  options.AllZero = true;
+  EXPECT_EQ(Generate(options, Format(44100, 2, 4), 3), Samples(6, 0));
+}
+
+TEST(FillSineBlock, LeavesBytesBeyondTheLastWholeFrame) {
+  test::FakeToolkit toolkit;
+  const SineWave wave = *PrepareRewrite(Sine("2000"), Format(8000, 2, 4), toolkit);
+  std::vector<std::uint8_t> bytes(10, 0xAB);
+  std::int64_t index = 0;
+  FillSineBlock(bytes.data(), bytes.size(), wave, index);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(bytes[8], 0xAB);
+  EXPECT_EQ(bytes[9], 0xAB);
+}
+
+struct WordCase {
+  std::int16_t in;
+  std::int16_t absolute;
+  std::int16_t square;
+};
+
+class Transforms : public testing::TestWithParam<WordCase> {};
+
+TEST_P(Transforms, AbsoluteAndSquare) {
+  const auto word = static_cast<std::uint16_t>(GetParam().in);
+  std::uint8_t a[2] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)};
+  std::uint8_t b[2] = {a[0], a[1]};
+  AbsoluteBlock(a, 1);
+  SquareBlock(b, 1);
+  EXPECT_EQ(Decode({a[0], a[1]})[0], GetParam().absolute);
+  EXPECT_EQ(Decode({b[0], b[1]})[0], GetParam().square);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleRewrite, Transforms,
+                         testing::Values(WordCase{16384, 16384, 8192}, WordCase{-16384, 16384, 8192},
+                                         WordCase{32767, 32767, 32766}, WordCase{-32768, 32767, 32767},
+                                         WordCase{181, 181, 0}, WordCase{182, 182, 1}, WordCase{-182, 182, 1},
+                                         WordCase{0, 0, 0}, WordCase{-1, 1, 0}));
+
+// The generator's fast path against the formula with std::sin, sample for sample.
+TEST(FillSineFrames, EqualsTheFormulaEverywhere) {
+  const double frequencies[] = {1000, 440, 0.5, 1, 997.3, 2000, 11025, 22050, 30000, 44100, 1e-3, -250, 123456.789};
+  const double levels[] = {0, -6, -60, -0.0001, 3};
+  const double phases[] = {0, 90, -45, 1e-9, 359.99, 720.5, 100000};
+  const std::uint32_t rates[] = {8000, 44100, 48000, 96000};
+  std::size_t compared = 0;
+  for (const std::uint32_t rate : rates) {
+    for (const double frequency : frequencies) {
+      for (const double level : levels) {
+        for (const double phase : phases) {
+          SineWave wave;
+          wave.Amplitude = std::pow(10.0, level * 0.05);
+          wave.StartPhase = phase * 0.0174;
+          wave.PhaseDifference = -phase * 0.0313;
+          wave.Period = rate / frequency;
+          wave.TwoChannels = true;
+          constexpr std::size_t kFrames = 4099;
+          const std::int64_t first = static_cast<std::int64_t>(frequency * 977) % 100000000;
+          std::vector<std::uint8_t> fast(kFrames * 4);
+          FillSineFrames(fast.data(), kFrames, wave, first);
+          const Samples got = Decode(fast);
+          for (std::size_t i = 0; i < kFrames; ++i) {
+            const SamplePair want = SineFrame(wave, first + static_cast<std::int64_t>(i));
+            ASSERT_EQ(got[2 * i], want.first) << rate << " Hz, " << frequency << ", " << level << " dB, frame " << first + i;
+            ASSERT_EQ(got[2 * i + 1], want.second) << rate << " Hz, " << frequency << ", frame " << first + i;
+          }
+          compared += kFrames;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 5'000'000u);
+}
+
+}  // namespace
+}  // namespace k7
