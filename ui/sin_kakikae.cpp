@@ -69,6 +69,7 @@ QTableWidget* CreateGrid(QWidget* parent) {
   auto* grid = new QTableWidget(kGridRows, kGridColumns, parent);
   grid->horizontalHeader()->hide();
   grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setMinimumSectionSize(1);
   grid->horizontalHeader()->setDefaultSectionSize(kGridColumnWidth);
   grid->verticalHeader()->setMinimumSectionSize(1);
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 2);
