@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -26,8 +27,9 @@ inline long PeakRssKiB() {
   return usage.ru_maxrss;
 }
 
-// A canonical 16-bit stereo 44100 Hz file of `dataBytes` sample bytes, written in 1 MiB pieces.
-inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes) {
+// A canonical 16-bit stereo 44100 Hz file of `dataBytes` sample bytes, written in 1 MiB pieces;
+// a sparse one (reading as silence) when the data are never read.
+inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false) {
   test::WaveSpec spec;
   test::Bytes header = test::BuildWave(spec);
   const auto size = static_cast<std::uint32_t>(dataBytes);
@@ -39,6 +41,11 @@ inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes) {
   for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(header.data(), 1, header.size(), file);
+  if (sparse) {
+    std::fclose(file);
+    std::filesystem::resize_file(path, header.size() + dataBytes);
+    return;
+  }
   const test::Bytes piece = test::CountingData(1 << 20);
   for (std::uint64_t done = 0; done < dataBytes; done += piece.size()) {
     std::fwrite(piece.data(), 1, std::min<std::uint64_t>(piece.size(), dataBytes - done), file);
