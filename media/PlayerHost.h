@@ -1,10 +1,11 @@
 #pragma once
-// The player as the window holds it: a Player over a silent output, ticked by the event loop,
+// The player as the window holds it: a Player over the audio device, ticked by the event loop,
 // with its notifications delivered as queued events on the user-interface thread.
 
 #include <QObject>
 #include <QTimer>
 
+#include "media/AudioDeviceOutput.h"
 #include "media/PlaybackOutput.h"
 #include "media/Player.h"
 
@@ -18,7 +19,7 @@ class PlayerHost : public QObject {
 
  private:
   SteadyClock clock_;
-  SilentOutput output_;
+  AudioDeviceOutput output_;
   Player player_;
   QTimer ticker_;
 };

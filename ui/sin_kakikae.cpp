@@ -25,6 +25,7 @@
 #include "ui/PlayBar.h"
 #include "ui/QtToolkit.h"
 #include "ui/StartUp.h"
+#include "ui/Transport.h"
 #include "ui/WindowActions.h"
 
 namespace k7 {
@@ -194,12 +195,20 @@ void TForm1::BindEvents() {
           [this] { Guarded([this] { DirectoryListBox1Change(*toolkit_); }); });
   connect(timer1_, &QTimer::timeout, this,
           [this, &player] { Guarded([this, &player] { Timer1Timer(state_, *toolkit_, player); }); });
-  player.OnNotify = [this, &player] {
-    Guarded([this, &player] {
-      player.SetNotify(true);
-      UpdateStatus(state_, *toolkit_, player);
-    });
-  };
+  const std::pair<const char*, std::int32_t> steps[] = {{"Button8", -60000}, {"Button9", -10000}, {"Button10", -2000},
+                                                        {"Button11", 2000},   {"Button12", 10000},  {"Button13", 60000}};
+  for (const auto& [button, step] : steps) {
+    OnClick(button, [this, &player, step = step] { SeekBy(state_, *toolkit_, player, step); });
+  }
+  OnClick("Button14", [this, &player] { Button14Click(state_, player); });
+  OnClick("Button18", [this, &player] { Button18Click(state_, player); });
+  OnClick("Button19", [this, &player] { Button19Click(state_, player); });
+  OnClick("Button20", [this, &player] { Button20Click(state_, player); });
+  OnClick("Button21", [this, &player] { Button21Click(state_, player); });
+  connect(findChild<PlayBar*>("PaintBox1"), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
+    Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
+  });
+  player.OnNotify = [this, &player] { Guarded([this, &player] { MediaPlayer1Notify(state_, *toolkit_, player); }); };
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

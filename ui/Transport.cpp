@@ -1,0 +1,78 @@
+#include "ui/Transport.h"
+
+#include "core/EditorState.h"
+#include "core/MediaPlayer.h"
+#include "core/Numbers.h"
+#include "core/Status.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+namespace {
+
+// Pauses and reads length and position into the state; returns the mode from before.
+PlayerMode PauseAndRead(EditorState& state, MediaPlayer& player) {
+  const PlayerMode mode = player.Mode();
+  player.Pause();
+  player.SetTimeFormatMilliseconds();
+  state.MediaLength = player.Length();
+  state.MediaPosition = player.Position();
+  return mode;
+}
+
+}  // namespace
+
+void SeekBy(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int32_t stepMs) {
+  const PlayerMode mode = PauseAndRead(state, player);
+  const std::int64_t target = std::int64_t{state.MediaPosition} + stepMs;
+  if (target < state.MediaLength && target >= 0) player.Seek(static_cast<std::int32_t>(target));
+  Log(toolkit, std::to_string(player.Position()));
+  if (mode == PlayerMode::Playing) player.Play();
+  UpdateStatus(state, toolkit, player);
+}
+
+void Button14Click(const EditorState& state, MediaPlayer& player) {
+  if (state.SourceLoaded) player.Stop();
+}
+
+void Button18Click(const EditorState& state, MediaPlayer& player) {
+  if (state.SourceLoaded) player.Play();
+}
+
+void Button19Click(const EditorState& state, MediaPlayer& player) {
+  if (state.SourceLoaded) player.TogglePause();
+}
+
+void Button20Click(const EditorState& state, MediaPlayer& player) {
+  if (state.SourceLoaded) player.SeekToStart();
+}
+
+void Button21Click(const EditorState& state, MediaPlayer& player) {
+  if (state.SourceLoaded) player.SeekToEnd();
+}
+
+void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y) {
+  const int row = toolkit.CellAt(x, y).row;
+  Log(toolkit, " Row=" + std::to_string(row + 1));
+  if (!state.SourceLoaded || row == -1) return;
+  if (toolkit.CellText(kStartColumn, row).empty()) return;
+  const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
+  const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
+  Log(toolkit, " restart=" + std::to_string(start) + " /end=" + std::to_string(end));
+  const PlayerMode mode = PauseAndRead(state, player);
+  player.SetStartPos(start);
+  player.SetEndPos(end);
+  if (mode == PlayerMode::Playing) {
+    player.Play();
+    return;
+  }
+  Log(toolkit, "+Direct play");
+  player.Play();
+  UpdateStatus(state, toolkit, player);
+}
+
+void MediaPlayer1Notify(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  player.SetNotify(true);
+  UpdateStatus(state, toolkit, player);
+}
+
+}  // namespace k7

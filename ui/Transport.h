@@ -1,0 +1,29 @@
+#pragma once
+// The playback transport: play, pause, stop, to the start or end, steps of ±2, ±10 and ±60
+// seconds, a click beside a row that plays its segment, and the player's notification.
+
+#include <cstdint>
+
+namespace k7 {
+
+struct EditorState;
+class MediaPlayer;
+class Toolkit;
+
+// Moves the position by `stepMs` when the result stays within [0, length); logs the position;
+// a player that was playing plays on from there.
+void SeekBy(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int32_t stepMs);
+
+void Button14Click(const EditorState& state, MediaPlayer& player);  // "STOP停止"
+void Button18Click(const EditorState& state, MediaPlayer& player);  // "PLAY再生"
+void Button19Click(const EditorState& state, MediaPlayer& player);  // "PAUSE一時停止"
+void Button20Click(const EditorState& state, MediaPlayer& player);  // "先頭へ"
+void Button21Click(const EditorState& state, MediaPlayer& player);  // "最後へ"
+
+// Plays the segment of the row under (x, y) of the grid, from its start to its end cell.
+void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y);
+
+// The player's completion notification: asks for the next one and refreshes the status line.
+void MediaPlayer1Notify(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+
+}  // namespace k7
