@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "core/PlatformError.h"
+#include "media/PlayerFixture.h"
+
+namespace k7 {
+namespace {
+
+class PlayerTest : public testing::Test, public test::PlayerFixture {
+ protected:
+  void SetUp() override { player.Open(); }
+};
+
+TEST_F(PlayerTest, OpensStoppedAtTheStart) {
+  EXPECT_TRUE(player.IsOpen());
+  EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+  EXPECT_EQ(player.Length(), 60000);
+  EXPECT_EQ(player.Position(), 0);
+  EXPECT_EQ(posted, 0);
+}
+
+TEST_F(PlayerTest, PlaysToTheEndAndNotifiesOnce) {
+  player.Play();
+  Advance(1500);
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  EXPECT_EQ(player.Position(), 1500);
+  Advance(60000);
+  EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+  EXPECT_EQ(player.Position(), 60000);
+  EXPECT_EQ(posted, 1);
+  Advance(1000);
+  EXPECT_EQ(posted, 1);
+}
+
+TEST_F(PlayerTest, PlayAtTheEndRewindsFirst) {
+  player.SeekToEnd();
+  player.Play();
+  Advance(10);
+  EXPECT_EQ(player.Position(), 10);
+}
+
+TEST_F(PlayerTest, OneShotRangePlaysOnceThenPlayGoesOnWithoutRewinding) {
+  player.SetStartPos(1500);
+  player.SetEndPos(4200);
+  player.Play();
+  EXPECT_EQ(player.Position(), 1500);
+  Advance(2699);
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  Advance(1);
+  EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+  EXPECT_EQ(player.Position(), 4200);
+  EXPECT_EQ(posted, 1);
+  player.Play();  // the range was used up
+  Advance(100);
+  EXPECT_EQ(player.Position(), 4300);
+}
+
+struct RefusedRange {
+  std::int32_t start;
+  std::int32_t end;
+};
+
+class PlayerRefusesRange : public PlayerTest, public testing::WithParamInterface<RefusedRange> {};
+
+TEST_P(PlayerRefusesRange, QuietlyAndPlaysNothing) {
+  player.SetStartPos(GetParam().start);
+  player.SetEndPos(GetParam().end);
+  EXPECT_NO_THROW(player.Play());
+  EXPECT_NE(player.Mode(), PlayerMode::Playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, PlayerRefusesRange,
+                         testing::Values(RefusedRange{4200, 1500}, RefusedRange{0, 70000}, RefusedRange{-5, 100}));
+
+TEST_F(PlayerTest, PauseHoldsThePositionAndResumeGoesOn) {
+  player.Play();
+  Advance(300);
+  player.TogglePause();
+  EXPECT_EQ(player.Mode(), PlayerMode::Paused);
+  Advance(5000);
+  EXPECT_EQ(player.Position(), 300);
+  player.TogglePause();
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  Advance(200);
+  EXPECT_EQ(player.Position(), 500);
+}
+
+TEST_F(PlayerTest, PauseAndToggleOnAStoppedPlayerDoNothing) {
+  player.Pause();
+  player.TogglePause();
+  EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+  EXPECT_EQ(posted, 0);
+}
+
+TEST_F(PlayerTest, ResumeOfAStoppedPlayerPlays) {
+  player.Resume();
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+}
+
+TEST_F(PlayerTest, SeekStopsPlaybackAndSupersedesItsNotification) {
+  player.Play();
+  Advance(100);
+  player.Seek(30000);
+  EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+  EXPECT_EQ(player.Position(), 30000);
+  EXPECT_EQ(posted, 1);  // the play's notification, superseded
+  player.Seek(90000);    // refused: out of range
+  EXPECT_EQ(player.Position(), 30000);
+}
+
+TEST_F(PlayerTest, NotifyIsAOneShotRequest) {
+  player.SetNotify(true);
+  player.Stop();  // honours the request although it would not ask by itself
+  EXPECT_EQ(posted, 1);
+  player.Stop();
+  EXPECT_EQ(posted, 1);
+
+  player.SetNotify(false);
+  player.Play();  // asks for none this time
+  Advance(60000);
+  EXPECT_EQ(posted, 1);
+  player.Play();  // unset again: a play asks
+  Advance(60000);
+  EXPECT_EQ(posted, 2);
+}
+
+TEST_F(PlayerTest, SeekToStartNeverNotifiesAndLeavesTheRequest) {
+  player.SetNotify(true);
+  player.SeekToStart();
+  EXPECT_EQ(posted, 0);
+  player.SeekToEnd();
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(player.Position(), 60000);
+}
+
+TEST_F(PlayerTest, PositionsRoundTripInMilliseconds) {
+  test::PlayerFixture fixture;
+  test::WaveSpec spec;
+  spec.sampleRate = 44100;
+  spec.data = test::Bytes(44100 * 4 * 3, 0);
+  test::WriteFile(fixture.path, test::BuildWave(spec));
+  fixture.player.Open();
+  for (const std::int32_t ms : {0, 1, 1001, 1999, 2999}) {
+    fixture.player.Seek(ms);
+    EXPECT_EQ(fixture.player.Position(), ms);
+  }
+  EXPECT_EQ(fixture.player.Length(), 3000);
+}
+
+TEST(PlayerWithoutDevice, CommandsThatNeedOneRaiseTheDeviceError) {
+  test::PlayerFixture fixture;
+  Player& player = fixture.player;
+  const std::vector<std::function<void()>> needing = {
+      [&] { player.Play(); },      [&] { player.Pause(); },     [&] { player.TogglePause(); },
+      [&] { player.Resume(); },    [&] { player.Stop(); },      [&] { player.Seek(0); },
+      [&] { player.SeekToStart(); }, [&] { player.SeekToEnd(); }, [&] { player.Length(); }};
+  for (const auto& command : needing) {
+    try {
+      command();
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(std::string(error.what()), "MCI デバイスがありません");
+    }
+  }
+  EXPECT_EQ(player.Position(), 0);
+  EXPECT_EQ(player.Mode(), PlayerMode::NotReady);
+  EXPECT_NO_THROW(player.Close());
+  EXPECT_NO_THROW(player.SetStartPos(5));
+}
+
+TEST(PlayerWithoutDevice, AFileTheDecoderRefusesRaisesItsTextAndLeavesNoDevice) {
+  test::PlayerFixture fixture;
+  fixture.player.Open();
+  test::WriteFile(fixture.dir.File("notes.txt"), test::Bytes(100, 'x'));
+  fixture.player.SetFileName(fixture.dir.File("notes.txt"));
+  try {
+    fixture.player.Open();
+    FAIL();
+  } catch (const PlatformError& error) {
+    EXPECT_FALSE(std::string(error.what()).empty());
+  }
+  EXPECT_FALSE(fixture.player.IsOpen());
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,66 @@
+#include "media/SoundServer.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace k7::test {
+namespace {
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+}  // namespace
+
+SoundServer::SoundServer() {
+  // The daemon and our client find each other through these; nothing touches the user's own.
+  setenv("XDG_RUNTIME_DIR", dir_.File("run").c_str(), 1);
+  setenv("HOME", dir_.path().c_str(), 1);
+  unsetenv("PULSE_SERVER");
+  Shell("mkdir -p '" + dir_.File("run") + "'");
+  // norewinds: without it every stream on a null sink stalls for a second or two.
+  const std::string start = std::string("pulseaudio -n -D --exit-idle-time=-1 --disallow-exit ") +
+                            "-L 'module-native-protocol-unix auth-anonymous=1' " +
+                            "-L 'module-null-sink sink_name=" + kSink + " norewinds=1' 2>/dev/null";
+  if (Shell(start) != 0) return;
+  for (int attempt = 0; attempt < 100 && !running_; ++attempt) {
+    running_ = Shell("pactl info >/dev/null 2>&1") == 0;
+    if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (running_) running_ = Shell(std::string("pactl set-default-sink ") + kSink) == 0;
+}
+
+SoundServer::~SoundServer() {
+  if (recorder_ > 0) StopRecording();
+  Shell("pulseaudio --kill 2>/dev/null");
+}
+
+void SoundServer::StartRecording() {
+  const std::string command = std::string("exec parec --raw --format=s16le --rate=44100 --channels=2 ") +
+                              "--latency-msec=10 -d " + kSink + ".monitor > '" + dir_.File("recording.raw") + "'";
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  posix_spawnp(&recorder_, "sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+  // Let the recorder connect before anything plays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+std::vector<std::int16_t> SoundServer::StopRecording() {
+  kill(recorder_, SIGINT);
+  int status = 0;
+  waitpid(recorder_, &status, 0);
+  recorder_ = -1;
+  const Bytes bytes = ReadFile(dir_.File("recording.raw"));
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  }
+  return samples;
+}
+
+}  // namespace k7::test

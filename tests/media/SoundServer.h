@@ -1,0 +1,33 @@
+#pragma once
+// A PulseAudio daemon of the test's own, with a null sink whose monitor a recorder captures.
+// Everything lives in a temporary directory; the daemon is stopped on destruction.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/WaveFixture.h"
+
+namespace k7::test {
+
+class SoundServer {
+ public:
+  static constexpr const char* kSink = "k7test";
+
+  SoundServer();
+  ~SoundServer();
+  bool running() const { return running_; }
+
+  // Starts recording the sink's monitor as raw 16-bit stereo 44100 Hz into a file.
+  void StartRecording();
+  // Stops the recorder and returns what it captured, as interleaved samples.
+  std::vector<std::int16_t> StopRecording();
+
+ private:
+  TempDir dir_;
+  bool running_ = false;
+  pid_t recorder_ = -1;
+};
+
+}  // namespace k7::test
