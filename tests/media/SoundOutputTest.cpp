@@ -6,7 +6,7 @@
 
 #include "media/AudioDeviceOutput.h"
 #include "media/Player.h"
-#include "media/SoundServer.h"
+#include "support/SoundServer.h"
 
 namespace k7 {
 namespace {

@@ -251,6 +251,24 @@ TEST_F(MainWindowTest, JoinThroughTheButtonsWithTheEditsValues) {
   EXPECT_EQ(test::ReadFile(output).size(), 44u + 2u * 176400u);
 }
 
+TEST_F(MainWindowTest, TransportButtonsAndThePlayBar) {
+  Start(true);
+  prompter.answers = {QString::fromStdString(Canonical())};
+  Button("Button2")->click();
+  auto* grid = form->findChild<QTableWidget*>("StringGrid1");
+  grid->setItem(2, 2, new QTableWidgetItem("100"));
+  grid->setItem(2, 3, new QTableWidgetItem("500"));
+  emit form->findChild<PlayBar*>("PaintBox1")->MouseDown(7, grid->rowViewportPosition(2) + 2);
+  EXPECT_EQ(Lines(form.get(), "Memo1").mid(15), (QStringList{" Row=3", " restart=100 /end=500", "+Direct play"}));
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+  Button("Button14")->click();
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Stopped);
+  Button("Button20")->click();
+  Button("Button11")->click();  // +2 s on a 1 s sound: no seek
+  EXPECT_EQ(Lines(form.get(), "Memo1").last(), "0");
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
 TEST_F(MainWindowTest, QuitClosesTheWindow) {
   Start(true);
   form->show();

@@ -19,7 +19,9 @@ class SoundServer {
   ~SoundServer();
   bool running() const { return running_; }
 
-  // Starts recording the sink's monitor as raw 16-bit stereo 44100 Hz into a file.
+  // The recorder's command line: the sink's monitor as raw 16-bit stereo 44100 Hz on stdout.
+  static std::string RecorderCommand();
+  // Starts recording the sink's monitor into a file.
   void StartRecording();
   // Stops the recorder and returns what it captured, as interleaved samples.
   std::vector<std::int16_t> StopRecording();

@@ -1,4 +1,4 @@
-#include "media/SoundServer.h"
+#include "support/SoundServer.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -41,9 +41,13 @@ SoundServer::~SoundServer() {
   Shell("pulseaudio --kill 2>/dev/null");
 }
 
+std::string SoundServer::RecorderCommand() {
+  return std::string("exec parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 -d ") + kSink +
+         ".monitor";
+}
+
 void SoundServer::StartRecording() {
-  const std::string command = std::string("exec parec --raw --format=s16le --rate=44100 --channels=2 ") +
-                              "--latency-msec=10 -d " + kSink + ".monitor > '" + dir_.File("recording.raw") + "'";
+  const std::string command = RecorderCommand() + " > '" + dir_.File("recording.raw") + "'";
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   posix_spawnp(&recorder_, "sh", nullptr, nullptr, const_cast<char**>(argv), environ);
   // Let the recorder connect before anything plays.
