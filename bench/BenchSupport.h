@@ -9,11 +9,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "support/WaveFixture.h"
 
 namespace k7::bench {
+
+// Joins pieces into one shell command (built by appending: GCC 12 warns falsely on chains of +).
+inline std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view piece : pieces) out.append(piece);
+  return out;
+}
 
 inline double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -55,7 +64,7 @@ inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, boo
 
 // Reads the file once so that both contestants find it in the page cache.
 inline void WarmCache(const std::string& path) {
-  const std::string command = "cat '" + path + "' > /dev/null";
+  const std::string command = Join({"cat '", path, "' > /dev/null"});
   if (std::system(command.c_str()) != 0) std::abort();
 }
 
@@ -65,7 +74,7 @@ inline void Settle() {
 }
 
 inline double CpSeconds(const std::string& from, const std::string& to) {
-  const std::string command = "cp '" + from + "' '" + to + "'";
+  const std::string command = Join({"cp '", from, "' '", to, "'"});
   return Seconds([&] {
     if (std::system(command.c_str()) != 0) std::abort();
   });

@@ -69,7 +69,7 @@ void JoinAgainstCp(const test::TempDir& dir) {
     bench::WriteLargeWave(path, kEach);
     bench::WarmCache(path);
     AddJoinFile(state, toolkit, path);
-    all += " '" + path + "'";
+    all.append(" '").append(path).append("'");
   }
   JoinOptions options;
   options.OutputPath = dir.File("joined.wav");
@@ -84,7 +84,7 @@ void JoinAgainstCp(const test::TempDir& dir) {
     const double cp = bench::CpSeconds(whole, dir.File("copy.wav"));
     bench::Settle();
     const double cat = bench::Seconds([&] {
-      const std::string command = "cat" + all + " > '" + dir.File("cat.wav") + "'";
+      const std::string command = bench::Join({"cat", all, " > '", dir.File("cat.wav"), "'"});
       if (std::system(command.c_str()) != 0) std::abort();
     });
     std::cout << "round " << round << ": join " << join << " s, cp " << cp << " s, cat " << cat << " s\n";

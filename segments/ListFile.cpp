@@ -91,8 +91,11 @@ std::optional<std::string> RowLine(const Toolkit& toolkit, int row) {
 
 std::string ListFilePath(const Toolkit& toolkit) { return toolkit.OpenDialogFileName() + ".txt"; }
 
-void SaveListFile(Toolkit& toolkit) {
-  const std::string path = ListFilePath(toolkit);
+void Button7Click(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit)); }
+
+void Button5Click(EditorState& state, Toolkit& toolkit) { LoadListFile(state, toolkit, ListFilePath(toolkit)); }
+
+void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path);
   if (!file.valid()) {
     ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
@@ -122,8 +125,7 @@ void SaveListFile(Toolkit& toolkit) {
   }
 }
 
-void LoadListFile(EditorState& state, Toolkit& toolkit) {
-  const std::string path = ListFilePath(toolkit);
+void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
   FileHandle file = FileHandle::OpenForReading(path);
   if (!file.valid()) {
     ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);

@@ -183,11 +183,11 @@ void TForm1::BindEvents() {
   OnClick("Button2", [this, &player] { OpenSourceFile(state_, *toolkit_, player); });
   OnClick("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });
   OnClick("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
-  OnClick("Button5", [this] { LoadListFile(state_, *toolkit_); });
+  OnClick("Button5", [this] { Button5Click(state_, *toolkit_); });
   OnClick("Button6", [this] {
     RunSplit(state_, *toolkit_, {toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")});
   });
-  OnClick("Button7", [this] { SaveListFile(*toolkit_); });
+  OnClick("Button7", [this] { Button7Click(*toolkit_); });
   OnClick("Button15", [this] { Button15Click(state_, *toolkit_); });
   OnClick("Button16", [this] { Button16Click(state_, *toolkit_); });
   OnClick("Button17", [this] { ClearSegmentTable(state_, *toolkit_); });

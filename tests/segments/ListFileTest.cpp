@@ -47,7 +47,7 @@ TEST_F(ListFileTest, SavesRowsUpToTheFirstWithoutAnEndInShiftJis) {
   Row(2, "", "20000", "30000", "～①");
   toolkit.SetCellText(2, 3, "40000");  // a start only
   Row(4, "WRITE", "50000", "60000", "never saved");
-  SaveListFile(toolkit);
+  Button7Click(toolkit);
   EXPECT_EQ(toolkit.log, Lines{ListPath()});
   EXPECT_EQ(test::ReadFile(ListPath()),
             AsBytes("1 WRITE 0 12345 \x83\x43\x83\x93\x83\x67\x83\x8d\r\n"
@@ -59,11 +59,11 @@ TEST_F(ListFileTest, RoundTripKeepsTheCellsAndTheMarkRowFollows) {
   Row(0, "WRITE", "0", "12345", "イントロ　一");
   Row(1, "ignore", "12345", "20000", "");
   Row(2, "", "20000", "30000", "～①");
-  SaveListFile(toolkit);
+  Button7Click(toolkit);
   test::FakeToolkit loaded;
   loaded.openFileName = toolkit.openFileName;
   loaded.SetCellText(2, 5, "kept");
-  LoadListFile(state, loaded);
+  Button5Click(state, loaded);
   for (int row = 0; row < 3; ++row) {
     Lines expected = RowCells(row);
     if (expected[4].empty()) expected[4] = "NO_TITLE";
@@ -79,7 +79,7 @@ TEST_F(ListFileTest, RoundTripKeepsTheCellsAndTheMarkRowFollows) {
 
 TEST_F(ListFileTest, LoadKeepsTheFilesNumbersReformatted) {
   WriteList("7 WRITE 0 10 a\r\n+08 WRITE 10 20 b\n0009 ignore 20 10 c\r\n");
-  LoadListFile(state, toolkit);
+  Button5Click(state, toolkit);
   EXPECT_EQ(toolkit.CellText(0, 0), "7");
   EXPECT_EQ(toolkit.CellText(0, 1), "8");
   EXPECT_EQ(RowCells(2), (Lines{"9", "ignore", "20", "10", "c"}));
@@ -100,7 +100,7 @@ TEST_P(ListFileLoadCounts, MarkRowStaysInTheTable) {
             std::to_string(i) + "\r\n";
   }
   WriteList(text);
-  LoadListFile(state, toolkit);
+  Button5Click(state, toolkit);
   EXPECT_EQ(state.MarkRow, GetParam().markRow);
   const int filled = GetParam().rowsFilled;
   if (filled > 0) {
@@ -126,7 +126,7 @@ class ListFileMalformed : public ListFileTest, public testing::WithParamInterfac
 
 TEST_P(ListFileMalformed, LoadStopsAtTheFirstLineThatDoesNotRead) {
   WriteList(GetParam().text);
-  LoadListFile(state, toolkit);
+  Button5Click(state, toolkit);
   EXPECT_EQ(state.MarkRow, GetParam().rowsLoaded);
   EXPECT_EQ(toolkit.CellText(1, GetParam().rowsLoaded), "");
   if (GetParam().rowsLoaded > 0) {
@@ -150,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListFileTest, LongTokensAreKeptWhole) {
   const std::string title(500, 'x');
   WriteList("1 WRITE 0 10 " + title + "\r\n");
-  LoadListFile(state, toolkit);
+  Button5Click(state, toolkit);
   EXPECT_EQ(toolkit.CellText(4, 0), title);
 }
 
 TEST_F(ListFileTest, NoListFileShowsTheBoxAndChangesNothing) {
   Row(0, "WRITE", "0", "10", "a");
   state.MarkRow = 4;
-  LoadListFile(state, toolkit);
+  Button5Click(state, toolkit);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
   EXPECT_EQ(state.MarkRow, 4);
@@ -167,13 +167,13 @@ TEST_F(ListFileTest, NoListFileShowsTheBoxAndChangesNothing) {
 TEST_F(ListFileTest, SaveIntoAMissingDirectoryShowsTheBox) {
   toolkit.openFileName = dir.File("missing/take1.wav");
   Row(0, "WRITE", "0", "10", "a");
-  SaveListFile(toolkit);
+  Button7Click(toolkit);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 
 TEST_F(ListFileTest, EmptyTableSavesAnEmptyFile) {
-  SaveListFile(toolkit);
+  Button7Click(toolkit);
   EXPECT_EQ(test::ReadFile(ListPath()), Bytes{});
 }
 
@@ -181,7 +181,7 @@ TEST_F(ListFileTest, ACellShiftJisCannotHoldRefusesTheSaveAndKeepsTheOldFile) {
   WriteList("1 WRITE 0 10 old\r\n");
   Row(0, "WRITE", "0", "10", "ok");
   Row(1, "WRITE", "10", "20", "🎵");
-  SaveListFile(toolkit);
+  Button7Click(toolkit);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "Cannot Save list file: row 2 holds a character that Shift-JIS cannot store");
   EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 old\r\n"));
@@ -190,7 +190,7 @@ TEST_F(ListFileTest, ACellShiftJisCannotHoldRefusesTheSaveAndKeepsTheOldFile) {
 TEST_F(ListFileTest, ANumberCellThatIsNotANumberSavesTheRowsBeforeIt) {
   Row(0, "WRITE", "0", "10", "a");
   Row(1, "WRITE", "1O", "20", "b");
-  EXPECT_THROW(SaveListFile(toolkit), PlatformError);
+  EXPECT_THROW(Button7Click(toolkit), PlatformError);
   EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 a\r\n"));
 }
 

@@ -4,12 +4,7 @@
 
 namespace k7::test {
 
-FakeToolkit::FakeToolkit(int rows, int cols, int gridWidth)
-    : rows_(rows),
-      cols_(cols),
-      gridWidth_(gridWidth),
-      cells_(static_cast<std::size_t>(rows * cols)),
-      colWidths_(static_cast<std::size_t>(cols), 83) {}
+FakeToolkit::FakeToolkit(int rows, int cols, int gridWidth) : grid_(rows, cols, 83), gridWidth_(gridWidth) {}
 
 void FakeToolkit::AppendLine(Pane pane, std::string_view line) {
   (pane == Pane::Log ? log : status).emplace_back(line);
@@ -29,27 +24,13 @@ void FakeToolkit::SetEnabled(std::string_view control, bool value) {
   enabled.insert_or_assign(std::string(control), value);
 }
 
-std::string FakeToolkit::CellText(int col, int row) const {
-  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return {};
-  return cells_[static_cast<std::size_t>(row * cols_ + col)];
-}
-
-void FakeToolkit::SetCellText(int col, int row, std::string_view text) {
-  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
-  cells_[static_cast<std::size_t>(row * cols_ + col)] = text;
-}
-
-void FakeToolkit::SetColWidth(int col, int width) {
-  colWidths_.at(static_cast<std::size_t>(col)) = width;
-}
-
 GridCell FakeToolkit::CellAt(int x, int y) const {
   if (y < 0 || x < 0) return {};
   const int row = topRow + y / rowHeight;
-  if (row >= rows_) return {};
+  if (row >= grid_.rows()) return {};
   int left = 0;
-  for (int col = 0; col < cols_; ++col) {
-    left += colWidths_[static_cast<std::size_t>(col)];
+  for (int col = 0; col < grid_.cols(); ++col) {
+    left += grid_.Width(col);
     if (x < left) return {col, row};
   }
   return {};

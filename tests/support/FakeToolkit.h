@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlainGrid.h"
 #include "core/Toolkit.h"
 
 namespace k7::test {
@@ -27,13 +28,13 @@ class FakeToolkit : public Toolkit {
   void ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) override;
   void SetVisible(std::string_view control, bool visible) override;
   void SetEnabled(std::string_view control, bool enabled) override;
-  std::string CellText(int col, int row) const override;
-  void SetCellText(int col, int row, std::string_view text) override;
-  int RowCount() const override { return rows_; }
-  int ColCount() const override { return cols_; }
+  std::string CellText(int col, int row) const override { return grid_.Cell(col, row); }
+  void SetCellText(int col, int row, std::string_view text) override { grid_.SetCell(col, row, text); }
+  int RowCount() const override { return grid_.rows(); }
+  int ColCount() const override { return grid_.cols(); }
   int GridWidth() const override { return gridWidth_; }
-  int ColWidth(int col) const override { return colWidths_.at(static_cast<std::size_t>(col)); }
-  void SetColWidth(int col, int width) override;
+  int ColWidth(int col) const override { return grid_.Width(col); }
+  void SetColWidth(int col, int width) override { grid_.SetWidth(col, width); }
   GridCell CellAt(int x, int y) const override;
   bool IsChecked(std::string_view checkBox) const override;
   std::string EditText(std::string_view edit) const override;
@@ -64,11 +65,8 @@ class FakeToolkit : public Toolkit {
   bool closed = false;
 
  private:
-  int rows_;
-  int cols_;
+  PlainGrid grid_;
   int gridWidth_;
-  std::vector<std::string> cells_;
-  std::vector<int> colWidths_;
 };
 
 }  // namespace k7::test

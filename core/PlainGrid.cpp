@@ -1,0 +1,25 @@
+#include "core/PlainGrid.h"
+
+namespace k7 {
+
+PlainGrid::PlainGrid(int rows, int cols, int defaultColWidth)
+    : rows_(rows),
+      cols_(cols),
+      cells_(static_cast<std::size_t>(rows * cols)),
+      widths_(static_cast<std::size_t>(cols), defaultColWidth) {}
+
+std::string PlainGrid::Cell(int col, int row) const { return Inside(col, row) ? cells_[Index(col, row)] : std::string(); }
+
+void PlainGrid::SetCell(int col, int row, std::string_view text) {
+  if (Inside(col, row)) cells_[Index(col, row)] = text;
+}
+
+int PlainGrid::Width(int col) const { return widths_.at(static_cast<std::size_t>(col)); }
+
+void PlainGrid::SetWidth(int col, int width) { widths_.at(static_cast<std::size_t>(col)) = width; }
+
+bool PlainGrid::Inside(int col, int row) const { return col >= 0 && col < cols_ && row >= 0 && row < rows_; }
+
+std::size_t PlainGrid::Index(int col, int row) const { return static_cast<std::size_t>(row * cols_ + col); }
+
+}  // namespace k7
