@@ -1,0 +1,67 @@
+#include "app/CliToolkit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+
+namespace k7 {
+namespace {
+constexpr int kRows = 100;
+constexpr int kCols = 5;
+constexpr int kColWidth = 83;
+}  // namespace
+
+CliToolkit::CliToolkit() : grid_(kRows, kCols, kColWidth), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+void CliToolkit::AppendLine(Pane pane, std::string_view line) {
+  if (pane == Pane::Log) {
+    // A log line goes above the progress line, which is then shown again.
+    if (progressShown_) std::cerr << "\r\033[K" << std::flush;
+    std::cout << line << '\n';
+    if (progressShown_) {
+      std::cout.flush();
+      std::cerr << progressLine_ << std::flush;
+    }
+    return;
+  }
+  // The status pane's "+Now Writing..." and row number make the progress of a split.
+  if (line.starts_with('+')) return;
+  Progress("writing segment " + std::string(line) + "...");
+}
+
+void CliToolkit::ClearPane(Pane) {}
+
+void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIcon) {
+  EndProgress();
+  std::cout.flush();
+  std::cerr << title << ": " << text << std::endl;
+  boxShown_ = true;
+}
+
+int CliToolkit::GridWidth() const { return kCols * kColWidth + 1; }
+
+bool CliToolkit::IsChecked(std::string_view checkBox) const {
+  const auto it = checked.find(checkBox);
+  return it != checked.end() && it->second;
+}
+
+bool CliToolkit::FileExists(std::string_view path) const {
+  struct stat info {};
+  return ::stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void CliToolkit::Progress(const std::string& line) {
+  if (!terminal_) return;
+  progressLine_ = line;
+  std::cerr << "\r\033[K" << line << std::flush;
+  progressShown_ = true;
+}
+
+void CliToolkit::EndProgress() {
+  if (!progressShown_) return;
+  std::cerr << "\r\033[K" << std::flush;
+  progressShown_ = false;
+}
+
+}  // namespace k7

@@ -1,0 +1,60 @@
+#pragma once
+// The window's operations for the command-line program: log lines to standard output, each
+// message box to standard error as "TITLE: TEXT", the table in memory, and progress on
+// standard error while it is a terminal.
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "core/PlainGrid.h"
+#include "core/Toolkit.h"
+
+namespace k7 {
+
+class CliToolkit : public Toolkit {
+ public:
+  CliToolkit();
+
+  void AppendLine(Pane pane, std::string_view line) override;
+  void ClearPane(Pane pane) override;
+  void ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) override;
+  void SetVisible(std::string_view, bool) override {}
+  void SetEnabled(std::string_view, bool) override {}
+  std::string CellText(int col, int row) const override { return grid_.Cell(col, row); }
+  void SetCellText(int col, int row, std::string_view text) override { grid_.SetCell(col, row, text); }
+  int RowCount() const override { return grid_.rows(); }
+  int ColCount() const override { return grid_.cols(); }
+  int GridWidth() const override;
+  int ColWidth(int col) const override { return grid_.Width(col); }
+  void SetColWidth(int col, int width) override { grid_.SetWidth(col, width); }
+  GridCell CellAt(int, int) const override { return {}; }
+  bool IsChecked(std::string_view checkBox) const override;
+  std::string EditText(std::string_view) const override { return {}; }
+  bool RunOpenDialog() override { return !openFileName.empty(); }
+  std::string OpenDialogFileName() const override { return openFileName; }
+  bool RunSaveDialog() override { return false; }
+  std::string SaveDialogFileName() const override { return {}; }
+  std::string ShownDirectory() const override { return directory; }
+  bool FileExists(std::string_view path) const override;
+  void CloseWindow() override {}
+
+  // Shows a line on standard error in place of the previous one, while it is a terminal.
+  void Progress(const std::string& line);
+  void EndProgress();
+
+  bool boxShown() const { return boxShown_; }
+
+  std::string openFileName;  // the source of a split
+  std::string directory;     // where segments go
+  std::map<std::string, bool, std::less<>> checked;
+
+ private:
+  PlainGrid grid_;
+  bool terminal_;
+  bool progressShown_ = false;
+  std::string progressLine_;
+  bool boxShown_ = false;
+};
+
+}  // namespace k7

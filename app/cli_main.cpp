@@ -1,0 +1,207 @@
+// kolbrane7-cli: the window's split, join and header log for scripts.
+#include <getopt.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CliToolkit.h"
+#include "core/EditorState.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/PlatformError.h"
+#include "join/JoinList.h"
+#include "join/JoinWriter.h"
+#include "segments/ListFile.h"
+#include "split/SegmentWriter.h"
+#include "split/SplitRun.h"
+
+namespace {
+
+using namespace k7;
+
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "Usage: kolbrane7-cli info FILE...\n"
+    "       kolbrane7-cli split [--list LISTFILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli join [--sine] [--zero] [--ch1-zero] [--ch2-zero] [--abs] [--square]\n"
+    "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
+    "                          OUTPUT INPUT...\n";
+
+constexpr const char* kHelp =
+    "Splits and joins PCM wave files as the Kolbrane7 window does.\n"
+    "\n"
+    "  info     logs each file's header as the window does when it opens it\n"
+    "  split    writes every WRITE row of the list file (SOURCE.txt unless --list)\n"
+    "           as <title>.wav in DIR (the working directory unless --out);\n"
+    "           --raw writes sample data only, --swap exchanges the bytes of 16-bit samples\n"
+    "  join     writes the INPUTs, in order, as one file OUTPUT; --sine and --zero replace\n"
+    "           the samples by a sine wave (--freq, default 1000 Hz; --level, 0.0 dB;\n"
+    "           --phase, 0 degrees; --lr-phase, 0 degrees) or by silence, --ch1-zero and\n"
+    "           --ch2-zero silence one channel of it, --abs and --square transform the samples\n"
+    "  --overwrite  writes over existing output files instead of refusing them\n"
+    "\n"
+    "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
+    "Exit status: 0 when no box was shown, 1 when one was, 2 for a usage error.\n";
+
+int UsageError(const std::string& problem) {
+  std::cerr << "kolbrane7-cli: " << problem << "\n" << kUsage;
+  return kExitUsage;
+}
+
+int Finish(const CliToolkit& toolkit) { return toolkit.boxShown() ? 1 : 0; }
+
+// Runs a handler as the window would: an error it raises is shown as the event loop shows it.
+void Guarded(CliToolkit& toolkit, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const PlatformError& error) {
+    toolkit.ShowMessage(std::string(error.what()) + ".", "", BoxIcon::Error);
+  }
+}
+
+// Parses the command's options; `handle` takes each option's short code and argument.
+// Returns the operands, or nothing after a usage error.
+std::optional<std::vector<std::string>> ParseOptions(int argc, char** argv, const std::vector<option>& options,
+                                                     const std::function<void(int, const char*)>& handle) {
+  std::vector<option> table = options;
+  table.push_back({"help", no_argument, nullptr, 'h'});
+  table.push_back({nullptr, 0, nullptr, 0});
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    const int code = getopt_long(argc, argv, ":h", table.data(), nullptr);
+    if (code == -1) break;
+    if (code == 'h') {
+      std::cout << kUsage << "\n" << kHelp;
+      std::exit(0);
+    }
+    if (code == '?' || code == ':') return std::nullopt;
+    handle(code, optarg);
+  }
+  return std::vector<std::string>(argv + optind, argv + argc);
+}
+
+int Info(int argc, char** argv) {
+  const auto files = ParseOptions(argc, argv, {}, [](int, const char*) {});
+  if (!files) return UsageError("unknown option");
+  if (files->empty()) return UsageError("info needs at least one FILE");
+  CliToolkit toolkit;
+  WaveHeader header;
+  for (const std::string& path : *files) {
+    Log(toolkit, "+File Open");
+    FileHandle file = FileHandle::OpenForReading(path);
+    if (!file.valid()) {
+      ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+      continue;
+    }
+    ParseWaveHeader(file, header, toolkit);
+  }
+  return Finish(toolkit);
+}
+
+int Split(int argc, char** argv) {
+  std::string listPath;
+  std::string directory;
+  SplitOptions options;
+  bool overwrite = false;
+  const auto operands = ParseOptions(argc, argv,
+                                     {{"list", required_argument, nullptr, 'l'},
+                                      {"out", required_argument, nullptr, 'o'},
+                                      {"raw", no_argument, nullptr, 'r'},
+                                      {"swap", no_argument, nullptr, 's'},
+                                      {"overwrite", no_argument, nullptr, 'w'}},
+                                     [&](int code, const char* value) {
+                                       if (code == 'l') listPath = value;
+                                       if (code == 'o') directory = value;
+                                       if (code == 'r') options.RawData = true;
+                                       if (code == 's') options.SwapBytes = true;
+                                       if (code == 'w') overwrite = true;
+                                     });
+  if (!operands) return UsageError("unknown option or missing value");
+  if (operands->size() != 1) return UsageError("split needs exactly one SOURCE");
+
+  CliToolkit toolkit;
+  toolkit.openFileName = operands->front();
+  toolkit.directory = directory.empty() ? std::filesystem::current_path().string() : directory;
+  EditorState state;
+  state.ExtendedMode = overwrite;
+  NumberSegmentRows(toolkit);
+  Guarded(toolkit, [&] {
+    LoadListFile(state, toolkit, listPath.empty() ? ListFilePath(toolkit) : listPath);
+    if (!toolkit.boxShown()) RunSplit(state, toolkit, options);
+  });
+  toolkit.EndProgress();
+  return Finish(toolkit);
+}
+
+int Join(int argc, char** argv) {
+  JoinOptions options;
+  bool overwrite = false;
+  const auto operands = ParseOptions(argc, argv,
+                                     {{"sine", no_argument, nullptr, 's'},
+                                      {"zero", no_argument, nullptr, 'z'},
+                                      {"ch1-zero", no_argument, nullptr, '1'},
+                                      {"ch2-zero", no_argument, nullptr, '2'},
+                                      {"abs", no_argument, nullptr, 'a'},
+                                      {"square", no_argument, nullptr, 'q'},
+                                      {"freq", required_argument, nullptr, 'f'},
+                                      {"level", required_argument, nullptr, 'l'},
+                                      {"phase", required_argument, nullptr, 'p'},
+                                      {"lr-phase", required_argument, nullptr, 'd'},
+                                      {"overwrite", no_argument, nullptr, 'w'}},
+                                     [&](int code, const char* value) {
+                                       switch (code) {
+                                         case 's': options.SineWave = true; break;
+                                         case 'z': options.AllZero = true; break;
+                                         case '1': options.Channel1Zero = true; break;
+                                         case '2': options.Channel2Zero = true; break;
+                                         case 'a': options.AbsoluteValue = true; break;
+                                         case 'q': options.SquareValue = true; break;
+                                         case 'f': options.FrequencyText = value; break;
+                                         case 'l': options.LevelText = value; break;
+                                         case 'p': options.StartPhaseText = value; break;
+                                         case 'd': options.PhaseDifferenceText = value; break;
+                                         case 'w': overwrite = true; break;
+                                       }
+                                     });
+  if (!operands) return UsageError("unknown option or missing value");
+  if (operands->size() < 2) return UsageError("join needs an OUTPUT and at least one INPUT");
+
+  CliToolkit toolkit;
+  EditorState state;
+  state.ExtendedMode = overwrite;
+  state.GridWidth = toolkit.GridWidth() / toolkit.ColCount() * toolkit.ColCount();
+  options.OutputPath = operands->front();
+  for (std::size_t i = 1; i < operands->size() && !toolkit.boxShown(); ++i) {
+    Log(toolkit, "+File Open");
+    AddJoinFile(state, toolkit, (*operands)[i]);
+  }
+  if (toolkit.boxShown()) return 1;  // a list the user did not ask for is not written
+  toolkit.Progress("writing " + options.OutputPath + "...");
+  Guarded(toolkit, [&] { WriteJoinedFile(state, toolkit, options); });
+  toolkit.EndProgress();
+  return Finish(toolkit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return UsageError("a command is needed");
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage << "\n" << kHelp;
+    return 0;
+  }
+  if (command == "--version") {
+    std::cout << "kolbrane7-cli " << KOLBRANE7_VERSION << "\n";
+    return 0;
+  }
+  if (command == "info") return Info(argc - 1, argv + 1);
+  if (command == "split") return Split(argc - 1, argv + 1);
+  if (command == "join") return Join(argc - 1, argv + 1);
+  return UsageError("unknown command '" + command + "'");
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "core/EditorState.h"
+#include "join/JoinList.h"
+#include "join/JoinWriter.h"
+#include "segments/ListFile.h"
+#include "split/SegmentWriter.h"
+#include "split/SplitRun.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Result {
+  int status;
+  Lines out;
+  std::string err;
+};
+
+Lines SplitLines(const test::Bytes& bytes) {
+  Lines lines;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CliTest : public testing::Test {
+ protected:
+  CliTest() {
+    test::WaveSpec spec;
+    spec.data = test::CountingData(176400 * 3);
+    source = dir.File("take.wav");
+    test::WriteFile(source, test::BuildWave(spec));
+    std::filesystem::create_directory(dir.path() / "out");
+  }
+
+  Result Run(const std::string& arguments) {
+    const std::string command = std::string("'") + KOLBRANE7_CLI + "' " + arguments + " > '" + dir.File("stdout") +
+                                "' 2> '" + dir.File("stderr") + "' < /dev/null";
+    const int raw = std::system(command.c_str());
+    const test::Bytes err = test::ReadFile(dir.File("stderr"));
+    return {WEXITSTATUS(raw), SplitLines(test::ReadFile(dir.File("stdout"))), std::string(err.begin(), err.end())};
+  }
+  void WriteList(const std::string& text) { test::WriteFile(source + ".txt", test::Bytes(text.begin(), text.end())); }
+  std::string Out(const std::string& name) { return dir.File("out/" + name); }
+
+  // What the window's logic logs and writes for the same split.
+  Lines WindowSplit(const SplitOptions& options) {
+    test::FakeToolkit toolkit;
+    toolkit.openFileName = source;
+    toolkit.shownDirectory = dir.File("out");
+    EditorState state;
+    NumberSegmentRows(toolkit);
+    Button5Click(state, toolkit);
+    RunSplit(state, toolkit, options);
+    return toolkit.log;
+  }
+
+  test::TempDir dir;
+  std::string source;
+};
+
+TEST_F(CliTest, SplitLogsAndWritesWhatTheWindowDoes) {
+  WriteList("1 WRITE 0 1000 a\r\n2 ignore 1000 1500 b\r\n3 WRITE 1500 2750 c\r\n");
+  for (const SplitOptions options : {SplitOptions{}, SplitOptions{.RawData = true, .SwapBytes = true}}) {
+    const Lines window = WindowSplit(options);
+    const test::Bytes a = test::ReadFile(Out("a.wav"));
+    const test::Bytes c = test::ReadFile(Out("c.wav"));
+    std::filesystem::remove(Out("a.wav"));
+    std::filesystem::remove(Out("c.wav"));
+    std::string flags = options.RawData ? "--raw --swap " : "";
+    const Result result = Run("split " + flags + "--out '" + dir.File("out") + "' '" + source + "'");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, window);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(test::ReadFile(Out("a.wav")), a);
+    EXPECT_EQ(test::ReadFile(Out("c.wav")), c);
+    EXPECT_FALSE(std::filesystem::exists(Out("b.wav")));
+    std::filesystem::remove(Out("a.wav"));
+    std::filesystem::remove(Out("c.wav"));
+  }
+}
+
+TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
+  WriteList("1 WRITE 0 1000 a\r\n");
+  test::WriteFile(Out("a.wav"), test::Bytes(3, 1));
+  Result result = Run("split --list '" + source + ".txt' --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n");
+  EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 3u);
+  result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 44u + 176400u);
+}
+
+TEST_F(CliTest, SplitWithoutAListFileShowsTheBox) {
+  const Result result = Run("split '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n");
+  EXPECT_TRUE(result.out.empty());
+}
+
+TEST_F(CliTest, AConversionErrorIsShownAsTheWindowShowsIt) {
+  WriteList("1 WRITE 0 1000 a\r\n");
+  const Result join = Run("join --sine --freq abc '" + dir.File("j.wav") + "' '" + source + "'");
+  EXPECT_EQ(join.status, 1);
+  EXPECT_EQ(join.err, ": 'abc' は浮動小数点数ではありません.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("j.wav")));
+}
+
+TEST_F(CliTest, JoinLogsAndWritesWhatTheWindowDoes) {
+  test::WaveSpec second;
+  second.data = test::CountingData(1000);
+  const std::string other = dir.File("other.wav");
+  test::WriteFile(other, test::BuildWave(second));
+
+  test::FakeToolkit toolkit;
+  EditorState state;
+  state.GridWidth = 440;
+  for (const std::string& path : {source, other}) {
+    toolkit.openAnswers.push_back(path);
+    Button15Click(state, toolkit);
+  }
+  JoinOptions options;
+  options.OutputPath = dir.File("window.wav");
+  options.SineWave = true;
+  options.Channel2Zero = true;
+  options.FrequencyText = "440";
+  options.LevelText = "-3";
+  options.StartPhaseText = "30";
+  options.PhaseDifferenceText = "45";
+  WriteJoinedFile(state, toolkit, options);
+
+  const Result result = Run("join --sine --ch2-zero --freq 440 --level -3 --phase 30 --lr-phase 45 '" +
+                            dir.File("cli.wav") + "' '" + source + "' '" + other + "'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, toolkit.log);
+  EXPECT_EQ(test::ReadFile(dir.File("cli.wav")), test::ReadFile(dir.File("window.wav")));
+}
+
+TEST_F(CliTest, InfoLogsEachHeaderAsOpeningItDoes) {
+  test::WaveSpec spec;
+  spec.chunksBeforeData = {{"LIST", test::Bytes(22, 'i')}};
+  spec.data = test::CountingData(400);
+  test::WriteFile(dir.File("list.wav"), test::BuildWave(spec));
+  const Result result = Run("info '" + dir.File("list.wav") + "' '" + dir.File("absent.wav") + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, (Lines{"+File Open", "RIFF", "466", "WAVE", "+sub chanck 1", "fmt ", "16", " freq=44100",
+                               " nchannel=2", " navg=176400", " nblock=4", "+sub chanck 2", "LIST", "22",
+                               "error:head is not 'data' ", " find <data>", "400", "+File Open"}));
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n");
+}
+
+struct UsageCase {
+  const char* name;
+  const char* arguments;
+};
+
+class CliUsage : public CliTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsage, ErrorsExitWithTwoAndTheUsage) {
+  const Result result = Run(GetParam().arguments);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("Usage: kolbrane7-cli"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliUsage,
+                         testing::Values(UsageCase{"noCommand", ""}, UsageCase{"unknownCommand", "cut x.wav"},
+                                         UsageCase{"unknownOption", "split --fast x.wav"},
+                                         UsageCase{"missingValue", "join out.wav in.wav --freq"},
+                                         UsageCase{"noSource", "split"}, UsageCase{"twoSources", "split a.wav b.wav"},
+                                         UsageCase{"noInput", "join out.wav"}, UsageCase{"noFile", "info"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, HelpAndVersion) {
+  Result result = Run("--help");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.front().rfind("Usage: kolbrane7-cli", 0), 0u);
+  result = Run("split --help");
+  EXPECT_EQ(result.status, 0);
+  result = Run("--version");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.front().rfind("kolbrane7-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace k7
