@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include "join/JoinWriter.h"
 #include "join/SampleRewrite.h"
 #include "support/FakeToolkit.h"
+#include "support/FileSizeLimit.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -342,25 +341,6 @@ TEST_F(JoinTest, AbsoluteValuesRewriteTheData) {
   EXPECT_EQ(Bytes(out.begin() + 44, out.end()), (Bytes{0xFF, 0x7F, 0x05, 0x00, 0x07, 0x00}));
 }
 
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
-
 TEST_F(JoinTest, AFailedWriteIsReportedAndLeavesNoFile) {
   Add("a.wav", 600000);
   for (const bool rewrite : {false, true}) {
@@ -368,7 +348,7 @@ TEST_F(JoinTest, AFailedWriteIsReportedAndLeavesNoFile) {
     JoinOptions options = Options();
     options.SquareValue = rewrite;
     {
-      FileSizeLimit limit(100000);
+      test::FileSizeLimit limit(100000);
       WriteJoinedFile(state, toolkit, options);
     }
     EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));

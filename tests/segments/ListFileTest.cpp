@@ -21,13 +21,6 @@ class ListFileTest : public testing::Test {
     toolkit.openFileName = dir.File("take1.wav");
     for (int row = 0; row < 100; ++row) toolkit.SetCellText(0, row, std::to_string(row + 1));
   }
-  void Row(int row, const std::string& flag, const std::string& start, const std::string& end,
-           const std::string& title) {
-    toolkit.SetCellText(1, row, flag);
-    toolkit.SetCellText(2, row, start);
-    toolkit.SetCellText(3, row, end);
-    toolkit.SetCellText(4, row, title);
-  }
   Lines RowCells(int row) {
     Lines cells;
     for (int col = 0; col < 5; ++col) cells.push_back(toolkit.CellText(col, row));
@@ -42,11 +35,11 @@ class ListFileTest : public testing::Test {
 };
 
 TEST_F(ListFileTest, SavesRowsUpToTheFirstWithoutAnEndInShiftJis) {
-  Row(0, "WRITE", "0", "12345", "イントロ");
-  Row(1, "ignore", "12345", "20000", "");
-  Row(2, "", "20000", "30000", "～①");
+  toolkit.SetRow(0, "WRITE", "0", "12345", "イントロ");
+  toolkit.SetRow(1, "ignore", "12345", "20000", "");
+  toolkit.SetRow(2, "", "20000", "30000", "～①");
   toolkit.SetCellText(2, 3, "40000");  // a start only
-  Row(4, "WRITE", "50000", "60000", "never saved");
+  toolkit.SetRow(4, "WRITE", "50000", "60000", "never saved");
   Button7Click(toolkit);
   EXPECT_EQ(toolkit.log, Lines{ListPath()});
   EXPECT_EQ(test::ReadFile(ListPath()),
@@ -56,9 +49,9 @@ TEST_F(ListFileTest, SavesRowsUpToTheFirstWithoutAnEndInShiftJis) {
 }
 
 TEST_F(ListFileTest, RoundTripKeepsTheCellsAndTheMarkRowFollows) {
-  Row(0, "WRITE", "0", "12345", "イントロ　一");
-  Row(1, "ignore", "12345", "20000", "");
-  Row(2, "", "20000", "30000", "～①");
+  toolkit.SetRow(0, "WRITE", "0", "12345", "イントロ　一");
+  toolkit.SetRow(1, "ignore", "12345", "20000", "");
+  toolkit.SetRow(2, "", "20000", "30000", "～①");
   Button7Click(toolkit);
   test::FakeToolkit loaded;
   loaded.openFileName = toolkit.openFileName;
@@ -155,7 +148,7 @@ TEST_F(ListFileTest, LongTokensAreKeptWhole) {
 }
 
 TEST_F(ListFileTest, NoListFileShowsTheBoxAndChangesNothing) {
-  Row(0, "WRITE", "0", "10", "a");
+  toolkit.SetRow(0, "WRITE", "0", "10", "a");
   state.MarkRow = 4;
   Button5Click(state, toolkit);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
@@ -166,7 +159,7 @@ TEST_F(ListFileTest, NoListFileShowsTheBoxAndChangesNothing) {
 
 TEST_F(ListFileTest, SaveIntoAMissingDirectoryShowsTheBox) {
   toolkit.openFileName = dir.File("missing/take1.wav");
-  Row(0, "WRITE", "0", "10", "a");
+  toolkit.SetRow(0, "WRITE", "0", "10", "a");
   Button7Click(toolkit);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
@@ -179,8 +172,8 @@ TEST_F(ListFileTest, EmptyTableSavesAnEmptyFile) {
 
 TEST_F(ListFileTest, ACellShiftJisCannotHoldRefusesTheSaveAndKeepsTheOldFile) {
   WriteList("1 WRITE 0 10 old\r\n");
-  Row(0, "WRITE", "0", "10", "ok");
-  Row(1, "WRITE", "10", "20", "🎵");
+  toolkit.SetRow(0, "WRITE", "0", "10", "ok");
+  toolkit.SetRow(1, "WRITE", "10", "20", "🎵");
   Button7Click(toolkit);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "Cannot Save list file: row 2 holds a character that Shift-JIS cannot store");
@@ -188,8 +181,8 @@ TEST_F(ListFileTest, ACellShiftJisCannotHoldRefusesTheSaveAndKeepsTheOldFile) {
 }
 
 TEST_F(ListFileTest, ANumberCellThatIsNotANumberSavesTheRowsBeforeIt) {
-  Row(0, "WRITE", "0", "10", "a");
-  Row(1, "WRITE", "1O", "20", "b");
+  toolkit.SetRow(0, "WRITE", "0", "10", "a");
+  toolkit.SetRow(1, "WRITE", "1O", "20", "b");
   EXPECT_THROW(Button7Click(toolkit), PlatformError);
   EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 a\r\n"));
 }

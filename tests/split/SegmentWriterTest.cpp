@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "core/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "support/FakeToolkit.h"
+#include "support/FileSizeLimit.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -265,33 +264,13 @@ TEST_F(SegmentWriterTest, UnopenableOutputShowsTheBox) {
   EXPECT_EQ(toolkit.log.size(), 4u);
 }
 
-// A full disk, made by a file size limit on this process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
-
 TEST_F(SegmentWriterTest, FailedWriteIsReportedAndLeavesTheEarlierFile) {
   MakeSource(2, 44100, 16, 176400);
   test::WriteFile(dir.File("out.wav"), Bytes(10, 0xEE));
   for (const bool swap : {false, true}) {
     toolkit.boxes.clear();
     {
-      FileSizeLimit limit(50000);
+      test::FileSizeLimit limit(50000);
       EXPECT_EQ(Write({0, 1000}, {.SwapBytes = swap}), -1);
     }
     EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));

@@ -16,7 +16,7 @@ using test::Box;
 using test::Bytes;
 using Lines = std::vector<std::string>;
 
-// A canonical one-second source, an output directory, and a table filled by Row().
+// A canonical one-second source, an output directory, and a table filled by toolkit.SetRow().
 class SplitRunTest : public testing::Test {
  protected:
   SplitRunTest() {
@@ -27,13 +27,6 @@ class SplitRunTest : public testing::Test {
     toolkit.openFileName = dir.File("source.wav");
     toolkit.shownDirectory = dir.File("out");
     for (int row = 0; row < 100; ++row) toolkit.SetCellText(0, row, std::to_string(row + 1));
-  }
-  void Row(int row, const std::string& flag, const std::string& start, const std::string& end,
-           const std::string& title) {
-    toolkit.SetCellText(1, row, flag);
-    toolkit.SetCellText(2, row, start);
-    toolkit.SetCellText(3, row, end);
-    toolkit.SetCellText(4, row, title);
   }
   std::vector<std::string> Outputs() {
     std::vector<std::string> names;
@@ -55,9 +48,9 @@ class SplitRunTest : public testing::Test {
 };
 
 TEST_F(SplitRunTest, WritesEveryWriteRowNamedByItsTitle) {
-  Row(0, "WRITE", "0", "100", "0");
-  Row(1, "WRITE", "100", "200", "1");
-  Row(2, "WRITE", "200", "300", "2");
+  toolkit.SetRow(0, "WRITE", "0", "100", "0");
+  toolkit.SetRow(1, "WRITE", "100", "200", "1");
+  toolkit.SetRow(2, "WRITE", "200", "300", "2");
   RunSplit(state, toolkit, {});
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"0.wav", "1.wav", "2.wav"}));
   EXPECT_EQ(toolkit.log[0], "+File Open");
@@ -71,12 +64,12 @@ TEST_F(SplitRunTest, WritesEveryWriteRowNamedByItsTitle) {
 }
 
 TEST_F(SplitRunTest, IgnoredRowsArePassedOverAndAnEmptyEndEndsTheWalk) {
-  Row(0, "WRITE", "0", "100", "a");
-  Row(1, "ignore", "100", "200", "b");
-  Row(2, "write", "200", "300", "c");  // only the exact word counts
-  Row(3, "WRITE", "300", "400", "d");
-  Row(4, "WRITE", "400", "", "e");
-  Row(5, "WRITE", "500", "600", "f");
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "ignore", "100", "200", "b");
+  toolkit.SetRow(2, "write", "200", "300", "c");  // only the exact word counts
+  toolkit.SetRow(3, "WRITE", "300", "400", "d");
+  toolkit.SetRow(4, "WRITE", "400", "", "e");
+  toolkit.SetRow(5, "WRITE", "500", "600", "f");
   RunSplit(state, toolkit, {});
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"a.wav", "d.wav"}));
   EXPECT_TRUE(toolkit.boxes.empty());
@@ -91,8 +84,8 @@ TEST_F(SplitRunTest, EmptyTableOnlyParses) {
 
 TEST_F(SplitRunTest, ExistingFileIsRefusedOutsideTheExtendedMode) {
   test::WriteFile(dir.File("out/a.wav"), Bytes(100000, 0xEE));
-  Row(0, "WRITE", "0", "100", "a");
-  Row(1, "WRITE", "100", "200", "b");
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "WRITE", "100", "200", "b");
   RunSplit(state, toolkit, {});
   EXPECT_EQ(Boxes(), Lines{"既にファイルが存在します。削除するか、ファイル名を変更してください。"});
   EXPECT_EQ(toolkit.boxes[0].title, "エラー");
@@ -103,7 +96,7 @@ TEST_F(SplitRunTest, ExistingFileIsRefusedOutsideTheExtendedMode) {
 TEST_F(SplitRunTest, ExtendedModeReplacesAnExistingFileWhole) {
   state.ExtendedMode = true;
   test::WriteFile(dir.File("out/a.wav"), Bytes(100000, 0xEE));
-  Row(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {});
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")).size(), 44u + 17640u);
@@ -111,12 +104,12 @@ TEST_F(SplitRunTest, ExtendedModeReplacesAnExistingFileWhole) {
 
 TEST_F(SplitRunTest, TitlesThatCannotNameAFileThereAreRefusedRowByRow) {
   std::filesystem::create_directory(dir.path() / "out" / "sub");
-  Row(0, "WRITE", "0", "100", "sub/x");
-  Row(1, "WRITE", "0", "100", "../escape");
-  Row(2, "WRITE", "0", "100", "");
-  Row(3, "WRITE", "0", "100", ".");
-  Row(4, "WRITE", "0", "100", "..");
-  Row(5, "WRITE", "0", "100", "fine　title");
+  toolkit.SetRow(0, "WRITE", "0", "100", "sub/x");
+  toolkit.SetRow(1, "WRITE", "0", "100", "../escape");
+  toolkit.SetRow(2, "WRITE", "0", "100", "");
+  toolkit.SetRow(3, "WRITE", "0", "100", ".");
+  toolkit.SetRow(4, "WRITE", "0", "100", "..");
+  toolkit.SetRow(5, "WRITE", "0", "100", "fine　title");
   RunSplit(state, toolkit, {});
   EXPECT_EQ(Boxes(), Lines(5, "出力ファイルがオープンできません。"));
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"fine　title.wav", "sub"}));
@@ -125,9 +118,9 @@ TEST_F(SplitRunTest, TitlesThatCannotNameAFileThereAreRefusedRowByRow) {
 }
 
 TEST_F(SplitRunTest, ANumberCellThatIsNotANumberEndsTheRunAfterTheRowsBefore) {
-  Row(0, "WRITE", "0", "100", "a");
-  Row(1, "WRITE", "abc", "200", "b");
-  Row(2, "WRITE", "200", "300", "c");
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "WRITE", "abc", "200", "b");
+  toolkit.SetRow(2, "WRITE", "200", "300", "c");
   try {
     RunSplit(state, toolkit, {});
     FAIL() << "no error";
@@ -142,7 +135,7 @@ TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
   test::WaveSpec spec;
   spec.fmtSize = 40;
   test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
-  Row(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {});
   EXPECT_EQ(Boxes(), Lines{"WaveFormAtex is bad"});
   EXPECT_EQ(toolkit.log.size(), 7u);
@@ -152,7 +145,7 @@ TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
 
 TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
   toolkit.openFileName = dir.File("gone.wav");
-  Row(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {});
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。", "エラー", BoxIcon::None}}));
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
@@ -173,7 +166,7 @@ TEST_P(SplitRunDataStart, IsWhereTheSamplesBegin) {
   if (GetParam().fact) spec.chunksBeforeData = {{"fact", {0, 0, 0, 0}}};
   spec.data = test::CountingData(17640);
   test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
-  Row(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {.RawData = true});
   EXPECT_EQ(state.DataStart, GetParam().dataStart);
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")), test::CountingData(17640));

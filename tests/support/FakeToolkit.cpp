@@ -16,6 +16,14 @@ void FakeToolkit::ShowMessage(std::string_view text, std::string_view title, Box
   boxes.push_back({std::string(text), std::string(title), icon});
 }
 
+void FakeToolkit::SetRow(int row, const std::string& flag, const std::string& start, const std::string& end,
+                         const std::string& title) {
+  SetCellText(1, row, flag);
+  SetCellText(2, row, start);
+  SetCellText(3, row, end);
+  SetCellText(4, row, title);
+}
+
 void FakeToolkit::SetVisible(std::string_view control, bool value) {
   visible.insert_or_assign(std::string(control), value);
 }

@@ -46,6 +46,10 @@ class FakeToolkit : public Toolkit {
   bool FileExists(std::string_view path) const override;
   void CloseWindow() override { closed = true; }
 
+  // A segment table row's columns 1 to 4.
+  void SetRow(int row, const std::string& flag, const std::string& start, const std::string& end,
+              const std::string& title);
+
   // Inspection and set-up.
   std::vector<std::string> log;
   std::vector<std::string> status;
