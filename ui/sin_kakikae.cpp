@@ -84,6 +84,10 @@ QPlainTextEdit* CreateMemo(const ControlSpec& spec, QWidget* parent) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   if (!spec.text.empty()) memo->setPlainText(Q(spec.text));
+  // The log pane always shows both scroll bars; the one-line status pane none.
+  const Qt::ScrollBarPolicy bars = spec.name == "Memo1" ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  memo->setHorizontalScrollBarPolicy(bars);
+  memo->setVerticalScrollBarPolicy(bars);
   return memo;
 }
 
