@@ -19,8 +19,10 @@ AtomicOutputFile::AtomicOutputFile(std::string targetPath) : targetPath_(std::mo
   const std::filesystem::path target(targetPath_);
   // Hidden and unmistakable, in the target's own directory so that the rename stays on one
   // file system.
+  // A name near the file system's limit of 255 bytes must still leave room for ours.
+  constexpr std::size_t kNameBytes = 200;
   std::string name = ".";
-  name.append(target.filename().string()).append(".k7part-XXXXXX");
+  name.append(target.filename().string(), 0, kNameBytes).append(".k7part-XXXXXX");
   tempPath_ = (target.parent_path() / name).string();
   file_ = FileHandle(mkostemp(tempPath_.data(), O_CLOEXEC));
   created_ = file_.valid();

@@ -100,6 +100,10 @@ std::int64_t AudioDeviceOutput::PlayedMicros() const {
   return std::min<std::int64_t>(sink_->processedUSecs(), durationMicros_);
 }
 
-bool AudioDeviceOutput::Finished() const { return PlayedMicros() >= durationMicros_; }
+bool AudioDeviceOutput::Finished() const {
+  // A device that failed mid-way (unplugged, server gone) plays no more: the playback is over.
+  const bool failed = UsingDevice() && sink_->error() != QAudio::NoError && sink_->error() != QAudio::UnderrunError;
+  return failed || PlayedMicros() >= durationMicros_;
+}
 
 }  // namespace k7

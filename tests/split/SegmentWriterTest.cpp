@@ -257,6 +257,13 @@ TEST_F(SegmentWriterTest, ExistingFileIsReplacedWhole) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.wav", "source.wav"}));
 }
 
+TEST_F(SegmentWriterTest, ANameAsLongAsTheFileSystemAllowsIsWritten) {
+  MakeSource(2, 44100, 16, 8000);
+  const std::string name = std::string(251, 'n') + ".wav";
+  ASSERT_EQ(Write({0, 10}, {}, name), 0);
+  EXPECT_EQ(Output(name).size(), 44u + 1764u);
+}
+
 TEST_F(SegmentWriterTest, UnopenableOutputShowsTheBox) {
   MakeSource(2, 44100, 16, 8000);
   EXPECT_EQ(WriteSegment({0, 10}, dir.File("missing/out.wav"), source, {}, state, toolkit), -1);
