@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "core/Bytes.h"
 #include "core/FileHandle.h"
@@ -15,7 +14,6 @@
 namespace k7 {
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::int32_t kSquareOne = 32768;  // the sample value taken as 1.0 when squaring
 
 // Logs "<label><number>" once the text has parsed; a text that does not parse raises first.

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "core/Bytes.h"
 #include "join/ParallelFor.h"
@@ -12,7 +11,6 @@
 namespace k7 {
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kFullScale = 32767.0;
 
 // The fast sine: Cody-Waite reduction by π/2 in three parts (the first two with 33 significant

@@ -7,6 +7,8 @@
 
 namespace k7 {
 
+inline constexpr double kTwoPi = 2.0 * 3.141592653589793;  // the double nearest 2π
+
 // What the generator needs, derived once per write from the sine numbers and the format.
 struct SineWave {
   double Amplitude = 0;        // 10^(level × 0.05)

@@ -42,14 +42,13 @@ void DirectoryList::Fill() {
   }
 }
 
-DriveList::DriveList(DirectoryList& directories, QWidget* parent) : QComboBox(parent) {
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
   const QString current = QStorageInfo(QDir::currentPath()).rootPath();
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     if (volume.isValid() && volume.isReady()) addItem(volume.rootPath());
   }
   setCurrentIndex(findText(current));
-  connect(this, &QComboBox::activated, this,
-          [this, &directories](int index) { directories.ShowDirectory(itemText(index)); });
+  connect(this, &QComboBox::activated, this, [this](int index) { emit VolumeChosen(itemText(index)); });
 }
 
 }  // namespace k7

@@ -1,8 +1,8 @@
 #pragma once
 // DirectoryListBox1: the path from the root down to the shown directory, then its
 // subdirectories. Opening an item (double click or Enter) shows that directory and makes it
-// the working directory. DriveComboBox1 lists the mounted volumes and moves the list to the
-// root of the one chosen.
+// the working directory. DriveComboBox1 lists the mounted volumes; the window moves the list
+// to the root of the one chosen.
 
 #include <QComboBox>
 #include <QListWidget>
@@ -28,7 +28,11 @@ class DirectoryList : public QListWidget {
 class DriveList : public QComboBox {
   Q_OBJECT
  public:
-  DriveList(DirectoryList& directories, QWidget* parent = nullptr);
+  explicit DriveList(QWidget* parent = nullptr);
+
+ signals:
+  // The root of the volume the user chose.
+  void VolumeChosen(const QString& root);
 };
 
 }  // namespace k7

@@ -131,10 +131,7 @@ void TForm1::CreateControls() {
       case ControlKind::Grid: widget = CreateGrid(this); break;
       case ControlKind::PlayBar: widget = new PlayBar(this); break;
       case ControlKind::DirectoryList: widget = new DirectoryList(this); break;
-      case ControlKind::DriveList:
-        // The drive list is created before the directory list it moves; it finds it by name later.
-        widget = new QComboBox(this);
-        break;
+      case ControlKind::DriveList: widget = new DriveList(this); break;
     }
     widget->setObjectName(Q(spec.name));
     widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
@@ -148,13 +145,6 @@ void TForm1::CreateControls() {
       previous = widget;
     }
   }
-  // Replace the placeholder with the drive list bound to its directory list, in the same place.
-  auto* placeholder = findChild<QComboBox*>("DriveComboBox1");
-  auto* drives = new DriveList(*findChild<DirectoryList*>("DirectoryListBox1"), this);
-  drives->setObjectName(placeholder->objectName());
-  drives->setGeometry(placeholder->geometry());
-  setTabOrder(placeholder, drives);
-  delete placeholder;
 }
 
 void TForm1::CreateDialogs() {
@@ -195,7 +185,9 @@ void TForm1::BindEvents() {
   OnClick("Button15", [this] { Button15Click(state_, *toolkit_); });
   OnClick("Button16", [this] { Button16Click(state_, *toolkit_); });
   OnClick("Button17", [this] { ClearSegmentTable(state_, *toolkit_); });
-  connect(findChild<DirectoryList*>("DirectoryListBox1"), &DirectoryList::Changed, this,
+  auto* directories = findChild<DirectoryList*>("DirectoryListBox1");
+  connect(findChild<DriveList*>("DriveComboBox1"), &DriveList::VolumeChosen, directories, &DirectoryList::ShowDirectory);
+  connect(directories, &DirectoryList::Changed, this,
           [this] { Guarded([this] { DirectoryListBox1Change(*toolkit_); }); });
   connect(timer1_, &QTimer::timeout, this,
           [this, &player] { Guarded([this, &player] { Timer1Timer(state_, *toolkit_, player); }); });

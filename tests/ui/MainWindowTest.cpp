@@ -269,6 +269,16 @@ TEST_F(MainWindowTest, TransportButtonsAndThePlayBar) {
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
+TEST_F(MainWindowTest, ChoosingADriveShowsItsRootAndLogsIt) {
+  Start(true);
+  auto* drives = form->findChild<QComboBox*>("DriveComboBox1");
+  const int root = drives->findText("/");
+  ASSERT_GE(root, 0);
+  emit drives->activated(root);
+  EXPECT_EQ(Lines(form.get(), "Memo1").last(), "/");
+  EXPECT_EQ(form->toolkit().ShownDirectory(), "/");
+}
+
 TEST_F(MainWindowTest, QuitClosesTheWindow) {
   Start(true);
   form->show();
