@@ -39,8 +39,8 @@ inline long PeakRssKiB() {
 // A canonical 16-bit stereo 44100 Hz file of `dataBytes` sample bytes, written in 1 MiB pieces;
 // a sparse one (reading as silence) when the data are never read.
 inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false) {
-  test::WaveSpec spec;
-  test::Bytes header = test::BuildWave(spec);
+  test::WaveSpec recipe;
+  test::Bytes header = test::BuildWave(recipe);
   const auto size = static_cast<std::uint32_t>(dataBytes);
   header[40] = static_cast<std::uint8_t>(size);
   header[41] = static_cast<std::uint8_t>(size >> 8);

@@ -88,14 +88,14 @@ int main(int argc, char** argv) {
   }
   // A rising ramp: the left sample names the frame (every 4th), so the recording tells the place.
   k7::test::TempDir dir;
-  k7::test::WaveSpec spec;
+  k7::test::WaveSpec recipe;
   constexpr int kFrames = 5 * 44100;
   for (int i = 0; i < kFrames; ++i) {
     const auto left = static_cast<std::uint16_t>(1 + i / 8);
-    k7::test::PutLe16(spec.data, left);
-    k7::test::PutLe16(spec.data, left);
+    k7::test::PutLe16(recipe.data, left);
+    k7::test::PutLe16(recipe.data, left);
   }
-  k7::test::WriteFile(dir.File("ramp.wav"), k7::test::BuildWave(spec));
+  k7::test::WriteFile(dir.File("ramp.wav"), k7::test::BuildWave(recipe));
 
   k7::SteadyClock clock;
   k7::AudioDeviceOutput output(clock);

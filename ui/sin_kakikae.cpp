@@ -80,12 +80,12 @@ QTableWidget* CreateGrid(QWidget* parent) {
   return grid;
 }
 
-QPlainTextEdit* CreateMemo(const ControlSpec& spec, QWidget* parent) {
+QPlainTextEdit* CreateMemo(const ControlSpec& control, QWidget* parent) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  if (!spec.text.empty()) memo->setPlainText(Q(spec.text));
+  if (!control.text.empty()) memo->setPlainText(Q(control.text));
   // The log pane always shows both scroll bars; the one-line status pane none.
-  const Qt::ScrollBarPolicy bars = spec.name == "Memo1" ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  const Qt::ScrollBarPolicy bars = control.name == "Memo1" ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
   memo->setHorizontalScrollBarPolicy(bars);
   memo->setVerticalScrollBarPolicy(bars);
   return memo;
@@ -120,26 +120,26 @@ Toolkit& TForm1::toolkit() { return *toolkit_; }
 
 void TForm1::CreateControls() {
   QWidget* previous = nullptr;
-  for (const ControlSpec& spec : MainWindowControls()) {
+  for (const ControlSpec& control : MainWindowControls()) {
     QWidget* widget = nullptr;
-    switch (spec.kind) {
-      case ControlKind::Label: widget = new QLabel(Q(spec.text), this); break;
-      case ControlKind::Button: widget = new QPushButton(Q(spec.text), this); break;
-      case ControlKind::CheckBox: widget = new QCheckBox(Q(spec.text), this); break;
-      case ControlKind::Edit: widget = new QLineEdit(Q(spec.text), this); break;
-      case ControlKind::Memo: widget = CreateMemo(spec, this); break;
+    switch (control.kind) {
+      case ControlKind::Label: widget = new QLabel(Q(control.text), this); break;
+      case ControlKind::Button: widget = new QPushButton(Q(control.text), this); break;
+      case ControlKind::CheckBox: widget = new QCheckBox(Q(control.text), this); break;
+      case ControlKind::Edit: widget = new QLineEdit(Q(control.text), this); break;
+      case ControlKind::Memo: widget = CreateMemo(control, this); break;
       case ControlKind::Grid: widget = CreateGrid(this); break;
       case ControlKind::PlayBar: widget = new PlayBar(this); break;
       case ControlKind::DirectoryList: widget = new DirectoryList(this); break;
       case ControlKind::DriveList: widget = new DriveList(this); break;
     }
-    widget->setObjectName(Q(spec.name));
-    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    if (spec.fontPixels != 12) widget->setFont(DesignFont(spec.fontPixels));
-    FitCaption(widget, spec.width);
-    if (!spec.hint.empty()) widget->setToolTip(Q(spec.hint));
-    widget->setEnabled(spec.enabled);
-    widget->setHidden(!spec.visible);
+    widget->setObjectName(Q(control.name));
+    widget->setGeometry(control.left, control.top, control.width, control.height);
+    if (control.fontPixels != 12) widget->setFont(DesignFont(control.fontPixels));
+    FitCaption(widget, control.width);
+    if (!control.hint.empty()) widget->setToolTip(Q(control.hint));
+    widget->setEnabled(control.enabled);
+    widget->setHidden(!control.visible);
     if (widget->focusPolicy() != Qt::NoFocus) {
       if (previous != nullptr) setTabOrder(previous, widget);
       previous = widget;

@@ -35,10 +35,10 @@ Lines SplitLines(const test::Bytes& bytes) {
 class CliTest : public testing::Test {
  protected:
   CliTest() {
-    test::WaveSpec spec;
-    spec.data = test::CountingData(176400 * 3);
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(176400 * 3);
     source = dir.File("take.wav");
-    test::WriteFile(source, test::BuildWave(spec));
+    test::WriteFile(source, test::BuildWave(recipe));
     std::filesystem::create_directory(dir.path() / "out");
   }
 
@@ -147,10 +147,10 @@ TEST_F(CliTest, JoinLogsAndWritesWhatTheWindowDoes) {
 }
 
 TEST_F(CliTest, InfoLogsEachHeaderAsOpeningItDoes) {
-  test::WaveSpec spec;
-  spec.chunksBeforeData = {{"LIST", test::Bytes(22, 'i')}};
-  spec.data = test::CountingData(400);
-  test::WriteFile(dir.File("list.wav"), test::BuildWave(spec));
+  test::WaveSpec recipe;
+  recipe.chunksBeforeData = {{"LIST", test::Bytes(22, 'i')}};
+  recipe.data = test::CountingData(400);
+  test::WriteFile(dir.File("list.wav"), test::BuildWave(recipe));
   const Result result = Run("info '" + dir.File("list.wav") + "' '" + dir.File("absent.wav") + "'");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, (Lines{"+File Open", "RIFF", "466", "WAVE", "+sub chanck 1", "fmt ", "16", " freq=44100",

@@ -21,10 +21,10 @@ const std::vector<std::string> kEnabledBySource = {
 class OpenSourceFileTest : public testing::Test {
  protected:
   OpenSourceFileTest() {
-    test::WaveSpec spec;
-    spec.data = test::CountingData(4000);
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(4000);
     canonical = dir.File("source.wav");
-    test::WriteFile(canonical, test::BuildWave(spec));
+    test::WriteFile(canonical, test::BuildWave(recipe));
     toolkit.SetCellText(2, 0, "100");  // a mark made before
     toolkit.SetCellText(3, 0, "200");
     state.MarkRow = 1;
@@ -80,10 +80,10 @@ TEST_F(OpenSourceFileTest, MissingFileShowsTheOpenBox) {
 }
 
 TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {
-  test::WaveSpec spec;
-  spec.fmtSize = 40;
+  test::WaveSpec recipe;
+  recipe.fmtSize = 40;
   const std::string refused = dir.File("fmt40.wav");
-  test::WriteFile(refused, test::BuildWave(spec));
+  test::WriteFile(refused, test::BuildWave(recipe));
   toolkit.openAnswers = {refused};
   OpenSourceFile(state, toolkit, player);
   EXPECT_EQ(toolkit.log.size(), 7u);  // "+File Open" and the six lines up to the fmt size

@@ -33,9 +33,9 @@ Parsed Parse(const Bytes& bytes, WaveHeader header = {}) {
 }
 
 WaveSpec Canonical(std::size_t dataBytes = 400) {
-  WaveSpec spec;
-  spec.data = test::CountingData(dataBytes);
-  return spec;
+  WaveSpec recipe;
+  recipe.data = test::CountingData(dataBytes);
+  return recipe;
 }
 
 TEST(ParseWaveHeader, CanonicalHeaderLogsThirteenLinesAndStopsAtTheFirstSample) {
@@ -54,10 +54,10 @@ TEST(ParseWaveHeader, CanonicalHeaderLogsThirteenLinesAndStopsAtTheFirstSample) 
 }
 
 TEST(ParseWaveHeader, Fmt18ZeroesCbSizeAndTheOutputHeaderIs46Bytes) {
-  WaveSpec spec = Canonical();
-  spec.fmtSize = 18;
-  spec.cbSize = 0x1234;
-  const Parsed p = Parse(BuildWave(spec));
+  WaveSpec recipe = Canonical();
+  recipe.fmtSize = 18;
+  recipe.cbSize = 0x1234;
+  const Parsed p = Parse(BuildWave(recipe));
   ASSERT_TRUE(p.accepted);
   EXPECT_EQ(p.header.FmtData[16], 0);
   EXPECT_EQ(p.header.FmtData[17], 0);
@@ -70,10 +70,10 @@ TEST(ParseWaveHeader, Fmt18ZeroesCbSizeAndTheOutputHeaderIs46Bytes) {
 }
 
 TEST(ParseWaveHeader, FactChunkIsReadAsTwelveBytes) {
-  WaveSpec spec = Canonical();
-  spec.fmtSize = 18;
-  spec.chunksBeforeData = {{"fact", {1, 2, 3, 4}}};
-  const Parsed p = Parse(BuildWave(spec));
+  WaveSpec recipe = Canonical();
+  recipe.fmtSize = 18;
+  recipe.chunksBeforeData = {{"fact", {1, 2, 3, 4}}};
+  const Parsed p = Parse(BuildWave(recipe));
   ASSERT_TRUE(p.accepted);
   const Lines tail(p.log.begin() + 11, p.log.end());
   EXPECT_EQ(tail, (Lines{"fact", "4", "warning: fact chanck has", "data", "data", "400"}));
@@ -82,9 +82,9 @@ TEST(ParseWaveHeader, FactChunkIsReadAsTwelveBytes) {
 }
 
 TEST(ParseWaveHeader, ListChunkIsPassedOverByTheByteSearch) {
-  WaveSpec spec = Canonical();
-  spec.chunksBeforeData = {{"LIST", Bytes(26, 'x')}};
-  const Parsed p = Parse(BuildWave(spec));
+  WaveSpec recipe = Canonical();
+  recipe.chunksBeforeData = {{"LIST", Bytes(26, 'x')}};
+  const Parsed p = Parse(BuildWave(recipe));
   ASSERT_TRUE(p.accepted);
   const Lines tail(p.log.begin() + 11, p.log.end());
   EXPECT_EQ(tail, (Lines{"LIST", "26", "error:head is not 'data' ", " find <data>", "400"}));
@@ -93,9 +93,9 @@ TEST(ParseWaveHeader, ListChunkIsPassedOverByTheByteSearch) {
 }
 
 TEST(ParseWaveHeader, NoDataWithinReachKeepsTheOtherChunksSize) {
-  WaveSpec spec = Canonical(0);
-  spec.chunksBeforeData = {{"junk", Bytes(40000, 'x')}};
-  Bytes bytes = BuildWave(spec);
+  WaveSpec recipe = Canonical(0);
+  recipe.chunksBeforeData = {{"junk", Bytes(40000, 'x')}};
+  Bytes bytes = BuildWave(recipe);
   const Parsed p = Parse(bytes);
   ASSERT_TRUE(p.accepted);
   EXPECT_EQ(p.log.back(), "error:head is not 'data' ");
@@ -105,9 +105,9 @@ TEST(ParseWaveHeader, NoDataWithinReachKeepsTheOtherChunksSize) {
 }
 
 TEST(ParseWaveHeader, ScanEndsQuietlyAtEndOfFile) {
-  WaveSpec spec = Canonical(0);
-  spec.chunksBeforeData = {{"junk", Bytes(10, 'x')}};
-  Bytes bytes = BuildWave(spec);
+  WaveSpec recipe = Canonical(0);
+  recipe.chunksBeforeData = {{"junk", Bytes(10, 'x')}};
+  Bytes bytes = BuildWave(recipe);
   bytes.resize(bytes.size() - 8);  // drop the data chunk's header
   const Parsed p = Parse(bytes);
   EXPECT_TRUE(p.accepted);
@@ -122,11 +122,11 @@ TEST_P(ParseWaveHeaderRefuses, OversizedFmtAfterItsSizeLineKeepingEarlierFields)
   earlier.SampleRate = 8000;
   earlier.DataSize = 77;
   earlier.FmtData[0] = 0xAB;
-  WaveSpec spec = Canonical();
-  spec.fmtSize = GetParam();
-  const Parsed p = Parse(BuildWave(spec), earlier);
+  WaveSpec recipe = Canonical();
+  recipe.fmtSize = GetParam();
+  const Parsed p = Parse(BuildWave(recipe), earlier);
   EXPECT_FALSE(p.accepted);
-  EXPECT_EQ(p.log, (Lines{"RIFF", std::to_string(BuildWave(spec).size() - 8), "WAVE",
+  EXPECT_EQ(p.log, (Lines{"RIFF", std::to_string(BuildWave(recipe).size() - 8), "WAVE",
                           "+sub chanck 1", "fmt ",
                           std::to_string(static_cast<std::int32_t>(GetParam()))}));
   EXPECT_EQ(p.boxes, (std::vector<Box>{{"WaveFormAtex is bad", "ErrorMessage", BoxIcon::None}}));

@@ -28,13 +28,13 @@ class JoinTest : public testing::Test {
   // A 16-bit file of `bytes` counting bytes starting at `seed`, added to the join list.
   std::string Add(const std::string& name, std::size_t bytes, std::uint32_t rate = 44100, std::uint16_t channels = 2,
                   std::uint8_t seed = 0) {
-    test::WaveSpec spec;
-    spec.sampleRate = rate;
-    spec.channels = channels;
-    spec.data = test::CountingData(bytes);
-    for (auto& b : spec.data) b = static_cast<std::uint8_t>(b + seed);
+    test::WaveSpec recipe;
+    recipe.sampleRate = rate;
+    recipe.channels = channels;
+    recipe.data = test::CountingData(bytes);
+    for (auto& b : recipe.data) b = static_cast<std::uint8_t>(b + seed);
     const std::string path = dir.File(name);
-    test::WriteFile(path, test::BuildWave(spec));
+    test::WriteFile(path, test::BuildWave(recipe));
     AddJoinFile(state, toolkit, path);
     return path;
   }
@@ -110,9 +110,9 @@ TEST_F(JoinTest, EntriesBeyondTheGridAreKeptAndAFullListRefusesMore) {
 
 TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
   AddJoinFile(state, toolkit, dir.File("absent.wav"));
-  test::WaveSpec spec;
-  spec.fmtSize = 19;
-  test::WriteFile(dir.File("bad.wav"), test::BuildWave(spec));
+  test::WaveSpec recipe;
+  recipe.fmtSize = 19;
+  test::WriteFile(dir.File("bad.wav"), test::BuildWave(recipe));
   AddJoinFile(state, toolkit, dir.File("bad.wav"));
   EXPECT_EQ(state.JoinCount, 0);
   ASSERT_EQ(toolkit.boxes.size(), 2u);
@@ -210,9 +210,9 @@ TEST_F(JoinTest, ASourceShorterThanItsHeaderIsPaddedWithZeros) {
 TEST_F(JoinTest, TheHeaderTotalsTheRecordedSizesAndTheCopyTakesTheSizesReadNow) {
   Add("a.wav", 1000);
   const std::string path = Add("b.wav", 1000);
-  test::WaveSpec spec;
-  spec.data = test::CountingData(600);
-  test::WriteFile(path, test::BuildWave(spec));
+  test::WaveSpec recipe;
+  recipe.data = test::CountingData(600);
+  test::WriteFile(path, test::BuildWave(recipe));
   WriteJoinedFile(state, toolkit, Options());
   const Bytes out = Output();
   EXPECT_EQ(Le32(out, 40), 2000u);
@@ -330,9 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JoinTest, AbsoluteValuesRewriteTheData) {
-  test::WaveSpec spec;
-  spec.data = {0x00, 0x80, 0xFB, 0xFF, 0x07, 0x00};  // -32768, -5, 7
-  test::WriteFile(dir.File("a.wav"), test::BuildWave(spec));
+  test::WaveSpec recipe;
+  recipe.data = {0x00, 0x80, 0xFB, 0xFF, 0x07, 0x00};  // -32768, -5, 7
+  test::WriteFile(dir.File("a.wav"), test::BuildWave(recipe));
   AddJoinFile(state, toolkit, dir.File("a.wav"));
   JoinOptions options = Options();
   options.AbsoluteValue = true;
@@ -361,8 +361,8 @@ TEST_F(JoinTest, AFileWithTwoGibibytesOfDataIsCopiedWhole) {
   statvfs(dir.path().c_str(), &fs);
   if (static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize < (8ull << 30)) GTEST_SKIP() << "needs 8 GiB free";
   constexpr std::uint64_t kData = (2ull << 30) + 4;
-  test::WaveSpec spec;
-  Bytes header = test::BuildWave(spec);
+  test::WaveSpec recipe;
+  Bytes header = test::BuildWave(recipe);
   for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<std::uint8_t>(kData >> (8 * i));
   test::WriteFile(dir.File("big.wav"), header);
   std::filesystem::resize_file(dir.File("big.wav"), 44 + kData);  // sparse: reads as zeros

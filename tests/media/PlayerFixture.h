@@ -20,12 +20,12 @@ class ManualClock : public Clock {
 class PlayerFixture {
  public:
   explicit PlayerFixture(std::uint32_t lengthMs = 60000) : output(clock), player(output, [this] { ++posted; }) {
-    WaveSpec spec;
-    spec.sampleRate = 1000;  // one frame per millisecond keeps positions exact
-    spec.channels = 1;
-    spec.data = Bytes(lengthMs * 2, 0);
+    WaveSpec recipe;
+    recipe.sampleRate = 1000;  // one frame per millisecond keeps positions exact
+    recipe.channels = 1;
+    recipe.data = Bytes(lengthMs * 2, 0);
     path = dir.File("source.wav");
-    WriteFile(path, BuildWave(spec));
+    WriteFile(path, BuildWave(recipe));
     player.SetFileName(path);
   }
   // Advances the clock and lets the player notice the end of a playback.

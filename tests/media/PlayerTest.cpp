@@ -135,10 +135,10 @@ TEST_F(PlayerTest, SeekToStartNeverNotifiesAndLeavesTheRequest) {
 
 TEST_F(PlayerTest, PositionsRoundTripInMilliseconds) {
   test::PlayerFixture fixture;
-  test::WaveSpec spec;
-  spec.sampleRate = 44100;
-  spec.data = test::Bytes(44100 * 4 * 3, 0);
-  test::WriteFile(fixture.path, test::BuildWave(spec));
+  test::WaveSpec recipe;
+  recipe.sampleRate = 44100;
+  recipe.data = test::Bytes(44100 * 4 * 3, 0);
+  test::WriteFile(fixture.path, test::BuildWave(recipe));
   fixture.player.Open();
   for (const std::int32_t ms : {0, 1, 1001, 1999, 2999}) {
     fixture.player.Seek(ms);

@@ -30,13 +30,13 @@ TEST(SoundOutput, PlaysExactlyTheRangeThroughARealSoundServer) {
   ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started";
 
   test::TempDir dir;
-  test::WaveSpec spec;
+  test::WaveSpec recipe;
   for (std::int32_t i = 0; i < 3 * 44100; ++i) {
     const auto [left, right] = SourceFrame(i);
-    test::PutLe16(spec.data, static_cast<std::uint16_t>(left));
-    test::PutLe16(spec.data, static_cast<std::uint16_t>(right));
+    test::PutLe16(recipe.data, static_cast<std::uint16_t>(left));
+    test::PutLe16(recipe.data, static_cast<std::uint16_t>(right));
   }
-  test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
+  test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
 
   SteadyClock clock;
   AudioDeviceOutput output(clock);

@@ -47,21 +47,21 @@ TEST(SwapBytePairs, ExchangesWholePairsOnly) {
 // A parsed source in a temporary directory, ready for WriteSegment.
 class SegmentWriterTest : public testing::Test {
  protected:
-  void MakeSource(const test::WaveSpec& spec) {
-    data = spec.data;
-    test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
+  void MakeSource(const test::WaveSpec& recipe) {
+    data = recipe.data;
+    test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
     source = FileHandle::OpenForReading(dir.File("source.wav"));
     test::FakeToolkit parseLog;
     ASSERT_TRUE(ParseWaveHeader(source, state.Header, parseLog));
     state.DataStart = source.Tell();
   }
   void MakeSource(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::size_t bytes) {
-    test::WaveSpec spec;
-    spec.channels = channels;
-    spec.sampleRate = rate;
-    spec.bitsPerSample = bits;
-    spec.data = test::CountingData(bytes);
-    MakeSource(spec);
+    test::WaveSpec recipe;
+    recipe.channels = channels;
+    recipe.sampleRate = rate;
+    recipe.bitsPerSample = bits;
+    recipe.data = test::CountingData(bytes);
+    MakeSource(recipe);
   }
   int Write(SegmentRange range, SplitOptions options = {}, const std::string& name = "out.wav") {
     return WriteSegment(range, dir.File(name), source, options, state, toolkit);
@@ -174,11 +174,11 @@ TEST_F(SegmentWriterTest, OneByteFramesMoveIn1024ByteStepsThenFrameByFrame) {
 }
 
 TEST_F(SegmentWriterTest, SixByteFramesEndWithAShortStep) {
-  test::WaveSpec spec;
-  spec.channels = 3;
-  spec.sampleRate = 1000;
-  spec.data = test::CountingData(6000);
-  MakeSource(spec);
+  test::WaveSpec recipe;
+  recipe.channels = 3;
+  recipe.sampleRate = 1000;
+  recipe.data = test::CountingData(6000);
+  MakeSource(recipe);
   ASSERT_EQ(Write({0, 500}, {.RawData = true, .SwapBytes = true}), 0);  // 3000 bytes
   Bytes expected = DataRange(0, 3000);
   SwapBytePairs(expected.data(), expected.size());  // 1024, 329 × 6 and 2: all even
@@ -186,12 +186,12 @@ TEST_F(SegmentWriterTest, SixByteFramesEndWithAShortStep) {
 }
 
 TEST_F(SegmentWriterTest, ThreeByteFramesLeaveEachStepsLastByte) {
-  test::WaveSpec spec;
-  spec.channels = 1;
-  spec.bitsPerSample = 24;
-  spec.sampleRate = 1000;
-  spec.data = test::CountingData(9000);
-  MakeSource(spec);
+  test::WaveSpec recipe;
+  recipe.channels = 1;
+  recipe.bitsPerSample = 24;
+  recipe.sampleRate = 1000;
+  recipe.data = test::CountingData(9000);
+  MakeSource(recipe);
   ASSERT_EQ(Write({0, 1000}, {.RawData = true, .SwapBytes = true}), 0);  // 3000 bytes
   Bytes expected = DataRange(0, 3000);
   SwapBytePairs(expected.data(), 1024);
@@ -209,11 +209,11 @@ TEST_F(SegmentWriterTest, LargeSegmentWithSwapMatchesTheSource) {
 }
 
 TEST_F(SegmentWriterTest, FramesWiderThan1024BytesAreCopied) {
-  test::WaveSpec spec;
-  spec.channels = 600;  // 1200-byte frames
-  spec.sampleRate = 100;
-  spec.data = test::CountingData(1200 * 100);
-  MakeSource(spec);
+  test::WaveSpec recipe;
+  recipe.channels = 600;  // 1200-byte frames
+  recipe.sampleRate = 100;
+  recipe.data = test::CountingData(1200 * 100);
+  MakeSource(recipe);
   ASSERT_EQ(Write({0, 1000}, {.SwapBytes = true}), 0);
   Bytes expected = DataRange(0, 120000);
   SwapBytePairs(expected.data(), expected.size());
@@ -222,24 +222,24 @@ TEST_F(SegmentWriterTest, FramesWiderThan1024BytesAreCopied) {
 }
 
 TEST_F(SegmentWriterTest, ZeroFrameSizeWritesAnEmptySegment) {
-  test::WaveSpec spec;
-  spec.channels = 0;
-  spec.data = test::CountingData(4000);
-  MakeSource(spec);
+  test::WaveSpec recipe;
+  recipe.channels = 0;
+  recipe.data = test::CountingData(4000);
+  MakeSource(recipe);
   EXPECT_EQ(Write({0, 1000}), 0);
   EXPECT_EQ(toolkit.log.back(), "+check c0=0 = 0");
 }
 
 TEST_F(SegmentWriterTest, ShortSourceIsPaddedWithZeros) {
-  test::WaveSpec spec;
-  spec.data = test::CountingData(8000);
-  Bytes bytes = test::BuildWave(spec);
+  test::WaveSpec recipe;
+  recipe.data = test::CountingData(8000);
+  Bytes bytes = test::BuildWave(recipe);
   bytes.resize(44 + 1000);  // the header still says 8000 bytes
   test::WriteFile(dir.File("source.wav"), bytes);
   source = FileHandle::OpenForReading(dir.File("source.wav"));
   ASSERT_TRUE(ParseWaveHeader(source, state.Header, toolkit));
   state.DataStart = 44;
-  data = spec.data;
+  data = recipe.data;
   for (const SplitOptions options : {SplitOptions{.RawData = true}, SplitOptions{.RawData = true, .SwapBytes = true}}) {
     ASSERT_EQ(Write({0, 20}, options), 0);  // 3528 bytes
     Bytes expected = DataRange(0, 1000);
@@ -290,8 +290,8 @@ TEST_F(SegmentWriterTest, SourcesBeyondTwoGibibytesSplitCorrectly) {
   // A sparse source of 3 GiB of data with a recognisable stretch past 2.5 GiB.
   constexpr std::uint64_t kDataSize = 3ull << 30;
   constexpr std::uint64_t kMarkAt = 2646000000ull;  // 15,000,000 ms at 44100 Hz, 4-byte frames
-  test::WaveSpec spec;
-  Bytes header = test::BuildWave(spec);
+  test::WaveSpec recipe;
+  Bytes header = test::BuildWave(recipe);
   header[40] = 0;
   header[41] = 0;
   header[42] = 0;

@@ -21,9 +21,9 @@ class SplitRunTest : public testing::Test {
  protected:
   SplitRunTest() {
     std::filesystem::create_directory(dir.path() / "out");
-    test::WaveSpec spec;
-    spec.data = test::CountingData(176400);
-    test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(176400);
+    test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
     toolkit.openFileName = dir.File("source.wav");
     toolkit.shownDirectory = dir.File("out");
     for (int row = 0; row < 100; ++row) toolkit.SetCellText(0, row, std::to_string(row + 1));
@@ -132,9 +132,9 @@ TEST_F(SplitRunTest, ANumberCellThatIsNotANumberEndsTheRunAfterTheRowsBefore) {
 }
 
 TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
-  test::WaveSpec spec;
-  spec.fmtSize = 40;
-  test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
+  test::WaveSpec recipe;
+  recipe.fmtSize = 40;
+  test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {});
   EXPECT_EQ(Boxes(), Lines{"WaveFormAtex is bad"});
@@ -161,11 +161,11 @@ struct DataStartCase {
 class SplitRunDataStart : public SplitRunTest, public testing::WithParamInterface<DataStartCase> {};
 
 TEST_P(SplitRunDataStart, IsWhereTheSamplesBegin) {
-  test::WaveSpec spec;
-  spec.fmtSize = GetParam().fmtSize;
-  if (GetParam().fact) spec.chunksBeforeData = {{"fact", {0, 0, 0, 0}}};
-  spec.data = test::CountingData(17640);
-  test::WriteFile(dir.File("source.wav"), test::BuildWave(spec));
+  test::WaveSpec recipe;
+  recipe.fmtSize = GetParam().fmtSize;
+  if (GetParam().fact) recipe.chunksBeforeData = {{"fact", {0, 0, 0, 0}}};
+  recipe.data = test::CountingData(17640);
+  test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {.RawData = true});
   EXPECT_EQ(state.DataStart, GetParam().dataStart);

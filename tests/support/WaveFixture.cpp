@@ -19,33 +19,33 @@ void PutLe32(Bytes& out, std::uint32_t value) {
 
 static void PutId(Bytes& out, const std::string& id) { out.insert(out.end(), id.begin(), id.end()); }
 
-std::uint16_t BlockAlignOf(const WaveSpec& spec) {
-  return static_cast<std::uint16_t>(spec.channels * ((spec.bitsPerSample + 7) / 8));
+std::uint16_t BlockAlignOf(const WaveSpec& recipe) {
+  return static_cast<std::uint16_t>(recipe.channels * ((recipe.bitsPerSample + 7) / 8));
 }
 
-Bytes BuildWave(const WaveSpec& spec) {
+Bytes BuildWave(const WaveSpec& recipe) {
   Bytes body;
   PutId(body, "WAVE");
   PutId(body, "fmt ");
-  PutLe32(body, spec.fmtSize);
+  PutLe32(body, recipe.fmtSize);
   Bytes fmt;
-  PutLe16(fmt, spec.formatTag);
-  PutLe16(fmt, spec.channels);
-  PutLe32(fmt, spec.sampleRate);
-  PutLe32(fmt, spec.sampleRate * BlockAlignOf(spec));
-  PutLe16(fmt, BlockAlignOf(spec));
-  PutLe16(fmt, spec.bitsPerSample);
-  PutLe16(fmt, spec.cbSize);
-  fmt.resize(std::min<std::uint32_t>(spec.fmtSize, 64), 0);  // a refused size needs no real body
+  PutLe16(fmt, recipe.formatTag);
+  PutLe16(fmt, recipe.channels);
+  PutLe32(fmt, recipe.sampleRate);
+  PutLe32(fmt, recipe.sampleRate * BlockAlignOf(recipe));
+  PutLe16(fmt, BlockAlignOf(recipe));
+  PutLe16(fmt, recipe.bitsPerSample);
+  PutLe16(fmt, recipe.cbSize);
+  fmt.resize(std::min<std::uint32_t>(recipe.fmtSize, 64), 0);  // a refused size needs no real body
   body.insert(body.end(), fmt.begin(), fmt.end());
-  for (const Chunk& chunk : spec.chunksBeforeData) {
+  for (const Chunk& chunk : recipe.chunksBeforeData) {
     PutId(body, chunk.id);
     PutLe32(body, static_cast<std::uint32_t>(chunk.body.size()));
     body.insert(body.end(), chunk.body.begin(), chunk.body.end());
   }
   PutId(body, "data");
-  PutLe32(body, static_cast<std::uint32_t>(spec.data.size()));
-  body.insert(body.end(), spec.data.begin(), spec.data.end());
+  PutLe32(body, static_cast<std::uint32_t>(recipe.data.size()));
+  body.insert(body.end(), recipe.data.begin(), recipe.data.end());
 
   Bytes out;
   PutId(out, "RIFF");

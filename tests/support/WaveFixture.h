@@ -26,9 +26,9 @@ struct WaveSpec {
   Bytes data;
 };
 
-std::uint16_t BlockAlignOf(const WaveSpec& spec);
+std::uint16_t BlockAlignOf(const WaveSpec& recipe);
 // RIFF header, fmt chunk, the extra chunks, then the data chunk.
-Bytes BuildWave(const WaveSpec& spec);
+Bytes BuildWave(const WaveSpec& recipe);
 // `frames` frames of counting bytes (0, 1, 2, ... mod 256), so every offset is recognisable.
 Bytes CountingData(std::size_t bytes);
 

@@ -64,10 +64,10 @@ class MainWindowTest : public testing::Test {
   }
   QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(name); }
   std::string Canonical() {
-    test::WaveSpec spec;
-    spec.data = test::CountingData(44100 * 4);
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(44100 * 4);
     const std::string path = dir.File("source.wav");
-    test::WriteFile(path, test::BuildWave(spec));
+    test::WriteFile(path, test::BuildWave(recipe));
     return path;
   }
 
@@ -80,17 +80,17 @@ class MainWindowTest : public testing::Test {
 TEST_F(MainWindowTest, EveryControlAsTheTableSays) {
   Start(true);
   EXPECT_EQ(form->windowTitle().toStdString(), kWindowCaption);
-  for (const ControlSpec& spec : MainWindowControls()) {
-    SCOPED_TRACE(std::string(spec.name));
-    const auto* widget = form->findChild<QWidget*>(QString::fromUtf8(spec.name.data(), spec.name.size()));
+  for (const ControlSpec& recipe : MainWindowControls()) {
+    SCOPED_TRACE(std::string(recipe.name));
+    const auto* widget = form->findChild<QWidget*>(QString::fromUtf8(recipe.name.data(), recipe.name.size()));
     ASSERT_NE(widget, nullptr);
-    EXPECT_TRUE(IsOfKind(widget, spec.kind));
-    EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
-    EXPECT_EQ(TextOf(widget).toStdString(), spec.text);
-    EXPECT_EQ(widget->toolTip().toStdString(), spec.hint);
-    EXPECT_EQ(widget->font().pixelSize(), spec.fontPixels);
-    EXPECT_EQ(widget->isEnabled(), spec.enabled);
-    const bool shownInExtendedMode = spec.visible || spec.name == "Button5" || spec.name == "Button7";
+    EXPECT_TRUE(IsOfKind(widget, recipe.kind));
+    EXPECT_EQ(widget->geometry(), QRect(recipe.left, recipe.top, recipe.width, recipe.height));
+    EXPECT_EQ(TextOf(widget).toStdString(), recipe.text);
+    EXPECT_EQ(widget->toolTip().toStdString(), recipe.hint);
+    EXPECT_EQ(widget->font().pixelSize(), recipe.fontPixels);
+    EXPECT_EQ(widget->isEnabled(), recipe.enabled);
+    const bool shownInExtendedMode = recipe.visible || recipe.name == "Button5" || recipe.name == "Button7";
     EXPECT_EQ(!widget->isHidden(), shownInExtendedMode);
   }
   EXPECT_TRUE(prompter.boxes.empty());
