@@ -1,7 +1,6 @@
 #include "join/SineKernel.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +27,18 @@ constexpr double kRoundingMagic = 0x1.8p52;  // adding it rounds to a whole numb
 // full scale, so the margin leaves a wide berth.
 constexpr double kBoundaryMargin = 1e-9;
 constexpr std::size_t kBatch = 256;
+
+// θ of frame number n (a whole number, as a double): its place within its period, in radians.
+[[gnu::always_inline]] inline double Theta(double n, double period) {
+  const double k = std::trunc(n / period);
+  return (n - k * period) / period * kTwoPi;
+}
+
+// Rounded half away from zero and held within ±32767 (a level above 0 dB saturates).
+[[gnu::always_inline]] inline std::int16_t RoundSample(double y) {
+  const double rounded = std::trunc(y > 0 ? y + 0.5 : y - 0.5);
+  return static_cast<std::int16_t>(std::min(std::max(rounded, -kFullScale), kFullScale));
+}
 
 constexpr double InverseFactorial(int n) {
   double f = 1;
@@ -79,10 +90,7 @@ constexpr double InverseFactorial(int n) {
     const bool near = std::fabs(magnitude - std::floor(magnitude) - 0.5) < kBoundaryMargin;
     recheck[i] = near || !(std::fabs(argument[i]) <= kFastLimit);
   }
-  for (std::size_t i = 0; i < kBatch; ++i) {
-    const double rounded = std::trunc(y[i] > 0 ? y[i] + 0.5 : y[i] - 0.5);
-    out[i] = static_cast<std::int16_t>(std::min(std::max(rounded, -kFullScale), kFullScale));
-  }
+  for (std::size_t i = 0; i < kBatch; ++i) out[i] = RoundSample(y[i]);
   for (std::size_t i = 0; i < frames; ++i) {
     if (recheck[i] != 0) out[i] = RoundSample(std::sin(argument[i]) * kFullScale * amplitude);
   }
@@ -98,11 +106,8 @@ void FillBatch(std::uint8_t* out, std::size_t frames, const SineWave& wave, std:
   double sinSecond[kBatch];
   // Whole numbers below 2^53 add exactly, so base + i is the frame index as a double.
   const double base = static_cast<double>(firstIndex);
-  const double period = wave.Period;
   for (std::size_t i = 0; i < kBatch; ++i) {
-    const double n = base + static_cast<double>(static_cast<std::int32_t>(i));
-    const double k = std::trunc(n / period);
-    const double theta = (n - k * period) / period * kTwoPi;
+    const double theta = Theta(base + static_cast<double>(static_cast<std::int32_t>(i)), wave.Period);
     first[i] = theta + wave.StartPhase;
     second[i] = theta + wave.PhaseDifference + wave.StartPhase;
   }
@@ -126,21 +131,9 @@ void FillBatch(std::uint8_t* out, std::size_t frames, const SineWave& wave, std:
 
 }  // namespace
 
-double SineArgument(const SineWave& wave, std::int64_t frameIndex) {
-  const double n = static_cast<double>(frameIndex);
-  const double k = std::trunc(n / wave.Period);
-  const double r = n - k * wave.Period;
-  return r / wave.Period * kTwoPi;
-}
-
-std::int16_t RoundSample(double y) {
-  const double rounded = std::trunc(y > 0 ? y + 0.5 : y - 0.5);
-  return static_cast<std::int16_t>(std::clamp(rounded, -kFullScale, kFullScale));
-}
-
 SamplePair SineFrame(const SineWave& wave, std::int64_t frameIndex) {
   if (wave.AllZero) return {0, 0};
-  const double theta = SineArgument(wave, frameIndex);
+  const double theta = Theta(static_cast<double>(frameIndex), wave.Period);
   const double y1 = std::sin(theta + wave.StartPhase) * kFullScale * wave.Amplitude;
   const double y2 = std::sin(theta + wave.PhaseDifference + wave.StartPhase) * kFullScale * wave.Amplitude;
   return {wave.Channel1Zero ? std::int16_t{0} : RoundSample(y1),

@@ -26,10 +26,6 @@ struct SamplePair {
   std::int16_t second;
 };
 
-// θ of frame n: the position within its period, in radians.
-double SineArgument(const SineWave& wave, std::int64_t frameIndex);
-// Rounded half away from zero and held within ±32767.
-std::int16_t RoundSample(double y);
 // The reference: one frame by the formula, with std::sin.
 SamplePair SineFrame(const SineWave& wave, std::int64_t frameIndex);
 
