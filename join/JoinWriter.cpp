@@ -47,12 +47,17 @@ class JoinWrite {
 
     std::uint64_t total = 0;
     for (int i = 0; i < state_.JoinCount; ++i) total += state_.JoinList[static_cast<std::size_t>(i)].DataSize;
-    const std::uint64_t riffSize = std::uint64_t{state_.Header.RiffSize} + total - state_.Header.DataSize;
-    if (total > std::numeric_limits<std::uint32_t>::max() || riffSize > std::numeric_limits<std::uint32_t>::max()) {
+    // The output must hold the total and its own header within 32-bit sizes: 4 "WAVE", 4 "fmt ",
+    // 4 fmt size, the fmt body, 4 "data" and 4 data size follow the RIFF size field.
+    const std::uint64_t headerAfterRiffSize = 20 + static_cast<std::uint64_t>(state_.Header.FmtSize);
+    if (total + headerAfterRiffSize > std::numeric_limits<std::uint32_t>::max()) {
       ShowError(toolkit_, msg::kJoinTooLarge, msg::kErrorTitle);
       return false;
     }
-    state_.Header.RiffSize = static_cast<std::uint32_t>(riffSize);
+    // Derived from the first file's own RIFF size, modulo 2^32, so that a placeholder a
+    // recorder left there (0, or all ones) does not stop the join.
+    const std::uint32_t riffSize = state_.Header.RiffSize + static_cast<std::uint32_t>(total) - state_.Header.DataSize;
+    state_.Header.RiffSize = riffSize;
     const auto header = EncodeWaveHeader(state_.Header, state_.Header.RiffSize, static_cast<std::uint32_t>(total));
     output_.Write(header.data(), header.size());
 

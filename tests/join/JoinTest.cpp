@@ -230,6 +230,23 @@ TEST_F(JoinTest, AJoinBeyondFourGibibytesIsRefusedBeforeWriting) {
   EXPECT_FALSE(OutputExists());
 }
 
+TEST_F(JoinTest, AFirstFileWithAPlaceholderRiffSizeStillJoins) {
+  for (const std::uint8_t placeholder : {0x00, 0xFF}) {
+    ClearSegmentTable(state, toolkit);
+    std::filesystem::remove(dir.File("joined.wav"));
+    const std::string path = Add("a.wav", 1000);
+    test::Bytes bytes = test::ReadFile(path);
+    std::fill(bytes.begin() + 4, bytes.begin() + 8, placeholder);  // as a recorder leaves it
+    test::WriteFile(path, bytes);
+    Add("b.wav", 2000);
+    WriteJoinedFile(state, toolkit, Options());
+    const Bytes out = Output();
+    EXPECT_EQ(toolkit.log.back(), "^finished");
+    EXPECT_EQ(Le32(out, 4), placeholder * 0x01010101u + 2000u);  // placeholder + 3000 - 1000, modulo 2^32
+    EXPECT_EQ(Le32(out, 40), 3000u);
+  }
+}
+
 TEST_F(JoinTest, ABadNumberEndsTheWriteLeavingNoFile) {
   Add("a.wav", 1000);
   JoinOptions options = Options();
