@@ -1,15 +1,37 @@
 #include "ui/DirectoryList.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QStorageInfo>
 
 namespace k7 {
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
   directory_ = QDir::currentPath();
   Fill();
-  connect(this, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { ShowDirectory(item->data(Qt::UserRole).toString()); });
+  connect(this, &QListWidget::itemClicked, this, &DirectoryList::Choose);
+  connect(this, &QListWidget::itemActivated, this, &DirectoryList::Choose);
 }
+
+void DirectoryList::Choose(QListWidgetItem* item) {
+  // An activation that follows a click arrives after the list was refilled, with no item.
+  if (item != nullptr) ShowDirectory(item->data(Qt::UserRole).toString());
+}
+
+void DirectoryList::mousePressEvent(QMouseEvent* event) {
+  // The first click of a double click has chosen and refilled the list; its second press would
+  // land on whatever item now lies under the pointer, so it chooses nothing.
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const bool secondOfDouble =
+      lastPress_ && event->timestamp() - lastPress_->time < static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+      (event->position() - lastPress_->point).manhattanLength() <= hints->mouseDoubleClickDistance();
+  lastPress_ = Press{event->timestamp(), event->position()};
+  if (secondOfDouble) return event->accept();
+  QListWidget::mousePressEvent(event);
+}
+
+void DirectoryList::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void DirectoryList::ShowDirectory(const QString& path) {
   const QString absolute = QDir(path).canonicalPath();

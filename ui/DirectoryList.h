@@ -1,11 +1,13 @@
 #pragma once
 // DirectoryListBox1: the path from the root down to the shown directory, then its
-// subdirectories. Opening an item (double click or Enter) shows that directory and makes it
-// the working directory. DriveComboBox1 lists the mounted volumes; the window moves the list
-// to the root of the one chosen.
+// subdirectories. Choosing an item (a click, a double click or Enter) shows that directory and
+// makes it the working directory, so what is highlighted is always where a split goes.
+// DriveComboBox1 lists the mounted volumes; the window moves the list to the root of the one chosen.
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPointF>
+#include <optional>
 
 namespace k7 {
 
@@ -20,9 +22,20 @@ class DirectoryList : public QListWidget {
  signals:
   void Changed();
 
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
+  void Choose(QListWidgetItem* item);
   void Fill();
   QString directory_;
+  // The last press, to tell the second press of a double click.
+  struct Press {
+    quint64 time;
+    QPointF point;
+  };
+  std::optional<Press> lastPress_;
 };
 
 class DriveList : public QComboBox {
