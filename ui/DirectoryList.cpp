@@ -1,9 +1,7 @@
 #include "ui/DirectoryList.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QStyleHints>
 #include <QStorageInfo>
 
 namespace k7 {
@@ -19,18 +17,8 @@ void DirectoryList::Choose(QListWidgetItem* item) {
   if (item != nullptr) ShowDirectory(item->data(Qt::UserRole).toString());
 }
 
-void DirectoryList::mousePressEvent(QMouseEvent* event) {
-  // The first click of a double click has chosen and refilled the list; its second press would
-  // land on whatever item now lies under the pointer, so it chooses nothing.
-  const QStyleHints* hints = QGuiApplication::styleHints();
-  const bool secondOfDouble =
-      lastPress_ && event->timestamp() - lastPress_->time < static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
-      (event->position() - lastPress_->point).manhattanLength() <= hints->mouseDoubleClickDistance();
-  lastPress_ = Press{event->timestamp(), event->position()};
-  if (secondOfDouble) return event->accept();
-  QListWidget::mousePressEvent(event);
-}
-
+// The first click of a double click has chosen and refilled the list: the double click would land
+// on whatever item now lies under the pointer, so it chooses nothing more.
 void DirectoryList::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void DirectoryList::ShowDirectory(const QString& path) {

@@ -6,8 +6,6 @@
 
 #include <QComboBox>
 #include <QListWidget>
-#include <QPointF>
-#include <optional>
 
 namespace k7 {
 
@@ -23,19 +21,12 @@ class DirectoryList : public QListWidget {
   void Changed();
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void Choose(QListWidgetItem* item);
   void Fill();
   QString directory_;
-  // The last press, to tell the second press of a double click.
-  struct Press {
-    quint64 time;
-    QPointF point;
-  };
-  std::optional<Press> lastPress_;
 };
 
 class DriveList : public QComboBox {

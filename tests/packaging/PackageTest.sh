@@ -19,9 +19,10 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == kolbrane7 ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
+depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')  # the names, without versions
 # From the libraries the programs link (shlibdeps), and the ones Qt loads at run time.
 for package in libc6 libstdc++6 libqt6widgets6 libqt6multimedia6 libsndfile1 qt6-qpa-plugins qt6-translations-l10n; do
-  [[ $depends =~ (^|, )$package( |,|$) ]] || fail "Depends lacks $package: $depends"
+  grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')

@@ -43,9 +43,7 @@ class CommandLineSourceTest : public testing::Test {
   std::unique_ptr<TForm1> form;
 };
 
-const Box kDisclaimer{
-    "免責内容：もし、このプログラムの使用により、使用者に損失や損害が生じたとしても、その責任を負いません。",
-    "ご注意", BoxIcon::None};
+const Box kDisclaimer{std::string(msg::kDisclaimer), std::string(msg::kDisclaimerTitle), BoxIcon::None};
 
 TEST_F(CommandLineSourceTest, OpensTheFileAfterTheDisclaimerWithoutShowingTheDialog) {
   StartWith("take 1.wav");  // relative to the working directory, as a shell passes it

@@ -10,23 +10,23 @@
 namespace k7 {
 namespace {
 
-// A list shown in a window of its own over  dir/{alpha, zulu/inner}, with its working directory
+// A list shown in a window of its own over dir/{alpha, zulu/inner}, with the working directory
 // restored afterwards (the list moves it).
 class DirectoryListTest : public testing::Test {
  protected:
   DirectoryListTest() {
     std::filesystem::create_directories(dir.path() / "alpha");
     std::filesystem::create_directories(dir.path() / "zulu" / "inner");
-    std::filesystem::current_path(dir.path());
+    list.ShowDirectory(QString::fromStdString(dir.path().string()));
+    changes.clear();
     list.resize(300, 600);
     list.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
   }
   ~DirectoryListTest() override { std::filesystem::current_path(previous); }
 
-  QString Path(const char* relative) const {
-    return QString::fromStdString(std::filesystem::canonical(dir.path() / relative).string());
-  }
+  std::string Path(const char* relative) const { return std::filesystem::canonical(dir.path() / relative).string(); }
+  std::string Shown() const { return list.directory().toStdString(); }
   // The point of the item named `name`, in the coordinates of the list's window.
   QPoint PointOf(const char* name) {
     const QList<QListWidgetItem*> items = list.findItems(name, Qt::MatchEndsWith);
@@ -45,8 +45,8 @@ class DirectoryListTest : public testing::Test {
 TEST_F(DirectoryListTest, ASingleClickChoosesTheDirectory) {
   QTest::mouseClick(Window(), Qt::LeftButton, {}, PointOf("alpha"));
 
-  EXPECT_EQ(list.directory(), Path("alpha"));
-  EXPECT_EQ(QDir::currentPath(), Path("alpha"));
+  EXPECT_EQ(Shown(), Path("alpha"));
+  EXPECT_EQ(std::filesystem::current_path(), Path("alpha"));
   EXPECT_EQ(changes.count(), 1);
 }
 
@@ -54,7 +54,7 @@ TEST_F(DirectoryListTest, ADoubleClickChoosesOnceThoughTheListMovedUnderIt) {
   // After the first click "inner" lies where "zulu" was: the second click must not open it.
   QTest::mouseDClick(Window(), Qt::LeftButton, {}, PointOf("zulu"));
 
-  EXPECT_EQ(list.directory(), Path("zulu"));
+  EXPECT_EQ(Shown(), Path("zulu"));
   EXPECT_EQ(changes.count(), 1);
 }
 
@@ -62,7 +62,7 @@ TEST_F(DirectoryListTest, AClickAfterADoubleClickChoosesAgain) {
   QTest::mouseDClick(Window(), Qt::LeftButton, {}, PointOf("zulu"));
   QTest::mouseClick(Window(), Qt::LeftButton, {}, PointOf("inner"));
 
-  EXPECT_EQ(list.directory(), Path("zulu/inner"));
+  EXPECT_EQ(Shown(), Path("zulu/inner"));
   EXPECT_EQ(changes.count(), 2);
 }
 
@@ -70,7 +70,7 @@ TEST_F(DirectoryListTest, EnterChoosesTheCurrentItem) {
   list.setCurrentItem(list.findItems("alpha", Qt::MatchEndsWith).value(0));
   QTest::keyClick(&list, Qt::Key_Return);
 
-  EXPECT_EQ(list.directory(), Path("alpha"));
+  EXPECT_EQ(Shown(), Path("alpha"));
   EXPECT_EQ(changes.count(), 1);
 }
 
