@@ -3,10 +3,12 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "core/ProcessSetup.h"
 #include "ui/Prompter.h"
 #include "ui/sin_kakikae.h"
 
 int main(int argc, char* argv[]) {
+  k7::PrepareProcess();
   QApplication application(argc, argv);
   QApplication::setApplicationDisplayName(QString());
   k7::ModalPrompter prompter;
