@@ -230,12 +230,13 @@ TEST_F(OutputSafetyTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
 // --- Closed standard streams --------------------------------------------------------------
 
 TEST_F(OutputSafetyTest, AJoinWithStandardOutputClosedWritesOnlySamples) {
-  // Enough files that their log lines fill the output buffer while the join writes.
+  // Enough files that their log lines fill an output buffer of 8 KiB while the join writes, not
+  // before: until then the lines have nowhere to go.
   const test::Bytes one = WaveOf(1000);
   test::WriteFile(dir.File("one.wav"), one);
   std::vector<std::string> arguments{"join", Out("joined.wav")};
   test::Bytes data;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 40; ++i) {
     arguments.push_back(dir.File("one.wav"));
     data.insert(data.end(), one.end() - 1000, one.end());
   }

@@ -109,7 +109,7 @@ TEST_P(FileAppearingDuringTheWrite, IsKeptUnlessInTheExtendedMode) {
     EXPECT_TRUE(toolkit.boxes.empty());
     EXPECT_NE(written, IntrudingToolkit::kIntruder);
   } else {
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(msg::kOutputExists)});
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{std::string(msg::kOutputExists)});
     EXPECT_EQ(toolkit.boxes.front().title, msg::kJapaneseErrorTitle);
     EXPECT_EQ(written, IntrudingToolkit::kIntruder);
     EXPECT_NE(toolkit.log.back(), "^finished");
