@@ -39,16 +39,19 @@ class IntrudingToolkit : public test::FakeToolkit {
 
 class OutputFileTest : public testing::Test {
  protected:
+  // A one-second source, open in the window, whose directory is the one written to.
   OutputFileTest() {
-    test::WaveSpec recipe;
-    recipe.data = test::CountingData(176400);
-    source = dir.File("source.wav");
-    test::WriteFile(source, test::BuildWave(recipe));
+    test::WriteFile(source, OneSecond());
     toolkit.openFileName = source;
     toolkit.shownDirectory = dir.path().string();
     for (int row = 0; row < 100; ++row) toolkit.SetCellText(0, row, std::to_string(row + 1));
   }
 
+  static test::Bytes OneSecond() {
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(176400);
+    return test::BuildWave(recipe);
+  }
   // A split of one row titled "a"; a join of the source alone.
   void Split() {
     toolkit.SetRow(0, "WRITE", "0", "500", "a");
@@ -77,7 +80,7 @@ class OutputFileTest : public testing::Test {
   }
 
   test::TempDir dir;
-  std::string source;
+  std::string source = dir.File("source.wav");
   EditorState state;
   IntrudingToolkit toolkit;
 };
