@@ -28,6 +28,7 @@ constexpr uid_t kNobody = 65534;
 
 // How a run of the program is started, as a shell would start it.
 struct Launch {
+  std::string program = KOLBRANE7_CLI;
   std::vector<std::string> arguments{};
   std::string out{};  // standard output goes to this file; "" closes it (">&-")
   std::string err{};  // standard error likewise
@@ -37,7 +38,7 @@ struct Launch {
 
 // Starts the program in the background, its signals at their defaults whatever ours are.
 pid_t Start(const Launch& launch) {
-  std::vector<std::string> words{KOLBRANE7_CLI};
+  std::vector<std::string> words{launch.program};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -120,6 +121,12 @@ class OutputSafetyTest : public testing::Test {
     std::string err;
   };
   Run RunToEnd(Launch launch) {
+    if (launch.asUnprivileged && geteuid() == 0) {
+      // The build tree may lie where "nobody" cannot reach (under /root): run a copy from here.
+      launch.program = dir.File("kolbrane7-cli");
+      fs::copy_file(KOLBRANE7_CLI, launch.program, fs::copy_options::overwrite_existing);
+      fs::permissions(launch.program, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    }
     if (launch.out.empty()) launch.out = dir.File("stdout");
     if (launch.err.empty()) launch.err = dir.File("stderr");
     const int status = WaitFor(Start(launch));
