@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "core/ProcessSetup.h"
 #include "ui/CommandLineSource.h"
 #include "ui/Prompter.h"
 #include "ui/QtTranslation.h"
@@ -27,6 +28,7 @@ QString SourceArgument(const QApplication& application) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  k7::PrepareProcess();
   QApplication application(argc, argv);
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationVersion(QStringLiteral(KOLBRANE7_VERSION));
