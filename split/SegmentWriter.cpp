@@ -6,6 +6,7 @@
 
 #include "core/AtomicOutputFile.h"
 #include "core/EditorState.h"
+#include "core/FramePosition.h"
 #include "core/Messages.h"
 #include "core/SpliceCopy.h"
 #include "core/Toolkit.h"
@@ -45,11 +46,7 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
 }  // namespace
 
 std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
-  double d = static_cast<double>(ms);
-  d = d * 0.001;
-  d = d * static_cast<double>(sampleRate);
-  const auto frames = static_cast<std::int64_t>(d);  // truncation toward zero, never rounding
-  return frames * blockAlign;
+  return MsToFrame(ms, sampleRate) * blockAlign;
 }
 
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
