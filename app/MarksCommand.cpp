@@ -24,7 +24,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kMarksUsage =
     "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
-    "Prints the rows split would write for SOURCE (from SOURCE.txt unless a file is given) as a\n"
+    "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given) as a\n"
     "label file, a CUE sheet or our list file.\n";
 
 int MarksUsageError(const std::string& problem) {

@@ -42,7 +42,7 @@ constexpr const char* kHelp =
     "           as <title>.wav in DIR (the working directory unless --out);\n"
     "           --raw writes sample data only, --swap exchanges the bytes of 16-bit samples;\n"
     "           --labels and --cue take the rows from a label file or a CUE sheet instead\n"
-    "  marks    prints the rows split would write as a label file, a CUE sheet or a list file\n"
+    "  marks    prints the table split would use as a label file, a CUE sheet or a list file\n"
     "  join     writes the INPUTs, in order, as one file OUTPUT; --sine and --zero replace\n"
     "           the samples by a sine wave (--freq, default 1000 Hz; --level, 0.0 dB;\n"
     "           --phase, 0 degrees; --lr-phase, 0 degrees) or by silence, --ch1-zero and\n"

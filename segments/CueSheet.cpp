@@ -142,9 +142,8 @@ std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& 
   std::string text = "FILE \"" + soundFileName + "\" WAVE\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MarkRow& row = rows[i];
-    char number[16];
-    std::snprintf(number, sizeof number, "%02zu", i + 1);
-    text += std::string("  TRACK ") + number + " AUDIO\n";
+    const std::string number = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+    text += "  TRACK " + number + " AUDIO\n";
     text += "    TITLE \"" + row.Title + "\"\n";
     text += "    REM MS " + std::to_string(row.StartMs) + " " + std::to_string(row.EndMs) + "\n";
     text += "    INDEX 01 " + FrameTime(MsToFrames(row.StartMs)) + "\n";
