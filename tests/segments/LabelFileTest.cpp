@@ -137,6 +137,12 @@ TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
   EXPECT_TRUE(toolkit.log.empty());
 }
 
+TEST_F(MarksFileTest, AFileLargerThanAnyMarksFileIsNotRead) {
+  Load(std::string((1 << 20) + 1, '\n'));
+  EXPECT_EQ(BoxText(), "Cannot read marks file: it is larger than 1 MiB");
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
 TEST(Labels, FormatWritesSecondsWithSixDecimals) {
   EXPECT_EQ(FormatLabels({{0, 12345, "intro"}, {12345, 2000000000, "two words"}}),
             "0.000000\t12.345000\tintro\n12.345000\t2000000.000000\ttwo words\n");

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
+#include <QWindow>
 #include <filesystem>
 
 #include "support/WaveFixture.h"
@@ -21,6 +22,7 @@ class FileDropTest : public testing::Test {
  protected:
   FileDropTest() {
     std::filesystem::current_path(dir.path());
+    test::WriteFile(dir.File("Kolbrane7.exe"), {});  // no disclaimer box
     form = std::make_unique<TForm1>(prompter);
   }
   ~FileDropTest() override {
@@ -41,19 +43,25 @@ class FileDropTest : public testing::Test {
     return path;
   }
 
-  // Drops on `target` at `point` of its own; returns whether the window took the drop.
-  bool Drop(QWidget* target, QPoint point, const std::vector<std::string>& paths) {
+  // Drags files onto the window and drops them at `point` (window coordinates), through the
+  // window as a file manager's drag arrives; returns whether the window took the drop.
+  bool DropAt(QPoint point, const std::vector<std::string>& paths) {
+    form->show();
     QMimeData data;
     QList<QUrl> urls;
     for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
     data.setUrls(urls);
+    QWindow* window = form->windowHandle();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
     QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     drop.ignore();
-    QApplication::sendEvent(target, &drop);
+    QApplication::sendEvent(window, &drop);
     QCoreApplication::processEvents();
-    return drop.isAccepted();
+    return move.isAccepted() && drop.isAccepted();
   }
-  bool DropOnWindow(QPoint point, const std::vector<std::string>& paths) { return Drop(form.get(), point, paths); }
 
   QString Cell(int col, int row) {
     const QTableWidgetItem* item = form->findChild<QTableWidget*>("StringGrid1")->item(row, col);
@@ -74,7 +82,7 @@ class FileDropTest : public testing::Test {
 TEST_F(FileDropTest, AWaveFileOpensAsTheSourceAsTheOpenButtonWould) {
   const std::string source = Wave("take1.wav");
   form->toolkit().SetCellText(4, 3, "old mark");
-  EXPECT_TRUE(DropOnWindow(kOnTheTable, {source}));
+  EXPECT_TRUE(DropAt(kOnTheTable, {source}));
   EXPECT_TRUE(prompter.dialogs.empty());
   EXPECT_TRUE(prompter.boxes.empty());
   const QStringList log = Log();
@@ -91,7 +99,7 @@ TEST_F(FileDropTest, AWaveFileOpensAsTheSourceAsTheOpenButtonWould) {
 TEST_F(FileDropTest, WaveFilesOnTheJoinAreaJoinTheListInTheirOrder) {
   const std::string first = Wave("a.wav");
   const std::string second = Wave("b.wav");
-  EXPECT_TRUE(DropOnWindow(kOnTheJoinArea, {first, second}));
+  EXPECT_TRUE(DropAt(kOnTheJoinArea, {first, second}));
   EXPECT_TRUE(prompter.dialogs.empty());
   EXPECT_EQ(form->state().JoinCount, 2);
   EXPECT_EQ(Cell(1, 0).toStdString(), first);
@@ -100,25 +108,25 @@ TEST_F(FileDropTest, WaveFilesOnTheJoinAreaJoinTheListInTheirOrder) {
   EXPECT_TRUE(Enabled("Button16"));
   EXPECT_FALSE(Enabled("Button2"));
   // The join side has begun: a wave file above it no longer opens a source.
-  EXPECT_FALSE(DropOnWindow(kOnTheTable, {first}));
+  EXPECT_FALSE(DropAt(kOnTheTable, {first}));
   EXPECT_FALSE(form->state().SourceLoaded);
 }
 
 TEST_F(FileDropTest, TwoWaveFilesAboveTheJoinAreaAreNotTaken) {
-  EXPECT_FALSE(DropOnWindow(kOnTheTable, {Wave("a.wav"), Wave("b.wav")}));
+  EXPECT_FALSE(DropAt(kOnTheTable, {Wave("a.wav"), Wave("b.wav")}));
   EXPECT_EQ(form->state().JoinCount, 0);
   EXPECT_FALSE(form->state().SourceLoaded);
 }
 
 TEST_F(FileDropTest, ALabelFileLoadsIntoTheTableOnceASourceIsOpen) {
   const std::string labels = Text("labels.txt", "0.5\t1.25\tイントロ\n1.5\t1.5\tpoint\n");
-  EXPECT_FALSE(DropOnWindow(kOnTheTable, {labels}));
+  EXPECT_FALSE(DropAt(kOnTheTable, {labels}));
   EXPECT_EQ(Cell(3, 0), "");
 
-  ASSERT_TRUE(DropOnWindow(kOnTheTable, {Wave("take1.wav")}));
+  ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
   // Dropped on the log, whose own drops would take the text of the file's name.
   auto* log = form->findChild<QPlainTextEdit*>("Memo1");
-  EXPECT_TRUE(Drop(log->viewport(), QPoint(10, 10), {labels}));
+  EXPECT_TRUE(DropAt(log->geometry().center(), {labels}));
   EXPECT_TRUE(prompter.boxes.empty());
   EXPECT_EQ(Cell(2, 0), "500");
   EXPECT_EQ(Cell(3, 0), "1250");
@@ -131,8 +139,8 @@ TEST_F(FileDropTest, ALabelFileLoadsIntoTheTableOnceASourceIsOpen) {
 }
 
 TEST_F(FileDropTest, AWaveFileOnTheJoinAreaIsRefusedOnceASourceIsOpen) {
-  ASSERT_TRUE(DropOnWindow(kOnTheTable, {Wave("take1.wav")}));
-  EXPECT_FALSE(DropOnWindow(kOnTheJoinArea, {Wave("b.wav")}));
+  ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
+  EXPECT_FALSE(DropAt(kOnTheJoinArea, {Wave("b.wav")}));
   EXPECT_EQ(form->state().JoinCount, 0);
 }
 
