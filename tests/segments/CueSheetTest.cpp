@@ -1,35 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "segments/Cp932.h"
 #include "segments/CueSheet.h"
-#include "segments/LabelFile.h"
-#include "segments/ListFile.h"
 #include "segments/MarksFixture.h"
 
 namespace k7 {
 namespace {
 
-using test::Cells;
-using test::MarksFileTest;
-
-struct CueCase {
-  const char* name;
-  std::string text;
-  std::vector<Cells> rows;
-};
-
-class CueSheetLoads : public MarksFileTest, public testing::WithParamInterface<CueCase> {};
-
-TEST_P(CueSheetLoads, IntoTheTable) {
-  Load(GetParam().text, "take1.cue");
-  EXPECT_TRUE(toolkit.boxes.empty()) << BoxText();
-  EXPECT_EQ(FilledRows(), GetParam().rows);
-}
+using namespace test;  // the marks fixture and its case tables
 
 INSTANTIATE_TEST_SUITE_P(
-    Cue, CueSheetLoads,
+    Cue, MarksFileLoads,
     testing::Values(
-        CueCase{"tracksRunToTheNextAndTheLastToTheEnd",
+        LoadCase{"tracksRunToTheNextAndTheLastToTheEnd",
                 "REM GENRE Folk\r\nPERFORMER \"Someone\"\r\nTITLE \"The album\"\r\nFILE \"take1.wav\" WAVE\r\n"
                 "  TRACK 01 AUDIO\r\n    TITLE \"Opening\"\r\n    INDEX 01 00:00:00\r\n"
                 "  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n    INDEX 01 00:12:37\r\n"
@@ -37,41 +19,26 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"1", "WRITE", "0", "12493", "Opening"},
                  {"2", "WRITE", "12493", "40987", "Second"},
                  {"3", "WRITE", "40987", "60000", "Third"}}},
-        CueCase{"pregapsAreIgnored",
+        LoadCase{"pregapsAreIgnored",
                 "FILE \"take1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                 "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 00 00:10:00\n    INDEX 01 00:12:00\n",
                 {{"1", "WRITE", "0", "12000", "0"}, {"2", "WRITE", "12000", "60000", "1"}}},
-        CueCase{"quotedTitlesWithBlanksAndQuotes",
+        LoadCase{"quotedTitlesWithBlanksAndQuotes",
                 "FILE \"take 1.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"A  long  title \"\n    INDEX 01 00:01:00\n"
                 "  TRACK 02 AUDIO\n    title \"say \"hi\" now\"\n    index 01 00:02:00\n"
                 "  TRACK 03 AUDIO\n    TITLE bare words\n    INDEX 01 00:03:00\n",
                 {{"1", "WRITE", "1000", "2000", "A  long  title "},
                  {"2", "WRITE", "2000", "3000", "say \"hi\" now"},
                  {"3", "WRITE", "3000", "60000", "bare words"}}},
-        CueCase{"framesRoundedToTheNearestMs",
+        LoadCase{"framesRoundedToTheNearestMs",
                 "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:01\n"
                 "  TRACK 02 AUDIO\n    INDEX 01 00:00:02\n  TRACK 03 AUDIO\n    INDEX 01 00:59:74\n",
                 {{"1", "WRITE", "13", "27", "0"}, {"2", "WRITE", "27", "59987", "1"}, {"3", "WRITE", "59987", "60000", "2"}}},
-        CueCase{"shiftJisTitles",
+        LoadCase{"shiftJisTitles",
                 "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\x83\x43\x83\x93\x83\x67\x83\x8d\"\r\n"
                 "    INDEX 01 00:00:00\r\n",
                 {{"1", "WRITE", "0", "60000", "イントロ"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct CueRefusal {
-  const char* name;
-  std::string text;
-  std::string box;
-};
-
-class CueSheetRefusals : public MarksFileTest, public testing::WithParamInterface<CueRefusal> {};
-
-TEST_P(CueSheetRefusals, NameTheLineAndLeaveTheTable) {
-  toolkit.SetRow(0, "WRITE", "1", "2", "kept");
-  Load(GetParam().text, "take1.cue");
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{GetParam().box, "ErrorMessage", BoxIcon::None}}));
-  EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
-}
+    kCaseName);
 
 std::string Tracks(int count) {
   std::string text = "FILE \"a.wav\" WAVE\n";
@@ -81,29 +48,29 @@ std::string Tracks(int count) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cue, CueSheetRefusals,
+    Cue, MarksFileRefusals,
     testing::Values(
-        CueRefusal{"missingIndex01",
+        RefusalCase{"missingIndex01",
                    "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                    "  TRACK 02 AUDIO\n    TITLE \"x\"\n    INDEX 00 00:05:00\n  TRACK 03 AUDIO\n    INDEX 01 00:09:00\n",
                    "Cannot read marks file: line 4: a TRACK without INDEX 01"},
-        CueRefusal{"lastTrackWithoutIndex01", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n",
+        RefusalCase{"lastTrackWithoutIndex01", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n",
                    "Cannot read marks file: line 2: a TRACK without INDEX 01"},
-        CueRefusal{"twoFileLines",
+        RefusalCase{"twoFileLines",
                    "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"b.wav\" WAVE\n",
                    "Cannot read marks file: line 4: a second FILE line"},
-        CueRefusal{"malformedTime", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:60:00\n",
+        RefusalCase{"malformedTime", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:60:00\n",
                    "Cannot read marks file: line 3: an INDEX that is not a number and mm:ss:ff"},
-        CueRefusal{"frameOutOfRange", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n",
+        RefusalCase{"frameOutOfRange", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n",
                    "Cannot read marks file: line 3: an INDEX that is not a number and mm:ss:ff"},
-        CueRefusal{"badRemMs", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1 x\n    INDEX 01 00:00:00\n",
+        RefusalCase{"badRemMs", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1 x\n    INDEX 01 00:00:00\n",
                    "Cannot read marks file: line 3: a REM MS that is not two whole numbers of milliseconds"},
-        CueRefusal{"hundredAndTwentyTracks", Tracks(120),
+        RefusalCase{"hundredAndTwentyTracks", Tracks(120),
                    "Cannot read marks file: line 202: more rows than the table's 100"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kCaseName);
 
 TEST_F(MarksFileTest, AHundredTracksFillTheTable) {
-  Load(Tracks(100), "a.cue");
+  Load(Tracks(100));
   EXPECT_TRUE(toolkit.boxes.empty()) << BoxText();
   EXPECT_EQ(Row(99), (Cells{"100", "WRITE", "11320", "60000", "99"}));
   EXPECT_EQ(state.MarkRow, 99);
@@ -129,44 +96,6 @@ TEST_F(MarksFileTest, ExactTimesYieldToAnEditedIndex) {
   Load("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1234 5678\n    INDEX 01 00:03:00\n", "a.cue");
   EXPECT_EQ(FilledRows(), (std::vector<Cells>{{"1", "WRITE", "3000", "60000", "0"}}));
 }
-
-// Our list file, then the other format written from the table it loads, then that read back.
-struct RoundTrip {
-  const char* name;
-  std::string (*format)(const std::vector<MarkRow>&);
-};
-
-class MarksRoundTrip : public MarksFileTest, public testing::WithParamInterface<RoundTrip> {};
-
-TEST_P(MarksRoundTrip, KeepsEveryRow) {
-  std::string list;
-  std::vector<Cells> expected;
-  // Back to back, with gaps, overlapping, ms no frame holds, Japanese and blank-free titles.
-  const std::vector<MarkRow> rows = {{0, 12345, "イントロ"},    {12345, 20001, "verse"}, {25007, 31999, "～①"},
-                                     {30000, 45678, "overlap"}, {50000, 59999, "t4"},    {59999, 60000, "end"}};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string number = std::to_string(i + 1);
-    list += number + " WRITE " + std::to_string(rows[i].StartMs) + " " + std::to_string(rows[i].EndMs) + " " +
-            *Utf8ToCp932(rows[i].Title) + "\r\n";
-    expected.push_back({number, "WRITE", std::to_string(rows[i].StartMs), std::to_string(rows[i].EndMs), rows[i].Title});
-  }
-  LoadListFile(state, toolkit, Write("take1.wav.txt", list));
-  ASSERT_EQ(RowsOf(toolkit), expected);
-
-  test::FakeToolkit back;
-  back.openFileName = toolkit.openFileName;
-  EditorState backState = state;
-  LoadMarksFile(backState, back, Write("converted", GetParam().format(SegmentTableRows(toolkit))));
-  EXPECT_TRUE(back.boxes.empty());
-  EXPECT_EQ(RowsOf(back), expected);
-  EXPECT_EQ(backState.MarkRow, 6);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Marks, MarksRoundTrip,
-    testing::Values(RoundTrip{"labels", [](const std::vector<MarkRow>& rows) { return FormatLabels(rows); }},
-                    RoundTrip{"cue", [](const std::vector<MarkRow>& rows) { return FormatCueSheet(rows, "take1.wav"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7

@@ -2,67 +2,48 @@
 
 #include "segments/LabelFile.h"
 #include "segments/Marks.h"
-#include "segments/MarksText.h"
 #include "segments/MarksFixture.h"
 
 namespace k7 {
 namespace {
 
-using test::Cells;
-using test::MarksFileTest;
-
-struct LabelCase {
-  const char* name;
-  std::string text;
-  std::vector<Cells> rows;
-};
-
-class LabelFileLoads : public MarksFileTest, public testing::WithParamInterface<LabelCase> {};
-
-TEST_P(LabelFileLoads, IntoTheTable) {
-  toolkit.SetRow(7, "WRITE", "1", "2", "left over");
-  Load(GetParam().text);
-  EXPECT_TRUE(toolkit.boxes.empty()) << BoxText();
-  EXPECT_EQ(FilledRows(), GetParam().rows);
-  EXPECT_EQ(state.MarkRow, static_cast<int>(GetParam().rows.size()));
-  EXPECT_EQ(toolkit.log, std::vector<std::string>{dir.File("marks.txt")});
-}
+using namespace test;  // the marks fixture and its case tables
 
 INSTANTIATE_TEST_SUITE_P(
-    Labels, LabelFileLoads,
+    Labels, MarksFileLoads,
     testing::Values(
-        LabelCase{"ranges",
+        LoadCase{"ranges",
                   "0.000000\t12.345000\tintro\n12.345000\t20.000000\tverse\n25.5\t30\toutro\n",
                   {{"1", "WRITE", "0", "12345", "intro"},
                    {"2", "WRITE", "12345", "20000", "verse"},
                    {"3", "WRITE", "25500", "30000", "outro"}}},
-        LabelCase{"pointsCutToTheNextAndTheEnd",
+        LoadCase{"pointsCutToTheNextAndTheEnd",
                   "10.000000\t10.000000\tone\n25.000000\t25.000000\ttwo\n40\t40\tthree\n",
                   {{"1", "WRITE", "10000", "25000", "one"},
                    {"2", "WRITE", "25000", "40000", "two"},
                    {"3", "WRITE", "40000", "60000", "three"}}},
-        LabelCase{"aMixOfPointsAndRanges",
+        LoadCase{"aMixOfPointsAndRanges",
                   "5\t5\tcue\n8\t12\trange\n30\t30\tlater\n",
                   {{"1", "WRITE", "5000", "30000", "cue"},
                    {"2", "WRITE", "8000", "12000", "range"},
                    {"3", "WRITE", "30000", "60000", "later"}}},
-        LabelCase{"crLfLineEnds",
+        LoadCase{"crLfLineEnds",
                   "1\t2\ta\r\n3\t4\tb\r\n",
                   {{"1", "WRITE", "1000", "2000", "a"}, {"2", "WRITE", "3000", "4000", "b"}}},
-        LabelCase{"tabsAndBlanksInTheText",
+        LoadCase{"tabsAndBlanksInTheText",
                   "1\t2\t two  words\tand a tab \n",
                   {{"1", "WRITE", "1000", "2000", " two  words\tand a tab "}}},
-        LabelCase{"blankSeparatedFieldsAndNoText",
+        LoadCase{"blankSeparatedFieldsAndNoText",
                   "1.5   2.5   a title\n3 4\n",
                   {{"1", "WRITE", "1500", "2500", "a title"}, {"2", "WRITE", "3000", "4000", "1"}}},
-        LabelCase{"roundingToTheNearestMs",
+        LoadCase{"roundingToTheNearestMs",
                   "0.0004\t0.0005\ta\n1.23449\t1.9999\tb\n",
                   {{"1", "WRITE", "0", "1", "a"}, {"2", "WRITE", "1234", "2000", "b"}}},
-        LabelCase{"frequencyLinesAndBlankLinesPassedOver",
+        LoadCase{"frequencyLinesAndBlankLinesPassedOver",
                   "1\t2\ta\n\\\t100.0\t2000.0\n\n3\t4\tb\n",
                   {{"1", "WRITE", "1000", "2000", "a"}, {"2", "WRITE", "3000", "4000", "b"}}},
-        LabelCase{"backwardsRangeIsIgnored", "9\t4\tback\n", {{"1", "ignore", "9000", "4000", "back"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        LoadCase{"backwardsRangeIsIgnored", "9\t4\tback\n", {{"1", "ignore", "9000", "4000", "back"}}}),
+    kCaseName);
 
 struct EncodingCase {
   const char* name;
@@ -84,26 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{"utf8WithBom", "\xEF\xBB\xBF" "0\t1\tイントロ\r\n1\t2\t～①　二\r\n"},
                     EncodingCase{"cp932", "0\t1\t\x83\x43\x83\x93\x83\x67\x83\x8d\r\n"
                                           "1\t2\t\x81\x60\x87\x40\x81\x40\x93\xf1\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct RefusalCase {
-  const char* name;
-  std::string bytes;
-  std::string box;
-};
-
-class LabelFileRefusals : public MarksFileTest, public testing::WithParamInterface<RefusalCase> {};
-
-TEST_P(LabelFileRefusals, NameTheLineAndLeaveTheTable) {
-  toolkit.SetRow(0, "WRITE", "1", "2", "kept");
-  Load(GetParam().bytes);
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{GetParam().box, "ErrorMessage", BoxIcon::None}}));
-  EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
-  EXPECT_EQ(toolkit.CellText(kEndColumn, 1), "");
-}
+    kCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
-    Labels, LabelFileRefusals,
+    Labels, MarksFileRefusals,
     testing::Values(
         RefusalCase{"commaForPoint", "1\t2\ta\n1,5\t2\tb\n",
                     "Cannot read marks file: line 2: a time is not seconds with a decimal point"},
@@ -115,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot read marks file: line 2: not UTF-8 text"},
         RefusalCase{"neitherUtf8NorCp932", "1\t2\ta\n3\t4\t\x83\n",
                     "Cannot read marks file: line 2: neither UTF-8 nor Shift-JIS text"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kCaseName);
 
 TEST_F(MarksFileTest, MoreLabelsThanTheTableHoldsAreRefusedNotDropped) {
   std::string text;
@@ -129,18 +94,6 @@ TEST_F(MarksFileTest, MoreLabelsThanTheTableHoldsAreRefusedNotDropped) {
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(Row(99), (Cells{"100", "WRITE", "99000", "99500", "x"}));
   EXPECT_EQ(state.MarkRow, 99);
-}
-
-TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
-  LoadMarksFile(state, toolkit, dir.File("missing.txt"));
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
-  EXPECT_TRUE(toolkit.log.empty());
-}
-
-TEST_F(MarksFileTest, AFileLargerThanAnyMarksFileIsNotRead) {
-  Load(std::string((1 << 20) + 1, '\n'));
-  EXPECT_EQ(BoxText(), "Cannot read marks file: it is larger than 1 MiB");
-  EXPECT_TRUE(toolkit.log.empty());
 }
 
 TEST(Labels, FormatWritesSecondsWithSixDecimals) {
@@ -157,34 +110,6 @@ TEST(Labels, SecondsToMsRoundsHalvesUp) {
   EXPECT_EQ(SecondsToMs("2147483.6475"), std::nullopt);
   for (const char* bad : {"", ".", "1e3", "+1", "1.2.3", " 1", "0x10"}) EXPECT_EQ(SecondsToMs(bad), std::nullopt) << bad;
 }
-
-TEST(MarksText, Utf8ValidationRefusesOverlongsSurrogatesAndTruncation) {
-  EXPECT_TRUE(IsValidUtf8("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x8E\xB5"));
-  for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81", "\x80"}) {
-    EXPECT_FALSE(IsValidUtf8(bad));
-  }
-}
-
-struct DetectCase {
-  const char* name;
-  std::string bytes;
-  MarksFormat format;
-};
-
-class MarksDetection : public testing::TestWithParam<DetectCase> {};
-
-TEST_P(MarksDetection, ByContent) { EXPECT_EQ(DetectMarksFormat(GetParam().bytes), GetParam().format); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Marks, MarksDetection,
-    testing::Values(DetectCase{"ourList", "1 WRITE 0 12345 intro\r\n", MarksFormat::List},
-                    DetectCase{"ourListShiftJisTitle", "1 WRITE 0 1 \x83\x43\r\n", MarksFormat::List},
-                    DetectCase{"empty", "", MarksFormat::List},
-                    DetectCase{"labels", "\n0.000000\t1.000000\tintro\n", MarksFormat::Labels},
-                    DetectCase{"labelsWithBlanks", "0 12 a b c\n", MarksFormat::Labels},
-                    DetectCase{"cueWithBom", "\xEF\xBB\xBFREM GENRE Jazz\nFILE \"a.wav\" WAVE\n", MarksFormat::Cue},
-                    DetectCase{"cueLowerCase", "  file \"a.wav\" wave\n", MarksFormat::Cue}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7

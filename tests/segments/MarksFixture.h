@@ -54,4 +54,22 @@ class MarksFileTest : public testing::Test {
   FakeToolkit toolkit;
 };
 
+// A file's text and the rows it loads as; a file's text and the box that refuses it.
+struct LoadCase {
+  const char* name;
+  std::string text;
+  std::vector<Cells> rows;
+};
+struct RefusalCase {
+  const char* name;
+  std::string text;
+  std::string box;
+};
+
+class MarksFileLoads : public MarksFileTest, public testing::WithParamInterface<LoadCase> {};
+class MarksFileRefusals : public MarksFileTest, public testing::WithParamInterface<RefusalCase> {};
+
+// Names each case of a table by its `name`.
+inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+
 }  // namespace k7::test
