@@ -59,8 +59,10 @@ std::optional<std::int32_t> SecondsToMs(std::string_view text) {
 }
 
 std::string MsToSeconds(std::int32_t ms) {
+  const std::int64_t magnitude = ms < 0 ? -static_cast<std::int64_t>(ms) : ms;
   char text[32];
-  std::snprintf(text, sizeof text, "%d.%03d000", ms / 1000, ms % 1000);
+  std::snprintf(text, sizeof text, "%s%lld.%03lld000", ms < 0 ? "-" : "", static_cast<long long>(magnitude / 1000),
+                static_cast<long long>(magnitude % 1000));
   return text;
 }
 

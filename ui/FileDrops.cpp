@@ -75,8 +75,9 @@ FileDrops::Action FileDrops::ActionFor(const QStringList& paths, QPoint windowPo
 bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  // The file dialogs are children of the window too, but windows of their own.
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr) return false;
+  if (widget == nullptr || widget->window() != &window_) return false;
   auto* drop = static_cast<QDropEvent*>(event);  // the enter and move events are drop events too
   const QStringList paths = LocalFiles(drop->mimeData());
   if (paths.isEmpty()) return false;

@@ -97,8 +97,8 @@ TEST_F(MarksFileTest, MoreLabelsThanTheTableHoldsAreRefusedNotDropped) {
 }
 
 TEST(Labels, FormatWritesSecondsWithSixDecimals) {
-  EXPECT_EQ(FormatLabels({{0, 12345, "intro"}, {12345, 2000000000, "two words"}}),
-            "0.000000\t12.345000\tintro\n12.345000\t2000000.000000\ttwo words\n");
+  EXPECT_EQ(FormatLabels({{0, 12345, "intro"}, {12345, 2000000000, "two words"}, {-1500, -20, "typed"}}),
+            "0.000000\t12.345000\tintro\n12.345000\t2000000.000000\ttwo words\n-1.500000\t-0.020000\ttyped\n");
 }
 
 TEST(Labels, SecondsToMsRoundsHalvesUp) {
