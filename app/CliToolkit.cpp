@@ -16,6 +16,7 @@ CliToolkit::CliToolkit() : grid_(kRows, kCols, kColWidth), terminal_(isatty(STDE
 
 void CliToolkit::AppendLine(Pane pane, std::string_view line) {
   if (pane == Pane::Log) {
+    if (muteLog) return;
     // A log line goes above the progress line, which is then shown again.
     if (progressShown_) std::cerr << "\r\033[K" << std::flush;
     // Each line as it happens: a run that is stopped or killed keeps its log so far.

@@ -47,6 +47,7 @@ class CliToolkit : public Toolkit {
 
   std::string openFileName;  // the source of a split
   std::string directory;     // where segments go
+  bool muteLog = false;      // log lines dropped, while standard output carries a file
   std::map<std::string, bool, std::less<>> checked;
 
  private:

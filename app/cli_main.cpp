@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CliToolkit.h"
+#include "app/MarksCommand.h"
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
@@ -28,6 +29,8 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "Usage: kolbrane7-cli info FILE...\n"
     "       kolbrane7-cli split [--list LISTFILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli split [--labels FILE | --cue FILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
     "       kolbrane7-cli join [--sine] [--zero] [--ch1-zero] [--ch2-zero] [--abs] [--square]\n"
     "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
     "                          OUTPUT INPUT...\n";
@@ -38,7 +41,9 @@ constexpr const char* kHelp =
     "  info     logs each file's header as the window does when it opens it\n"
     "  split    writes every WRITE row of the list file (SOURCE.txt unless --list)\n"
     "           as <title>.wav in DIR (the working directory unless --out);\n"
-    "           --raw writes sample data only, --swap exchanges the bytes of 16-bit samples\n"
+    "           --raw writes sample data only, --swap exchanges the bytes of 16-bit samples;\n"
+    "           --labels and --cue take the rows from a label file or a CUE sheet instead\n"
+    "  marks    prints the table split would use as a label file, a CUE sheet or a list file\n"
     "  join     writes the INPUTs, in order, as one file OUTPUT; --sine and --zero replace\n"
     "           the samples by a sine wave (--freq, default 1000 Hz; --level, 0.0 dB;\n"
     "           --phase, 0 degrees; --lr-phase, 0 degrees) or by silence, --ch1-zero and\n"
@@ -105,7 +110,7 @@ int Info(int argc, char** argv) {
 }
 
 int Split(int argc, char** argv) {
-  std::string listPath;
+  MarksInput marks;
   std::string directory;
   SplitOptions options;
   bool overwrite = false;
@@ -114,9 +119,13 @@ int Split(int argc, char** argv) {
                                       {"out", required_argument, nullptr, 'o'},
                                       {"raw", no_argument, nullptr, 'r'},
                                       {"swap", no_argument, nullptr, 's'},
-                                      {"overwrite", no_argument, nullptr, 'w'}},
+                                      {"overwrite", no_argument, nullptr, 'w'},
+                                      {"labels", required_argument, nullptr, 'b'},
+                                      {"cue", required_argument, nullptr, 'c'}},
                                      [&](int code, const char* value) {
-                                       if (code == 'l') listPath = value;
+                                       if (code == 'l') marks = {value, MarksFormat::List};
+                                       if (code == 'b') marks = {value, MarksFormat::Labels};
+                                       if (code == 'c') marks = {value, MarksFormat::Cue};
                                        if (code == 'o') directory = value;
                                        if (code == 'r') options.RawData = true;
                                        if (code == 's') options.SwapBytes = true;
@@ -132,7 +141,7 @@ int Split(int argc, char** argv) {
   state.ExtendedMode = overwrite;
   NumberSegmentRows(toolkit);
   Guarded(toolkit, [&] {
-    LoadListFile(state, toolkit, listPath.empty() ? ListFilePath(toolkit) : listPath);
+    LoadMarksInput(state, toolkit, marks);
     if (!toolkit.boxShown()) RunSplit(state, toolkit, options);
   });
   toolkit.EndProgress();
@@ -205,5 +214,6 @@ int main(int argc, char** argv) {
   if (command == "info") return Info(argc - 1, argv + 1);
   if (command == "split") return Split(argc - 1, argv + 1);
   if (command == "join") return Join(argc - 1, argv + 1);
+  if (command == "marks") return MarksCommand(argc - 1, argv + 1);
   return UsageError("unknown command '" + command + "'");
 }

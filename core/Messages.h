@@ -32,6 +32,10 @@ inline constexpr std::string_view kJoinTooLarge =
 inline constexpr std::string_view kSineOutOfRange =
     "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";
 
+// Label files and CUE sheets: the line's number and what is wrong with it fill the pattern.
+inline constexpr std::string_view kMarksLineRefused = "Cannot read marks file: line %s";
+inline constexpr std::string_view kMarksFileTooLarge = "Cannot read marks file: it is larger than 1 MiB";
+
 // Errors the platform raises inside a handler (shown by the event-loop guard).
 inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";
 inline constexpr std::string_view kNotAFloat = "'%s' は浮動小数点数ではありません";

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <utility>
 
 #include "ui/DirectoryList.h"
 #include "ui/Prompter.h"
@@ -83,6 +84,11 @@ std::string QtToolkit::EditText(std::string_view edit) const {
 }
 
 bool QtToolkit::RunOpenDialog() {
+  if (chosenForNextOpen_) {
+    openFileName_ = *std::exchange(chosenForNextOpen_, std::nullopt);
+    widgets_.openDialog->selectFile(Q(openFileName_));  // the next real choice starts beside it
+    return true;
+  }
   const QString chosen = prompter_.RunFileDialog(*widgets_.openDialog);
   if (chosen.isEmpty()) return false;
   openFileName_ = chosen.toStdString();

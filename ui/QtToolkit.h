@@ -2,6 +2,8 @@
 // The toolkit operations over the Qt widgets of the main window.
 
 #include <QString>
+#include <optional>
+#include <string>
 
 #include "core/Toolkit.h"
 
@@ -52,6 +54,10 @@ class QtToolkit : public Toolkit {
   bool FileExists(std::string_view path) const override;
   void CloseWindow() override;
 
+  // The next RunOpenDialog answers with `path` without showing the dialog, as if the user had
+  // chosen it there (a file dropped on the window).
+  void ChooseInNextOpenDialog(const std::string& path) { chosenForNextOpen_ = path; }
+
  private:
   QWidget* Control(std::string_view name) const;
   QPlainTextEdit* PaneWidget(Pane pane) const;
@@ -60,6 +66,7 @@ class QtToolkit : public Toolkit {
   Prompter& prompter_;
   std::string openFileName_;
   std::string saveFileName_;
+  std::optional<std::string> chosenForNextOpen_;
 };
 
 }  // namespace k7

@@ -17,11 +17,13 @@
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"
 #include "segments/Marking.h"
+#include "segments/MarksFile.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "ui/ControlTable.h"
 #include "ui/DirectoryList.h"
 #include "ui/EventGuard.h"
+#include "ui/FileDrops.h"
 #include "ui/PlayBar.h"
 #include "ui/QtToolkit.h"
 #include "ui/StartUp.h"
@@ -188,7 +190,7 @@ void TForm1::BindEvents() {
   OnClick("Button2", [this, &player] { OpenSourceFile(state_, *toolkit_, player); });
   OnClick("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });
   OnClick("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
-  OnClick("Button5", [this] { Button5Click(state_, *toolkit_); });
+  OnClick("Button5", [this] { OpenMarksFile(state_, *toolkit_); });
   OnClick("Button6", [this] {
     RunSplit(state_, *toolkit_, {toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")});
   });
@@ -215,6 +217,7 @@ void TForm1::BindEvents() {
   connect(findChild<PlayBar*>("PaintBox1"), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
     Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
   });
+  new FileDrops(*this, state_, *toolkit_, player);
   player.OnNotify = [this, &player] { Guarded([this, &player] { MediaPlayer1Notify(state_, *toolkit_, player); }); };
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -190,6 +191,64 @@ TEST_F(CliTest, HelpAndVersion) {
   result = Run("--version");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.front().rfind("kolbrane7-cli ", 0), 0u);
+}
+
+test::Bytes AsBytes(const std::string& text) { return test::Bytes(text.begin(), text.end()); }
+
+TEST_F(CliTest, SplitTakesItsRowsFromALabelFileOrACueSheet) {
+  const std::string labels = dir.File("labels.txt");
+  test::WriteFile(labels, AsBytes("0\t1\tlabel a\n1.5\t1.5\tlabel b\n"));
+  const std::string cue = dir.File("take.cue");
+  test::WriteFile(cue, AsBytes("FILE \"take.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"track a\"\n"
+                               "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"track b\"\n    INDEX 01 00:02:00\n"));
+  struct Case {
+    std::string option;
+    std::string first;
+    std::size_t firstBytes;
+    std::string second;
+    std::size_t secondBytes;
+  };
+  for (const Case& split : {Case{"--labels '" + labels + "'", "label a", 176400, "label b", 264600},
+                            Case{"--cue '" + cue + "'", "track a", 352800, "track b", 176400}}) {
+    const Result result = Run("split " + split.option + " --out '" + dir.File("out") + "' '" + source + "'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), "+File Open"), 1);  // the header logged once
+    EXPECT_EQ(test::ReadFile(Out(split.first + ".wav")).size(), 44u + split.firstBytes);
+    EXPECT_EQ(test::ReadFile(Out(split.second + ".wav")).size(), 44u + split.secondBytes);
+  }
+}
+
+TEST_F(CliTest, MarksPrintsTheTableAsLabelsCueOrList) {
+  const std::string list = "1 WRITE 0 1000 a\r\n2 ignore 1000 1500 b\r\n3 WRITE 1700 2750 c\r\n";
+  WriteList(list);
+  Result result = Run("marks --to labels '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, (Lines{"0.000000\t1.000000\ta", "1.000000\t1.500000\tb", "1.700000\t2.750000\tc"}));
+  result = Run("marks --to cue '" + source + "'");
+  EXPECT_EQ(result.out, (Lines{"FILE \"take.wav\" WAVE", "  TRACK 01 AUDIO", "    TITLE \"a\"", "    REM MS 0 1000",
+                               "    INDEX 01 00:00:00", "  TRACK 02 AUDIO", "    TITLE \"b\"", "    REM MS 1000 1500",
+                               "    INDEX 01 00:01:00", "  TRACK 03 AUDIO", "    TITLE \"c\"", "    REM MS 1700 2750",
+                               "    INDEX 01 00:01:53"}));
+  Run("marks --to list '" + source + "'");
+  EXPECT_EQ(test::ReadFile(dir.File("stdout")), AsBytes(list));
+  // A label file's points end at the source's end, which its header gives.
+  const std::string labels = dir.File("points.txt");
+  test::WriteFile(labels, AsBytes("0.5\t0.5\tx\n"));
+  result = Run("marks --to labels --labels '" + labels + "' '" + source + "'");
+  EXPECT_EQ(result.out, (Lines{"0.500000\t3.000000\tx"}));
+}
+
+TEST_F(CliTest, MarksRefusalsAndUsage) {
+  const std::string cue = dir.File("two.cue");
+  test::WriteFile(cue, AsBytes("FILE \"a.wav\" WAVE\nFILE \"b.wav\" WAVE\n"));
+  Result result = Run("marks --to labels --cue '" + cue + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot read marks file: line 2: a second FILE line\n");
+  result = Run("marks --to labels --cue '" + cue + "' '" + dir.File("absent.wav") + "'");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_EQ(Run("marks --to xml '" + source + "'").status, 2);
+  EXPECT_EQ(Run("marks --to cue").status, 2);
 }
 
 }  // namespace

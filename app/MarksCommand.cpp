@@ -1,0 +1,125 @@
+#include "app/MarksCommand.h"
+
+#include <getopt.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "app/CliToolkit.h"
+#include "core/EditorState.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/PlatformError.h"
+#include "segments/CueSheet.h"
+#include "segments/LabelFile.h"
+#include "segments/ListFile.h"
+
+namespace k7 {
+namespace {
+
+constexpr int kExitUsage = 2;
+
+constexpr const char* kMarksUsage =
+    "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
+    "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given) as a\n"
+    "label file, a CUE sheet or our list file.\n";
+
+int MarksUsageError(const std::string& problem) {
+  std::cerr << "kolbrane7-cli: " << problem << "\n" << kMarksUsage;
+  return kExitUsage;
+}
+
+// Parses the source's header into state.Header with the log muted; false after a box.
+bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
+  const bool muted = toolkit.muteLog;
+  toolkit.muteLog = true;
+  FileHandle file = FileHandle::OpenForReading(toolkit.openFileName);
+  bool read = file.valid();
+  if (!read) {
+    ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+  } else {
+    read = ParseWaveHeader(file, state.Header, toolkit);
+  }
+  toolkit.muteLog = muted;
+  return read;
+}
+
+// Our list file's own bytes, as Save_List_File writes them, through a file of its own.
+void PrintListFile(CliToolkit& toolkit) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kolbrane7-marks-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    return;
+  }
+  const std::filesystem::path directory = pattern;
+  const std::string path = (directory / "list.txt").string();
+  try {
+    SaveListFile(toolkit, path);
+  } catch (...) {
+    std::filesystem::remove_all(directory);
+    throw;
+  }
+  if (!toolkit.boxShown()) std::cout << std::ifstream(path, std::ios::binary).rdbuf();
+  std::filesystem::remove_all(directory);
+}
+
+void PrintMarks(CliToolkit& toolkit, const std::string& format) {
+  if (format == "list") {
+    PrintListFile(toolkit);
+  } else if (format == "labels") {
+    std::cout << FormatLabels(SegmentTableRows(toolkit));
+  } else {
+    std::cout << FormatCueSheet(SegmentTableRows(toolkit),
+                                std::filesystem::path(toolkit.openFileName).filename().string());
+  }
+}
+
+}  // namespace
+
+void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input) {
+  if (input.Format == MarksFormat::List) {
+    LoadListFile(state, toolkit, input.Path.empty() ? ListFilePath(toolkit) : input.Path);
+    return;
+  }
+  if (ReadSourceHeader(state, toolkit)) LoadMarksFile(state, toolkit, input.Path, input.Format);
+}
+
+int MarksCommand(int argc, char** argv) {
+  const option options[] = {{"to", required_argument, nullptr, 't'},      {"list", required_argument, nullptr, 'l'},
+                            {"labels", required_argument, nullptr, 'b'},  {"cue", required_argument, nullptr, 'c'},
+                            {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
+  std::string format;
+  MarksInput input;
+  opterr = 0;
+  optind = 1;
+  for (int code; (code = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    switch (code) {
+      case 't': format = optarg; break;
+      case 'l': input = {optarg, MarksFormat::List}; break;
+      case 'b': input = {optarg, MarksFormat::Labels}; break;
+      case 'c': input = {optarg, MarksFormat::Cue}; break;
+      case 'h': std::cout << kMarksUsage; return 0;
+      default: return MarksUsageError("unknown option or missing value");
+    }
+  }
+  if (format != "labels" && format != "cue" && format != "list") return MarksUsageError("--to labels, cue or list");
+  if (argc - optind != 1) return MarksUsageError("marks needs exactly one SOURCE");
+
+  CliToolkit toolkit;
+  toolkit.openFileName = argv[optind];
+  toolkit.muteLog = true;  // standard output is the marks file alone
+  EditorState state;
+  NumberSegmentRows(toolkit);
+  try {
+    LoadMarksInput(state, toolkit, input);
+    if (!toolkit.boxShown()) PrintMarks(toolkit, format);
+  } catch (const PlatformError& error) {
+    toolkit.ShowMessage(std::string(error.what()) + ".", "", BoxIcon::Error);
+  }
+  return toolkit.boxShown() ? 1 : 0;
+}
+
+}  // namespace k7

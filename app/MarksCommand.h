@@ -1,0 +1,26 @@
+#pragma once
+// kolbrane7-cli's marks files: where split and marks take their rows from (our list file, a
+// label file or a CUE sheet), and the marks command, which prints the table in either format.
+
+#include <string>
+
+#include "segments/MarksFile.h"
+
+namespace k7 {
+
+struct EditorState;
+class CliToolkit;
+
+struct MarksInput {
+  std::string Path;  // empty: our list file beside the source
+  MarksFormat Format = MarksFormat::List;
+};
+
+// Loads the rows into the table. A label file or CUE sheet needs the source's length first:
+// its header is read without logging, and a source that cannot be read shows its box.
+void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input);
+
+// "kolbrane7-cli marks --to labels|cue|list [--list F | --labels F | --cue F] SOURCE".
+int MarksCommand(int argc, char** argv);
+
+}  // namespace k7

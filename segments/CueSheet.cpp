@@ -1,0 +1,154 @@
+#include "segments/CueSheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+namespace k7 {
+namespace {
+
+constexpr std::int64_t kMsPerSecond = 1000;
+
+struct Track {
+  int Line = 0;
+  std::string Title;
+  std::optional<std::int64_t> IndexFrames;    // INDEX 01
+  std::optional<std::int32_t> ExactStartMs;  // REM MS
+  std::optional<std::int32_t> ExactEndMs;
+};
+
+std::string Upper(std::string_view word) {
+  std::string upper(word);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return upper;
+}
+
+// Cuts the first blank-separated word off `rest`.
+std::string_view TakeWord(std::string_view& rest) {
+  rest = TrimBlanks(rest);
+  const std::size_t end = rest.find_first_of(" \t");
+  const std::string_view word = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(end));
+  return word;
+}
+
+// A quoted value runs to the last quote of the line, so a title may hold quotes of its own.
+std::string Unquoted(std::string_view value) {
+  value = TrimBlanks(value);
+  if (!value.starts_with('"')) return std::string(value);
+  value.remove_prefix(1);
+  const std::size_t close = value.rfind('"');
+  return std::string(value.substr(0, close));
+}
+
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+// "mm:ss:ff" with seconds below 60 and frames below 75; minutes may pass 99.
+std::optional<std::int64_t> ParseIndexTime(std::string_view text) {
+  const std::size_t first = text.find(':');
+  const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto minutes = WholeNumber<std::int64_t>(text.substr(0, first));
+  const auto seconds = WholeNumber<std::int64_t>(text.substr(first + 1, second - first - 1));
+  const auto frames = WholeNumber<std::int64_t>(text.substr(second + 1));
+  if (!minutes || !seconds || !frames || *minutes > 1000000 || *seconds >= 60 || *frames >= kCueFramesPerSecond) {
+    return std::nullopt;
+  }
+  return (*minutes * 60 + *seconds) * kCueFramesPerSecond + *frames;
+}
+
+std::optional<MarksError> CloseTrack(const std::optional<Track>& track, std::vector<Mark>& marks) {
+  if (!track) return std::nullopt;
+  if (!track->IndexFrames) return MarksError{track->Line, "a TRACK without INDEX 01"};
+  const std::int64_t startMs = FramesToMs(*track->IndexFrames);
+  if (startMs > std::numeric_limits<std::int32_t>::max()) return MarksError{track->Line, "a time past the longest source"};
+  Mark mark{static_cast<std::int32_t>(startMs), std::nullopt, track->Title, track->Line};
+  if (track->ExactStartMs && MsToFrames(*track->ExactStartMs) == *track->IndexFrames) {
+    mark.StartMs = *track->ExactStartMs;
+    mark.EndMs = track->ExactEndMs;
+  }
+  marks.push_back(std::move(mark));
+  return std::nullopt;
+}
+
+std::string FrameTime(std::int64_t frames) {
+  char text[48];
+  const std::int64_t seconds = frames / kCueFramesPerSecond;
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60), static_cast<long long>(frames % kCueFramesPerSecond));
+  return text;
+}
+
+}  // namespace
+
+std::int64_t FramesToMs(std::int64_t frames) {
+  return (frames * kMsPerSecond * 2 + kCueFramesPerSecond) / (2 * kCueFramesPerSecond);
+}
+
+std::int64_t MsToFrames(std::int64_t ms) {
+  return (ms * kCueFramesPerSecond * 2 + kMsPerSecond) / (2 * kMsPerSecond);
+}
+
+ParsedMarks ParseCueSheet(std::string_view text) {
+  ParsedMarks parsed;
+  std::optional<Track> track;
+  bool fileSeen = false;
+  int number = 0;
+  auto refuse = [&](std::string reason) {
+    parsed.Error = MarksError{number, std::move(reason)};
+    return parsed;
+  };
+  for (std::string_view line : SplitLines(text)) {
+    ++number;
+    std::string_view rest = line;
+    const std::string keyword = Upper(TakeWord(rest));
+    if (keyword == "FILE") {
+      if (fileSeen) return refuse("a second FILE line");
+      fileSeen = true;
+    } else if (keyword == "TRACK") {
+      if (auto error = CloseTrack(track, parsed.Marks)) {
+        parsed.Error = error;
+        return parsed;
+      }
+      track = Track{number, {}, {}, {}, {}};
+    } else if (keyword == "TITLE" && track) {
+      track->Title = Unquoted(rest);
+    } else if (keyword == "INDEX" && track) {
+      const auto index = WholeNumber<int>(TakeWord(rest));
+      const auto frames = ParseIndexTime(TakeWord(rest));
+      if (!index || !frames) return refuse("an INDEX that is not a number and mm:ss:ff");
+      if (*index == 1) track->IndexFrames = frames;
+    } else if (keyword == "REM" && track && Upper(TakeWord(rest)) == "MS") {
+      const auto start = WholeNumber<std::int32_t>(TakeWord(rest));
+      const auto end = WholeNumber<std::int32_t>(TakeWord(rest));
+      if (!start || !end) return refuse("a REM MS that is not two whole numbers of milliseconds");
+      track->ExactStartMs = start;
+      track->ExactEndMs = end;
+    }
+  }
+  if (auto error = CloseTrack(track, parsed.Marks)) parsed.Error = error;
+  return parsed;
+}
+
+std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& soundFileName) {
+  std::string text = "FILE \"" + soundFileName + "\" WAVE\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const MarkRow& row = rows[i];
+    const std::string number = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+    text += "  TRACK " + number + " AUDIO\n";
+    text += "    TITLE \"" + row.Title + "\"\n";
+    text += "    REM MS " + std::to_string(row.StartMs) + " " + std::to_string(row.EndMs) + "\n";
+    text += "    INDEX 01 " + FrameTime(MsToFrames(row.StartMs)) + "\n";
+  }
+  return text;
+}
+
+}  // namespace k7

@@ -1,0 +1,88 @@
+#include "segments/Marks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace k7 {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the cut point at `index`: the nearest later cut point, so an unsorted file still
+// cuts the source into consecutive pieces.
+std::int32_t CutPointEnd(const std::vector<Mark>& marks, std::size_t index, std::int32_t sourceEndMs) {
+  std::optional<std::int32_t> next;
+  for (const Mark& other : marks) {
+    if (other.EndMs || other.StartMs <= marks[index].StartMs) continue;
+    if (!next || other.StartMs < *next) next = other.StartMs;
+  }
+  return next.value_or(sourceEndMs);
+}
+
+}  // namespace
+
+ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEndMs, int capacity) {
+  if (marks.size() > static_cast<std::size_t>(std::max(capacity, 0))) {
+    return {{}, MarksError{marks[static_cast<std::size_t>(capacity)].Line,
+                           "more rows than the table's " + std::to_string(capacity)}};
+  }
+  ResolvedRows resolved;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& mark = marks[i];
+    resolved.Rows.push_back({mark.StartMs, mark.EndMs ? *mark.EndMs : CutPointEnd(marks, i, sourceEndMs), mark.Title});
+  }
+  return resolved;
+}
+
+std::optional<std::int32_t> SecondsToMs(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit)) {
+    return std::nullopt;
+  }
+  std::int64_t ms = 0;
+  for (char c : whole) {
+    ms = ms * 10 + (c - '0');
+    if (ms > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  }
+  ms *= 1000;
+  // Three decimals are milliseconds; the fourth rounds them, halves up.
+  for (std::size_t i = 0, scale = 100; i < 3; ++i, scale /= 10) {
+    if (i < fraction.size()) ms += static_cast<std::int64_t>(fraction[i] - '0') * static_cast<std::int64_t>(scale);
+  }
+  if (fraction.size() > 3 && fraction[3] >= '5') ++ms;
+  if (ms > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<std::int32_t>(ms);
+}
+
+std::string MsToSeconds(std::int32_t ms) {
+  const std::int64_t magnitude = ms < 0 ? -static_cast<std::int64_t>(ms) : ms;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld.%03lld000", ms < 0 ? "-" : "", static_cast<long long>(magnitude / 1000),
+                static_cast<long long>(magnitude % 1000));
+  return text;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace k7

@@ -1,0 +1,62 @@
+#pragma once
+// Marks that come from other tools (label files, CUE sheets) on their way into and out of the
+// segment table. Times are whole milliseconds from the start of the source.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace k7 {
+
+// One label or track as its file gives it.
+struct Mark {
+  std::int32_t StartMs = 0;
+  // The end, or nothing for a cut point: its row ends at the next cut point after it, or at
+  // the source's end.
+  std::optional<std::int32_t> EndMs;
+  std::string Title;  // UTF-8; may hold blanks and tabs
+  int Line = 0;       // where the file gives it, from 1
+};
+
+// One row of the segment table: [StartMs, EndMs) and its title.
+struct MarkRow {
+  std::int32_t StartMs = 0;
+  std::int32_t EndMs = 0;
+  std::string Title;
+  bool operator==(const MarkRow&) const = default;
+};
+
+// Why a file was refused, and the line (from 1) that shows it.
+struct MarksError {
+  int Line = 0;
+  std::string Reason;
+};
+
+struct ParsedMarks {
+  std::vector<Mark> Marks;
+  std::optional<MarksError> Error;  // when set, Marks is incomplete and must not be used
+};
+
+struct ResolvedRows {
+  std::vector<MarkRow> Rows;
+  std::optional<MarksError> Error;
+};
+
+// The rows of `marks` in file order, cut points ended as Mark says. More marks than `capacity`
+// rows refuse the whole file, naming the line of the first mark that does not fit.
+ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEndMs, int capacity);
+
+// Decimal seconds ("12.3456") as milliseconds rounded to the nearest, halves up; nothing for
+// any other text, a negative time or one past the 32-bit millisecond range.
+std::optional<std::int32_t> SecondsToMs(std::string_view text);
+// Milliseconds as seconds with six decimals ("12.346000"), as audio editors write them.
+std::string MsToSeconds(std::int32_t ms);
+
+// Whole lines of a text without their line ends (LF or CR LF); no line after a final line end.
+std::vector<std::string_view> SplitLines(std::string_view text);
+// The text without blanks and tabs at either end.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace k7

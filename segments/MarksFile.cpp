@@ -1,0 +1,164 @@
+#include "segments/MarksFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <optional>
+
+#include "core/EditorState.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Toolkit.h"
+#include "segments/CueSheet.h"
+#include "segments/LabelFile.h"
+#include "segments/ListFile.h"
+#include "segments/MarksText.h"
+
+namespace k7 {
+namespace {
+
+// A hundred labels take a few kilobytes; anything near this is not a marks file.
+constexpr std::size_t kMarksFileLimit = 1 << 20;
+
+constexpr std::string_view kCueKeywords[] = {"FILE",      "TRACK", "REM",        "TITLE", "PERFORMER",
+                                             "SONGWRITER", "CATALOG", "CDTEXTFILE", "INDEX", "FLAGS"};
+
+bool IsWholeNumber(std::string_view text) {
+  if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool IsListLine(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::string_view rest = TrimBlanks(line); !rest.empty() && fields.size() < 5;) {
+    const std::size_t end = rest.find(' ');
+    fields.push_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(end));
+  }
+  return fields.size() == 5 && IsWholeNumber(fields[0]) && IsWholeNumber(fields[2]) && IsWholeNumber(fields[3]);
+}
+
+bool IsCueLine(std::string_view line) {
+  std::string_view word = TrimBlanks(line);
+  word = word.substr(0, word.find(' '));
+  return std::any_of(std::begin(kCueKeywords), std::end(kCueKeywords), [word](std::string_view keyword) {
+    return std::equal(word.begin(), word.end(), keyword.begin(), keyword.end(),
+                      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  });
+}
+
+// The whole file, or nothing when it cannot be read or is past the limit (a box says which).
+std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& path) {
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.valid()) {
+    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::array<char, 65536> block{};
+  for (ssize_t n; (n = file.Read(block.data(), block.size())) > 0;) {
+    bytes.append(block.data(), static_cast<std::size_t>(n));
+    if (bytes.size() > kMarksFileLimit) {
+      ShowError(toolkit, msg::kMarksFileTooLarge, msg::kErrorTitle);
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+ParsedMarks ParseMarks(std::string_view bytes, MarksFormat format) {
+  const DecodedText text = DecodeMarksText(bytes);
+  if (text.Error) return {{}, text.Error};
+  return format == MarksFormat::Cue ? ParseCueSheet(text.Utf8) : ParseLabels(text.Utf8);
+}
+
+void ShowRefusal(Toolkit& toolkit, const MarksError& error) {
+  ShowError(toolkit, FillPattern(msg::kMarksLineRefused, std::to_string(error.Line) + ": " + error.Reason),
+            msg::kErrorTitle);
+}
+
+void FillTable(EditorState& state, Toolkit& toolkit, const std::vector<MarkRow>& rows) {
+  ClearSegmentTable(state, toolkit);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i);
+    toolkit.SetCellText(kFlagColumn, row, rows[i].StartMs < rows[i].EndMs ? "WRITE" : "ignore");
+    toolkit.SetCellText(kStartColumn, row, std::to_string(rows[i].StartMs));
+    toolkit.SetCellText(kEndColumn, row, std::to_string(rows[i].EndMs));
+    toolkit.SetCellText(kTitleColumn, row, rows[i].Title.empty() ? std::to_string(row) : rows[i].Title);
+  }
+  state.MarkRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
+}
+
+void LoadMarks(EditorState& state, Toolkit& toolkit, const std::string& path, std::string_view bytes,
+               MarksFormat format) {
+  Log(toolkit, path);
+  const ParsedMarks parsed = ParseMarks(bytes, format);
+  if (parsed.Error) {
+    ShowRefusal(toolkit, *parsed.Error);
+    return;
+  }
+  const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(state.Header), toolkit.RowCount());
+  if (resolved.Error) {
+    ShowRefusal(toolkit, *resolved.Error);
+    return;
+  }
+  FillTable(state, toolkit, resolved.Rows);
+}
+
+}  // namespace
+
+MarksFormat DetectMarksFormat(std::string_view bytes) {
+  for (std::string_view line : SplitLines(WithoutByteOrderMark(bytes))) {
+    if (TrimBlanks(line).empty()) continue;
+    if (line.find('\t') != std::string_view::npos) return MarksFormat::Labels;
+    if (IsCueLine(line)) return MarksFormat::Cue;
+    return IsListLine(line) ? MarksFormat::List : MarksFormat::Labels;
+  }
+  return MarksFormat::List;
+}
+
+std::int32_t SourceEndMs(const WaveHeader& header) {
+  if (header.BlockAlign <= 0 || header.SampleRate == 0) return 0;
+  const std::int64_t frames = header.DataSize / static_cast<std::uint32_t>(header.BlockAlign);
+  const std::int64_t rate = header.SampleRate;
+  return static_cast<std::int32_t>(std::min<std::int64_t>((frames * 1000 + rate - 1) / rate, std::numeric_limits<std::int32_t>::max()));
+}
+
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
+  const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path);
+  if (!bytes) return;
+  const MarksFormat format = DetectMarksFormat(*bytes);
+  if (format == MarksFormat::List) {
+    LoadListFile(state, toolkit, path);
+  } else {
+    LoadMarks(state, toolkit, path, *bytes, format);
+  }
+}
+
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format) {
+  if (format == MarksFormat::List) {
+    LoadListFile(state, toolkit, path);
+    return;
+  }
+  if (const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path)) {
+    LoadMarks(state, toolkit, path, *bytes, format);
+  }
+}
+
+void OpenMarksFile(EditorState& state, Toolkit& toolkit) { LoadMarksFile(state, toolkit, ListFilePath(toolkit)); }
+
+std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {
+  std::vector<MarkRow> rows;
+  for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    rows.push_back({StrToInt(toolkit.CellText(kStartColumn, row)), StrToInt(toolkit.CellText(kEndColumn, row)),
+                    toolkit.CellText(kTitleColumn, row)});
+  }
+  return rows;
+}
+
+}  // namespace k7

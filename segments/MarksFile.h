@@ -1,0 +1,47 @@
+#pragma once
+// Loading the segment table from any of the three marks files: our list file, a label file or
+// a CUE sheet, told apart by their content (a ".txt" may be either of the first two).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "segments/Marks.h"
+
+namespace k7 {
+
+struct EditorState;
+struct WaveHeader;
+class Toolkit;
+
+enum class MarksFormat { List, Labels, Cue };
+
+// By the first line that is not blank: a tab makes it a label file; a first word that a CUE
+// sheet begins lines with (FILE, TRACK, REM, TITLE, ...) a CUE sheet; five blank-separated
+// fields with whole numbers first, third and fourth our list file; anything else is read as
+// labels, which then names the line it cannot read. A file without such a line is a list.
+MarksFormat DetectMarksFormat(std::string_view bytes);
+
+// The length of the sound `header` describes in milliseconds, rounded up so that a row ending
+// there takes every frame.
+std::int32_t SourceEndMs(const WaveHeader& header);
+
+// Our list file goes to LoadListFile, unchanged. A label file or CUE sheet is read whole
+// first: when it is refused (a line it cannot read, more rows than the table holds, neither
+// UTF-8 nor Shift-JIS) a box names the line and the table stays as it was. Otherwise its rows
+// fill the table from row 0 (number, "WRITE" or "ignore" as a marked end gives them, start,
+// end, and the title, or the row's index from 0 when it has none), later rows are emptied and
+// MarkRow follows as after a list load. Cut points and the last track end where
+// state.Header's sound ends. Logs the path as a list load does.
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
+
+// "Open_List_File" in the extended mode: LoadMarksFile of the source's list file path.
+void OpenMarksFile(EditorState& state, Toolkit& toolkit);
+
+// The table's rows up to the first without an end, as a split walks them. A start or end
+// cell that is not a whole number raises PlatformError.
+std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit);
+
+}  // namespace k7

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "segments/CueSheet.h"
+#include "segments/MarksFixture.h"
+
+namespace k7 {
+namespace {
+
+using namespace test;  // the marks fixture and its case tables
+
+INSTANTIATE_TEST_SUITE_P(
+    Cue, MarksFileLoads,
+    testing::Values(
+        LoadCase{"tracksRunToTheNextAndTheLastToTheEnd",
+                "REM GENRE Folk\r\nPERFORMER \"Someone\"\r\nTITLE \"The album\"\r\nFILE \"take1.wav\" WAVE\r\n"
+                "  TRACK 01 AUDIO\r\n    TITLE \"Opening\"\r\n    INDEX 01 00:00:00\r\n"
+                "  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n    INDEX 01 00:12:37\r\n"
+                "  TRACK 03 AUDIO\r\n    TITLE \"Third\"\r\n    INDEX 01 00:40:74\r\n",
+                {{"1", "WRITE", "0", "12493", "Opening"},
+                 {"2", "WRITE", "12493", "40987", "Second"},
+                 {"3", "WRITE", "40987", "60000", "Third"}}},
+        LoadCase{"pregapsAreIgnored",
+                "FILE \"take1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 00 00:10:00\n    INDEX 01 00:12:00\n",
+                {{"1", "WRITE", "0", "12000", "0"}, {"2", "WRITE", "12000", "60000", "1"}}},
+        LoadCase{"quotedTitlesWithBlanksAndQuotes",
+                "FILE \"take 1.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"A  long  title \"\n    INDEX 01 00:01:00\n"
+                "  TRACK 02 AUDIO\n    title \"say \"hi\" now\"\n    index 01 00:02:00\n"
+                "  TRACK 03 AUDIO\n    TITLE bare words\n    INDEX 01 00:03:00\n",
+                {{"1", "WRITE", "1000", "2000", "A  long  title "},
+                 {"2", "WRITE", "2000", "3000", "say \"hi\" now"},
+                 {"3", "WRITE", "3000", "60000", "bare words"}}},
+        LoadCase{"framesRoundedToTheNearestMs",
+                "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:01\n"
+                "  TRACK 02 AUDIO\n    INDEX 01 00:00:02\n  TRACK 03 AUDIO\n    INDEX 01 00:59:74\n",
+                {{"1", "WRITE", "13", "27", "0"}, {"2", "WRITE", "27", "59987", "1"}, {"3", "WRITE", "59987", "60000", "2"}}},
+        LoadCase{"shiftJisTitles",
+                "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\x83\x43\x83\x93\x83\x67\x83\x8d\"\r\n"
+                "    INDEX 01 00:00:00\r\n",
+                {{"1", "WRITE", "0", "60000", "イントロ"}}}),
+    kCaseName);
+
+std::string Tracks(int count) {
+  std::string text = "FILE \"a.wav\" WAVE\n";
+  for (int i = 0; i < count; ++i) text += "  TRACK " + std::to_string(i + 1) + " AUDIO\n    INDEX 01 00:" +
+                                          std::to_string(i / 75 + 10) + ":" + std::to_string(i % 75) + "\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cue, MarksFileRefusals,
+    testing::Values(
+        RefusalCase{"missingIndex01",
+                   "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                   "  TRACK 02 AUDIO\n    TITLE \"x\"\n    INDEX 00 00:05:00\n  TRACK 03 AUDIO\n    INDEX 01 00:09:00\n",
+                   "Cannot read marks file: line 4: a TRACK without INDEX 01"},
+        RefusalCase{"lastTrackWithoutIndex01", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n",
+                   "Cannot read marks file: line 2: a TRACK without INDEX 01"},
+        RefusalCase{"twoFileLines",
+                   "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"b.wav\" WAVE\n",
+                   "Cannot read marks file: line 4: a second FILE line"},
+        RefusalCase{"malformedTime", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:60:00\n",
+                   "Cannot read marks file: line 3: an INDEX that is not a number and mm:ss:ff"},
+        RefusalCase{"frameOutOfRange", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n",
+                   "Cannot read marks file: line 3: an INDEX that is not a number and mm:ss:ff"},
+        RefusalCase{"badRemMs", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1 x\n    INDEX 01 00:00:00\n",
+                   "Cannot read marks file: line 3: a REM MS that is not two whole numbers of milliseconds"},
+        RefusalCase{"hundredAndTwentyTracks", Tracks(120),
+                   "Cannot read marks file: line 202: more rows than the table's 100"}),
+    kCaseName);
+
+TEST_F(MarksFileTest, AHundredTracksFillTheTable) {
+  Load(Tracks(100));
+  EXPECT_TRUE(toolkit.boxes.empty()) << BoxText();
+  EXPECT_EQ(Row(99), (Cells{"100", "WRITE", "11320", "60000", "99"}));
+  EXPECT_EQ(state.MarkRow, 99);
+}
+
+TEST(Cue, FramesAndMillisecondsRoundToTheNearest) {
+  EXPECT_EQ(FramesToMs(1), 13);
+  EXPECT_EQ(FramesToMs(2), 27);
+  EXPECT_EQ(FramesToMs(75), 1000);
+  EXPECT_EQ(MsToFrames(6), 0);
+  EXPECT_EQ(MsToFrames(7), 1);
+  EXPECT_EQ(MsToFrames(12493), 937);
+}
+
+TEST(Cue, FormatGivesEveryRowAsATrackWithItsExactTimes) {
+  EXPECT_EQ(FormatCueSheet({{0, 12345, "intro"}, {20000, 30000, "two words"}}, "take 1.wav"),
+            "FILE \"take 1.wav\" WAVE\n"
+            "  TRACK 01 AUDIO\n    TITLE \"intro\"\n    REM MS 0 12345\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    TITLE \"two words\"\n    REM MS 20000 30000\n    INDEX 01 00:20:00\n");
+}
+
+TEST_F(MarksFileTest, ExactTimesYieldToAnEditedIndex) {
+  Load("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1234 5678\n    INDEX 01 00:03:00\n", "a.cue");
+  EXPECT_EQ(FilledRows(), (std::vector<Cells>{{"1", "WRITE", "3000", "60000", "0"}}));
+}
+
+}  // namespace
+}  // namespace k7

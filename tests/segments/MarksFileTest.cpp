@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "segments/Cp932.h"
+#include "segments/CueSheet.h"
+#include "segments/LabelFile.h"
+#include "segments/ListFile.h"
+#include "segments/MarksFixture.h"
+#include "segments/MarksText.h"
+
+namespace k7 {
+namespace {
+
+using namespace test;  // the marks fixture and its case tables
+
+TEST_P(MarksFileLoads, IntoTheTable) {
+  toolkit.SetRow(7, "WRITE", "1", "2", "left over");
+  Load(GetParam().text);
+  EXPECT_TRUE(toolkit.boxes.empty()) << BoxText();
+  EXPECT_EQ(FilledRows(), GetParam().rows);
+  EXPECT_EQ(state.MarkRow, static_cast<int>(GetParam().rows.size()));
+  EXPECT_EQ(toolkit.log, std::vector<std::string>{dir.File("marks.txt")});
+}
+
+TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
+  toolkit.SetRow(0, "WRITE", "1", "2", "kept");
+  Load(GetParam().text);
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{GetParam().box, "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
+  EXPECT_EQ(toolkit.CellText(kEndColumn, 1), "");
+}
+
+TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
+  LoadMarksFile(state, toolkit, dir.File("missing.txt"));
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+TEST_F(MarksFileTest, AFileLargerThanAnyMarksFileIsNotRead) {
+  Load(std::string((1 << 20) + 1, '\n'));
+  EXPECT_EQ(BoxText(), "Cannot read marks file: it is larger than 1 MiB");
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+TEST(MarksText, Utf8ValidationRefusesOverlongsSurrogatesAndTruncation) {
+  EXPECT_TRUE(IsValidUtf8("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x8E\xB5"));
+  for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81", "\x80"}) {
+    EXPECT_FALSE(IsValidUtf8(bad));
+  }
+}
+
+struct DetectCase {
+  const char* name;
+  std::string bytes;
+  MarksFormat format;
+};
+
+class MarksDetection : public testing::TestWithParam<DetectCase> {};
+
+TEST_P(MarksDetection, ByContent) { EXPECT_EQ(DetectMarksFormat(GetParam().bytes), GetParam().format); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarksDetection,
+    testing::Values(DetectCase{"ourList", "1 WRITE 0 12345 intro\r\n", MarksFormat::List},
+                    DetectCase{"ourListShiftJisTitle", "1 WRITE 0 1 \x83\x43\r\n", MarksFormat::List},
+                    DetectCase{"empty", "", MarksFormat::List},
+                    DetectCase{"labels", "\n0.000000\t1.000000\tintro\n", MarksFormat::Labels},
+                    DetectCase{"labelsWithBlanks", "0 12 a b c\n", MarksFormat::Labels},
+                    DetectCase{"cueWithBom", "\xEF\xBB\xBFREM GENRE Jazz\nFILE \"a.wav\" WAVE\n", MarksFormat::Cue},
+                    DetectCase{"cueLowerCase", "  file \"a.wav\" wave\n", MarksFormat::Cue}),
+    kCaseName);
+
+// Our list file, then the other format written from the table it loads, then that read back.
+struct RoundTrip {
+  const char* name;
+  std::string (*format)(const std::vector<MarkRow>&);
+};
+
+class MarksRoundTrip : public MarksFileTest, public testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(MarksRoundTrip, KeepsEveryRow) {
+  std::string list;
+  std::vector<Cells> expected;
+  // Back to back, with gaps, overlapping, ms no frame holds, Japanese and blank-free titles.
+  const std::vector<MarkRow> rows = {{0, 12345, "イントロ"},    {12345, 20001, "verse"}, {25007, 31999, "～①"},
+                                     {30000, 45678, "overlap"}, {50000, 59999, "t4"},    {59999, 60000, "end"}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    list += number + " WRITE " + std::to_string(rows[i].StartMs) + " " + std::to_string(rows[i].EndMs) + " " +
+            *Utf8ToCp932(rows[i].Title) + "\r\n";
+    expected.push_back({number, "WRITE", std::to_string(rows[i].StartMs), std::to_string(rows[i].EndMs), rows[i].Title});
+  }
+  LoadListFile(state, toolkit, Write("take1.wav.txt", list));
+  ASSERT_EQ(RowsOf(toolkit), expected);
+
+  test::FakeToolkit back;
+  back.openFileName = toolkit.openFileName;
+  EditorState backState = state;
+  LoadMarksFile(backState, back, Write("converted", GetParam().format(SegmentTableRows(toolkit))));
+  EXPECT_TRUE(back.boxes.empty());
+  EXPECT_EQ(RowsOf(back), expected);
+  EXPECT_EQ(backState.MarkRow, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarksRoundTrip,
+    testing::Values(RoundTrip{"labels", [](const std::vector<MarkRow>& rows) { return FormatLabels(rows); }},
+                    RoundTrip{"cue", [](const std::vector<MarkRow>& rows) { return FormatCueSheet(rows, "take1.wav"); }}),
+    kCaseName);
+
+}  // namespace
+}  // namespace k7

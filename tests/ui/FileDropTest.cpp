@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+#include <QWindow>
+#include <filesystem>
+
+#include "support/WaveFixture.h"
+#include "ui/FakePrompter.h"
+#include "ui/sin_kakikae.h"
+
+namespace k7 {
+namespace {
+
+// Drops files on the window the way a file manager does, offscreen.
+class FileDropTest : public testing::Test {
+ protected:
+  FileDropTest() {
+    std::filesystem::current_path(dir.path());
+    test::WriteFile(dir.File("Kolbrane7.exe"), {});  // no disclaimer box
+    form = std::make_unique<TForm1>(prompter);
+  }
+  ~FileDropTest() override {
+    form.reset();
+    std::filesystem::current_path(previous);
+  }
+
+  std::string Wave(const std::string& name) {
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(44100 * 4 * 2);
+    const std::string path = dir.File(name);
+    test::WriteFile(path, test::BuildWave(recipe));
+    return path;
+  }
+  std::string Text(const std::string& name, const std::string& text) {
+    const std::string path = dir.File(name);
+    test::WriteFile(path, test::Bytes(text.begin(), text.end()));
+    return path;
+  }
+
+  // Drags files onto the window and drops them at `point` (window coordinates), through the
+  // window as a file manager's drag arrives; returns whether the window took the drop.
+  bool DropAt(QPoint point, const std::vector<std::string>& paths) {
+    form->show();
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    QWindow* window = form->windowHandle();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(window, &drop);
+    QCoreApplication::processEvents();
+    return move.isAccepted() && drop.isAccepted();
+  }
+
+  QString Cell(int col, int row) {
+    const QTableWidgetItem* item = form->findChild<QTableWidget*>("StringGrid1")->item(row, col);
+    return item != nullptr ? item->text() : QString();
+  }
+  QStringList Log() { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+  bool Enabled(const char* name) { return form->findChild<QWidget*>(name)->isEnabled(); }
+
+  static constexpr QPoint kOnTheTable{200, 250};
+  static constexpr QPoint kOnTheJoinArea{300, 380};
+
+  std::filesystem::path previous = std::filesystem::current_path();
+  test::TempDir dir;
+  test::FakePrompter prompter;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(FileDropTest, AWaveFileOpensAsTheSourceAsTheOpenButtonWould) {
+  const std::string source = Wave("take1.wav");
+  form->toolkit().SetCellText(4, 3, "old mark");
+  EXPECT_TRUE(DropAt(kOnTheTable, {source}));
+  EXPECT_TRUE(prompter.dialogs.empty());
+  EXPECT_TRUE(prompter.boxes.empty());
+  const QStringList log = Log();
+  ASSERT_EQ(log.size(), 15);  // "+Start", "+File Open" and the 13 header lines
+  EXPECT_EQ(log[1], "+File Open");
+  EXPECT_EQ(Cell(4, 3), "");
+  EXPECT_TRUE(form->state().SourceLoaded);
+  EXPECT_TRUE(Enabled("Button4"));
+  EXPECT_FALSE(Enabled("Button15"));
+  EXPECT_EQ(form->toolkit().OpenDialogFileName(), source);
+  EXPECT_EQ(form->player().Length(), 2000);
+}
+
+TEST_F(FileDropTest, WaveFilesOnTheJoinAreaJoinTheListInTheirOrder) {
+  const std::string first = Wave("a.wav");
+  const std::string second = Wave("b.wav");
+  EXPECT_TRUE(DropAt(kOnTheJoinArea, {first, second}));
+  EXPECT_TRUE(prompter.dialogs.empty());
+  EXPECT_EQ(form->state().JoinCount, 2);
+  EXPECT_EQ(Cell(1, 0).toStdString(), first);
+  EXPECT_EQ(Cell(1, 1).toStdString(), second);
+  EXPECT_EQ(Log().count("+File Open"), 2);
+  EXPECT_TRUE(Enabled("Button16"));
+  EXPECT_FALSE(Enabled("Button2"));
+  // The join side has begun: a wave file above it no longer opens a source.
+  EXPECT_FALSE(DropAt(kOnTheTable, {first}));
+  EXPECT_FALSE(form->state().SourceLoaded);
+}
+
+TEST_F(FileDropTest, TwoWaveFilesAboveTheJoinAreaAreNotTaken) {
+  EXPECT_FALSE(DropAt(kOnTheTable, {Wave("a.wav"), Wave("b.wav")}));
+  EXPECT_EQ(form->state().JoinCount, 0);
+  EXPECT_FALSE(form->state().SourceLoaded);
+}
+
+TEST_F(FileDropTest, ALabelFileLoadsIntoTheTableOnceASourceIsOpen) {
+  const std::string labels = Text("labels.txt", "0.5\t1.25\tイントロ\n1.5\t1.5\tpoint\n");
+  EXPECT_FALSE(DropAt(kOnTheTable, {labels}));
+  EXPECT_EQ(Cell(3, 0), "");
+
+  ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
+  // Dropped on the log, whose own drops would take the text of the file's name.
+  auto* log = form->findChild<QPlainTextEdit*>("Memo1");
+  EXPECT_TRUE(DropAt(log->geometry().center(), {labels}));
+  EXPECT_TRUE(prompter.boxes.empty());
+  EXPECT_EQ(Cell(2, 0), "500");
+  EXPECT_EQ(Cell(3, 0), "1250");
+  EXPECT_EQ(Cell(4, 0), "イントロ");
+  EXPECT_EQ(Cell(1, 1), "WRITE");
+  EXPECT_EQ(Cell(3, 1), "2000");
+  EXPECT_EQ(Cell(4, 1), "point");
+  EXPECT_EQ(form->state().MarkRow, 2);
+  EXPECT_FALSE(log->toPlainText().contains("file://"));
+}
+
+TEST_F(FileDropTest, AWaveFileOnTheJoinAreaIsRefusedOnceASourceIsOpen) {
+  ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
+  EXPECT_FALSE(DropAt(kOnTheJoinArea, {Wave("b.wav")}));
+  EXPECT_EQ(form->state().JoinCount, 0);
+}
+
+}  // namespace
+}  // namespace k7
