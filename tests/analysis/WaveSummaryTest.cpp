@@ -66,14 +66,17 @@ LanePeak BruteForce(const Bytes& bytes, const SummaryCase& c, int lane, std::int
   return {static_cast<std::int16_t>(std::floor(low)), static_cast<std::int16_t>(std::min(32767.0, std::ceil(high)))};
 }
 
-class WaveSummaryTest : public ::testing::TestWithParam<SummaryCase> {};
-
-TEST_P(WaveSummaryTest, EveryRangeMatchesTheSamples) {
+// A generated source of the case's format, and its samples to check against.
+class WaveSummaryTest : public ::testing::TestWithParam<SummaryCase> {
+ protected:
   const SummaryCase& c = GetParam();
   test::TempDir dir;
   const Bytes samples = SampleBytes(c);
   const std::string path = WriteSource(dir, c, samples);
   const PcmLayout layout{c.channels, c.bitsPerSample / 8, c.channels * c.bitsPerSample / 8};
+};
+
+TEST_P(WaveSummaryTest, EveryRangeMatchesTheSamples) {
   auto summary = std::make_shared<WaveSummary>(layout, c.frames);
   {
     SummaryJob job({path, kDataStart, c.frames, layout}, summary);
@@ -110,11 +113,6 @@ TEST_P(WaveSummaryTest, EveryRangeMatchesTheSamples) {
 }
 
 TEST_P(WaveSummaryTest, FramePeaksReadFromTheFileMatchTheSamples) {
-  const SummaryCase& c = GetParam();
-  test::TempDir dir;
-  const Bytes samples = SampleBytes(c);
-  const std::string path = WriteSource(dir, c, samples);
-  const PcmLayout layout{c.channels, c.bitsPerSample / 8, c.channels * c.bitsPerSample / 8};
   const std::int64_t first = c.frames / 3;
   const std::vector<LanePeak> peaks = ReadFramePeaks({path, kDataStart, c.frames, layout}, first, c.frames - first);
   const int lanes = std::min(c.channels, 2);
