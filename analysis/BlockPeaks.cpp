@@ -3,25 +3,92 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#include "join/ParallelFor.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace k7 {
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 20;
+// Buffers read and reduced at once, one per core of the machines we run on.
+constexpr std::size_t kBuffersPerRound = 2;
 
-void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
-  for (int channel = 0; channel < layout.Channels; ++channel) {
+void StartPeaks(int channels, SamplePeak* out) {
+  for (int channel = 0; channel < channels; ++channel) {
     out[channel] = {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
   }
+}
+
+template <int Bytes>
+void PeaksOfFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
   for (std::int64_t i = 0; i < frames; ++i, frame += layout.BlockAlign) {
     for (int channel = 0; channel < layout.Channels; ++channel) {
-      const std::int32_t sample = ReadSample32(frame + channel * layout.BytesPerSample, layout.BytesPerSample);
+      const std::int32_t sample = ReadSample32Of<Bytes>(frame + channel * Bytes);
       out[channel].Min = std::min(out[channel].Min, sample);
       out[channel].Max = std::max(out[channel].Max, sample);
     }
+  }
+}
+
+#if defined(__SSE2__)
+// 16-bit samples eight at a time; with a channel count that divides eight, lane i of every
+// vector holds channel i mod Channels, so the lanes fold back into channels at the end.
+bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
+  constexpr int kLanes = 8;
+  if (kLanes % layout.Channels != 0) return false;
+  const std::int64_t samples = frames * layout.Channels;
+  const std::int64_t vectorSamples = samples / (2 * kLanes) * (2 * kLanes);
+  __m128i low0 = _mm_set1_epi16(std::numeric_limits<std::int16_t>::max());
+  __m128i high0 = _mm_set1_epi16(std::numeric_limits<std::int16_t>::min());
+  __m128i low1 = low0;
+  __m128i high1 = high0;
+  for (std::int64_t i = 0; i < vectorSamples; i += 2 * kLanes) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 2 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 2 * i + 16));
+    low0 = _mm_min_epi16(low0, a);
+    high0 = _mm_max_epi16(high0, a);
+    low1 = _mm_min_epi16(low1, b);
+    high1 = _mm_max_epi16(high1, b);
+  }
+  std::array<std::int16_t, kLanes> lows{};
+  std::array<std::int16_t, kLanes> highs{};
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lows.data()), _mm_min_epi16(low0, low1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(highs.data()), _mm_max_epi16(high0, high1));
+  if (vectorSamples > 0) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      SamplePeak& peak = out[lane % layout.Channels];
+      const auto scale = [](std::int16_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << 16); };
+      peak.Min = std::min(peak.Min, scale(lows[lane]));
+      peak.Max = std::max(peak.Max, scale(highs[lane]));
+    }
+  }
+  const std::int64_t doneFrames = vectorSamples / layout.Channels;
+  PeaksOfFrames<2>(frame + doneFrames * layout.BlockAlign, frames - doneFrames, layout, out);
+  return true;
+}
+#endif
+
+void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
+  StartPeaks(layout.Channels, out);
+  switch (layout.BytesPerSample) {
+    case 1: PeaksOfFrames<1>(frame, frames, layout, out); break;
+    case 2:
+#if defined(__SSE2__)
+      if (VectorPeaks16(frame, frames, layout, out)) break;
+#endif
+      PeaksOfFrames<2>(frame, frames, layout, out);
+      break;
+    case 3: PeaksOfFrames<3>(frame, frames, layout, out); break;
+    default: PeaksOfFrames<4>(frame, frames, layout, out); break;
   }
 }
 
@@ -37,6 +104,15 @@ ssize_t ReadAt(int fd, std::uint8_t* buffer, std::size_t size, std::int64_t offs
   }
   return static_cast<ssize_t>(done);
 }
+
+// One buffer's share of a round: read, then reduced to block peaks on whichever core takes it.
+struct BufferWork {
+  std::vector<std::uint8_t> bytes;
+  std::vector<SamplePeak> peaks;
+  std::int64_t wantFrames = 0;
+  std::int64_t gotFrames = 0;
+  bool failed = false;
+};
 
 }  // namespace
 
@@ -56,29 +132,45 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
   // Whole blocks per buffer, at least one block whatever its size.
   const std::int64_t blockBytes = scan.FramesPerBlock * layout.BlockAlign;
   const std::int64_t blocksPerBuffer = std::max<std::int64_t>(1, static_cast<std::int64_t>(kBufferBytes) / blockBytes);
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(blocksPerBuffer * blockBytes));
-  std::vector<SamplePeak> peaks(static_cast<std::size_t>(blocksPerBuffer * layout.Channels));
+  const std::int64_t framesPerBuffer = blocksPerBuffer * scan.FramesPerBlock;
+  std::array<BufferWork, kBuffersPerRound> round;
+  for (BufferWork& work : round) {
+    work.bytes.resize(static_cast<std::size_t>(blocksPerBuffer * blockBytes));
+    work.peaks.resize(static_cast<std::size_t>(blocksPerBuffer * layout.Channels));
+  }
 
   std::int64_t done = 0;
   std::int64_t block = 0;
   while (done < scan.FrameCount) {
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return ScanResult::Cancelled;
-    const std::int64_t want = std::min(scan.FrameCount - done, blocksPerBuffer * scan.FramesPerBlock);
-    const ssize_t got = ReadAt(scan.Fd, buffer.data(), static_cast<std::size_t>(want * layout.BlockAlign),
-                               scan.DataStart + (scan.FirstFrame + done) * layout.BlockAlign);
-    if (got < 0) return ScanResult::ReadError;
-    const std::int64_t frames = got / layout.BlockAlign;
-    if (frames > 0) {
-      const std::int64_t blocks = (frames + scan.FramesPerBlock - 1) / scan.FramesPerBlock;
-      const std::span<SamplePeak> filled(peaks.data(), static_cast<std::size_t>(blocks * layout.Channels));
-      ComputeBlockPeaks({buffer.data(), static_cast<std::size_t>(frames * layout.BlockAlign)}, layout,
-                        scan.FramesPerBlock, filled);
-      sink(block, filled);
-      block += blocks;
-      done += frames;
-      if (framesDone != nullptr) framesDone->store(done, std::memory_order_relaxed);
+    std::size_t used = 0;
+    for (std::int64_t next = done; used < round.size() && next < scan.FrameCount; ++used) {
+      round[used].wantFrames = std::min(scan.FrameCount - next, framesPerBuffer);
+      next += round[used].wantFrames;
     }
-    if (frames < want) return ScanResult::EndOfFile;
+    ParallelFor(used, [&](std::size_t index) {
+      BufferWork& work = round[index];
+      const std::int64_t first = done + static_cast<std::int64_t>(index) * framesPerBuffer;
+      const ssize_t got = ReadAt(scan.Fd, work.bytes.data(), static_cast<std::size_t>(work.wantFrames * layout.BlockAlign),
+                                 scan.DataStart + (scan.FirstFrame + first) * layout.BlockAlign);
+      work.failed = got < 0;
+      work.gotFrames = work.failed ? 0 : got / layout.BlockAlign;
+      ComputeBlockPeaks({work.bytes.data(), static_cast<std::size_t>(work.gotFrames * layout.BlockAlign)}, layout,
+                        scan.FramesPerBlock, work.peaks);
+    });
+    // Reported in file order; whatever follows a failed or short read is dropped.
+    for (std::size_t index = 0; index < used; ++index) {
+      const BufferWork& work = round[index];
+      if (work.failed) return ScanResult::ReadError;
+      if (work.gotFrames > 0) {
+        const std::int64_t blocks = (work.gotFrames + scan.FramesPerBlock - 1) / scan.FramesPerBlock;
+        sink(block, {work.peaks.data(), static_cast<std::size_t>(blocks * layout.Channels)});
+        block += blocks;
+        done += work.gotFrames;
+        if (framesDone != nullptr) framesDone->store(done, std::memory_order_relaxed);
+      }
+      if (work.gotFrames < work.wantFrames) return ScanResult::EndOfFile;
+    }
   }
   return ScanResult::Done;
 }

@@ -1,7 +1,5 @@
 #include "analysis/PcmLayout.h"
 
-#include "core/Bytes.h"
-
 namespace k7 {
 namespace {
 
@@ -25,11 +23,10 @@ std::optional<PcmLayout> PcmLayoutOf(const WaveHeader& header) {
 
 std::int32_t ReadSample32(const std::uint8_t* bytes, int bytesPerSample) {
   switch (bytesPerSample) {
-    case 1: return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0] ^ 0x80u) << 24);
-    case 2: return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8) << 16);
-    case 3:
-      return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) << 8);
-    default: return static_cast<std::int32_t>(DecodeLe32(bytes));
+    case 1: return ReadSample32Of<1>(bytes);
+    case 2: return ReadSample32Of<2>(bytes);
+    case 3: return ReadSample32Of<3>(bytes);
+    default: return ReadSample32Of<4>(bytes);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/Bytes.h"
 #include "core/WaveHeader.h"
 
 namespace k7 {
@@ -23,5 +24,19 @@ std::optional<PcmLayout> PcmLayoutOf(const WaveHeader& header);
 // One sample scaled to the full signed 32-bit range, whatever its width, so that levels
 // compare across formats: 8-bit (v − 128) << 24, 16-bit << 16, 24-bit << 8.
 std::int32_t ReadSample32(const std::uint8_t* bytes, int bytesPerSample);
+
+// ReadSample32 for a width known at compile time, for the loops that read every sample.
+template <int BytesPerSample>
+inline std::int32_t ReadSample32Of(const std::uint8_t* bytes) {
+  if constexpr (BytesPerSample == 1) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0] ^ 0x80u) << 24);
+  } else if constexpr (BytesPerSample == 2) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8) << 16);
+  } else if constexpr (BytesPerSample == 3) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) << 8);
+  } else {
+    return static_cast<std::int32_t>(DecodeLe32(bytes));
+  }
+}
 
 }  // namespace k7

@@ -20,19 +20,21 @@ constexpr std::string_view kSplitControls[] = {
 
 }  // namespace
 
-void OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   ClearSegmentTable(state, toolkit);
   Log(toolkit, "+File Open");
-  if (!toolkit.RunOpenDialog()) return;
+  if (!toolkit.RunOpenDialog()) return std::nullopt;
   const std::string path = toolkit.OpenDialogFileName();
 
+  std::int64_t dataStart = 0;
   {
     FileHandle file = FileHandle::OpenForReading(path);
     if (!file.valid()) {
       ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
-      return;
+      return std::nullopt;
     }
-    if (!ParseWaveHeader(file, state.Header, toolkit)) return;
+    if (!ParseWaveHeader(file, state.Header, toolkit)) return std::nullopt;
+    dataStart = file.Tell();
   }
 
   player.SetFileName(path);
@@ -44,6 +46,7 @@ void OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   toolkit.SetEnabled("Button15", false);
   toolkit.SetEnabled("CheckBox3", true);
   toolkit.SetEnabled("CheckBox4", true);
+  return OpenedSource{path, dataStart};
 }
 
 }  // namespace k7

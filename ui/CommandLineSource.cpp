@@ -2,10 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <utility>
 
-#include "core/OpenSource.h"
-#include "ui/EventGuard.h"
 #include "ui/sin_kakikae.h"
 
 namespace k7 {
@@ -25,7 +24,8 @@ QString CommandLineSource::RunFileDialog(QFileDialog& dialog) {
 void CommandLineSource::Open(TForm1& form, const QString& path) {
   // Absolute, as a dialog answers: the working directory moves with the directory list.
   chosen_ = QFileInfo(path).absoluteFilePath();
-  RunGuarded(form.toolkit(), [&form] { OpenSourceFile(form.state(), form.toolkit(), form.player()); });
+  // Through the button itself, so that whatever follows an opening (the waveform) follows too.
+  form.findChild<QPushButton*>("Button2")->click();
   chosen_.clear();
 }
 

@@ -3,12 +3,12 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
 
 #include "core/EditorState.h"
-#include "core/OpenSource.h"
 #include "join/JoinList.h"
 #include "segments/MarksFile.h"
 #include "ui/EventGuard.h"
@@ -41,8 +41,8 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-FileDrops::FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, MediaPlayer& player)
-    : QObject(&window), window_(window), state_(state), toolkit_(toolkit), player_(player) {
+FileDrops::FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit)
+    : QObject(&window), window_(window), state_(state), toolkit_(toolkit) {
   window_.setAcceptDrops(true);
   // Controls that take drops of their own (the log, the edits) would take ours first.
   window_.installEventFilter(this);
@@ -106,8 +106,9 @@ void FileDrops::Run(Action action, const QStringList& paths) {
     RunGuarded(toolkit_, [&] {
       switch (action) {
         case Action::OpenSource:
+          // Through the button itself, so that whatever follows an opening (the waveform) follows too.
           toolkit_.ChooseInNextOpenDialog(path.toStdString());
-          OpenSourceFile(state_, toolkit_, player_);
+          window_.findChild<QPushButton*>("Button2")->click();
           break;
         case Action::AddToJoin:
           toolkit_.ChooseInNextOpenDialog(path.toStdString());

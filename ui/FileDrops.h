@@ -15,14 +15,13 @@ class QWidget;
 namespace k7 {
 
 struct EditorState;
-class MediaPlayer;
 class QtToolkit;
 
 class FileDrops : public QObject {
   Q_OBJECT
  public:
   // Watches `window` and every control it holds now; the window takes drops from then on.
-  FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, MediaPlayer& player);
+  FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +37,6 @@ class FileDrops : public QObject {
   QWidget& window_;
   EditorState& state_;
   QtToolkit& toolkit_;
-  MediaPlayer& player_;
 };
 
 }  // namespace k7

@@ -19,15 +19,26 @@ PlayerMode PauseAndRead(EditorState& state, MediaPlayer& player) {
   return mode;
 }
 
-}  // namespace
-
-void SeekBy(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int32_t stepMs) {
+// Pauses, seeks to the target that `targetOf` makes of the position when it lies within the
+// sound, logs the position and plays on if the player was playing.
+template <typename TargetOf>
+void SeekWith(EditorState& state, Toolkit& toolkit, MediaPlayer& player, TargetOf targetOf) {
   const PlayerMode mode = PauseAndRead(state, player);
-  const std::int64_t target = std::int64_t{state.MediaPosition} + stepMs;
+  const std::int64_t target = targetOf(std::int64_t{state.MediaPosition});
   if (target < state.MediaLength && target >= 0) player.Seek(static_cast<std::int32_t>(target));
   Log(toolkit, std::to_string(player.Position()));
   if (mode == PlayerMode::Playing) player.Play();
   UpdateStatus(state, toolkit, player);
+}
+
+}  // namespace
+
+void SeekBy(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int32_t stepMs) {
+  SeekWith(state, toolkit, player, [stepMs](std::int64_t position) { return position + stepMs; });
+}
+
+void SeekTo(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int64_t targetMs) {
+  SeekWith(state, toolkit, player, [targetMs](std::int64_t) { return targetMs; });
 }
 
 void Button14Click(const EditorState& state, MediaPlayer& player) {
@@ -51,7 +62,10 @@ void Button21Click(const EditorState& state, MediaPlayer& player) {
 }
 
 void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y) {
-  const int row = toolkit.CellAt(x, y).row;
+  PlaySegmentRow(state, toolkit, player, toolkit.CellAt(x, y).row);
+}
+
+void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int row) {
   Log(toolkit, " Row=" + std::to_string(row + 1));
   if (!state.SourceLoaded || row == -1) return;
   if (toolkit.CellText(kStartColumn, row).empty()) return;

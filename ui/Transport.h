@@ -13,6 +13,8 @@ class Toolkit;
 // Moves the position by `stepMs` when the result stays within [0, length); logs the position;
 // a player that was playing plays on from there.
 void SeekBy(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int32_t stepMs);
+// The same with an absolute target (a click on the waveform).
+void SeekTo(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int64_t targetMs);
 
 void Button14Click(const EditorState& state, MediaPlayer& player);  // "STOP停止"
 void Button18Click(const EditorState& state, MediaPlayer& player);  // "PLAY再生"
@@ -22,6 +24,8 @@ void Button21Click(const EditorState& state, MediaPlayer& player);  // "最後�
 
 // Plays the segment of the row under (x, y) of the grid, from its start to its end cell.
 void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y);
+// The same for a row given by its index (-1 for none).
+void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int row);
 
 // The player's completion notification: asks for the next one and refreshes the status line.
 void MediaPlayer1Notify(EditorState& state, Toolkit& toolkit, MediaPlayer& player);

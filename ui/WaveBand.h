@@ -5,9 +5,11 @@
 #include <QWidget>
 
 class QHBoxLayout;
-class QVBoxLayout;
+class QScrollBar;
 
 namespace k7 {
+
+class WaveView;
 
 class WaveBand : public QWidget {
   Q_OBJECT
@@ -19,13 +21,18 @@ class WaveBand : public QWidget {
   // Adds `widget` to the right group of the tool row, after the widgets added before it.
   void AddStatusWidget(QWidget* widget);
 
-  // The area below the tool row that shows the sound.
-  QWidget* view() const { return view_; }
+  // The picture below the tool row, with its scroll bar under it.
+  WaveView* view() const { return view_; }
 
  private:
+  void FollowView();
+  void PanToBar(int value);
+
   QHBoxLayout* tools_ = nullptr;
   QHBoxLayout* status_ = nullptr;
-  QWidget* view_ = nullptr;
+  WaveView* view_ = nullptr;
+  QScrollBar* bar_ = nullptr;
+  double framesPerStep_ = 1;  // frames per scroll bar unit
 };
 
 }  // namespace k7

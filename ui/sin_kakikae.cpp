@@ -27,8 +27,11 @@
 #include "ui/PlayBar.h"
 #include "ui/QtToolkit.h"
 #include "ui/StartUp.h"
+#include "analysis/PcmLayout.h"
 #include "ui/Transport.h"
+#include "ui/TransportKeys.h"
 #include "ui/WaveBand.h"
+#include "ui/WaveView.h"
 #include "ui/WindowActions.h"
 
 namespace k7 {
@@ -187,7 +190,12 @@ void TForm1::OnClick(const char* button, std::function<void()> handler) {
 void TForm1::BindEvents() {
   MediaPlayer& player = playerHost_.player();
   OnClick("Button1", [this, &player] { Button1Click(state_, *toolkit_, player); });
-  OnClick("Button2", [this, &player] { OpenSourceFile(state_, *toolkit_, player); });
+  OnClick("Button2", [this, &player] {
+    if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *toolkit_, player)) {
+      waveBand_->view()->ShowSource(source->Path, source->DataStart, state_.Header.DataSize, state_.Header.SampleRate,
+                                    PcmLayoutOf(state_.Header));
+    }
+  });
   OnClick("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });
   OnClick("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
   OnClick("Button5", [this] { OpenMarksFile(state_, *toolkit_); });
@@ -217,7 +225,12 @@ void TForm1::BindEvents() {
   connect(findChild<PlayBar*>("PaintBox1"), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
     Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
   });
-  new FileDrops(*this, state_, *toolkit_, player);
+  new FileDrops(*this, state_, *toolkit_);
+  WaveView* wave = waveBand_->view();
+  wave->Attach(state_, *toolkit_, player);
+  // Typed cells and marks move the spans at once.
+  connect(findChild<QTableWidget*>("StringGrid1"), &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
+  (new TransportKeys(this, player))->NameKeysInHints();
   player.OnNotify = [this, &player] { Guarded([this, &player] { MediaPlayer1Notify(state_, *toolkit_, player); }); };
 }
 

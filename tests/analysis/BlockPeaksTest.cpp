@@ -91,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, BlockPeaksTest,
     ::testing::Values(PeakCase{"u8_mono", 1, 1, 1000, 64}, PeakCase{"s16_stereo", 2, 2, 300001, 256},
                       PeakCase{"s24_stereo", 2, 3, 70001, 441}, PeakCase{"s32_mono", 1, 4, 5000, 4096},
-                      PeakCase{"s16_three_channels", 3, 2, 9999, 100}, PeakCase{"block_larger_than_buffer", 2, 2, 600000, 300000}),
+                      PeakCase{"s16_three_channels", 3, 2, 9999, 100}, PeakCase{"block_larger_than_buffer", 2, 2, 600000, 300000},
+                      PeakCase{"u8_stereo", 2, 1, 70001, 256}, PeakCase{"s16_mono_several_buffers", 1, 2, 1500007, 256},
+                      PeakCase{"s16_four_channels_odd_block", 4, 2, 20000, 257}, PeakCase{"s16_eight_channels", 8, 2, 9001, 256},
+                      PeakCase{"s32_stereo", 2, 4, 3001, 64}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlockPeaksScan, ShortFileEndsWithThePartialBlock) {

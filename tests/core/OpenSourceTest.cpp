@@ -39,8 +39,11 @@ class OpenSourceFileTest : public testing::Test {
 
 TEST_F(OpenSourceFileTest, CanonicalFileLogsFourteenLinesAndEnablesTheSplitSide) {
   toolkit.openAnswers = {canonical};
-  OpenSourceFile(state, toolkit, player);
+  const std::optional<OpenedSource> opened = OpenSourceFile(state, toolkit, player);
 
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->Path, canonical);
+  EXPECT_EQ(opened->DataStart, 44);
   EXPECT_EQ(toolkit.log.size(), 14u);
   EXPECT_EQ(toolkit.log.front(), "+File Open");
   EXPECT_EQ(toolkit.log.back(), "4000");
@@ -61,7 +64,7 @@ TEST_F(OpenSourceFileTest, CanonicalFileLogsFourteenLinesAndEnablesTheSplitSide)
 
 TEST_F(OpenSourceFileTest, CancelledDialogOnlyClearsTheTableAndLogs) {
   toolkit.openAnswers = {""};
-  OpenSourceFile(state, toolkit, player);
+  EXPECT_FALSE(OpenSourceFile(state, toolkit, player).has_value());
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
   EXPECT_EQ(toolkit.CellText(3, 0), "");
   EXPECT_EQ(state.MarkRow, 0);

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <filesystem>
+#include <map>
 
 #include "support/WaveFixture.h"
 #include "ui/ControlTable.h"
 #include "ui/FakePrompter.h"
 #include "ui/WaveBand.h"
+#include "ui/WaveView.h"
 #include "ui/sin_kakikae.h"
 
 namespace k7 {
@@ -31,6 +37,43 @@ class WaveBandLayoutTest : public testing::Test {
   QWidget* Control(std::string_view name) const {
     return form->findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
   }
+  // Opens a four-second 16-bit stereo source through the window.
+  void OpenSource(test::WaveSpec recipe = {}) {
+    if (recipe.data.empty()) recipe.data = test::CountingData(44100 * 4 * recipe.channels * recipe.bitsPerSample / 8);
+    const std::string path = dir.File("source" + std::to_string(++opened) + ".wav");
+    test::WriteFile(path, test::BuildWave(recipe));
+    prompter.answers = {QString::fromStdString(path)};
+    form->findChild<QPushButton*>("Button2")->click();
+  }
+  WaveView* View() const { return form->waveBand()->view(); }
+  QTableWidget* Grid() const { return form->findChild<QTableWidget*>("StringGrid1"); }
+  void SetCell(int col, int row, const char* text) { Grid()->setItem(row, col, new QTableWidgetItem(text)); }
+  QString Cell(int col, int row) const { return Grid()->item(row, col) ? Grid()->item(row, col)->text() : QString(); }
+  QString LastLogLine() const { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n').last(); }
+  void Mouse(QEvent::Type type, double x) {
+    const QPointF at(x, View()->height() / 2.0);
+    QMouseEvent event(type, at, View()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &event);
+  }
+  void Click(double x) {
+    Mouse(QEvent::MouseButtonPress, x);
+    Mouse(QEvent::MouseButtonRelease, x);
+  }
+  void Drag(double from, double to) {
+    Mouse(QEvent::MouseButtonPress, from);
+    Mouse(QEvent::MouseMove, (from + to) / 2);
+    Mouse(QEvent::MouseMove, to);
+    Mouse(QEvent::MouseButtonRelease, to);
+  }
+  // A view of 800 columns over the source, shown and laid out.
+  void ShowWindow() {
+    form->resize(800 + 16, form->height());
+    form->show();
+    QApplication::processEvents();
+  }
+
+  int opened = 0;
 
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
@@ -96,6 +139,199 @@ TEST_F(WaveBandLayoutTest, ToolsGoLeftAndStatusWidgetsRightInCallOrder) {
   EXPECT_GT(cancel->geometry().right(), band->width() - 20);
   EXPECT_LT(first->geometry().left(), 20);
   EXPECT_LT(first->geometry().bottom(), band->view()->geometry().top());
+}
+
+TEST_F(WaveBandLayoutTest, OpeningASourceShowsItWholeAndSummarisesIt) {
+  ShowWindow();
+  OpenSource();
+  const TimeView& view = View()->timeView();
+  EXPECT_EQ(view.TotalFrames, 44100 * 4);
+  EXPECT_EQ(view.Width, View()->width());
+  EXPECT_TRUE(ShowsWhole(view));
+  ASSERT_NE(View()->summary(), nullptr);
+  while (!View()->SummaryEnded()) QApplication::processEvents();
+  EXPECT_EQ(View()->summary()->FramesReady(), 44100 * 4);
+  EXPECT_TRUE(View()->toolTip().isEmpty());
+}
+
+TEST_F(WaveBandLayoutTest, OtherFormatsGetANoteAndMoreChannelsATooltip) {
+  ShowWindow();
+  test::WaveSpec floats;
+  floats.formatTag = 3;
+  floats.bitsPerSample = 32;
+  OpenSource(floats);
+  EXPECT_EQ(View()->summary(), nullptr);
+  test::WaveSpec three;
+  three.channels = 3;
+  OpenSource(three);
+  ASSERT_NE(View()->summary(), nullptr);
+  EXPECT_EQ(View()->summary()->Lanes(), 2);
+  EXPECT_TRUE(View()->toolTip().contains("3"));
+}
+
+TEST_F(WaveBandLayoutTest, AClickSeeksThereAsTheStepButtonsDo) {
+  ShowWindow();
+  OpenSource();
+  for (const double x : {0.5, 123.5, 400.0, 799.0}) {
+    Click(x);
+    const std::int64_t ms = MsAt(View()->timeView(), x);
+    EXPECT_EQ(form->player().Position(), ms) << x;
+    EXPECT_EQ(LastLogLine(), QString::number(ms));
+    EXPECT_EQ(ColumnOfMs(View()->timeView(), form->player().Position()), static_cast<int>(x));
+  }
+}
+
+TEST_F(WaveBandLayoutTest, DraggingAnEdgeRewritesItsCellAndTypedCellsMoveTheEdge) {
+  ShowWindow();
+  OpenSource();
+  SetCell(1, 0, "WRITE");
+  SetCell(2, 0, "1000");
+  SetCell(3, 0, "2000");
+  const TimeView& view = View()->timeView();
+  Drag(XOfMs(view, 2000), 600);
+  EXPECT_EQ(Cell(3, 0).toLongLong(), MsAt(view, 600));
+  EXPECT_EQ(Cell(1, 0), "WRITE");
+  EXPECT_EQ(Cell(2, 0), "1000");
+
+  // The end typed into the table is where the next drag finds it.
+  SetCell(3, 0, "3000");
+  Drag(XOfMs(view, 3000), 100);
+  EXPECT_EQ(Cell(3, 0).toLongLong(), MsAt(view, 100));
+  EXPECT_EQ(Cell(1, 0), "ignore");  // the end now lies before the start
+
+  Drag(XOfMs(view, 1000), 50);
+  EXPECT_EQ(Cell(2, 0).toLongLong(), MsAt(view, 50));
+  EXPECT_EQ(Cell(1, 0), "WRITE");
+}
+
+TEST_F(WaveBandLayoutTest, DraggingElsewherePansAZoomedView) {
+  ShowWindow();
+  OpenSource();
+  View()->SetTimeView(ZoomedAround(View()->timeView(), 400, 0.1));
+  const double before = View()->timeView().FirstFrame;
+  const double framesPerPixel = View()->timeView().FramesPerPixel;
+  const std::int32_t position = form->player().Position();
+  Drag(400, 300);
+  EXPECT_DOUBLE_EQ(View()->timeView().FirstFrame, before + 100 * framesPerPixel);
+  EXPECT_EQ(form->player().Position(), position);  // a drag is no click
+}
+
+TEST_F(WaveBandLayoutTest, ADoubleClickInASpanPlaysItsRow) {
+  ShowWindow();
+  OpenSource();
+  SetCell(2, 1, "1000");
+  SetCell(3, 1, "3000");
+  const double inside = XOfMs(View()->timeView(), 2000);
+  Mouse(QEvent::MouseButtonPress, inside);
+  Mouse(QEvent::MouseButtonRelease, inside);
+  Mouse(QEvent::MouseButtonDblClick, inside);
+  Mouse(QEvent::MouseButtonRelease, inside);
+  const QStringList log = form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n');
+  EXPECT_TRUE(log.contains(" Row=2"));
+  EXPECT_TRUE(log.contains(" restart=1000 /end=3000"));
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+}
+
+// Each key and the button whose handler it runs.
+const std::map<std::pair<int, Qt::KeyboardModifiers>, const char*> kKeys = {
+    {{Qt::Key_S, Qt::NoModifier}, "Button3"},          {{Qt::Key_BracketLeft, Qt::NoModifier}, "Button3"},
+    {{Qt::Key_E, Qt::NoModifier}, "Button4"},          {{Qt::Key_BracketRight, Qt::NoModifier}, "Button4"},
+    {{Qt::Key_Left, Qt::ControlModifier}, "Button8"},  {{Qt::Key_Left, Qt::ShiftModifier}, "Button9"},
+    {{Qt::Key_Left, Qt::NoModifier}, "Button10"},      {{Qt::Key_Right, Qt::NoModifier}, "Button11"},
+    {{Qt::Key_Right, Qt::ShiftModifier}, "Button12"},  {{Qt::Key_Right, Qt::ControlModifier}, "Button13"},
+    {{Qt::Key_Space, Qt::NoModifier}, "Button18"},     {{Qt::Key_Home, Qt::NoModifier}, "Button20"},
+    {{Qt::Key_End, Qt::NoModifier}, "Button21"},
+};
+
+class KeyboardTest : public WaveBandLayoutTest {
+ protected:
+  KeyboardTest() {
+    for (auto* button : form->findChildren<QPushButton*>()) {
+      QObject::connect(button, &QPushButton::clicked, [this, button] { clicked.push_back(button->objectName()); });
+    }
+  }
+  void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &event);
+  }
+  void Focus(QWidget* widget) {
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    widget->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), widget);
+  }
+  std::vector<QString> clicked;
+};
+
+TEST_F(KeyboardTest, EachKeyRunsItsButtonsHandler) {
+  ShowWindow();
+  OpenSource();
+  Focus(Grid());
+  for (const auto& [key, button] : kKeys) {
+    clicked.clear();
+    form->player().Stop();
+    Press(Grid(), key.first, key.second);
+    EXPECT_EQ(clicked, std::vector<QString>{button}) << button;
+  }
+  // Space pauses while playing and resumes while paused.
+  form->player().Play();
+  clicked.clear();
+  Press(Grid(), Qt::Key_Space, Qt::NoModifier);
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
+  Press(Grid(), Qt::Key_Space, Qt::NoModifier);
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+  EXPECT_EQ(clicked, (std::vector<QString>{"Button19", "Button19"}));
+}
+
+TEST_F(KeyboardTest, KeysMarkFromTheKeyboard) {
+  ShowWindow();
+  OpenSource();
+  Focus(Grid());
+  form->player().Seek(500);
+  Press(Grid(), Qt::Key_S, Qt::NoModifier);
+  form->player().Seek(1500);
+  Press(Grid(), Qt::Key_BracketRight, Qt::NoModifier);
+  EXPECT_EQ(Cell(2, 0), "500");
+  EXPECT_EQ(Cell(3, 0), "1500");
+  EXPECT_EQ(Cell(1, 0), "WRITE");
+  EXPECT_EQ(form->state().MarkRow, 1);
+}
+
+TEST_F(KeyboardTest, NoKeyActsWhileTypingOrWhileItsButtonIsDisabled) {
+  ShowWindow();
+  Focus(Grid());
+  for (const auto& [key, button] : kKeys) Press(Grid(), key.first, key.second);  // no source: all disabled
+  EXPECT_TRUE(clicked.empty());
+
+  OpenSource();
+  clicked.clear();
+  auto* edit = form->findChild<QLineEdit*>("Edit1");
+  Focus(edit);
+  for (const auto& [key, button] : kKeys) Press(edit, key.first, key.second);
+  EXPECT_TRUE(clicked.empty());
+
+  SetCell(4, 0, "title");
+  for (const auto& [key, button] : kKeys) {
+    Grid()->setCurrentCell(0, 4);
+    Grid()->editItem(Grid()->item(0, 4));
+    QApplication::processEvents();
+    QWidget* cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, Grid());
+    Press(cellEditor, key.first, key.second);
+    EXPECT_TRUE(clicked.empty()) << button;
+  }
+}
+
+TEST_F(KeyboardTest, EachHintNamesItsKeyAfterTheDesignedHint) {
+  const std::map<const char*, const char*> hints = {
+      {"Button3", "キー: S / ["},          {"Button4", "キー: E / ]"},
+      {"Button8", "60秒遅らす（キー: Ctrl+←）"}, {"Button10", "2秒遅らす（キー: ←）"},
+      {"Button13", "60秒進める（キー: Ctrl+→）"}, {"Button18", "キー: Space"},
+      {"Button19", "キー: Space"},             {"Button20", "キー: Home"},
+      {"Button21", "キー: End"},
+  };
+  for (const auto& [button, hint] : hints) EXPECT_EQ(Control(button)->toolTip(), QString::fromUtf8(hint)) << button;
 }
 
 }  // namespace

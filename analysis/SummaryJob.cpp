@@ -1,0 +1,46 @@
+#include "analysis/SummaryJob.h"
+
+#include <algorithm>
+
+#include "core/FileHandle.h"
+
+namespace k7 {
+
+SummaryJob::SummaryJob(SourceSamples source, std::shared_ptr<WaveSummary> summary)
+    : thread_([this, source = std::move(source), summary = std::move(summary)] {
+        FileHandle file = FileHandle::OpenForReading(source.Path);
+        ScanResult result = ScanResult::ReadError;
+        if (file.valid()) {
+          result = ScanBlockPeaks({file.fd(), source.DataStart, 0, source.FrameCount, source.Layout, summary->FineFrames()},
+                                  [&](std::int64_t firstBlock, std::span<const SamplePeak> peaks) {
+                                    summary->Add(firstBlock, peaks);
+                                  },
+                                  &cancel_);
+        }
+        summary->Finish();
+        result_ = result;
+        ended_.store(true, std::memory_order_release);
+      }) {}
+
+SummaryJob::~SummaryJob() {
+  cancel_.store(true, std::memory_order_relaxed);
+  thread_.join();
+}
+
+std::vector<LanePeak> ReadFramePeaks(const SourceSamples& source, std::int64_t first, std::int64_t count) {
+  std::vector<LanePeak> peaks;
+  FileHandle file = FileHandle::OpenForReading(source.Path);
+  if (!file.valid()) return peaks;
+  const int channels = source.Layout.Channels;
+  const int lanes = std::min(channels, kMaxDrawnLanes);
+  peaks.reserve(static_cast<std::size_t>(count * lanes));
+  ScanBlockPeaks({file.fd(), source.DataStart, first, count, source.Layout, 1},
+                 [&](std::int64_t, std::span<const SamplePeak> frames) {
+                   for (std::size_t i = 0; i < frames.size(); i += static_cast<std::size_t>(channels)) {
+                     for (int lane = 0; lane < lanes; ++lane) peaks.push_back(ToLanePeak(frames[i + static_cast<std::size_t>(lane)]));
+                   }
+                 });
+  return peaks;
+}
+
+}  // namespace k7

@@ -1,0 +1,141 @@
+#include "analysis/TimeView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace k7 {
+namespace {
+
+double WholeFramesPerPixel(const TimeView& view) {
+  return std::max(kMinFramesPerPixel, static_cast<double>(view.TotalFrames) / std::max(1, view.Width));
+}
+
+TimeView Clamped(TimeView view) {
+  view.FramesPerPixel = std::clamp(view.FramesPerPixel, kMinFramesPerPixel, WholeFramesPerPixel(view));
+  const double lastFirst = std::max(0.0, static_cast<double>(view.TotalFrames) - view.Width * view.FramesPerPixel);
+  view.FirstFrame = std::clamp(view.FirstFrame, 0.0, lastFirst);
+  return view;
+}
+
+// The first millisecond whose frame is at or after `frame`.
+std::int64_t FirstMsFrom(std::int64_t frame, std::uint32_t sampleRate) {
+  auto ms = static_cast<std::int64_t>(std::ceil(static_cast<double>(frame) * 1000.0 / sampleRate));
+  while (ms > 0 && FrameOfMs(ms - 1, sampleRate) >= frame) --ms;
+  while (FrameOfMs(ms, sampleRate) < frame) ++ms;
+  return ms;
+}
+
+}  // namespace
+
+TimeView WholeView(std::int64_t totalFrames, std::uint32_t sampleRate, int width) {
+  TimeView view{std::max<std::int64_t>(0, totalFrames), std::max(1u, sampleRate), std::max(1, width), 0, 1};
+  view.FramesPerPixel = WholeFramesPerPixel(view);
+  return view;
+}
+
+TimeView Resized(const TimeView& view, int width) {
+  if (ShowsWhole(view)) return WholeView(view.TotalFrames, view.SampleRate, width);
+  TimeView resized = view;
+  resized.Width = std::max(1, width);
+  return Clamped(resized);
+}
+
+FrameRange FramesOfColumn(const TimeView& view, int x) {
+  const std::int64_t first = FrameAt(view, x);
+  const std::int64_t last = std::max(first + 1, FrameAt(view, x + 1));
+  return {std::min(first, view.TotalFrames), std::min(last, view.TotalFrames)};
+}
+
+std::int64_t FrameAt(const TimeView& view, double x) {
+  return static_cast<std::int64_t>(std::floor(view.FirstFrame + x * view.FramesPerPixel));
+}
+
+double XOfFrame(const TimeView& view, std::int64_t frame) {
+  return (static_cast<double>(frame) - view.FirstFrame) / view.FramesPerPixel;
+}
+
+std::int64_t FrameOfMs(std::int64_t ms, std::uint32_t sampleRate) {
+  return static_cast<std::int64_t>(static_cast<double>(ms) * 0.001 * sampleRate);
+}
+
+std::int64_t MsAt(const TimeView& view, double x) {
+  const FrameRange column = FramesOfColumn(view, static_cast<int>(std::floor(x)));
+  const std::int64_t ms = FirstMsFrom(column.First, view.SampleRate);
+  if (FrameOfMs(ms, view.SampleRate) < column.Last || ms == 0) return ms;
+  const std::int64_t after = FrameOfMs(ms, view.SampleRate) - column.First;
+  const std::int64_t before = column.First - FrameOfMs(ms - 1, view.SampleRate);
+  return before < after ? ms - 1 : ms;
+}
+
+double XOfMs(const TimeView& view, std::int64_t ms) { return XOfFrame(view, FrameOfMs(ms, view.SampleRate)); }
+
+int ColumnOfMs(const TimeView& view, std::int64_t ms) {
+  // The last column starting at or before the frame.
+  const double frame = static_cast<double>(FrameOfMs(ms, view.SampleRate));
+  return static_cast<int>(std::ceil((frame + 1 - view.FirstFrame) / view.FramesPerPixel)) - 1;
+}
+
+TimeView ZoomedAround(const TimeView& view, double x, double factor) {
+  const double anchor = view.FirstFrame + x * view.FramesPerPixel;
+  TimeView zoomed = view;
+  zoomed.FramesPerPixel = std::clamp(view.FramesPerPixel * factor, kMinFramesPerPixel, WholeFramesPerPixel(view));
+  zoomed.FirstFrame = anchor - x * zoomed.FramesPerPixel;
+  return Clamped(zoomed);
+}
+
+TimeView PannedBy(const TimeView& view, double pixels) {
+  return PannedTo(view, view.FirstFrame + pixels * view.FramesPerPixel);
+}
+
+TimeView PannedTo(const TimeView& view, double firstFrame) {
+  TimeView panned = view;
+  panned.FirstFrame = firstFrame;
+  return Clamped(panned);
+}
+
+bool ShowsWhole(const TimeView& view) {
+  return view.FirstFrame <= 0 && view.FramesPerPixel >= WholeFramesPerPixel(view);
+}
+
+std::vector<RulerMark> RulerMarks(const TimeView& view, int minSpacingPixels) {
+  static constexpr std::int64_t kSteps[] = {1,    2,    5,     10,    20,    50,     100,    200,    500,    1000,
+                                            2000, 5000, 10000, 15000, 30000, 60000,  120000, 300000, 600000, 900000,
+                                            1800000, 3600000, 7200000};
+  const double msPerPixel = view.FramesPerPixel * 1000.0 / view.SampleRate;
+  std::int64_t step = kSteps[std::size(kSteps) - 1];
+  for (const std::int64_t candidate : kSteps) {
+    if (static_cast<double>(candidate) / msPerPixel >= minSpacingPixels) {
+      step = candidate;
+      break;
+    }
+  }
+  std::vector<RulerMark> marks;
+  const std::int64_t firstMs = FirstMsFrom(FrameAt(view, 0), view.SampleRate);
+  const double endMs = static_cast<double>(view.TotalFrames) * 1000.0 / view.SampleRate;
+  for (std::int64_t ms = (firstMs + step - 1) / step * step; ms <= endMs; ms += step) {
+    const double x = XOfMs(view, ms);
+    if (x >= view.Width) break;
+    marks.push_back({ms, x, RulerLabel(ms, step)});
+  }
+  return marks;
+}
+
+std::string RulerLabel(std::int64_t ms, std::int64_t stepMs) {
+  char text[32];
+  const long long minutes = ms / 60000;
+  const int seconds = static_cast<int>(ms / 1000 % 60);
+  const int millis = static_cast<int>(ms % 1000);
+  if (stepMs % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%lld:%02d", minutes, seconds);
+  } else if (stepMs % 100 == 0) {
+    std::snprintf(text, sizeof text, "%lld:%02d.%01d", minutes, seconds, millis / 100);
+  } else if (stepMs % 10 == 0) {
+    std::snprintf(text, sizeof text, "%lld:%02d.%02d", minutes, seconds, millis / 10);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02d.%03d", minutes, seconds, millis);
+  }
+  return text;
+}
+
+}  // namespace k7

@@ -1,0 +1,59 @@
+#include "segments/SegmentSpans.h"
+
+#include <gtest/gtest.h>
+
+#include "support/FakeToolkit.h"
+
+namespace k7 {
+namespace {
+
+void SetRow(test::FakeToolkit& toolkit, int row, const char* flag, const char* start, const char* end, const char* title) {
+  toolkit.SetCellText(1, row, flag);
+  toolkit.SetCellText(2, row, start);
+  toolkit.SetCellText(3, row, end);
+  toolkit.SetCellText(4, row, title);
+}
+
+TEST(SegmentSpans, RowsWithAStartBecomeSpansAndOtherTextIsLeftOut) {
+  test::FakeToolkit toolkit;
+  SetRow(toolkit, 0, "WRITE", "0", "1500", "0");
+  SetRow(toolkit, 1, "ignore", "3000", "2000", "1");
+  SetRow(toolkit, 2, "", "4000", "", "");
+  SetRow(toolkit, 3, "WRITE", "abc", "5000", "3");
+  SetRow(toolkit, 5, "WRITE", " 6000", "x", "five");
+  const std::vector<SegmentSpan> spans = ReadSegmentSpans(toolkit);
+  ASSERT_EQ(spans.size(), 4u);
+  EXPECT_EQ(spans[0].Row, 0);
+  EXPECT_TRUE(spans[0].Write);
+  EXPECT_EQ(spans[0].EndMs, 1500);
+  EXPECT_TRUE(spans[1].Ignore);
+  EXPECT_FALSE(spans[1].Write);
+  EXPECT_EQ(spans[2].StartMs, 4000);
+  EXPECT_FALSE(spans[2].EndMs.has_value());  // only the start is marked
+  EXPECT_EQ(spans[3].Row, 5);
+  EXPECT_EQ(spans[3].StartMs, 6000);
+  EXPECT_FALSE(spans[3].EndMs.has_value());
+  EXPECT_EQ(spans[3].Title, "five");
+}
+
+TEST(SegmentSpans, MovingAnEdgeRewritesItsCellAndTheFlagFollowsTheMarkingRule) {
+  test::FakeToolkit toolkit;
+  SetRow(toolkit, 0, "WRITE", "1000", "2000", "0");
+  MoveSegmentEdge(toolkit, 0, SpanEdge::End, 900);
+  EXPECT_EQ(toolkit.CellText(3, 0), "900");
+  EXPECT_EQ(toolkit.CellText(1, 0), "ignore");
+  MoveSegmentEdge(toolkit, 0, SpanEdge::Start, 900);
+  EXPECT_EQ(toolkit.CellText(1, 0), "ignore");  // start = end
+  MoveSegmentEdge(toolkit, 0, SpanEdge::Start, 100);
+  EXPECT_EQ(toolkit.CellText(2, 0), "100");
+  EXPECT_EQ(toolkit.CellText(1, 0), "WRITE");
+  EXPECT_EQ(toolkit.CellText(4, 0), "0");
+
+  SetRow(toolkit, 1, "", "5000", "", "");
+  MoveSegmentEdge(toolkit, 1, SpanEdge::Start, 4000);
+  EXPECT_EQ(toolkit.CellText(2, 1), "4000");
+  EXPECT_EQ(toolkit.CellText(1, 1), "");  // an unfinished row gets no flag
+}
+
+}  // namespace
+}  // namespace k7

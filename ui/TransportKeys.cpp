@@ -1,0 +1,99 @@
+#include "ui/TransportKeys.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "core/MediaPlayer.h"
+
+namespace k7 {
+namespace {
+
+struct KeyBinding {
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  const char* button;
+  const char* name;
+  bool repeats;  // held down, the key acts again
+};
+
+// Space is bound to "PLAY再生" and to "PAUSE一時停止"; which one acts depends on the player.
+constexpr const char* kPlayButton = "Button18";
+constexpr const char* kPauseButton = "Button19";
+
+const KeyBinding kBindings[] = {
+    {Qt::Key_S, Qt::NoModifier, "Button3", "S", false},
+    {Qt::Key_BracketLeft, Qt::NoModifier, "Button3", "[", false},
+    {Qt::Key_E, Qt::NoModifier, "Button4", "E", false},
+    {Qt::Key_BracketRight, Qt::NoModifier, "Button4", "]", false},
+    {Qt::Key_Left, Qt::ControlModifier, "Button8", "Ctrl+←", true},
+    {Qt::Key_Left, Qt::ShiftModifier, "Button9", "Shift+←", true},
+    {Qt::Key_Left, Qt::NoModifier, "Button10", "←", true},
+    {Qt::Key_Right, Qt::NoModifier, "Button11", "→", true},
+    {Qt::Key_Right, Qt::ShiftModifier, "Button12", "Shift+→", true},
+    {Qt::Key_Right, Qt::ControlModifier, "Button13", "Ctrl+→", true},
+    {Qt::Key_Space, Qt::NoModifier, kPlayButton, "Space", false},
+    {Qt::Key_Space, Qt::NoModifier, kPauseButton, "Space", false},
+    {Qt::Key_Home, Qt::NoModifier, "Button20", "Home", false},
+    {Qt::Key_End, Qt::NoModifier, "Button21", "End", false},
+};
+
+// A place where keys are text: an edit, a pane, a cell's editor, an editable list.
+bool TakesText(const QWidget* widget) {
+  if (widget == nullptr) return false;
+  if (qobject_cast<const QLineEdit*>(widget) != nullptr) return true;
+  if (qobject_cast<const QAbstractSpinBox*>(widget) != nullptr) return true;
+  if (const auto* pane = qobject_cast<const QPlainTextEdit*>(widget)) return !pane->isReadOnly();
+  if (const auto* pane = qobject_cast<const QTextEdit*>(widget)) return !pane->isReadOnly();
+  if (const auto* list = qobject_cast<const QComboBox*>(widget)) return list->isEditable();
+  return false;
+}
+
+}  // namespace
+
+TransportKeys::TransportKeys(QWidget* window, MediaPlayer& player) : QObject(window), window_(window), player_(player) {
+  qApp->installEventFilter(this);
+}
+
+void TransportKeys::NameKeysInHints() const {
+  for (const KeyBinding& binding : kBindings) {
+    auto* button = window_->findChild<QPushButton*>(binding.button);
+    if (button == nullptr || button->toolTip().contains(binding.name)) continue;
+    const QString keys = QStringLiteral("キー: ") + QString::fromUtf8(binding.name);
+    const QString hint = button->toolTip();
+    if (hint.isEmpty()) {
+      button->setToolTip(keys);
+    } else if (hint.contains(QStringLiteral("キー: "))) {
+      button->setToolTip(hint + QStringLiteral(" / ") + QString::fromUtf8(binding.name));
+    } else {
+      button->setToolTip(hint + QStringLiteral("（") + keys + QStringLiteral("）"));
+    }
+  }
+}
+
+bool TransportKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (target == nullptr || target->window() != window_ || TakesText(QApplication::focusWidget())) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  const PlayerMode mode = player_.Mode();
+  const bool pausing = mode == PlayerMode::Playing || mode == PlayerMode::Paused;
+  for (const KeyBinding& binding : kBindings) {
+    if (binding.key != key->key() || binding.modifiers != modifiers) continue;
+    if (binding.button == (pausing ? kPlayButton : kPauseButton)) continue;
+    auto* button = window_->findChild<QPushButton*>(binding.button);
+    // A disabled button leaves its key to the focused control.
+    if (button == nullptr || !button->isEnabled()) return false;
+    if (!key->isAutoRepeat() || binding.repeats) button->click();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace k7

@@ -1,0 +1,105 @@
+#pragma once
+// The picture of the source in the band: the sound's peaks per pixel column, a time ruler, the
+// rows of the segment table as spans and the play cursor. A click seeks, the wheel zooms, a drag
+// pans or moves a span's edge, a double-click plays the span's row. It reaches the table and the
+// player through the handlers' own seams.
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "analysis/SummaryJob.h"
+#include "analysis/TimeView.h"
+#include "segments/SegmentSpans.h"
+
+class QPainter;
+
+namespace k7 {
+
+struct EditorState;
+class MediaPlayer;
+class Toolkit;
+
+class WaveView : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kRulerHeight = 14;
+  static constexpr int kTickIntervalMs = 33;  // the cursor moves about 30 times a second
+
+  explicit WaveView(QWidget* parent = nullptr);
+  ~WaveView() override;
+
+  void Attach(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+  // Shows a newly opened source: the summary of the one before is cancelled and this one's
+  // starts. `layout` is empty for a format without a picture.
+  void ShowSource(const std::string& path, std::int64_t dataStart, std::int64_t dataBytes, std::uint32_t sampleRate,
+                  const std::optional<PcmLayout>& layout);
+
+  const TimeView& timeView() const { return view_; }
+  void SetTimeView(const TimeView& view);
+  const WaveSummary* summary() const { return summary_.get(); }
+  bool SummaryEnded() const { return job_ == nullptr || job_->Ended(); }
+
+ signals:
+  void TimeViewChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  struct EdgeGrab {
+    int row;
+    SpanEdge edge;
+  };
+  struct FramePeaks {
+    FrameRange range;
+    std::vector<LanePeak> peaks;  // lanes per frame
+  };
+  class FrameLoad;
+
+  void Tick();
+  void RunGuarded(const std::function<void()>& handler);
+  std::optional<EdgeGrab> EdgeAt(double x) const;
+  std::optional<int> SpanRowAt(double x) const;
+  std::optional<LanePeak> ColumnPeak(int lane, int x);
+  void WantFramePeaks();
+  int WaveTop() const { return kRulerHeight; }
+  void PaintRuler(QPainter& painter);
+  void PaintWave(QPainter& painter);
+  void PaintSpans(QPainter& painter);
+  void PaintCursor(QPainter& painter);
+
+  EditorState* state_ = nullptr;
+  Toolkit* toolkit_ = nullptr;
+  MediaPlayer* player_ = nullptr;
+
+  SourceSamples source_;
+  bool hasSource_ = false;
+  bool drawable_ = false;
+  TimeView view_;
+  std::shared_ptr<WaveSummary> summary_;
+  std::unique_ptr<SummaryJob> job_;
+  std::int64_t framesSeen_ = -1;
+
+  std::optional<FramePeaks> framePeaks_;
+  std::optional<FrameRange> wantedFrames_;
+  std::unique_ptr<FrameLoad> frameLoad_;
+
+  int cursorColumn_ = -1;
+  std::optional<EdgeGrab> grab_;
+  std::optional<QPoint> pressAt_;
+  TimeView pressView_;
+  bool panning_ = false;
+  bool afterDoubleClick_ = false;
+  QTimer ticker_;
+};
+
+}  // namespace k7
