@@ -9,11 +9,13 @@
 
 #include "core/EditorState.h"
 #include "media/PlayerHost.h"
+#include "ui/LongWork.h"
 
 class QFileDialog;
 
 namespace k7 {
 
+class BusyControls;
 class Prompter;
 class QtToolkit;
 
@@ -27,6 +29,8 @@ class TForm1 : public QWidget {
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
   Toolkit& toolkit();
+  // The split, the join and the list-file save run here, off the user-interface thread.
+  LongWork& longWork() { return *longWork_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -37,6 +41,8 @@ class TForm1 : public QWidget {
   void BindEvents();
   void OnClick(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
+  void CreateLongWork();
+  void StartWork(LongWork::Work work);
 
   EditorState state_;
   PlayerHost playerHost_;
@@ -44,6 +50,8 @@ class TForm1 : public QWidget {
   QFileDialog* openDialog1_ = nullptr;
   QFileDialog* saveDialog1_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
+  std::unique_ptr<BusyControls> busyControls_;
+  std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first
 };
 
 }  // namespace k7
