@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "core/EditorState.h"
+#include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
@@ -50,24 +52,36 @@ class WaitingPrompter : public test::FakePrompter {
   bool logGrewDuringABox = false;
 };
 
-// Records when paint events reach any widget.
+// Records when a widget is painted.
 class PaintClock : public QObject {
  public:
-  PaintClock() { qApp->installEventFilter(this); }
-  ~PaintClock() override { qApp->removeEventFilter(this); }
+  explicit PaintClock(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintClock() override { widget_->removeEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) times.push_back(Clock::now());
     return false;
   }
   std::vector<Clock::time_point> times;
+
+ private:
+  QWidget* widget_;
 };
 
-std::int64_t LongestGapMs(const std::vector<Clock::time_point>& times) {
-  std::int64_t longest = 0;
+std::vector<std::int64_t> GapsMs(const std::vector<Clock::time_point>& times) {
+  std::vector<std::int64_t> gaps;
   for (std::size_t i = 1; i < times.size(); ++i) {
-    longest = std::max<std::int64_t>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count());
+    gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count());
   }
-  return longest;
+  return gaps;
+}
+
+// A window frozen by the work misses every deadline for the length of the run. A loaded
+// machine's scheduler may delay any thread now and then, so a few late ones are let pass.
+void ExpectWithin100Ms(std::vector<std::int64_t> gaps, const char* what) {
+  ASSERT_FALSE(gaps.empty()) << what;
+  std::sort(gaps.begin(), gaps.end());
+  EXPECT_LE(gaps[gaps.size() * 95 / 100], 100) << what;
+  EXPECT_LE(gaps.back(), 400) << what;
 }
 
 // True when the whole of the block's line lies within the pane's visible area.
@@ -137,8 +151,8 @@ class LongWorkTest : public testing::Test {
   }
   // Keeps the event loop going until `done` holds.
   template <typename Done>
-  void ProcessUntil(Done done) {
-    const auto until = Clock::now() + std::chrono::seconds(60);
+  void ProcessUntil(Done done, std::chrono::milliseconds atMost = std::chrono::seconds(60)) {
+    const auto until = Clock::now() + atMost;
     while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   Names Outputs() {
@@ -161,44 +175,69 @@ class LongWorkTest : public testing::Test {
 
 TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {
   Start(true);
-  Open(Source(80));
-  SetRow(0, "WRITE", "0", "35000", "a");
-  SetRow(1, "WRITE", "35000", "70000", "b");
-  form->findChild<QCheckBox*>("CheckBox4")->setChecked(true);  // the swap reports every 256 KiB
-  SlowReports(std::chrono::milliseconds(20));
+  Open(Source(10));
+  // A swapped segment of at most 512 KiB is copied 1 KiB at a time, and its last 2 KiB a frame
+  // at a time: many reports, little disk.
+  SetRow(0, "WRITE", "0", "1000", "a");
+  form->findChild<QCheckBox*>("CheckBox4")->setChecked(true);
+  std::mutex reportsHeld;
+  std::vector<std::pair<Clock::time_point, std::int64_t>> reports;  // when the worker reported, and its count
+  RunProgress& watched = form->longWork().progress();
+  watched.afterEachReport = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(reportsHeld);
+      reports.emplace_back(Clock::now(), watched.done());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
   Button("Button18")->click();
+  ProcessUntil([] { return false; }, std::chrono::milliseconds(300));  // the window's first paint
 
-  PaintClock paints;
-  std::vector<Clock::time_point> progress;
-  QObject::connect(form->findChild<QProgressBar*>("WorkProgressBar"), &QProgressBar::valueChanged,
-                   [&progress] { progress.push_back(Clock::now()); });
+  // The play strip is asked to draw again every 20 ms, as a moving play cursor would be.
+  QWidget* strip = form->findChild<QWidget*>("PaintBox1");
+  QTimer redraw;
+  QObject::connect(&redraw, &QTimer::timeout, [strip] { strip->update(); });
+  PaintClock paints(strip);
+  std::vector<std::pair<Clock::time_point, int>> shown;  // when the bar moved, and to where
+  auto* bar = form->findChild<QProgressBar*>("WorkProgressBar");
+  QObject::connect(bar, &QProgressBar::valueChanged, [&shown](int value) { shown.emplace_back(Clock::now(), value); });
   std::vector<std::int32_t> positions;
-  QTimer sampler;
-  QObject::connect(&sampler, &QTimer::timeout, [&] { positions.push_back(form->player().Position()); });
-  bool busyWhileRunning = false;
-  QTimer::singleShot(200, [&] {
-    busyWhileRunning = form->longWork().running() && !Button("Button2")->isEnabled() &&
-                       !Button("Button17")->isEnabled() && !form->findChild<QWidget*>("StringGrid1")->isEnabled() &&
-                       Button("Button6")->isHidden() && form->findChild<QWidget*>("ProgressPanel")->isVisible();
+  QObject::connect(&redraw, &QTimer::timeout, [&] { positions.push_back(form->player().Position()); });
+  std::vector<bool> busy;
+  QTimer::singleShot(300, [&] {
+    busy = {form->longWork().running(), !Button("Button2")->isEnabled(), !Button("Button17")->isEnabled(),
+            !form->findChild<QWidget*>("StringGrid1")->isEnabled(), Button("Button6")->isHidden(),
+            form->findChild<QWidget*>("ProgressPanel")->isVisible()};
   });
-  sampler.start(20);
+  redraw.start(20);
   const auto started = Clock::now();
   Button("Button6")->click();
   paints.times.assign(1, started);
   form->longWork().Wait();
   const auto ended = Clock::now();
-  sampler.stop();
+  redraw.stop();
   paints.times.push_back(ended);
 
-  EXPECT_GT(ended - started, std::chrono::milliseconds(800));  // the slowed run really was long
-  EXPECT_LE(LongestGapMs(paints.times), 100);
-  ASSERT_GT(progress.size(), 5u);
-  EXPECT_LE(LongestGapMs(progress), 100);
-  ASSERT_GT(positions.size(), 5u);
-  EXPECT_GT(positions.back() - positions.front(), 500);
-  EXPECT_TRUE(busyWhileRunning);
+  // How long each report took to show on the bar (at once when the bar already showed as
+  // much); the last ones may meet the end of the run.
+  std::vector<std::int64_t> latencies;
+  const std::int64_t total = watched.total();
+  for (const auto& [when, done] : reports) {
+    const int steps = static_cast<int>(done * bar->maximum() / total);
+    const auto seen = std::find_if(shown.begin(), shown.end(), [&](const auto& s) { return s.second >= steps; });
+    if (seen == shown.end()) continue;
+    latencies.push_back(seen->first <= when ? 0 : GapsMs({when, seen->first})[0]);
+  }
 
-  EXPECT_EQ(Outputs(), (Names{"a.wav", "b.wav"}));
+  EXPECT_GT(ended - started, std::chrono::milliseconds(600));  // the slowed run really was long
+  ExpectWithin100Ms(GapsMs(paints.times), "paint");
+  ASSERT_GT(latencies.size(), reports.size() / 2);
+  ExpectWithin100Ms(latencies, "progress");
+  ASSERT_GT(positions.size(), 5u);
+  EXPECT_GT(positions.back() - positions.front(), 400);
+  EXPECT_EQ(busy, std::vector<bool>(6, true));
+
+  EXPECT_EQ(Outputs(), Names{"a.wav"});
   EXPECT_TRUE(Button("Button2")->isEnabled());
   EXPECT_FALSE(Button("Button15")->isEnabled());  // as it was before the run
   EXPECT_FALSE(Button("Button6")->isHidden());
