@@ -18,6 +18,7 @@ namespace k7 {
 class BusyControls;
 class Prompter;
 class QtToolkit;
+class WaveBand;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -29,15 +30,19 @@ class TForm1 : public QWidget {
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
   Toolkit& toolkit();
+  // The band under the designed controls.
+  WaveBand* waveBand() const { return waveBand_; }
   // The split, the join and the list-file save run here, off the user-interface thread.
   LongWork& longWork() { return *longWork_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
   void CreateDialogs();
+  void LayOutBand();
   void BindEvents();
   void OnClick(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
@@ -49,6 +54,7 @@ class TForm1 : public QWidget {
   QTimer* timer1_ = nullptr;
   QFileDialog* openDialog1_ = nullptr;
   QFileDialog* saveDialog1_ = nullptr;
+  WaveBand* waveBand_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
   std::unique_ptr<BusyControls> busyControls_;
   std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first
