@@ -35,12 +35,6 @@ class JoinProgressTest : public testing::TestWithParam<JoinCase> {
     options.AllZero = GetParam().allZero;
     toolkit.log.clear();
   }
-  std::vector<std::string> Entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   test::TempDir dir;
   EditorState state;
@@ -67,7 +61,7 @@ TEST_P(JoinProgressTest, AStopDropsTheJoinAndLeavesNoTemporary) {
   progress.stopAfter = kFileBytes + 1;  // within the second file
   WriteJoinedFile(state, toolkit, options, &progress);
 
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"one.wav", "two.wav"}));
+  EXPECT_EQ(test::EntryNames(dir.path()), (std::vector<std::string>{"one.wav", "two.wav"}));
   EXPECT_LT(progress.done, progress.total);
   EXPECT_EQ(toolkit.log.back(), "+Cancelled while writing " + options.OutputPath);
   EXPECT_TRUE(toolkit.boxes.empty());

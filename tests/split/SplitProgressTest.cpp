@@ -35,14 +35,7 @@ class SplitProgressTest : public testing::TestWithParam<bool> {
     }
     options.SwapBytes = GetParam();
   }
-  Names Outputs() {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  Names Outputs() { return test::EntryNames(dir.path() / "out"); }
   void RemoveOutputs() {
     for (const std::string& name : Outputs()) std::filesystem::remove(dir.path() / "out" / name);
   }

@@ -155,14 +155,7 @@ class LongWorkTest : public testing::Test {
     const auto until = Clock::now() + atMost;
     while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  Names Outputs() {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  Names Outputs() { return test::EntryNames(dir.path() / "out"); }
   QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(name); }
   QPlainTextEdit* Pane(const char* name) { return form->findChild<QPlainTextEdit*>(name); }
   QStringList Log() { return Pane("Memo1")->toPlainText().split('\n'); }
