@@ -1,6 +1,7 @@
 #pragma once
-// The main window's whole working state. Owned by the window, touched only on the
-// user-interface thread, one handler at a time.
+// The main window's whole working state. Owned by the window, touched by one handler at a
+// time on the user-interface thread; while a split or join runs on its worker, the window's
+// handlers touch only the player's fields (MediaLength, MediaPosition).
 
 #include <array>
 #include <cstdint>

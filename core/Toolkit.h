@@ -2,7 +2,8 @@
 // The few operations of the window that the handlers' logic needs. The window implements them
 // with Qt; tests and the command-line program implement them with plain objects. Controls are
 // named by their names in the window ("Button16", "CheckBox3", "Edit1").
-// All calls happen on the user-interface thread.
+// The window's own implementation is called on the user-interface thread only; logic running
+// on a worker reaches it through a forwarding implementation (ui/UiThreadToolkit).
 
 #include <string>
 #include <string_view>

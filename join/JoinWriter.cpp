@@ -7,8 +7,9 @@
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
-#include "core/SpliceCopy.h"
+#include "core/ReportedCopy.h"
 #include "core/Toolkit.h"
+#include "core/WorkProgress.h"
 #include "join/SampleRewrite.h"
 
 namespace k7 {
@@ -32,8 +33,9 @@ bool Rewrites(const JoinOptions& options) {
 // One join: the output, the block buffer and the rewrite state, for the length of one write.
 class JoinWrite {
  public:
-  JoinWrite(EditorState& state, Toolkit& toolkit, const JoinOptions& options, AtomicOutputFile& output)
-      : state_(state), toolkit_(toolkit), options_(options), output_(output) {}
+  JoinWrite(EditorState& state, Toolkit& toolkit, const JoinOptions& options, AtomicOutputFile& output,
+            WorkProgress* progress)
+      : state_(state), toolkit_(toolkit), options_(options), output_(output), progress_(progress) {}
 
   bool Run() {
     FileHandle first;
@@ -54,6 +56,7 @@ class JoinWrite {
       ShowError(toolkit_, msg::kJoinTooLarge, msg::kErrorTitle);
       return false;
     }
+    if (progress_ != nullptr) progress_->Begin(static_cast<std::int64_t>(total));
     // Derived from the first file's own RIFF size, modulo 2^32, so that a placeholder a
     // recorder left there (0, or all ones) does not stop the join.
     const std::uint32_t riffSize = state_.Header.RiffSize + static_cast<std::uint32_t>(total) - state_.Header.DataSize;
@@ -62,7 +65,7 @@ class JoinWrite {
     output_.Write(header.data(), header.size());
 
     logPending_ = true;
-    CopyData(first, true);
+    if (!CopyData(first, true)) return false;
     for (int i = 1; i < state_.JoinCount; ++i) {
       FileHandle source;
       if (!OpenSource(i, source)) return false;
@@ -72,7 +75,7 @@ class JoinWrite {
         return false;
       }
       FindDataChunk(source, state_.Header, toolkit_);
-      CopyData(source, false);
+      if (!CopyData(source, false)) return false;
     }
     return true;
   }
@@ -86,11 +89,12 @@ class JoinWrite {
   }
 
   // Exactly the file's data size as read now, in blocks; bytes it lacks are written as zeros.
-  void CopyData(FileHandle& source, bool firstFile) {
+  // False when the user stopped the join.
+  bool CopyData(FileHandle& source, bool firstFile) {
     const std::uint64_t size = state_.Header.DataSize;
     if (!Rewrites(options_)) {
-      CopyUnchanged(source, output_, static_cast<std::int64_t>(size));
-      return;
+      CopyUnchangedReported(source, output_, static_cast<std::int64_t>(size), progress_);
+      return !StopRequested(progress_);
     }
     buffer_.resize(kJoinBlockSize);
     for (std::uint64_t done = 0; done < size; done += kJoinBlockSize) {
@@ -98,13 +102,16 @@ class JoinWrite {
       RewriteBlock(buffer_.data(), block, source, options_, wave_, state_.SineSampleIndex,
                    firstFile && block == kJoinBlockSize, logPending_, toolkit_);
       output_.Write(buffer_.data(), block);
+      if (!ReportAndGoOn(progress_, static_cast<std::int64_t>(block))) return false;
     }
+    return true;
   }
 
   EditorState& state_;
   Toolkit& toolkit_;
   const JoinOptions& options_;
   AtomicOutputFile& output_;
+  WorkProgress* progress_;
   SineWave wave_;
   bool logPending_ = false;
   std::vector<std::uint8_t> buffer_;
@@ -128,16 +135,16 @@ JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPat
   return options;
 }
 
-void Button16Click(EditorState& state, Toolkit& toolkit) {
+void Button16Click(EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
   if (state.JoinCount < 1) return;
   if (!toolkit.RunSaveDialog()) {
     Log(toolkit, toolkit.SaveDialogFileName());
     return;
   }
-  WriteJoinedFile(state, toolkit, ReadJoinOptions(toolkit, toolkit.SaveDialogFileName()));
+  WriteJoinedFile(state, toolkit, ReadJoinOptions(toolkit, toolkit.SaveDialogFileName()), progress);
 }
 
-void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options) {
+void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options, WorkProgress* progress) {
   if (state.JoinCount < 1) return;
   if (toolkit.FileExists(options.OutputPath) && !state.ExtendedMode) {
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
@@ -149,8 +156,11 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
     return;
   }
   state.SineSampleIndex = 0;
-  JoinWrite write(state, toolkit, options, output);
-  if (!write.Run()) return;
+  JoinWrite write(state, toolkit, options, output, progress);
+  if (!write.Run()) {
+    if (StopRequested(progress)) Log(toolkit, CancelledWhileWriting(options.OutputPath));
+    return;
+  }
   switch (output.Commit()) {
     case AtomicOutputFile::CommitResult::Done:
       Log(toolkit, "^finished");

@@ -8,6 +8,7 @@ namespace k7 {
 
 struct EditorState;
 class Toolkit;
+class WorkProgress;
 
 // Everything the writer takes from the window, as plain values.
 struct JoinOptions {
@@ -28,10 +29,12 @@ struct JoinOptions {
 JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPath);
 
 // The save dialog, then WriteJoinedFile; a cancelled dialog logs the name chosen last.
-void Button16Click(EditorState& state, Toolkit& toolkit);
+void Button16Click(EditorState& state, Toolkit& toolkit, WorkProgress* progress = nullptr);
 
 // Writes the join. Every failure shows one box and leaves no file (and an existing file
 // untouched); a number text that does not parse raises PlatformError, with the same effect.
-void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options);
+// `progress` hears of every data byte; a stop it asks for drops the file and logs it.
+void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options,
+                     WorkProgress* progress = nullptr);
 
 }  // namespace k7

@@ -8,8 +8,9 @@
 #include "core/EditorState.h"
 #include "core/FramePosition.h"
 #include "core/Messages.h"
-#include "core/SpliceCopy.h"
+#include "core/ReportedCopy.h"
 #include "core/Toolkit.h"
+#include "core/WorkProgress.h"
 
 namespace k7 {
 namespace {
@@ -28,9 +29,9 @@ std::int64_t StepSize(std::int64_t remaining, std::int16_t blockAlign) {
   return std::min<std::int64_t>(blockAlign, remaining);
 }
 
-// The copy in its steps, each read, its byte pairs exchanged, and written.
+// The copy in its steps, each read, its byte pairs exchanged, written and reported.
 std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
-                         std::int16_t blockAlign) {
+                         std::int16_t blockAlign, WorkProgress* progress) {
   std::vector<std::uint8_t> buffer(kLargeStep);
   std::int64_t written = 0;
   while (written < length) {
@@ -39,6 +40,7 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
     SwapBytePairs(buffer.data(), static_cast<std::size_t>(step));
     output.Write(buffer.data(), static_cast<std::size_t>(step));
     written += step;
+    if (!ReportAndGoOn(progress, step)) break;
   }
   return written;
 }
@@ -55,7 +57,8 @@ std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
 }
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
-                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit) {
+                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit,
+                 WorkProgress* progress) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);
   if (static_cast<std::int64_t>(range.EndMs) - range.StartMs <= 0 || range.StartMs < 0) return -1;
@@ -96,9 +99,10 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   std::int64_t written = 0;
   if (length > 0) {
     // Unchanged bytes need not pass through our memory: the steps only matter for the swap.
-    written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign)
-                                : CopyUnchanged(source, output, length);
+    written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign, progress)
+                                : CopyUnchangedReported(source, output, length, progress);
   }
+  if (StopRequested(progress)) return -1;  // the temporary goes with `output`
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 
   switch (output.Commit()) {

@@ -11,6 +11,7 @@ namespace k7 {
 struct EditorState;
 class FileHandle;
 class Toolkit;
+class WorkProgress;
 
 struct SegmentRange {
   std::int32_t StartMs = 0;
@@ -31,8 +32,10 @@ std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count);
 
 // Writes the segment of the open source (parsed, so that state.Header and state.DataStart
 // describe it) to outputPath, logging each stage. 0 when written, -1 on every early stop and
-// failure; a failure leaves no file and any earlier file at outputPath untouched.
+// failure; a failure leaves no file and any earlier file at outputPath untouched. The bytes are
+// reported to `progress`; a stop it asks for ends the copy and drops the file, as a failure does.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
-                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit);
+                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit,
+                 WorkProgress* progress = nullptr);
 
 }  // namespace k7

@@ -7,7 +7,9 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
+#include "core/WorkProgress.h"
 #include "split/SegmentWriter.h"
+#include "split/SplitPlan.h"
 
 namespace k7 {
 namespace {
@@ -24,7 +26,9 @@ class HiddenWhileRunning {
   Toolkit& toolkit_;
 };
 
-void WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options) {
+// False when the user stopped the run while the row's file was being written.
+bool WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
+              WorkProgress* progress) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
@@ -34,13 +38,17 @@ void WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source,
       SegmentPath(toolkit.ShownDirectory(), toolkit.CellText(kTitleColumn, row));
   if (!path) {
     ShowError(toolkit, msg::kSegmentCannotOpen, msg::kJapaneseErrorTitle);
-    return;
+    return true;
   }
   if (toolkit.FileExists(*path) && !state.ExtendedMode) {
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
-    return;
+    return true;
   }
-  WriteSegment(range, *path, source, options, state, toolkit);
+  if (WriteSegment(range, *path, source, options, state, toolkit, progress) != 0 && StopRequested(progress)) {
+    Log(toolkit, CancelledWhileWriting(*path));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -52,7 +60,7 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
   return (std::filesystem::path(directory) / (title + ".wav")).string();
 }
 
-void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options) {
+void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   FileHandle source = FileHandle::OpenForReading(toolkit.OpenDialogFileName());
@@ -63,9 +71,15 @@ void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options)
   if (!ParseWaveHeader(source, state.Header, toolkit)) return;
   state.DataStart = source.Tell();
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
+  if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
-    if (toolkit.CellText(kFlagColumn, row) == "WRITE") WriteRow(row, state, toolkit, source, options);
+    if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
+    if (StopRequested(progress)) {
+      Log(toolkit, CancelledBeforeRow(row));
+      return;
+    }
+    if (!WriteRow(row, state, toolkit, source, options, progress)) return;
   }
 }
 

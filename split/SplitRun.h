@@ -10,6 +10,7 @@ namespace k7 {
 struct EditorState;
 struct SplitOptions;
 class Toolkit;
+class WorkProgress;
 
 // The file a row's title names in `directory`, or nothing when the title cannot name a file
 // there (empty, ".", "..", or holding a path separator).
@@ -17,6 +18,9 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 
 // Reads the source path, the table and the output directory through `toolkit`. A cell that is
 // not a whole number ends the run with PlatformError after the rows before it are written.
-void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options);
+// `progress` hears of every byte; a stop it asks for ends the run at the file in hand, which is
+// dropped, and logs where.
+void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options,
+              WorkProgress* progress = nullptr);
 
 }  // namespace k7

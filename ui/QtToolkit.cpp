@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <utility>
 
@@ -30,7 +31,12 @@ QPlainTextEdit* QtToolkit::PaneWidget(Pane pane) const {
   return pane == Pane::Log ? widgets_.logPane : widgets_.statusPane;
 }
 
-void QtToolkit::AppendLine(Pane pane, std::string_view line) { PaneWidget(pane)->appendPlainText(Q(line)); }
+void QtToolkit::AppendLine(Pane pane, std::string_view line) {
+  QPlainTextEdit* widget = PaneWidget(pane);
+  widget->appendPlainText(Q(line));
+  // The log follows its latest line, wherever the user left the text cursor.
+  if (pane == Pane::Log) widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum());
+}
 
 void QtToolkit::ClearPane(Pane pane) { PaneWidget(pane)->clear(); }
 

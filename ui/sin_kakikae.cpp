@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "core/OpenSource.h"
@@ -20,11 +21,13 @@
 #include "segments/MarksFile.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
+#include "ui/BusyControls.h"
 #include "ui/ControlTable.h"
 #include "ui/DirectoryList.h"
 #include "ui/EventGuard.h"
 #include "ui/FileDrops.h"
 #include "ui/PlayBar.h"
+#include "ui/ProgressPanel.h"
 #include "ui/QtToolkit.h"
 #include "ui/StartUp.h"
 #include "analysis/PcmLayout.h"
@@ -99,6 +102,8 @@ QPlainTextEdit* CreateMemo(const ControlSpec& control, QWidget* parent) {
   const Qt::ScrollBarPolicy bars = control.name == "Memo1" ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
   memo->setHorizontalScrollBarPolicy(bars);
   memo->setVerticalScrollBarPolicy(bars);
+  // The status pane's two lines of a split ("+Now Writing..." and the row) fit its 33 pixels.
+  if (control.name == "Memo2") memo->document()->setDocumentMargin(1);
   return memo;
 }
 
@@ -123,12 +128,13 @@ TForm1::TForm1(Prompter& prompter, QWidget* parent) : QWidget(parent), playerHos
                         findChild<QPlainTextEdit*>("Memo1"), findChild<QPlainTextEdit*>("Memo2"),
                         findChild<DirectoryList*>("DirectoryListBox1"), openDialog1_, saveDialog1_},
       prompter);
+  CreateLongWork();
   BindEvents();
   Guarded([this] { InitialiseMainWindow(state_, *toolkit_); });
   timer1_->start();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { longWork_->CancelAndWait(); }
 
 Toolkit& TForm1::toolkit() { return *toolkit_; }
 
@@ -182,6 +188,16 @@ void TForm1::CreateDialogs() {
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(*toolkit_, handler); }
 
+void TForm1::CreateLongWork() {
+  longWork_ = std::make_unique<LongWork>(*toolkit_);
+  busyControls_ = std::make_unique<BusyControls>(*this);
+  connect(longWork_.get(), &LongWork::Started, this, [this] { busyControls_->Disable(); });
+  connect(longWork_.get(), &LongWork::Finished, this, [this] { busyControls_->Restore(); });
+  waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));
+}
+
+void TForm1::StartWork(LongWork::Work work) { longWork_->Start(std::move(work)); }
+
 void TForm1::OnClick(const char* button, std::function<void()> handler) {
   connect(findChild<QPushButton*>(button), &QPushButton::clicked, this,
           [this, handler = std::move(handler)] { Guarded(handler); });
@@ -200,18 +216,23 @@ void TForm1::BindEvents() {
   OnClick("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
   OnClick("Button5", [this] { OpenMarksFile(state_, *toolkit_); });
   OnClick("Button6", [this] {
-    RunSplit(state_, *toolkit_, {toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")});
+    const SplitOptions options{toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")};
+    StartWork([this, options](Toolkit& toolkit, WorkProgress* progress) { RunSplit(state_, toolkit, options, progress); });
   });
-  OnClick("Button7", [this] { Button7Click(*toolkit_); });
+  OnClick("Button7", [this] { StartWork([](Toolkit& toolkit, WorkProgress*) { Button7Click(toolkit); }); });
   OnClick("Button15", [this] { Button15Click(state_, *toolkit_); });
-  OnClick("Button16", [this] { Button16Click(state_, *toolkit_); });
+  OnClick("Button16", [this] {
+    StartWork([this](Toolkit& toolkit, WorkProgress* progress) { Button16Click(state_, toolkit, progress); });
+  });
   OnClick("Button17", [this] { ClearSegmentTable(state_, *toolkit_); });
   auto* directories = findChild<DirectoryList*>("DirectoryListBox1");
   connect(findChild<DriveList*>("DriveComboBox1"), &DriveList::VolumeChosen, directories, &DirectoryList::ShowDirectory);
   connect(directories, &DirectoryList::Changed, this,
           [this] { Guarded([this] { DirectoryListBox1Change(*toolkit_); }); });
-  connect(timer1_, &QTimer::timeout, this,
-          [this, &player] { Guarded([this, &player] { Timer1Timer(state_, *toolkit_, player); }); });
+  // While long work runs the status pane shows its progress lines; the refresh comes after.
+  connect(timer1_, &QTimer::timeout, this, [this, &player] {
+    if (!longWork_->running()) Guarded([this, &player] { Timer1Timer(state_, *toolkit_, player); });
+  });
   const std::pair<const char*, std::int32_t> steps[] = {{"Button8", -60000}, {"Button9", -10000}, {"Button10", -2000},
                                                         {"Button11", 2000},   {"Button12", 10000},  {"Button13", 60000}};
   for (const auto& [button, step] : steps) {
@@ -251,6 +272,8 @@ void TForm1::LayOutBand() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Work still running stops at its file in hand, which it drops, before the window goes.
+  longWork_->CancelAndWait();
   // Closing the window by its frame ends the run as "終了" does: the device is released.
   if (playerHost_.player().IsOpen()) playerHost_.player().Close();
   QWidget::closeEvent(event);

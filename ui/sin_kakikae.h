@@ -9,11 +9,13 @@
 
 #include "core/EditorState.h"
 #include "media/PlayerHost.h"
+#include "ui/LongWork.h"
 
 class QFileDialog;
 
 namespace k7 {
 
+class BusyControls;
 class Prompter;
 class QtToolkit;
 class WaveBand;
@@ -30,6 +32,8 @@ class TForm1 : public QWidget {
   Toolkit& toolkit();
   // The band under the designed controls.
   WaveBand* waveBand() const { return waveBand_; }
+  // The split, the join and the list-file save run here, off the user-interface thread.
+  LongWork& longWork() { return *longWork_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -42,6 +46,8 @@ class TForm1 : public QWidget {
   void BindEvents();
   void OnClick(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
+  void CreateLongWork();
+  void StartWork(LongWork::Work work);
 
   EditorState state_;
   PlayerHost playerHost_;
@@ -50,6 +56,8 @@ class TForm1 : public QWidget {
   QFileDialog* saveDialog1_ = nullptr;
   WaveBand* waveBand_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
+  std::unique_ptr<BusyControls> busyControls_;
+  std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first
 };
 
 }  // namespace k7

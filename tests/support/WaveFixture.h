@@ -45,6 +45,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The names of the entries of `directory`, hidden ones included, in order.
+std::vector<std::string> EntryNames(const std::filesystem::path& directory);
+
 void WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 

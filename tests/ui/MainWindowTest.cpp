@@ -219,6 +219,7 @@ TEST_F(MainWindowTest, MarkSaveLoadAndSplitThroughTheButtons) {
   EXPECT_EQ(form->state().MarkRow, 2);
 
   Button("Button7")->click();
+  form->longWork().Wait();
   Button("Button17")->click();
   EXPECT_EQ(grid->item(1, 3)->text(), "");
   Button("Button5")->click();
@@ -227,6 +228,7 @@ TEST_F(MainWindowTest, MarkSaveLoadAndSplitThroughTheButtons) {
   std::filesystem::create_directory(dir.path() / "out");
   form->findChild<DirectoryList*>("DirectoryListBox1")->ShowDirectory(QString::fromStdString(dir.File("out")));
   Button("Button6")->click();
+  form->longWork().Wait();
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / "0.wav"));
   EXPECT_EQ(test::ReadFile(dir.File("out/1.wav")).size(), 44u + 300u * 176400u / 1000u);
   EXPECT_FALSE(Button("Button6")->isHidden());
@@ -245,6 +247,7 @@ TEST_F(MainWindowTest, JoinThroughTheButtonsWithTheEditsValues) {
   form->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
   form->findChild<QLineEdit*>("Edit1")->setText("2000");
   Button("Button16")->click();
+  form->longWork().Wait();
   EXPECT_EQ(prompter.dialogs, (std::vector<std::string>{"OpenDialog1", "OpenDialog1", "SaveDialog1"}));
   EXPECT_EQ(Lines(form.get(), "Memo1").last(), "^finished");
   EXPECT_TRUE(Lines(form.get(), "Memo1").contains("making sin freq is 2000"));
