@@ -252,8 +252,13 @@ void WaveView::PaintCursor(QPainter& painter) {
   painter.drawLine(QPointF(cursorColumn_ + 0.5, 0), QPointF(cursorColumn_ + 0.5, height()));
 }
 
+bool WaveView::TableEditable() const {
+  const auto* grid = window()->findChild<QWidget*>("StringGrid1");
+  return grid != nullptr && grid->isEnabled();
+}
+
 std::optional<WaveView::EdgeGrab> WaveView::EdgeAt(double x) const {
-  if (toolkit_ == nullptr) return std::nullopt;
+  if (toolkit_ == nullptr || !TableEditable()) return std::nullopt;
   std::optional<EdgeGrab> nearest;
   double distance = kEdgeGrabPixels + 1;
   for (const SegmentSpan& span : ReadSegmentSpans(*toolkit_)) {

@@ -68,6 +68,8 @@ class WaveView : public QWidget {
   void Tick();
   void RunGuarded(const std::function<void()>& handler);
   std::optional<EdgeGrab> EdgeAt(double x) const;
+  // Edges move only while the table itself may be changed (not during a split).
+  bool TableEditable() const;
   std::optional<int> SpanRowAt(double x) const;
   std::optional<LanePeak> ColumnPeak(int lane, int x);
   void WantFramePeaks();

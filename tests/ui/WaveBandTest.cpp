@@ -204,6 +204,18 @@ TEST_F(WaveBandLayoutTest, DraggingAnEdgeRewritesItsCellAndTypedCellsMoveTheEdge
   EXPECT_EQ(Cell(1, 0), "WRITE");
 }
 
+TEST_F(WaveBandLayoutTest, EdgesStayWhileTheTableIsLocked) {
+  ShowWindow();
+  OpenSource();
+  SetCell(1, 0, "WRITE");
+  SetCell(2, 0, "1000");
+  SetCell(3, 0, "2000");
+  // A split in progress locks the table; a drag must not change the rows it is reading.
+  Grid()->setEnabled(false);
+  Drag(XOfMs(View()->timeView(), 2000), 600);
+  EXPECT_EQ(Cell(3, 0), "2000");
+}
+
 TEST_F(WaveBandLayoutTest, DraggingElsewherePansAZoomedView) {
   ShowWindow();
   OpenSource();
