@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +18,14 @@ namespace {
 // A slot is filled by its owner alone, then published as Listed; the handler takes a Listed slot
 // before it reads the path, so a path is never rewritten while the handler reads it.
 enum SlotState : int { kFree, kFilling, kListed, kTakenByHandler };
+
+// Set by the handler before it walks the table: a file not yet claimed then is never made.
+std::atomic<bool> gDying{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may use only lock-free atomics");
+// How long the handler waits for another thread to finish making a file (its open) before the
+// process dies regardless.
+constexpr int kFillingWaits = 2000;
+constexpr long kFillingWaitNanos = 1'000'000;
 
 struct Slot {
   std::atomic<int> state{kFree};
@@ -36,7 +45,8 @@ sigset_t FatalSignalSet() {
   return set;
 }
 
-// While it lives, the fatal signals wait on this thread: a file is never made without being listed.
+// While it lives, the fatal signals wait on this thread; the kernel then hands them to another
+// thread, whose handler waits until the file being made here is listed.
 class FatalSignalsHeld {
  public:
   FatalSignalsHeld() {
@@ -64,7 +74,13 @@ int ClaimSlot(const std::string& path) {
 
 // Only async-signal-safe calls from here on.
 void RemoveListedFilesAndDie(int signal) {
+  gDying.store(true);
   for (Slot& slot : gSlots) {
+    // A slot being filled belongs to a thread that holds these signals back, so never this one.
+    for (int wait = 0; wait < kFillingWaits && slot.state.load() == kFilling; ++wait) {
+      const timespec pause{0, kFillingWaitNanos};
+      ::nanosleep(&pause, nullptr);
+    }
     int expected = kListed;
     if (slot.state.compare_exchange_strong(expected, kTakenByHandler)) ::unlink(slot.path);
   }
@@ -87,8 +103,15 @@ FileHandle CreateListedFile(const std::string& path, mode_t mode, int& slot) {
     errno = ENAMETOOLONG;
     return {};
   }
-  slot = ClaimSlot(path);
   FatalSignalsHeld held;
+  slot = ClaimSlot(path);
+  if (gDying.load()) {
+    // The process is dying by a signal another thread took: make nothing it cannot remove.
+    if (slot >= 0) gSlots[static_cast<std::size_t>(slot)].state.store(kFree);
+    slot = -1;
+    errno = EINTR;
+    return {};
+  }
   FileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   const int openError = errno;
   if (slot >= 0) {
