@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
@@ -32,7 +33,7 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
                          std::int16_t blockAlign) {
   std::vector<std::uint8_t> buffer(kLargeStep);
   std::int64_t written = 0;
-  while (written < length) {
+  while (written < length && !output.failed()) {
     const std::int64_t step = StepSize(length - written, blockAlign);
     ReadOrZero(source, buffer.data(), static_cast<std::size_t>(step));
     SwapBytePairs(buffer.data(), static_cast<std::size_t>(step));
@@ -49,7 +50,13 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int1
   d = d * 0.001;
   d = d * static_cast<double>(sampleRate);
   const auto frames = static_cast<std::int64_t>(d);  // truncation toward zero, never rounding
-  return frames * blockAlign;
+  // A crafted rate and frame size can pass the 64-bit range; such an offset lies beyond any
+  // file, and saturating keeps it there with its sign.
+  std::int64_t offset = 0;
+  if (__builtin_mul_overflow(frames, std::int64_t{blockAlign}, &offset)) {
+    return (frames < 0) != (blockAlign < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  return offset;
 }
 
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
@@ -66,7 +73,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   const WaveHeader& header = state.Header;
   const std::int64_t startByte = MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign);
   const std::int64_t endByte = std::min<std::int64_t>(
-      MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign), header.DataSize);
+      MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign), header.DataPresent);
   Log(toolkit, " start=" + std::to_string(startByte) + "  end=" + std::to_string(endByte));
 
   const std::int64_t length = endByte - startByte;

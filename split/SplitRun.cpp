@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
+#include "segments/TitleCharacters.h"
 #include "split/SegmentWriter.h"
 
 namespace k7 {
@@ -46,7 +47,8 @@ void WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source,
 }  // namespace
 
 std::optional<std::string> SegmentPath(const std::string& directory, const std::string& title) {
-  if (title.empty() || title == "." || title == ".." || title.find('/') != std::string::npos) {
+  if (title.empty() || title == "." || title == ".." || title.find('/') != std::string::npos ||
+      HoldsControlCharacter(title)) {
     return std::nullopt;
   }
   return (std::filesystem::path(directory) / (title + ".wav")).string();
