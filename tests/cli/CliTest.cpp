@@ -213,7 +213,7 @@ TEST_F(CliTest, UnboundedOrMissingListFilesAreRefused) {
 }
 
 TEST_F(CliTest, AUtf8ListFileNamesTheSegmentsInUtf8) {
-  WriteList("\xEF\xBB\xBF1 WRITE 0 1000 イントロ\r\n2 WRITE 1000 2000 一曲目\r\n");
+  WriteList("\xEF\xBB\xBF" "1 WRITE 0 1000 イントロ\r\n2 WRITE 1000 2000 一曲目\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(std::filesystem::exists(Out("イントロ.wav")));

@@ -12,6 +12,7 @@
 #include "join/SampleRewrite.h"
 #include "support/FakeToolkit.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReferenceSine.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -381,9 +382,9 @@ TEST_F(JoinTest, TheSineRunsOnAcrossFilesAndRestartsWithEveryWrite) {
   wave.Period = 44.1;
   wave.TwoChannels = true;
   for (std::int64_t frame : {0, 249, 250, 499}) {
-    const SamplePair pair = SineFrame(wave, frame);
     const std::size_t at = 44 + 4 * static_cast<std::size_t>(frame);
-    EXPECT_EQ(static_cast<std::int16_t>(first[at] | first[at + 1] << 8), pair.first) << frame;
+    EXPECT_EQ(static_cast<std::int16_t>(first[at] | first[at + 1] << 8), test::ReferenceSample(wave, frame, false))
+        << frame;
   }
 }
 

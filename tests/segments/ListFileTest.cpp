@@ -187,7 +187,7 @@ TEST_P(ListFileEncodings, TitlesReadAsTheFileWasWritten) {
 INSTANTIATE_TEST_SUITE_P(
     ListFile, ListFileEncodings,
     testing::Values(EncodingCase{"shiftJis", "1 WRITE 0 10 \x83\x43\x83\x93\x83\x67\x83\x8d\r\n", "イントロ"},
-                    EncodingCase{"utf8WithByteOrderMark", "\xEF\xBB\xBF1 WRITE 0 10 イントロ\r\n", "イントロ"},
+                    EncodingCase{"utf8WithByteOrderMark", "\xEF\xBB\xBF" "1 WRITE 0 10 イントロ\r\n", "イントロ"},
                     EncodingCase{"utf8ValidAsShiftJisToo", "1 WRITE 0 10 イントロ\r\n", "イントロ"},
                     EncodingCase{"utf8", "1 WRITE 0 10 一曲目\n", "一曲目"},
                     EncodingCase{"byteOrderMarkOnALineOfItsOwn", "\xEF\xBB\xBF\r\n1 WRITE 0 10 一曲目\r\n", "一曲目"}),

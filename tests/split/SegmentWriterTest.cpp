@@ -262,7 +262,8 @@ TEST_F(SegmentWriterTest, TheSizeLineIsSigned) {
   toolkit.log.clear();
   ASSERT_EQ(Write({0, 10}), 0);
   EXPECT_EQ(toolkit.log[3], " size  =-2237");  // 2^32 - 1 - 4000 + 1764
-  EXPECT_EQ(Bytes(Output().begin() + 4, Output().begin() + 8), Le32(0xFFFFF743u));
+  const Bytes out = Output();
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(0xFFFFF743u));
 }
 
 TEST_F(SegmentWriterTest, TheRiffSizeCountsTheSourcesOtherChunks) {
