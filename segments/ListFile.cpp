@@ -30,8 +30,8 @@ constexpr const char* kNoTitle = "NO_TITLE ";
 
 constexpr std::size_t kMaxLineBytes = 65536;
 
-// The file's lines, read in blocks. A line longer than kMaxLineBytes is not kept: it is
-// reported as too long, so that no file (a device, a line without end) grows memory unbounded.
+// The file's lines, read in blocks. A line longer than kMaxLineBytes is reported as too long,
+// and reading ends there, so that no file (a device, a line without end) grows memory or runs on.
 class LineReader {
  public:
   struct Line {
@@ -45,26 +45,22 @@ class LineReader {
     Line line;
     for (;;) {
       if (next_ == end_ && !Fill()) {
-        if (line.bytes.empty() && !line.tooLong && !pendingText_) return std::nullopt;
-        pendingText_ = false;
+        if (line.bytes.empty()) return std::nullopt;
         return line;
       }
       const char* begin = buffer_.data() + next_;
       const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - next_));
       const std::size_t take = newline ? static_cast<std::size_t>(newline - begin) : end_ - next_;
-      if (!line.tooLong) {
-        if (line.bytes.size() + take > kMaxLineBytes) {
-          line.tooLong = true;
-          line.bytes.clear();
-        } else {
-          line.bytes.append(begin, take);
-        }
+      if (line.bytes.size() + take > kMaxLineBytes) {
+        // Nothing after it is read: the rest of the line may never end (a device).
+        line.tooLong = true;
+        line.bytes.clear();
+        return line;
       }
+      line.bytes.append(begin, take);
       next_ += take;
-      pendingText_ = take > 0;
       if (newline) {
         ++next_;
-        pendingText_ = false;
         return line;
       }
     }
@@ -83,7 +79,6 @@ class LineReader {
   std::array<char, 65536> buffer_{};
   std::size_t next_ = 0;
   std::size_t end_ = 0;
-  bool pendingText_ = false;  // bytes of an unfinished line were read
 };
 
 // Blank-separated tokens of one line: single-byte blanks only, which never occur inside a
@@ -180,13 +175,14 @@ RowLineResult RowLine(const Toolkit& toolkit, int row) {
   const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
   const std::string title = toolkit.CellText(kTitleColumn, row);
   if (HoldsFieldSeparator(flag) || HoldsFieldSeparator(title)) {
-    return {.Refusal = msg::kListCellHoldsBlank};
+    return {{}, msg::kListCellHoldsBlank};
   }
   const auto flagBytes = flag.empty() ? std::optional<std::string>(kNullWord) : Utf8ToCp932(flag);
   const auto titleBytes = title.empty() ? std::optional<std::string>(kNoTitle) : Utf8ToCp932(title);
-  if (!flagBytes || !titleBytes) return {.Refusal = msg::kListCellNotShiftJis};
-  return {.Text = std::to_string(number) + " " + *flagBytes + " " + std::to_string(start) + " " +
-         std::to_string(end) + " " + *titleBytes + kLineEnd};
+  if (!flagBytes || !titleBytes) return {{}, msg::kListCellNotShiftJis};
+  return {std::to_string(number) + " " + *flagBytes + " " + std::to_string(start) + " " + std::to_string(end) +
+              " " + *titleBytes + kLineEnd,
+          {}};
 }
 
 }  // namespace
