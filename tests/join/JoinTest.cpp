@@ -39,6 +39,10 @@ class JoinTest : public testing::Test {
     AddJoinFile(state, toolkit, path);
     return path;
   }
+  void AddWave(const std::string& name, const test::WaveSpec& recipe) {
+    test::WriteFile(dir.File(name), test::BuildWave(recipe));
+    AddJoinFile(state, toolkit, dir.File(name));
+  }
   JoinOptions Options() {
     JoinOptions options;
     options.OutputPath = dir.File("joined.wav");
@@ -247,8 +251,7 @@ TEST_P(JoinFormatCheck, EachFieldOnItsOwnStopsTheJoin) {
   recipe.channels = GetParam().channels;
   recipe.bitsPerSample = GetParam().bits;
   recipe.data = test::CountingData(1200);
-  test::WriteFile(dir.File("b.wav"), test::BuildWave(recipe));
-  AddJoinFile(state, toolkit, dir.File("b.wav"));
+  AddWave("b.wav", recipe);
   WriteJoinedFile(state, toolkit, Options());
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Data format isn't same", "ErrorMessage", BoxIcon::None}}));
   EXPECT_FALSE(OutputExists());
@@ -276,8 +279,7 @@ TEST_F(JoinTest, AThreeChannelSineHasOneSamplePerFrame) {
   test::WaveSpec recipe;
   recipe.channels = 3;
   recipe.data = test::CountingData(6 * 4);
-  test::WriteFile(dir.File("three.wav"), test::BuildWave(recipe));
-  AddJoinFile(state, toolkit, dir.File("three.wav"));
+  AddWave("three.wav", recipe);
   JoinOptions options = Options();
   options.SineWave = true;
   WriteJoinedFile(state, toolkit, options);
@@ -435,8 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JoinTest, AbsoluteValuesRewriteTheData) {
   test::WaveSpec recipe;
   recipe.data = {0x00, 0x80, 0xFB, 0xFF, 0x07, 0x00};  // -32768, -5, 7
-  test::WriteFile(dir.File("a.wav"), test::BuildWave(recipe));
-  AddJoinFile(state, toolkit, dir.File("a.wav"));
+  AddWave("a.wav", recipe);
   JoinOptions options = Options();
   options.AbsoluteValue = true;
   WriteJoinedFile(state, toolkit, options);

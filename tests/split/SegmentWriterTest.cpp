@@ -201,21 +201,6 @@ TEST_F(SegmentWriterTest, SixByteFramesEndWithAShortStep) {
   EXPECT_EQ(Output(), expected);
 }
 
-TEST_F(SegmentWriterTest, ThreeByteFramesLeaveEachStepsLastByte) {
-  test::WaveSpec recipe;
-  recipe.channels = 1;
-  recipe.bitsPerSample = 24;
-  recipe.sampleRate = 1000;
-  recipe.data = test::CountingData(9000);
-  MakeSource(recipe);
-  ASSERT_EQ(Write({0, 1000}, {.RawData = true, .SwapBytes = true}), 0);  // 3000 bytes
-  Bytes expected = DataRange(0, 3000);
-  SwapBytePairs(expected.data(), 1024);
-  for (std::size_t at = 1024; at + 3 <= 3000; at += 3) SwapBytePairs(expected.data() + at, 3);
-  SwapBytePairs(expected.data() + 2998, 2);
-  EXPECT_EQ(Output(), expected);
-}
-
 // Which bytes of a 24-bit segment are exchanged shows every step: 1024 bytes while more than
 // 2048 remain, then one frame at a time.
 struct StepCase {
@@ -248,6 +233,7 @@ TEST_P(SegmentWriterSteps, TwentyFourBitSwap) {
 
 INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentWriterSteps,
                          testing::Values(StepCase{834, 1},    // 2502 bytes: 1024, then frames from 1024
+                                         StepCase{1000, 1},   // 3000
                                          StepCase{1024, 1}));  // 3072: exactly 2048 left goes frame by frame
 
 TEST_F(SegmentWriterTest, TheSizeLineIsSigned) {
