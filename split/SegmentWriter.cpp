@@ -82,7 +82,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
-  AtomicOutputFile output(outputPath);
+  AtomicOutputFile output(outputPath, {.mayReplace = state.ExtendedMode, .source = &source});
   if (!output.valid()) {
     ShowError(toolkit, msg::kSegmentCannotOpen, msg::kJapaneseErrorTitle);
     return -1;
@@ -116,6 +116,9 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
       return 0;
     case AtomicOutputFile::CommitResult::ChmodFailed:
       ShowError(toolkit, msg::kCannotChmod, msg::kErrorTitle);
+      return -1;
+    case AtomicOutputFile::CommitResult::TargetExists:
+      ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
       return -1;
     case AtomicOutputFile::CommitResult::WriteFailed:
       break;

@@ -316,6 +316,7 @@ TEST_F(SegmentWriterTest, ASourceCutShortIsCutAtItsEnd) {
 TEST_F(SegmentWriterTest, ASourceThatShrinksDuringTheRunIsPaddedWithZeros) {
   MakeSource(2, 44100, 16, 8000);
   std::filesystem::resize_file(dir.File("source.wav"), 44 + 1000);
+  state.ExtendedMode = true;  // the second write replaces the first
   for (const SplitOptions options : {SplitOptions{.RawData = true}, SplitOptions{.RawData = true, .SwapBytes = true}}) {
     ASSERT_EQ(Write({0, 20}, options), 0);  // 3528 bytes
     Bytes expected = DataRange(0, 1000);
@@ -328,6 +329,7 @@ TEST_F(SegmentWriterTest, ASourceThatShrinksDuringTheRunIsPaddedWithZeros) {
 TEST_F(SegmentWriterTest, ExistingFileIsReplacedWhole) {
   MakeSource(2, 44100, 16, 8000);
   test::WriteFile(dir.File("out.wav"), Bytes(100000, 0xEE));
+  state.ExtendedMode = true;  // only the extended mode writes over a file
   ASSERT_EQ(Write({0, 10}), 0);
   EXPECT_EQ(Output().size(), 44u + 1764u);
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.wav", "source.wav"}));

@@ -1,0 +1,124 @@
+#include "analysis/BlockPeaks.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include "core/FileHandle.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Bytes;
+
+struct PeakCase {
+  const char* name;
+  int channels;
+  int bytesPerSample;
+  std::int64_t frames;
+  std::int64_t framesPerBlock;
+};
+
+Bytes RandomFrames(const PeakCase& c) {
+  std::mt19937 random(static_cast<unsigned>(c.frames * 31 + c.channels * 7 + c.bytesPerSample));
+  Bytes bytes(static_cast<std::size_t>(c.frames * c.channels * c.bytesPerSample));
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+// The peaks worked out sample by sample, independently of the block loop.
+std::vector<SamplePeak> BruteForcePeaks(const Bytes& bytes, const PeakCase& c) {
+  std::vector<SamplePeak> peaks;
+  const int align = c.channels * c.bytesPerSample;
+  for (std::int64_t first = 0; first < c.frames; first += c.framesPerBlock) {
+    for (int channel = 0; channel < c.channels; ++channel) {
+      std::vector<std::int32_t> samples;
+      for (std::int64_t f = first; f < std::min(c.frames, first + c.framesPerBlock); ++f) {
+        const std::uint8_t* p = bytes.data() + f * align + channel * c.bytesPerSample;
+        std::int64_t value = 0;
+        for (int b = c.bytesPerSample - 1; b >= 0; --b) value = value * 256 + p[b];
+        if (c.bytesPerSample == 1) {
+          value -= 128;
+        } else if (value >= (std::int64_t{1} << (8 * c.bytesPerSample - 1))) {
+          value -= std::int64_t{1} << (8 * c.bytesPerSample);
+        }
+        samples.push_back(static_cast<std::int32_t>(value * (std::int64_t{1} << (32 - 8 * c.bytesPerSample))));
+      }
+      const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+      peaks.push_back({*low, *high});
+    }
+  }
+  return peaks;
+}
+
+class BlockPeaksTest : public ::testing::TestWithParam<PeakCase> {};
+
+TEST_P(BlockPeaksTest, FileScanMatchesSampleBySample) {
+  const PeakCase& c = GetParam();
+  const Bytes frames = RandomFrames(c);
+  test::TempDir dir;
+  constexpr std::int64_t kHeaderBytes = 44;
+  Bytes file(kHeaderBytes, 0xEE);
+  file.insert(file.end(), frames.begin(), frames.end());
+  test::WriteFile(dir.File("source.wav"), file);
+  FileHandle handle = FileHandle::OpenForReading(dir.File("source.wav"));
+
+  const PcmLayout layout{c.channels, c.bytesPerSample, c.channels * c.bytesPerSample};
+  std::vector<SamplePeak> scanned;
+  std::int64_t expectedBlock = 0;
+  const ScanResult result = ScanBlockPeaks(
+      {handle.fd(), kHeaderBytes, 0, c.frames, layout, c.framesPerBlock},
+      [&](std::int64_t firstBlock, std::span<const SamplePeak> peaks) {
+        EXPECT_EQ(firstBlock, expectedBlock);
+        expectedBlock += static_cast<std::int64_t>(peaks.size()) / c.channels;
+        scanned.insert(scanned.end(), peaks.begin(), peaks.end());
+      });
+
+  EXPECT_EQ(result, ScanResult::Done);
+  const std::vector<SamplePeak> expected = BruteForcePeaks(frames, c);
+  ASSERT_EQ(scanned.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(scanned[i].Min, expected[i].Min) << "entry " << i;
+    EXPECT_EQ(scanned[i].Max, expected[i].Max) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, BlockPeaksTest,
+    ::testing::Values(PeakCase{"u8_mono", 1, 1, 1000, 64}, PeakCase{"s16_stereo", 2, 2, 300001, 256},
+                      PeakCase{"s24_stereo", 2, 3, 70001, 441}, PeakCase{"s32_mono", 1, 4, 5000, 4096},
+                      PeakCase{"s16_three_channels", 3, 2, 9999, 100}, PeakCase{"block_larger_than_buffer", 2, 2, 600000, 300000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BlockPeaksScan, ShortFileEndsWithThePartialBlock) {
+  test::TempDir dir;
+  const Bytes frames(2 * 2 * 150, 0);  // 150 stereo 16-bit frames of silence
+  test::WriteFile(dir.File("short.wav"), frames);
+  FileHandle handle = FileHandle::OpenForReading(dir.File("short.wav"));
+  std::int64_t blocks = 0;
+  const ScanResult result = ScanBlockPeaks({handle.fd(), 0, 0, 1000, {2, 2, 4}, 100},
+                                           [&](std::int64_t, std::span<const SamplePeak> peaks) {
+                                             blocks += static_cast<std::int64_t>(peaks.size()) / 2;
+                                           });
+  EXPECT_EQ(result, ScanResult::EndOfFile);
+  EXPECT_EQ(blocks, 2);
+}
+
+TEST(BlockPeaksScan, CancelStopsBeforeReading) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("any.wav"), Bytes(4000, 0));
+  FileHandle handle = FileHandle::OpenForReading(dir.File("any.wav"));
+  const std::atomic<bool> cancel{true};
+  bool called = false;
+  const ScanResult result = ScanBlockPeaks({handle.fd(), 0, 0, 1000, {2, 2, 4}, 10},
+                                           [&](std::int64_t, std::span<const SamplePeak>) { called = true; }, &cancel);
+  EXPECT_EQ(result, ScanResult::Cancelled);
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace k7
