@@ -9,5 +9,5 @@ build="$root/build/fuzz"
   CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_FLAGS=-O1 \
     -DKOLBRANE7_FUZZ=ON -DKOLBRANE7_GUI=OFF > /dev/null
 cmake --build "$build" --target parse_wave_header_fuzz kolbrane7-cli
-"$build/parse_wave_header_fuzz" "$root"/tests/corpus/*.wav
+"$build/fuzz/parse_wave_header_fuzz" "$root"/tests/corpus/*.wav
 "$root/tests/corpus/run.sh" "$build/app/kolbrane7-cli"
