@@ -7,6 +7,7 @@
 
 #include "core/AtomicOutputFile.h"
 #include "core/EditorState.h"
+#include "core/FramePosition.h"
 #include "core/Messages.h"
 #include "core/SpliceCopy.h"
 #include "core/Toolkit.h"
@@ -46,15 +47,13 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
 }  // namespace
 
 std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
-  double d = static_cast<double>(ms);
-  d = d * 0.001;
-  d = d * static_cast<double>(sampleRate);
-  const auto frames = static_cast<std::int64_t>(d);  // truncation toward zero, never rounding
+  const std::int64_t frames = MsToFrame(ms, sampleRate);
   // A crafted rate and frame size can pass the 64-bit range; such an offset lies beyond any
   // file, and saturating keeps it there with its sign.
   std::int64_t offset = 0;
   if (__builtin_mul_overflow(frames, std::int64_t{blockAlign}, &offset)) {
-    return (frames < 0) != (blockAlign < 0) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return (frames < 0) != (blockAlign < 0) ? std::numeric_limits<std::int64_t>::min()
+                                            : std::numeric_limits<std::int64_t>::max();
   }
   return offset;
 }

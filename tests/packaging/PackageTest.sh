@@ -21,7 +21,7 @@ deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')  # the names, without versions
 # From the libraries the programs link (shlibdeps), and the ones Qt loads at run time.
-for package in libc6 libstdc++6 libqt6widgets6 libqt6multimedia6 libsndfile1 qt6-qpa-plugins qt6-translations-l10n; do
+for package in libc6 libstdc++6 libqt6widgets6 libpulse0 libsndfile1 qt6-qpa-plugins qt6-translations-l10n; do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 
