@@ -15,6 +15,9 @@ inline constexpr std::string_view kCannotOpenWave = "Cannot Open wave file";
 inline constexpr std::string_view kCannotOpenList = "Cannot Open list file";
 inline constexpr std::string_view kListCellNotShiftJis =
     "Cannot Save list file: row %s holds a character that Shift-JIS cannot store";
+inline constexpr std::string_view kListCellHoldsBlank =
+    "Cannot Save list file: row %s holds a blank, which a list file cannot store";
+inline constexpr std::string_view kListLineUnreadable = "Cannot Read list file: line %s";
 inline constexpr std::string_view kCannotChmod = "Cannot change chmod";
 inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file";
 inline constexpr std::string_view kOutputExists =

@@ -70,7 +70,7 @@ std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::in
   }
   constexpr std::int64_t kBlock = 262144;
   std::vector<std::uint8_t> buffer(kBlock);
-  for (std::int64_t done = 0; done < length; done += kBlock) {
+  for (std::int64_t done = 0; done < length && !output.failed(); done += kBlock) {
     const auto block = static_cast<std::size_t>(std::min(kBlock, length - done));
     ReadOrZero(source, buffer.data(), block);
     output.Write(buffer.data(), block);

@@ -1,5 +1,8 @@
 #include "core/WaveHeader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "core/Bytes.h"
@@ -56,6 +59,15 @@ bool ScanForData(FileHandle& file) {
     if (std::memcmp(window, "data", 4) == 0) return true;
   }
   return false;
+}
+
+// The smaller of the data size and the bytes from the file's position to its end.
+std::uint32_t PresentDataSize(FileHandle& file, std::uint32_t dataSize) {
+  struct stat info {};
+  const std::int64_t position = file.Tell();
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) || position < 0) return dataSize;
+  const std::int64_t after = std::max<std::int64_t>(0, info.st_size - position);
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(dataSize, after));
 }
 
 }  // namespace
@@ -120,6 +132,7 @@ void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
     }
   }
   SetId(header.DataId, "data");
+  header.DataPresent = PresentDataSize(file, header.DataSize);
 }
 
 bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {

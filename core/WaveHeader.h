@@ -29,6 +29,9 @@ struct WaveHeader {
   ChunkId DataId{};
   std::int32_t FmtSize = 0;  // 0 to 18 after every accepted parse
   std::uint32_t DataSize = 0;
+  // The data bytes the file holds: DataSize, or fewer when the file ends sooner (a recording
+  // cut short, a placeholder size). What splits and joins use; never logged.
+  std::uint32_t DataPresent = 0;
   std::uint32_t SampleRate = 0;
   std::int16_t BlockAlign = 0;  // bytes per sample frame
   std::int16_t Channels = 0;
@@ -43,7 +46,8 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
 // Continues after ReadFormatChunk and leaves the file at the first sample byte when the data
 // chunk is found (directly, after a 12-byte fact chunk, or by a byte search of at most 32768
-// bytes). Cannot fail; DataId reads "data" afterwards in every case.
+// bytes). Cannot fail; DataId reads "data" afterwards in every case. Sets DataPresent from the
+// size of a regular file; for other files it equals DataSize.
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
 // ReadFormatChunk, then FindDataChunk when it accepted the header.

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as a wave file must parse without a crash, a hang or a read
-// outside the header image.
+// outside the header image; the offsets of a split and the sine of a join made from the header
+// must stay defined (no overflow, no infinite or undefined number cast to an integer).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,6 +8,9 @@
 
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
+#include "join/JoinWriter.h"
+#include "join/SampleRewrite.h"
+#include "split/SegmentWriter.h"
 
 namespace {
 
@@ -47,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (k7::ParseWaveHeader(file, header, toolkit)) {
     const auto out = k7::EncodeWaveHeader(header, header.RiffSize, header.DataSize);
     if (out.size() != 28 + static_cast<std::size_t>(header.FmtSize)) __builtin_trap();
+    for (const std::int32_t ms : {0, 1000, 2147483647}) k7::MsToByteOffset(ms, header.SampleRate, header.BlockAlign);
+    k7::JoinOptions sine;
+    sine.SineWave = true;
+    if (const auto wave = k7::PrepareRewrite(sine, header, toolkit)) {
+      std::uint8_t block[64];
+      std::int64_t frame = 2147483647;  // the last frames of the largest join
+      k7::FillSineBlock(block, sizeof block, *wave, frame);
+    }
   }
   return 0;
 }

@@ -54,7 +54,7 @@ void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) 
   toolkit.SetCellText(2, row, std::to_string(static_cast<std::int32_t>(entry.SampleRate)));
   entry.Channels = state.Header.Channels;
   toolkit.SetCellText(3, row, std::to_string(entry.Channels));
-  entry.DataSize = state.Header.DataSize;
+  entry.DataSize = state.Header.DataPresent;
   toolkit.SetCellText(4, row, std::to_string(entry.DataSize));
   if (!state.JoinLayoutDone) SwitchToJoinLayout(state, toolkit);
   // Also after "全クリア", which disabled it, so a refilled list can be written.

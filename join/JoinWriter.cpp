@@ -66,7 +66,8 @@ class JoinWrite {
 
     logPending_ = true;
     if (!CopyData(first, true)) return false;
-    for (int i = 1; i < state_.JoinCount; ++i) {
+    // After a failed write the rest is not made: the commit reports the failure.
+    for (int i = 1; i < state_.JoinCount && !output_.failed(); ++i) {
       FileHandle source;
       if (!OpenSource(i, source)) return false;
       if (!ReadFormatChunk(source, state_.Header, toolkit_)) return false;
@@ -88,16 +89,16 @@ class JoinWrite {
     return source.valid();
   }
 
-  // Exactly the file's data size as read now, in blocks; bytes it lacks are written as zeros.
-  // False when the user stopped the join.
+  // The file's data as read now, as far as the file holds it, in blocks; bytes it loses while
+  // being copied are written as zeros. False when the user stopped the join.
   bool CopyData(FileHandle& source, bool firstFile) {
-    const std::uint64_t size = state_.Header.DataSize;
+    const std::uint64_t size = state_.Header.DataPresent;
     if (!Rewrites(options_)) {
       CopyUnchangedReported(source, output_, static_cast<std::int64_t>(size), progress_);
       return !StopRequested(progress_);
     }
     buffer_.resize(kJoinBlockSize);
-    for (std::uint64_t done = 0; done < size; done += kJoinBlockSize) {
+    for (std::uint64_t done = 0; done < size && !output_.failed(); done += kJoinBlockSize) {
       const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(kJoinBlockSize, size - done));
       RewriteBlock(buffer_.data(), block, source, options_, wave_, state_.SineSampleIndex,
                    firstFile && block == kJoinBlockSize, logPending_, toolkit_);

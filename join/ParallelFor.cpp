@@ -1,19 +1,39 @@
 #include "join/ParallelFor.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace k7 {
 namespace {
 
+// Set on the pool's workers for good and on a caller while its run lasts: a ParallelFor from
+// inside a body runs on its own thread instead of waiting for the pool it is part of.
+thread_local bool tInsideRun = false;
+
+// The cores this process may run on (taskset, a container's cpuset), not all the machine has.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void RunHere(std::size_t count, const std::function<void(std::size_t)>& body) {
+  for (std::size_t i = 0; i < count; ++i) body(i);
+}
+
 class WorkerPool {
  public:
   WorkerPool() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     for (unsigned i = 1; i < cores; ++i) workers_.emplace_back([this] { Work(); });
   }
 
@@ -26,33 +46,52 @@ class WorkerPool {
     for (std::thread& worker : workers_) worker.join();
   }
 
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
   void Run(std::size_t count, const std::function<void(std::size_t)>& body) {
-    std::lock_guard runLock(runMutex_);
-    if (workers_.empty() || count < 2) {
-      for (std::size_t i = 0; i < count; ++i) body(i);
+    // Nested, or while another thread has the pool: this thread does the work alone.
+    std::unique_lock runLock(runMutex_, std::try_to_lock);
+    if (tInsideRun || !runLock.owns_lock() || workers_.empty() || count < 2) {
+      RunHere(count, body);
       return;
     }
+    tInsideRun = true;
     {
       std::lock_guard lock(mutex_);
       body_ = &body;
       count_ = count;
       next_.store(0);
+      failure_ = nullptr;
       busy_ = workers_.size();
       ++generation_;
     }
     wake_.notify_all();
     Drain(body, count);
+    // Every worker lets go of `body` before it goes out of scope, also when a call threw.
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return busy_ == 0; });
     body_ = nullptr;
+    tInsideRun = false;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
 
  private:
+  // Takes indices until none are left; the first exception stops the handing out.
   void Drain(const std::function<void(std::size_t)>& body, std::size_t count) {
-    for (std::size_t i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) body(i);
+    for (std::size_t i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) {
+      try {
+        body(i);
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        next_.store(count);
+      }
+    }
   }
 
   void Work() {
+    tInsideRun = true;
     std::uint64_t seen = 0;
     for (;;) {
       const std::function<void(std::size_t)>* body = nullptr;
@@ -74,7 +113,7 @@ class WorkerPool {
     }
   }
 
-  std::mutex runMutex_;  // one Run at a time
+  std::mutex runMutex_;  // held by the one caller the pool serves
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
@@ -82,6 +121,7 @@ class WorkerPool {
   const std::function<void(std::size_t)>* body_ = nullptr;
   std::size_t count_ = 0;
   std::atomic<std::size_t> next_{0};
+  std::exception_ptr failure_;
   std::size_t busy_ = 0;
   std::uint64_t generation_ = 0;
   bool stopping_ = false;

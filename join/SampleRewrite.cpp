@@ -15,6 +15,7 @@ namespace k7 {
 namespace {
 
 constexpr std::int32_t kSquareOne = 32768;  // the sample value taken as 1.0 when squaring
+constexpr double kMaxFrameIndex = 4294967296.0;  // 4 GiB of data in frames of at least one byte
 
 // Logs "<label><number>" once the text has parsed; a text that does not parse raises first.
 double ParseAndLog(const std::string& text, const char* label, Toolkit& toolkit) {
@@ -45,14 +46,17 @@ std::optional<SineWave> PrepareRewrite(const JoinOptions& options, const WaveHea
   wave.Amplitude = std::pow(10.0, params.LevelDb * 0.05);
   wave.PhaseDifference = Radians(params.PhaseDifferenceDeg);
   wave.StartPhase = Radians(params.StartPhaseDeg);
-  wave.Period = static_cast<double>(header.SampleRate) / params.FrequencyHz;
+  // The rate's four bytes are a signed number here: 2^31 and more count as negative.
+  wave.Period = static_cast<double>(static_cast<std::int32_t>(header.SampleRate)) / params.FrequencyHz;
   wave.TwoChannels = header.Channels == 2;
   wave.AllZero = options.AllZero;
   wave.Channel1Zero = options.Channel1Zero;
   wave.Channel2Zero = options.Channel2Zero;
   // A zero, infinite or undefined period or value would stop the write with a floating-point
-  // fault halfway; refuse such numbers before anything is written.
-  const bool usable = std::isfinite(wave.Period) && wave.Period != 0.0 && std::isfinite(wave.Amplitude) &&
+  // fault halfway; refuse such numbers before anything is written. A period so short that the
+  // last frame a wave file can hold is an infinite number of periods away has no sample either.
+  const bool usable = std::isfinite(wave.Period) && wave.Period != 0.0 &&
+                      std::isfinite(kMaxFrameIndex / wave.Period * kTwoPi) && std::isfinite(wave.Amplitude) &&
                       std::isfinite(wave.StartPhase) && std::isfinite(wave.PhaseDifference);
   if (!usable) {
     ShowError(toolkit, msg::kSineOutOfRange, msg::kErrorTitle);

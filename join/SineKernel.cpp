@@ -131,15 +131,6 @@ void FillBatch(std::uint8_t* out, std::size_t frames, const SineWave& wave, std:
 
 }  // namespace
 
-SamplePair SineFrame(const SineWave& wave, std::int64_t frameIndex) {
-  if (wave.AllZero) return {0, 0};
-  const double theta = Theta(static_cast<double>(frameIndex), wave.Period);
-  const double y1 = std::sin(theta + wave.StartPhase) * kFullScale * wave.Amplitude;
-  const double y2 = std::sin(theta + wave.PhaseDifference + wave.StartPhase) * kFullScale * wave.Amplitude;
-  return {wave.Channel1Zero ? std::int16_t{0} : RoundSample(y1),
-          wave.Channel2Zero ? std::int16_t{0} : RoundSample(y2)};
-}
-
 void FillSineFrames(std::uint8_t* out, std::size_t frames, const SineWave& wave, std::int64_t firstIndex) {
   const std::size_t frameBytes = wave.TwoChannels ? 4 : 2;
   if (wave.AllZero) {

@@ -21,16 +21,8 @@ struct SineWave {
   bool Channel2Zero = false;
 };
 
-struct SamplePair {
-  std::int16_t first;
-  std::int16_t second;
-};
-
-// The reference: one frame by the formula, with std::sin.
-SamplePair SineFrame(const SineWave& wave, std::int64_t frameIndex);
-
 // Writes `frames` frames (little-endian, channel 1 then channel 2 when TwoChannels) of frames
-// firstIndex, firstIndex + 1, ...; identical to SineFrame for each.
+// firstIndex, firstIndex + 1, ...; each sample equals the formula computed with std::sin.
 void FillSineFrames(std::uint8_t* out, std::size_t frames, const SineWave& wave, std::int64_t firstIndex);
 
 }  // namespace k7

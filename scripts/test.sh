@@ -6,3 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DKOLBRANE7_SANITIZE=ON
 cd "$root/build/sanitize"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
+"$root/scripts/fuzz-corpus.sh"

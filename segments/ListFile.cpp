@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "core/AtomicOutputFile.h"
 #include "core/EditorState.h"
@@ -13,6 +18,8 @@
 #include "core/PlatformError.h"
 #include "core/Toolkit.h"
 #include "segments/Cp932.h"
+#include "segments/TextEncoding.h"
+#include "segments/TitleCharacters.h"
 
 namespace k7 {
 namespace {
@@ -21,35 +28,51 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kNullWord = "(null)";
 constexpr const char* kNoTitle = "NO_TITLE ";
 
-// Whitespace-separated tokens of a file, read in blocks; line ends carry no other meaning.
-class TokenReader {
- public:
-  explicit TokenReader(FileHandle& file) : file_(file) {}
+constexpr std::size_t kMaxLineBytes = 65536;
 
-  std::optional<std::string> Next() {
-    int c = Get();
-    while (c >= 0 && IsSpace(c)) c = Get();
-    if (c < 0) return std::nullopt;
-    std::string token;
-    while (c >= 0 && !IsSpace(c)) {
-      token.push_back(static_cast<char>(c));
-      c = Get();
+// The file's lines, read in blocks. A line longer than kMaxLineBytes is reported as too long,
+// and reading ends there, so that no file (a device, a line without end) grows memory or runs on.
+class LineReader {
+ public:
+  struct Line {
+    std::string bytes;
+    bool tooLong = false;
+  };
+
+  explicit LineReader(FileHandle& file) : file_(file) {}
+
+  std::optional<Line> Next() {
+    Line line;
+    for (;;) {
+      if (next_ == end_ && !Fill()) {
+        if (line.bytes.empty()) return std::nullopt;
+        return line;
+      }
+      const char* begin = buffer_.data() + next_;
+      const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - next_));
+      const std::size_t take = newline ? static_cast<std::size_t>(newline - begin) : end_ - next_;
+      if (line.bytes.size() + take > kMaxLineBytes) {
+        // Nothing after it is read: the rest of the line may never end (a device).
+        line.tooLong = true;
+        line.bytes.clear();
+        return line;
+      }
+      line.bytes.append(begin, take);
+      next_ += take;
+      if (newline) {
+        ++next_;
+        return line;
+      }
     }
-    return token;
   }
 
  private:
-  // Single-byte blanks only: a Shift-JIS trail byte is never one of these.
-  static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-  int Get() {
-    if (next_ == end_) {
-      const ssize_t n = file_.Read(buffer_.data(), buffer_.size());
-      if (n <= 0) return -1;
-      next_ = 0;
-      end_ = static_cast<std::size_t>(n);
-    }
-    return static_cast<unsigned char>(buffer_[next_++]);
+  bool Fill() {
+    const ssize_t n = file_.Read(buffer_.data(), buffer_.size());
+    if (n <= 0) return false;
+    next_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
   }
 
   FileHandle& file_;
@@ -58,10 +81,22 @@ class TokenReader {
   std::size_t end_ = 0;
 };
 
+// Blank-separated tokens of one line: single-byte blanks only, which never occur inside a
+// CP932 or UTF-8 character.
+std::vector<std::string_view> Tokens(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  std::vector<std::string_view> tokens;
+  for (std::size_t at = line.find_first_not_of(kBlanks); at != std::string_view::npos;
+       at = line.find_first_not_of(kBlanks, at)) {
+    const std::size_t stop = std::min(line.find_first_of(kBlanks, at), line.size());
+    tokens.push_back(line.substr(at, stop - at));
+    at = stop;
+  }
+  return tokens;
+}
+
 // A whole token of optional sign and decimal digits in the signed 32-bit range.
-std::optional<std::int32_t> ParseNumber(const std::optional<std::string>& token) {
-  if (!token) return std::nullopt;
-  std::string_view text = *token;
+std::optional<std::int32_t> ParseNumber(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -69,22 +104,85 @@ std::optional<std::int32_t> ParseNumber(const std::optional<std::string>& token)
   return value;
 }
 
-std::optional<std::string> ParseText(const std::optional<std::string>& token) {
-  return token ? Cp932ToUtf8(*token) : std::nullopt;
+struct ListRow {
+  std::int32_t Number = 0;
+  std::string Flag;
+  std::int32_t Start = 0;
+  std::int32_t End = 0;
+  std::string Title;
+};
+
+// The five fields of one line, or nothing when the line holds anything else.
+std::optional<ListRow> ParseRow(std::string_view line, TextEncoding encoding) {
+  const std::vector<std::string_view> tokens = Tokens(line);
+  if (tokens.size() != 5) return std::nullopt;
+  const auto number = ParseNumber(tokens[0]);
+  const auto flag = DecodeText(tokens[1], encoding);
+  const auto start = ParseNumber(tokens[2]);
+  const auto end = ParseNumber(tokens[3]);
+  const auto title = DecodeText(tokens[4], encoding);
+  if (!number || !flag || !start || !end || !title) return std::nullopt;
+  return ListRow{*number, *flag, *start, *end, *title};
 }
 
-// One row's line, or nothing when its flag or title cannot be stored.
-std::optional<std::string> RowLine(const Toolkit& toolkit, int row) {
+struct NumberedLine {
+  int Number;  // from 1, counting every line of the file
+  LineReader::Line Line;
+};
+
+struct TableLines {
+  std::vector<NumberedLine> Lines;
+  bool ByteOrderMark = false;  // the file began with UTF-8's, now removed
+};
+
+// The lines that can fill the table: up to `rows` lines holding text (blank lines are passed
+// over), or fewer when the file ends or a line is too long (that one is the last).
+TableLines ReadTableLines(FileHandle& file, int rows) {
+  LineReader reader(file);
+  TableLines table;
+  std::vector<NumberedLine>& lines = table.Lines;
+  int number = 0;
+  while (static_cast<int>(lines.size()) < rows) {
+    std::optional<LineReader::Line> line = reader.Next();
+    if (!line) break;
+    if (++number == 1 && line->bytes.starts_with(kUtf8ByteOrderMark)) {
+      line->bytes.erase(0, kUtf8ByteOrderMark.size());
+      table.ByteOrderMark = true;
+    }
+    if (!line->tooLong && Tokens(line->bytes).empty()) continue;
+    const bool last = line->tooLong;
+    lines.push_back({number, std::move(*line)});
+    if (last) break;
+  }
+  return table;
+}
+
+bool IsDirectory(const FileHandle& file) {
+  struct stat info {};
+  return ::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// One row's line, or the box pattern saying why its flag or title cannot be stored.
+struct RowLineResult {
+  std::string Text;
+  std::string_view Refusal;  // empty when the row can be saved
+};
+
+RowLineResult RowLine(const Toolkit& toolkit, int row) {
   const std::int32_t number = StrToInt(toolkit.CellText(kNumberColumn, row));
   const std::string flag = toolkit.CellText(kFlagColumn, row);
   const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
   const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
   const std::string title = toolkit.CellText(kTitleColumn, row);
+  if (HoldsFieldSeparator(flag) || HoldsFieldSeparator(title)) {
+    return {{}, msg::kListCellHoldsBlank};
+  }
   const auto flagBytes = flag.empty() ? std::optional<std::string>(kNullWord) : Utf8ToCp932(flag);
   const auto titleBytes = title.empty() ? std::optional<std::string>(kNoTitle) : Utf8ToCp932(title);
-  if (!flagBytes || !titleBytes) return std::nullopt;
-  return std::to_string(number) + " " + *flagBytes + " " + std::to_string(start) + " " +
-         std::to_string(end) + " " + *titleBytes + kLineEnd;
+  if (!flagBytes || !titleBytes) return {{}, msg::kListCellNotShiftJis};
+  return {std::to_string(number) + " " + *flagBytes + " " + std::to_string(start) + " " + std::to_string(end) +
+              " " + *titleBytes + kLineEnd,
+          {}};
 }
 
 }  // namespace
@@ -106,12 +204,12 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
   std::string content;
   try {
     for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
-      const std::optional<std::string> line = RowLine(toolkit, row);
-      if (!line) {
-        ShowError(toolkit, FillPattern(msg::kListCellNotShiftJis, std::to_string(row + 1)), msg::kErrorTitle);
+      const RowLineResult line = RowLine(toolkit, row);
+      if (!line.Refusal.empty()) {
+        ShowError(toolkit, FillPattern(line.Refusal, std::to_string(row + 1)), msg::kErrorTitle);
         return;
       }
-      content += *line;
+      content += line.Text;
     }
   } catch (const PlatformError&) {
     // The rows before the one that is not a number are saved, as far as they go.
@@ -127,26 +225,30 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
 
 void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
   FileHandle file = FileHandle::OpenForReading(path);
-  if (!file.valid()) {
+  if (!file.valid() || IsDirectory(file)) {
     ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
     return;
   }
   Log(toolkit, path);
 
-  TokenReader tokens(file);
+  const TableLines table = ReadTableLines(file, toolkit.RowCount());
+  std::string text;
+  for (const NumberedLine& line : table.Lines) text += line.Line.bytes + "\n";
+  const TextEncoding encoding = table.ByteOrderMark ? TextEncoding::Utf8 : DetectTextEncoding(text);
+
   int row = 0;
-  while (row < toolkit.RowCount()) {
-    const auto number = ParseNumber(tokens.Next());
-    const auto flag = ParseText(tokens.Next());
-    const auto start = ParseNumber(tokens.Next());
-    const auto end = ParseNumber(tokens.Next());
-    const auto title = ParseText(tokens.Next());
-    if (!number || !flag || !start || !end || !title) break;
-    toolkit.SetCellText(kNumberColumn, row, std::to_string(*number));
-    toolkit.SetCellText(kFlagColumn, row, *flag);
-    toolkit.SetCellText(kStartColumn, row, std::to_string(*start));
-    toolkit.SetCellText(kEndColumn, row, std::to_string(*end));
-    toolkit.SetCellText(kTitleColumn, row, *title);
+  for (const NumberedLine& line : table.Lines) {
+    const std::optional<ListRow> fields =
+        line.Line.tooLong ? std::nullopt : ParseRow(line.Line.bytes, encoding);
+    if (!fields) {
+      ShowError(toolkit, FillPattern(msg::kListLineUnreadable, std::to_string(line.Number)), msg::kErrorTitle);
+      break;
+    }
+    toolkit.SetCellText(kNumberColumn, row, std::to_string(fields->Number));
+    toolkit.SetCellText(kFlagColumn, row, fields->Flag);
+    toolkit.SetCellText(kStartColumn, row, std::to_string(fields->Start));
+    toolkit.SetCellText(kEndColumn, row, std::to_string(fields->End));
+    toolkit.SetCellText(kTitleColumn, row, fields->Title);
     ++row;
   }
   state.MarkRow = std::min(row, toolkit.RowCount() - 1);

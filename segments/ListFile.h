@@ -1,6 +1,6 @@
 #pragma once
 // The segment table saved as a text file beside the source (<source>.txt), one line
-// "number flag start end title" per row, in Shift-JIS (CP932) with CR LF line ends.
+// "number flag start end title" per row, written in Shift-JIS (CP932) with CR LF line ends.
 
 #include <string>
 
@@ -14,12 +14,15 @@ std::string ListFilePath(const Toolkit& toolkit);
 
 // Saves rows from the first up to the first without an end. A number, start or end cell that
 // is not a whole number raises PlatformError after the rows before it are saved. A flag or title
-// that Shift-JIS cannot store refuses the save with a box; the file is then left as it was.
+// that Shift-JIS cannot store, or that holds a blank (a load would split it), refuses the save
+// with a box naming the row; the file is then left as it was.
 void SaveListFile(Toolkit& toolkit, const std::string& path);
 
-// Loads lines into rows 0, 1, ... until the end of the file, the first line that does not read
-// as the five fields, or a full table; later rows keep what they held. MarkRow becomes the
-// number of rows loaded, at most the last row.
+// Loads lines into rows 0, 1, ... until the end of the file or a full table; later rows keep
+// what they held. The file is read as UTF-8 when it starts with UTF-8's byte-order mark or is
+// valid UTF-8, else as Shift-JIS. A line that does not hold exactly the five fields, or is longer
+// than 64 KiB, ends the load with a box naming it; the rows before it stay loaded. A directory
+// is a file that cannot be opened. MarkRow becomes the number of rows loaded, at most the last row.
 void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 
 // "Save_List_File" and "Open_List_File": the list file of the source.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
@@ -34,7 +35,7 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
                          std::int16_t blockAlign, WorkProgress* progress) {
   std::vector<std::uint8_t> buffer(kLargeStep);
   std::int64_t written = 0;
-  while (written < length) {
+  while (written < length && !output.failed()) {
     const std::int64_t step = StepSize(length - written, blockAlign);
     ReadOrZero(source, buffer.data(), static_cast<std::size_t>(step));
     SwapBytePairs(buffer.data(), static_cast<std::size_t>(step));
@@ -48,7 +49,15 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
 }  // namespace
 
 std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
-  return MsToFrame(ms, sampleRate) * blockAlign;
+  const std::int64_t frames = MsToFrame(ms, sampleRate);
+  // A crafted rate and frame size can pass the 64-bit range; such an offset lies beyond any
+  // file, and saturating keeps it there with its sign.
+  std::int64_t offset = 0;
+  if (__builtin_mul_overflow(frames, std::int64_t{blockAlign}, &offset)) {
+    return (frames < 0) != (blockAlign < 0) ? std::numeric_limits<std::int64_t>::min()
+                                            : std::numeric_limits<std::int64_t>::max();
+  }
+  return offset;
 }
 
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
@@ -66,7 +75,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   const WaveHeader& header = state.Header;
   const std::int64_t startByte = MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign);
   const std::int64_t endByte = std::min<std::int64_t>(
-      MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign), header.DataSize);
+      MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign), header.DataPresent);
   Log(toolkit, " start=" + std::to_string(startByte) + "  end=" + std::to_string(endByte));
 
   const std::int64_t length = endByte - startByte;

@@ -24,7 +24,7 @@ struct SplitOptions {
 };
 
 // Byte offset within the sample data of a position: ms × 0.001 × rate in double precision,
-// truncated to whole frames, times the frame size.
+// truncated to whole frames, times the frame size; an offset beyond the 64-bit range saturates.
 std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign);
 
 // Exchanges bytes 2i and 2i + 1 for every whole pair; an odd last byte stays. Returns count.

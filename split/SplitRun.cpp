@@ -8,6 +8,7 @@
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
+#include "segments/TitleCharacters.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitPlan.h"
 
@@ -54,7 +55,8 @@ bool WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source,
 }  // namespace
 
 std::optional<std::string> SegmentPath(const std::string& directory, const std::string& title) {
-  if (title.empty() || title == "." || title == ".." || title.find('/') != std::string::npos) {
+  if (title.empty() || title == "." || title == ".." || title.find('/') != std::string::npos ||
+      HoldsControlCharacter(title)) {
     return std::nullopt;
   }
   return (std::filesystem::path(directory) / (title + ".wav")).string();

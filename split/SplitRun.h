@@ -13,7 +13,7 @@ class Toolkit;
 class WorkProgress;
 
 // The file a row's title names in `directory`, or nothing when the title cannot name a file
-// there (empty, ".", "..", or holding a path separator).
+// there (empty, ".", "..", or holding a path separator or a control character).
 std::optional<std::string> SegmentPath(const std::string& directory, const std::string& title);
 
 // Reads the source path, the table and the output directory through `toolkit`. A cell that is

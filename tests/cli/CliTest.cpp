@@ -251,5 +251,74 @@ TEST_F(CliTest, MarksRefusalsAndUsage) {
   EXPECT_EQ(Run("marks --to cue").status, 2);
 }
 
+TEST_F(CliTest, AListLineCutShortStopsBeforeAnythingIsWritten) {
+  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 0\r\n3 WRITE 1000 2000 b\r\n");
+  const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Read list file: line 2\n");
+  EXPECT_EQ(result.out, Lines{source + ".txt"});
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+}
+
+TEST_F(CliTest, UnboundedOrMissingListFilesAreRefused) {
+  std::filesystem::create_directory(dir.File("folder"));
+  for (const auto& [list, box] : {std::pair{std::string("/dev/zero"), "ErrorMessage: Cannot Read list file: line 1\n"},
+                                  std::pair{dir.File("folder"), "ErrorMessage: Cannot Open list file\n"}}) {
+    const Result result = Run("split --list '" + list + "' --out '" + dir.File("out") + "' '" + source + "'");
+    EXPECT_EQ(result.status, 1) << list;
+    EXPECT_EQ(result.err, box);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+  }
+}
+
+TEST_F(CliTest, AUtf8ListFileNamesTheSegmentsInUtf8) {
+  WriteList("\xEF\xBB\xBF" "1 WRITE 0 1000 イントロ\r\n2 WRITE 1000 2000 一曲目\r\n");
+  const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(Out("イントロ.wav")));
+  EXPECT_TRUE(std::filesystem::exists(Out("一曲目.wav")));
+}
+
+TEST_F(CliTest, ATitleWithAControlCharacterIsRefusedAndNotPrinted) {
+  WriteList("1 WRITE 0 1000 \x1b]0;owned\x07\r\n2 WRITE 1000 2000 fine\r\n");
+  const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\n");
+  for (const std::string& line : result.out) EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);
+  EXPECT_TRUE(std::filesystem::exists(Out("fine.wav")));
+}
+
+TEST_F(CliTest, AHeaderClaimingGigabytesYieldsOnlyWhatTheFileHolds) {
+  test::Bytes bytes = test::ReadFile(source);
+  bytes.resize(44 + 8000);
+  for (int i = 0; i < 4; ++i) bytes[40 + i] = 0xFF;  // 4 GiB of data claimed
+  const std::string tiny = dir.File("tiny.wav");
+  test::WriteFile(tiny, bytes);
+  test::WriteFile(tiny + ".txt", test::Bytes{'1', ' ', 'W', 'R', 'I', 'T', 'E', ' ', '0', ' ', '9', '9', '9', '9', ' ', 'a', '\n'});
+  Result result = Run("split --out '" + dir.File("out") + "' '" + tiny + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 44u + 8000u);
+  for (const char* flags : {"", "--sine "}) {
+    std::filesystem::remove(dir.File("j.wav"));
+    result = Run(std::string("join ") + flags + "'" + dir.File("j.wav") + "' '" + tiny + "' '" + tiny + "'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(test::ReadFile(dir.File("j.wav")).size(), 44u + 16000u);
+  }
+}
+
+TEST_F(CliTest, ASineWithNoFiniteSampleIsRefusedBeforeWriting) {
+  test::WaveSpec recipe;
+  recipe.sampleRate = 1;
+  recipe.channels = 1;
+  recipe.data = test::CountingData(100);
+  test::WriteFile(dir.File("slow.wav"), test::BuildWave(recipe));
+  const Result result = Run("join --sine --freq 1e308 '" + dir.File("j.wav") + "' '" + dir.File("slow.wav") + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "ErrorMessage: Cannot make the sine wave: the frequency must not be 0 and every number must be finite\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("j.wav")));
+}
+
 }  // namespace
 }  // namespace k7

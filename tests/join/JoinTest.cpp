@@ -12,6 +12,7 @@
 #include "join/SampleRewrite.h"
 #include "support/FakeToolkit.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReferenceSine.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -37,6 +38,10 @@ class JoinTest : public testing::Test {
     test::WriteFile(path, test::BuildWave(recipe));
     AddJoinFile(state, toolkit, path);
     return path;
+  }
+  void AddWave(const std::string& name, const test::WaveSpec& recipe) {
+    test::WriteFile(dir.File(name), test::BuildWave(recipe));
+    AddJoinFile(state, toolkit, dir.File(name));
   }
   JoinOptions Options() {
     JoinOptions options;
@@ -192,18 +197,29 @@ TEST_F(JoinTest, MissingSourcesAndOutputDirectoriesAreReported) {
   EXPECT_FALSE(OutputExists());
 }
 
-TEST_F(JoinTest, ASourceShorterThanItsHeaderIsPaddedWithZeros) {
+TEST_F(JoinTest, AFileCutShortJoinsTheDataItHolds) {
   for (const bool rewrite : {false, true}) {
+    ClearSegmentTable(state, toolkit);
     std::filesystem::remove(dir.File("joined.wav"));
-    const std::string path = Add("a.wav", 4000);
-    std::filesystem::resize_file(path, 44 + 1000);
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(4000);
+    test::WriteFile(dir.File("a.wav"), test::BuildWave(recipe));
+    std::filesystem::resize_file(dir.File("a.wav"), 44 + 1000);  // the header still says 4000
+    toolkit.log.clear();
+    AddJoinFile(state, toolkit, dir.File("a.wav"));
+    EXPECT_EQ(toolkit.log.back(), "4000");  // logged as read
+    EXPECT_EQ(toolkit.CellText(4, 0), "1000");
+    Add("b.wav", 500);
     JoinOptions options = Options();
     options.AbsoluteValue = rewrite;
     WriteJoinedFile(state, toolkit, options);
     const Bytes out = Output();
-    ASSERT_EQ(out.size(), 44u + 4000u);
-    EXPECT_EQ(Bytes(out.begin() + 1044, out.end()), Bytes(3000, 0));
-    ClearSegmentTable(state, toolkit);
+    ASSERT_EQ(out.size(), 44u + 1500u);
+    EXPECT_EQ(Le32(out, 4), 1536u);
+    EXPECT_EQ(Le32(out, 40), 1500u);
+    if (!rewrite) {
+      EXPECT_EQ(Bytes(out.begin() + 44, out.begin() + 1044), test::CountingData(1000));
+    }
   }
 }
 
@@ -217,6 +233,78 @@ TEST_F(JoinTest, TheHeaderTotalsTheRecordedSizesAndTheCopyTakesTheSizesReadNow) 
   const Bytes out = Output();
   EXPECT_EQ(Le32(out, 40), 2000u);
   EXPECT_EQ(out.size(), 44u + 1600u);
+}
+
+struct FormatCase {
+  const char* name;
+  std::uint32_t rate;
+  std::uint16_t channels;
+  std::uint16_t bits;
+};
+
+class JoinFormatCheck : public JoinTest, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(JoinFormatCheck, EachFieldOnItsOwnStopsTheJoin) {
+  Add("a.wav", 1000);  // 44100 Hz, 2 channels, 4-byte frames
+  test::WaveSpec recipe;
+  recipe.sampleRate = GetParam().rate;
+  recipe.channels = GetParam().channels;
+  recipe.bitsPerSample = GetParam().bits;
+  recipe.data = test::CountingData(1200);
+  AddWave("b.wav", recipe);
+  WriteJoinedFile(state, toolkit, Options());
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Data format isn't same", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_FALSE(OutputExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Join, JoinFormatCheck,
+                         testing::Values(FormatCase{"rate", 48000, 2, 16}, FormatCase{"channels", 44100, 1, 32},
+                                         FormatCase{"frameSize", 44100, 2, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinTest, TheFourGibibyteLimitCountsTheOutputsHeader) {
+  Add("a.wav", 1000);
+  // A canonical header has 36 bytes after the RIFF size field's own: 2^32 - 1 - 36 is the most data.
+  for (const auto& [total, refused] : {std::pair{0xFFFFFFFFu - 35u, true}, std::pair{0xFFFFFFFFu - 36u, false}}) {
+    toolkit.boxes.clear();
+    std::filesystem::remove(dir.File("joined.wav"));
+    state.JoinList[0].DataSize = total;
+    WriteJoinedFile(state, toolkit, Options());
+    EXPECT_EQ(toolkit.boxes.size(), refused ? 1u : 0u) << total;
+    EXPECT_EQ(OutputExists(), !refused);
+  }
+}
+
+TEST_F(JoinTest, AThreeChannelSineHasOneSamplePerFrame) {
+  test::WaveSpec recipe;
+  recipe.channels = 3;
+  recipe.data = test::CountingData(6 * 4);
+  AddWave("three.wav", recipe);
+  JoinOptions options = Options();
+  options.SineWave = true;
+  WriteJoinedFile(state, toolkit, options);
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 44u + 24u);
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 44; at < out.size(); at += 2) samples.push_back(static_cast<std::int16_t>(out[at] | out[at + 1] << 8));
+  EXPECT_EQ(samples, (std::vector<std::int16_t>{0, 4653, 9211, 13583, 17679, 21418, 24722, 27525, 29771, 31413, 32418,
+                                                32767}));
+  EXPECT_EQ(state.SineSampleIndex, 12);
+}
+
+TEST_F(JoinTest, AFailedWriteStopsAtOnce) {
+  Add("a.wav", 600000);
+  Add("b.wav", 600000);
+  JoinOptions options = Options();
+  options.SineWave = true;
+  toolkit.log.clear();
+  {
+    test::FileSizeLimit limit(100000);
+    WriteJoinedFile(state, toolkit, options);
+  }
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(state.SineSampleIndex, 262144 / 4);  // the block whose write failed, and no more
+  EXPECT_EQ(std::count(toolkit.log.begin(), toolkit.log.end(), "+File Open"), 1);
 }
 
 TEST_F(JoinTest, AJoinBeyondFourGibibytesIsRefusedBeforeWriting) {
@@ -296,9 +384,9 @@ TEST_F(JoinTest, TheSineRunsOnAcrossFilesAndRestartsWithEveryWrite) {
   wave.Period = 44.1;
   wave.TwoChannels = true;
   for (std::int64_t frame : {0, 249, 250, 499}) {
-    const SamplePair pair = SineFrame(wave, frame);
     const std::size_t at = 44 + 4 * static_cast<std::size_t>(frame);
-    EXPECT_EQ(static_cast<std::int16_t>(first[at] | first[at + 1] << 8), pair.first) << frame;
+    EXPECT_EQ(static_cast<std::int16_t>(first[at] | first[at + 1] << 8), test::ReferenceSample(wave, frame, false))
+        << frame;
   }
 }
 
@@ -349,8 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JoinTest, AbsoluteValuesRewriteTheData) {
   test::WaveSpec recipe;
   recipe.data = {0x00, 0x80, 0xFB, 0xFF, 0x07, 0x00};  // -32768, -5, 7
-  test::WriteFile(dir.File("a.wav"), test::BuildWave(recipe));
-  AddJoinFile(state, toolkit, dir.File("a.wav"));
+  AddWave("a.wav", recipe);
   JoinOptions options = Options();
   options.AbsoluteValue = true;
   WriteJoinedFile(state, toolkit, options);

@@ -7,6 +7,7 @@
 #include "join/JoinWriter.h"
 #include "join/SampleRewrite.h"
 #include "support/FakeToolkit.h"
+#include "support/ReferenceSine.h"
 
 namespace k7 {
 namespace {
@@ -155,8 +156,19 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"frequencyInfinite", Sine("1e999"), Format(44100, 2, 4), kRange},
                     RefusedCase{"levelInfinite", Sine("1000", "1e999"), Format(44100, 2, 4), kRange},
                     RefusedCase{"phaseInfinite", Sine("1000", "0", "-1e999"), Format(44100, 2, 4), kRange},
-                    RefusedCase{"rateZero", Sine(), Format(0, 2, 4), kRange}),
+                    RefusedCase{"rateZero", Sine(), Format(0, 2, 4), kRange},
+                    // A period of 1e-308 samples: frame 1 alone is an infinite number of periods.
+                    RefusedCase{"periodTooShortForAnyFrame", Sine("1e308"), Format(1, 1, 2), kRange},
+                    RefusedCase{"periodTooShortForLaterFrames", Sine("1e300"), Format(1, 1, 2), kRange}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrepareRewrite, ARateOf2To31OrMoreCountsAsNegative) {
+  test::FakeToolkit toolkit;
+  const std::optional<SineWave> wave = PrepareRewrite(Sine("1000"), Format(0x80000000u, 1, 2), toolkit);
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->Period, -2147483648.0 / 1000);
+  EXPECT_EQ(PrepareRewrite(Sine("1000"), Format(0xFFFFFFFFu, 1, 2), toolkit)->Period, -1.0 / 1000);
+}
 
 TEST(FillSineBlock, ChannelSilencing) {
   JoinOptions options = Sine();
@@ -211,33 +223,56 @@ INSTANTIATE_TEST_SUITE_P(SampleRewrite, Transforms,
                                          WordCase{181, 181, 0}, WordCase{182, 182, 1}, WordCase{-182, 182, 1},
                                          WordCase{0, 0, 0}, WordCase{-1, 1, 0}));
 
-// The generator's fast path against the formula with std::sin, sample for sample.
+// Frames first, first + 1, ... of both channels from the fast generator.
+void ExpectReference(const SineWave& wave, std::int64_t first, std::size_t frames) {
+  std::vector<std::uint8_t> fast(frames * 4);
+  FillSineFrames(fast.data(), frames, wave, first);
+  const Samples got = Decode(fast);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::int64_t frame = first + static_cast<std::int64_t>(i);
+    const std::int16_t want1 = test::ReferenceSample(wave, frame, false);
+    const std::int16_t want2 = test::ReferenceSample(wave, frame, true);
+    ASSERT_EQ(got[2 * i], want1) << "period " << wave.Period << ", A " << wave.Amplitude << ", frame " << frame;
+    ASSERT_EQ(got[2 * i + 1], want2) << "period " << wave.Period << ", A " << wave.Amplitude << ", frame " << frame;
+  }
+}
+
+SineWave StereoWave(double period, double amplitude, double startPhase = 0, double phaseDifference = 0) {
+  SineWave wave;
+  wave.Amplitude = amplitude;
+  wave.StartPhase = startPhase;
+  wave.PhaseDifference = phaseDifference;
+  wave.Period = period;
+  wave.TwoChannels = true;
+  return wave;
+}
+
+TEST(FillSineFrames, HalvesRoundAwayFromZero) {
+  // At a quarter of the rate the sine is exactly 0, 1, 0, -1; this level makes ±1 exactly ±2.5.
+  const SineWave wave = StereoWave(4, 2.5 / 32767);
+  ASSERT_EQ(1.0 * 32767.0 * wave.Amplitude, 2.5);
+  std::vector<std::uint8_t> bytes(4 * 4);
+  FillSineFrames(bytes.data(), 4, wave, 0);
+  EXPECT_EQ(Decode(bytes), (Samples{0, 0, 3, 3, 0, 0, -3, -3}));
+}
+
+// The generator's fast path against the reference, sample for sample.
 TEST(FillSineFrames, EqualsTheFormulaEverywhere) {
   const double frequencies[] = {1000, 440, 0.5, 1, 997.3, 2000, 11025, 22050, 30000, 44100, 1e-3, -250, 123456.789};
   const double levels[] = {0, -6, -60, -0.0001, 3};
   const double phases[] = {0, 90, -45, 1e-9, 359.99, 720.5, 100000};
-  const std::uint32_t rates[] = {8000, 44100, 48000, 96000};
+  const double rates[] = {8000, 44100, 48000, 96000};
   std::size_t compared = 0;
-  for (const std::uint32_t rate : rates) {
+  for (const double rate : rates) {
     for (const double frequency : frequencies) {
       for (const double level : levels) {
         for (const double phase : phases) {
-          SineWave wave;
-          wave.Amplitude = std::pow(10.0, level * 0.05);
-          wave.StartPhase = phase * 0.0174;
-          wave.PhaseDifference = -phase * 0.0313;
-          wave.Period = rate / frequency;
-          wave.TwoChannels = true;
+          const SineWave wave =
+              StereoWave(rate / frequency, std::pow(10.0, level * 0.05), phase * 0.0174, -phase * 0.0313);
           constexpr std::size_t kFrames = 4099;
           const std::int64_t first = static_cast<std::int64_t>(frequency * 977) % 100000000;
-          std::vector<std::uint8_t> fast(kFrames * 4);
-          FillSineFrames(fast.data(), kFrames, wave, first);
-          const Samples got = Decode(fast);
-          for (std::size_t i = 0; i < kFrames; ++i) {
-            const SamplePair want = SineFrame(wave, first + static_cast<std::int64_t>(i));
-            ASSERT_EQ(got[2 * i], want.first) << rate << " Hz, " << frequency << ", " << level << " dB, frame " << first + i;
-            ASSERT_EQ(got[2 * i + 1], want.second) << rate << " Hz, " << frequency << ", frame " << first + i;
-          }
+          ExpectReference(wave, first, kFrames);
+          if (testing::Test::HasFatalFailure()) return;
           compared += kFrames;
         }
       }

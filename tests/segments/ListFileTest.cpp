@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/EditorState.h"
 #include "core/PlatformError.h"
 #include "segments/ListFile.h"
@@ -111,34 +113,92 @@ INSTANTIATE_TEST_SUITE_P(ListFile, ListFileLoadCounts,
 
 struct MalformedCase {
   const char* name;
-  const char* text;
+  std::string text;
   int rowsLoaded;
+  int badLine;
 };
 
 class ListFileMalformed : public ListFileTest, public testing::WithParamInterface<MalformedCase> {};
 
-TEST_P(ListFileMalformed, LoadStopsAtTheFirstLineThatDoesNotRead) {
+TEST_P(ListFileMalformed, LoadKeepsTheRowsBeforeTheLineAndNamesIt) {
   WriteList(GetParam().text);
   Button5Click(state, toolkit);
-  EXPECT_EQ(state.MarkRow, GetParam().rowsLoaded);
-  EXPECT_EQ(toolkit.CellText(1, GetParam().rowsLoaded), "");
-  if (GetParam().rowsLoaded > 0) {
-    EXPECT_EQ(toolkit.CellText(1, 0), "WRITE");
+  const int loaded = GetParam().rowsLoaded;
+  EXPECT_EQ(state.MarkRow, loaded);
+  // Nothing of the bad line reaches a row, nor shifts into the next.
+  for (int row = loaded; row < loaded + 2; ++row) EXPECT_EQ(RowCells(row), (Lines{std::to_string(row + 1), "", "", "", ""}));
+  if (loaded > 0) {
+    EXPECT_EQ(RowCells(0), (Lines{"1", "WRITE", "0", "10", "a"}));
   }
-  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Read list file: line " + std::to_string(GetParam().badLine),
+                                              "ErrorMessage", BoxIcon::None}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ListFile, ListFileMalformed,
-    testing::Values(MalformedCase{"wordForNumber", "1 WRITE 0 10 a\r\nx WRITE 10 20 b\r\n", 1},
-                    MalformedCase{"wordForStart", "1 WRITE zero 10 a\r\n", 0},
-                    MalformedCase{"endsAfterFirstField", "1 WRITE 0 10 a\r\n2", 1},
-                    MalformedCase{"endsInsideALine", "1 WRITE 0 10 a\r\n2 WRITE 10", 1},
-                    MalformedCase{"titleWithABlank", "1 WRITE 0 10 two words\r\n2 WRITE 10 20 b\r\n", 1},
-                    MalformedCase{"numberOutOfRange", "99999999999 WRITE 0 10 a\r\n", 0},
-                    MalformedCase{"notShiftJis", "1 WRITE 0 10 \x81\r\n", 0},
-                    MalformedCase{"binary", "\x01\x02\x03", 0}),
+    testing::Values(MalformedCase{"wordForNumber", "1 WRITE 0 10 a\r\nx WRITE 10 20 b\r\n", 1, 2},
+                    MalformedCase{"wordForStart", "1 WRITE zero 10 a\r\n", 0, 1},
+                    MalformedCase{"endsAfterFirstField", "1 WRITE 0 10 a\r\n2", 1, 2},
+                    MalformedCase{"endsInsideALine", "1 WRITE 0 10 a\r\n2 WRITE 10", 1, 2},
+                    MalformedCase{"cutShortBeforeTheNextLine", "1 WRITE 0 10 a\r\n2 WRITE 0\r\n3 WRITE 10 20 b\r\n", 1, 2},
+                    MalformedCase{"blankLinesCount", "\r\n1 WRITE 0 10 a\r\n\r\n \t\r\nx\r\n", 1, 5},
+                    MalformedCase{"titleWithABlank", "1 WRITE 0 10 two words\r\n2 WRITE 10 20 b\r\n", 0, 1},
+                    MalformedCase{"numberOutOfRange", "99999999999 WRITE 0 10 a\r\n", 0, 1},
+                    MalformedCase{"neitherShiftJisNorUtf8", "1 WRITE 0 10 a\r\n2 WRITE 0 10 \x81\r\n", 1, 2},
+                    MalformedCase{"binary", "\x01\x02\x03", 0, 1},
+                    MalformedCase{"lineOver64KiB", "1 WRITE 0 10 a\r\n2 WRITE 0 10 " + std::string(65536, 'x') + "\r\n", 1, 2},
+                    MalformedCase{"zerosWithoutALineEnd", "1 WRITE 0 10 a\n" + std::string(1 << 20, '\0'), 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListFileTest, ALineOfExactly64KiBIsRead) {
+  const std::string title(65536 - 13, 'x');
+  WriteList("1 WRITE 0 10 " + title + "\n");
+  Button5Click(state, toolkit);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(toolkit.CellText(4, 0), title);
+}
+
+TEST_F(ListFileTest, ABadLineAfterAFullTableIsNotRead) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "1 WRITE 0 10 a\r\n";
+  WriteList(text + "2 WRITE 0\r\n");
+  Button5Click(state, toolkit);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(state.MarkRow, 99);
+}
+
+struct EncodingCase {
+  const char* name;
+  std::string text;
+  const char* title;
+};
+
+class ListFileEncodings : public ListFileTest, public testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(ListFileEncodings, TitlesReadAsTheFileWasWritten) {
+  WriteList(GetParam().text);
+  Button5Click(state, toolkit);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(RowCells(0), (Lines{"1", "WRITE", "0", "10", GetParam().title}));
+  EXPECT_EQ(state.MarkRow, 1);
+}
+
+// "イントロ" in UTF-8 happens to be valid Shift-JIS as well.
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, ListFileEncodings,
+    testing::Values(EncodingCase{"shiftJis", "1 WRITE 0 10 \x83\x43\x83\x93\x83\x67\x83\x8d\r\n", "イントロ"},
+                    EncodingCase{"utf8WithByteOrderMark", "\xEF\xBB\xBF" "1 WRITE 0 10 イントロ\r\n", "イントロ"},
+                    EncodingCase{"utf8ValidAsShiftJisToo", "1 WRITE 0 10 イントロ\r\n", "イントロ"},
+                    EncodingCase{"utf8", "1 WRITE 0 10 一曲目\n", "一曲目"},
+                    EncodingCase{"byteOrderMarkOnALineOfItsOwn", "\xEF\xBB\xBF\r\n1 WRITE 0 10 一曲目\r\n", "一曲目"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListFileTest, ADirectoryCannotBeOpenedAsTheListFile) {
+  std::filesystem::create_directory(ListPath());
+  Button5Click(state, toolkit);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_TRUE(toolkit.log.empty());
+}
 
 TEST_F(ListFileTest, LongTokensAreKeptWhole) {
   const std::string title(500, 'x');
@@ -178,6 +238,20 @@ TEST_F(ListFileTest, ACellShiftJisCannotHoldRefusesTheSaveAndKeepsTheOldFile) {
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "Cannot Save list file: row 2 holds a character that Shift-JIS cannot store");
   EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 old\r\n"));
+}
+
+TEST_F(ListFileTest, ABlankInATitleOrFlagRefusesTheSaveAndKeepsTheOldFile) {
+  for (const auto& [flag, title] : {std::pair{"WRITE", "two words"}, std::pair{"WRITE", "tab\there"},
+                                    std::pair{"WRITE", "line\nend"}, std::pair{"WR ITE", "ok"}}) {
+    WriteList("1 WRITE 0 10 old\r\n");
+    toolkit.boxes.clear();
+    toolkit.SetRow(0, "WRITE", "0", "10", "ok");
+    toolkit.SetRow(1, flag, "10", "20", title);
+    Button7Click(toolkit);
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Save list file: row 2 holds a blank, which a list file cannot store",
+                                                "ErrorMessage", BoxIcon::None}}));
+    EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 old\r\n"));
+  }
 }
 
 TEST_F(ListFileTest, ANumberCellThatIsNotANumberSavesTheRowsBeforeIt) {

@@ -17,6 +17,17 @@ using test::Box;
 using test::Bytes;
 using Lines = std::vector<std::string>;
 
+Bytes Le32(std::uint32_t value) {
+  Bytes out;
+  test::PutLe32(out, value);
+  return out;
+}
+
+Bytes operator+(Bytes left, const Bytes& right) {
+  left.insert(left.end(), right.begin(), right.end());
+  return left;
+}
+
 struct OffsetCase {
   std::int32_t ms;
   std::uint32_t rate;
@@ -36,7 +47,12 @@ INSTANTIATE_TEST_SUITE_P(SegmentWriter, MsToByteOffsetTruncates,
                                          OffsetCase{1000, 44100, 4, 176400},
                                          OffsetCase{0, 44100, 4, 0},
                                          OffsetCase{1000, 8000, 1, 8000},
-                                         OffsetCase{15000000, 44100, 4, 2646000000LL}));
+                                         OffsetCase{15000000, 44100, 4, 2646000000LL},
+                                         // Past the 64-bit range: saturated with the product's sign.
+                                         OffsetCase{2147483647, 4294967295u, 32767, INT64_MAX},
+                                         OffsetCase{2147483647, 4294967295u, -32768, INT64_MIN},
+                                         OffsetCase{-2147483647 - 1, 4294967295u, 32767, INT64_MIN},
+                                         OffsetCase{2147483647, 4294967295u, 0, 0}));
 
 TEST(SwapBytePairs, ExchangesWholePairsOnly) {
   Bytes bytes{1, 2, 3, 4, 5};
@@ -185,19 +201,68 @@ TEST_F(SegmentWriterTest, SixByteFramesEndWithAShortStep) {
   EXPECT_EQ(Output(), expected);
 }
 
-TEST_F(SegmentWriterTest, ThreeByteFramesLeaveEachStepsLastByte) {
+// Which bytes of a 24-bit segment are exchanged shows every step: 1024 bytes while more than
+// 2048 remain, then one frame at a time.
+struct StepCase {
+  std::int32_t endMs;  // 3 bytes a millisecond
+  std::size_t kilobyteSteps;
+};
+
+class SegmentWriterSteps : public SegmentWriterTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(SegmentWriterSteps, TwentyFourBitSwap) {
   test::WaveSpec recipe;
   recipe.channels = 1;
   recipe.bitsPerSample = 24;
   recipe.sampleRate = 1000;
   recipe.data = test::CountingData(9000);
   MakeSource(recipe);
-  ASSERT_EQ(Write({0, 1000}, {.RawData = true, .SwapBytes = true}), 0);  // 3000 bytes
-  Bytes expected = DataRange(0, 3000);
-  SwapBytePairs(expected.data(), 1024);
-  for (std::size_t at = 1024; at + 3 <= 3000; at += 3) SwapBytePairs(expected.data() + at, 3);
-  SwapBytePairs(expected.data() + 2998, 2);
+  ASSERT_EQ(Write({0, GetParam().endMs}, {.RawData = true, .SwapBytes = true}), 0);
+  const auto length = static_cast<std::size_t>(GetParam().endMs) * 3;
+  Bytes expected = DataRange(0, length);
+  // Written out byte by byte, independent of the writer's step rule.
+  std::size_t at = 0;
+  for (std::size_t step = 0; step < GetParam().kilobyteSteps; ++step, at += 1024) {
+    for (std::size_t i = at; i < at + 1024; i += 2) std::swap(expected[i], expected[i + 1]);
+  }
+  for (; at < length; at += 3) {
+    if (at + 1 < length) std::swap(expected[at], expected[at + 1]);
+  }
   EXPECT_EQ(Output(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentWriterSteps,
+                         testing::Values(StepCase{834, 1},    // 2502 bytes: 1024, then frames from 1024
+                                         StepCase{1000, 1},   // 3000
+                                         StepCase{1024, 1}));  // 3072: exactly 2048 left goes frame by frame
+
+TEST_F(SegmentWriterTest, TheSizeLineIsSigned) {
+  test::WaveSpec recipe;
+  recipe.data = test::CountingData(4000);
+  Bytes bytes = test::BuildWave(recipe);
+  std::fill(bytes.begin() + 4, bytes.begin() + 8, 0xFF);  // a placeholder RIFF size
+  test::WriteFile(dir.File("source.wav"), bytes);
+  source = FileHandle::OpenForReading(dir.File("source.wav"));
+  ASSERT_TRUE(ParseWaveHeader(source, state.Header, toolkit));
+  state.DataStart = 44;
+  toolkit.log.clear();
+  ASSERT_EQ(Write({0, 10}), 0);
+  EXPECT_EQ(toolkit.log[3], " size  =-2237");  // 2^32 - 1 - 4000 + 1764
+  const Bytes out = Output();
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(0xFFFFF743u));
+}
+
+TEST_F(SegmentWriterTest, TheRiffSizeCountsTheSourcesOtherChunks) {
+  test::WaveSpec recipe;
+  recipe.chunksBeforeData = {{"LIST", Bytes(26, 'i')}};
+  recipe.data = test::CountingData(8000);
+  MakeSource(recipe);
+  ASSERT_EQ(state.DataStart, 44 + 8 + 26);
+  ASSERT_EQ(Write({0, 10}), 0);
+  EXPECT_EQ(toolkit.log[3], " size  =1834");  // 36 + 34 + 1764
+  const Bytes out = Output();
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(1834));
+  EXPECT_EQ(Bytes(out.begin() + 44, out.end()), DataRange(0, 1764));
 }
 
 TEST_F(SegmentWriterTest, LargeSegmentWithSwapMatchesTheSource) {
@@ -230,7 +295,7 @@ TEST_F(SegmentWriterTest, ZeroFrameSizeWritesAnEmptySegment) {
   EXPECT_EQ(toolkit.log.back(), "+check c0=0 = 0");
 }
 
-TEST_F(SegmentWriterTest, ShortSourceIsPaddedWithZeros) {
+TEST_F(SegmentWriterTest, ASourceCutShortIsCutAtItsEnd) {
   test::WaveSpec recipe;
   recipe.data = test::CountingData(8000);
   Bytes bytes = test::BuildWave(recipe);
@@ -238,8 +303,19 @@ TEST_F(SegmentWriterTest, ShortSourceIsPaddedWithZeros) {
   test::WriteFile(dir.File("source.wav"), bytes);
   source = FileHandle::OpenForReading(dir.File("source.wav"));
   ASSERT_TRUE(ParseWaveHeader(source, state.Header, toolkit));
+  EXPECT_EQ(toolkit.log.back(), "8000");  // logged as read
   state.DataStart = 44;
-  data = recipe.data;
+  toolkit.log.clear();
+  ASSERT_EQ(Write({0, 20}), 0);
+  EXPECT_EQ(toolkit.log, (Lines{dir.File("out.wav"), " start=0  end=1000", " length=1000", " size  =1036",
+                                "+check c0=1000 = 1000"}));
+  EXPECT_EQ(Output(), Bytes(bytes.begin(), bytes.begin() + 4) + Le32(1036) + Bytes(bytes.begin() + 8, bytes.begin() + 40) +
+                          Le32(1000) + Bytes(bytes.begin() + 44, bytes.end()));
+}
+
+TEST_F(SegmentWriterTest, ASourceThatShrinksDuringTheRunIsPaddedWithZeros) {
+  MakeSource(2, 44100, 16, 8000);
+  std::filesystem::resize_file(dir.File("source.wav"), 44 + 1000);
   state.ExtendedMode = true;  // the second write replaces the first
   for (const SplitOptions options : {SplitOptions{.RawData = true}, SplitOptions{.RawData = true, .SwapBytes = true}}) {
     ASSERT_EQ(Write({0, 20}, options), 0);  // 3528 bytes

@@ -117,6 +117,51 @@ TEST_F(SplitRunTest, TitlesThatCannotNameAFileThereAreRefusedRowByRow) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.wav"));
 }
 
+TEST_F(SplitRunTest, TitlesWithControlCharactersAreRefusedAndNeverLogged) {
+  const Lines titles{"esc\x1b[2Jx", "bell\a", "del\x7f", "c1\xc2\x9b", "line\nend", "tab\tx"};
+  for (std::size_t row = 0; row < titles.size(); ++row) {
+    toolkit.SetRow(static_cast<int>(row), "WRITE", "0", "100", titles[row]);
+  }
+  toolkit.SetRow(static_cast<int>(titles.size()), "WRITE", "0", "100", "plain é");
+  RunSplit(state, toolkit, {});
+  EXPECT_EQ(Boxes(), Lines(titles.size(), "出力ファイルがオープンできません。"));
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"plain é.wav"});
+  for (const std::string& line : toolkit.log) {
+    EXPECT_EQ(line.find_first_of("\x1b\a\x7f\n\t"), std::string::npos) << line;
+  }
+}
+
+TEST_F(SplitRunTest, AFullTableWritesItsLastRow) {
+  for (int row = 0; row < 100; ++row) {
+    toolkit.SetRow(row, row == 99 || row == 0 ? "WRITE" : "ignore", std::to_string(row * 10),
+                   std::to_string(row * 10 + 10), "r" + std::to_string(row));
+  }
+  RunSplit(state, toolkit, {});
+  EXPECT_EQ(Outputs(), (std::vector<std::string>{"r0.wav", "r99.wav"}));
+  const Bytes last = test::ReadFile(dir.File("out/r99.wav"));
+  const auto from = static_cast<std::size_t>(MsToByteOffset(990, 44100, 4));
+  const Bytes data = test::CountingData(176400);
+  EXPECT_EQ(Bytes(last.begin() + 44, last.end()), Bytes(data.begin() + from, data.end()));
+}
+
+TEST_F(SplitRunTest, ASourceCutShortSplitsTheDataItHolds) {
+  // A recording stopped by a crash: the header claims far more than the file holds.
+  Bytes bytes = test::ReadFile(dir.File("source.wav"));
+  for (const std::uint32_t claimed : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
+    for (int i = 0; i < 4; ++i) bytes[40 + i] = static_cast<std::uint8_t>(claimed >> (8 * i));
+    test::WriteFile(dir.File("source.wav"), bytes);
+    std::filesystem::remove(dir.File("out/a.wav"));
+    toolkit.SetRow(0, "WRITE", "900", "2000", "a");
+    RunSplit(state, toolkit, {});
+    EXPECT_EQ(toolkit.log[13], std::to_string(static_cast<std::int32_t>(claimed)));  // as read
+    const Bytes out = test::ReadFile(dir.File("out/a.wav"));
+    ASSERT_EQ(out.size(), 44u + 17640u);
+    EXPECT_EQ(Bytes(out.begin() + 44, out.end()),
+              Bytes(bytes.begin() + 44 + 158760, bytes.end()));
+    toolkit.log.clear();
+  }
+}
+
 TEST_F(SplitRunTest, ANumberCellThatIsNotANumberEndsTheRunAfterTheRowsBefore) {
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   toolkit.SetRow(1, "WRITE", "abc", "200", "b");

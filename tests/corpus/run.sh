@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# run.sh CLI [CASES]: runs every case of the bad-input corpus through the command-line program
+# and checks its exit status and boxes, that no sanitizer spoke, that no temporary or failed
+# output was left, and that no output is larger than its inputs and a header.
+# A case line: FILE <tab> COMMAND <tab> STATUS <tab> STANDARD ERROR (lines joined by " // ", "-" for none).
+# COMMAND: info; split (a wave FILE with rows from 0 to 1000 ms and from 1000 ms to the largest
+# end, or a list FILE for ok.wav);
+# join (FILE twice); sine (join --sine, FILE once).
+set -uo pipefail
+cli=$1
+corpus=$(cd "$(dirname "$0")" && pwd)
+cases=${2:-$corpus/cases.txt}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL $1 $2: $3"
+  failures=$((failures + 1))
+}
+
+while IFS=$'\t' read -r file command status expected; do
+  [[ -z "$file" || "$file" == \#* ]] && continue
+  run="$work/run"
+  rm -rf "$run" && mkdir -p "$run/out"
+  if [[ "$file" == *.txt ]]; then
+    cp "$corpus/ok.wav" "$run/source.wav"
+    cp "$corpus/$file" "$run/source.wav.txt"
+    input="$run/source.wav"
+  else
+    cp "$corpus/$file" "$run/$file"
+    input="$run/$file"
+    printf '1 WRITE 0 1000 a\r\n2 WRITE 1000 2147483647 b\r\n' > "$input.txt"
+  fi
+  case "$command" in
+    info) args=(info "$input") ;;
+    split) args=(split --out "$run/out" "$input") ;;
+    join) args=(join "$run/out/j.wav" "$input" "$input") ;;
+    sine) args=(join --sine "$run/out/j.wav" "$input") ;;
+    *) fail "$file" "$command" "unknown command"; continue ;;
+  esac
+  timeout 60 "$cli" "${args[@]}" > "$run/stdout" 2> "$run/stderr" < /dev/null
+  got=$?
+  err=$(sed -e ':a' -e 'N' -e '$!ba' -e 's|\n| // |g' "$run/stderr")
+  [[ -z "$err" ]] && err=-
+  if grep -qE 'Sanitizer|runtime error' "$run/stderr"; then
+    fail "$file" "$command" "sanitizer report:"; cat "$run/stderr"; continue
+  fi
+  [[ "$got" == "$status" ]] || fail "$file" "$command" "exit status $got, expected $status"
+  [[ "$err" == "$expected" ]] || fail "$file" "$command" "standard error '$err', expected '$expected'"
+  leftovers=$(find "$run" -name '.*' -print)
+  [[ -z "$leftovers" ]] && [[ "$got" == 0 || "$command" == split || -z "$(ls -A "$run/out")" ]] ||
+    fail "$file" "$command" "left behind: $leftovers $(ls -A "$run/out")"
+  limit=$(( $(stat -c %s "$input") * 2 + 64 ))
+  for output in "$run"/out/*; do
+    [[ -e "$output" ]] || continue
+    size=$(stat -c %s "$output")
+    (( size <= limit )) || fail "$file" "$command" "$(basename "$output") is $size bytes from a $(stat -c %s "$input")-byte input"
+  done
+done < "$cases"
+
+echo "$failures failure(s)"
+(( failures == 0 ))
