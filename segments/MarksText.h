@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "segments/Marks.h"
+#include "segments/TextEncoding.h"
 
 namespace k7 {
 
@@ -21,7 +22,5 @@ DecodedText DecodeMarksText(std::string_view bytes);
 
 // The bytes after a UTF-8 byte order mark, or all of them when there is none.
 std::string_view WithoutByteOrderMark(std::string_view bytes);
-
-bool IsValidUtf8(std::string_view bytes);
 
 }  // namespace k7
