@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CliToolkit.h"
+#include "app/DetectCommand.h"
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
@@ -29,7 +30,9 @@ constexpr const char* kUsage =
     "       kolbrane7-cli split [--list LISTFILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
     "       kolbrane7-cli join [--sine] [--zero] [--ch1-zero] [--ch2-zero] [--abs] [--square]\n"
     "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
-    "                          OUTPUT INPUT...\n";
+    "                          OUTPUT INPUT...\n"
+    "       kolbrane7-cli detect [--threshold DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
+    "                            [--write-list] [--overwrite] SOURCE\n";
 
 constexpr const char* kHelp =
     "Splits and joins PCM wave files as the Kolbrane7 window does.\n"
@@ -42,6 +45,7 @@ constexpr const char* kHelp =
     "           the samples by a sine wave (--freq, default 1000 Hz; --level, 0.0 dB;\n"
     "           --phase, 0 degrees; --lr-phase, 0 degrees) or by silence, --ch1-zero and\n"
     "           --ch2-zero silence one channel of it, --abs and --square transform the samples\n"
+    "  detect   proposes segments from the silences of SOURCE (kolbrane7-cli detect --help)\n"
     "  --overwrite  writes over existing output files instead of refusing them\n"
     "\n"
     "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
@@ -203,5 +207,6 @@ int main(int argc, char** argv) {
   if (command == "info") return Info(argc - 1, argv + 1);
   if (command == "split") return Split(argc - 1, argv + 1);
   if (command == "join") return Join(argc - 1, argv + 1);
+  if (command == "detect") return DetectCommand(argc - 1, argv + 1);
   return UsageError("unknown command '" + command + "'");
 }

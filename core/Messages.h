@@ -31,6 +31,9 @@ inline constexpr std::string_view kJoinTooLarge =
     "Cannot join: the data of these files does not fit in one wave file (4 GiB at most)";
 inline constexpr std::string_view kSineOutOfRange =
     "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";
+inline constexpr std::string_view kSilenceNotPcm =
+    "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits can be read";
+inline constexpr std::string_view kSilenceReadFailed = "Cannot find silence: the wave file cannot be read";
 
 // Errors the platform raises inside a handler (shown by the event-loop guard).
 inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";

@@ -1,0 +1,76 @@
+#include "analysis/SilenceScan.h"
+
+#include "analysis/BlockPeaks.h"
+#include "analysis/PcmLayout.h"
+#include "core/FileHandle.h"
+#include "core/Toolkit.h"
+#include "core/WaveHeader.h"
+
+namespace k7 {
+namespace {
+
+// The header reader logs every field; a detection wants the fields, not the lines.
+class QuietToolkit : public Toolkit {
+ public:
+  void AppendLine(Pane, std::string_view) override {}
+  void ClearPane(Pane) override {}
+  void ShowMessage(std::string_view, std::string_view, BoxIcon) override {}
+  void SetVisible(std::string_view, bool) override {}
+  void SetEnabled(std::string_view, bool) override {}
+  std::string CellText(int, int) const override { return {}; }
+  void SetCellText(int, int, std::string_view) override {}
+  int RowCount() const override { return 0; }
+  int ColCount() const override { return 0; }
+  int GridWidth() const override { return 0; }
+  int ColWidth(int) const override { return 0; }
+  void SetColWidth(int, int) override {}
+  GridCell CellAt(int, int) const override { return {}; }
+  bool IsChecked(std::string_view) const override { return false; }
+  std::string EditText(std::string_view) const override { return {}; }
+  bool RunOpenDialog() override { return false; }
+  std::string OpenDialogFileName() const override { return {}; }
+  bool RunSaveDialog() override { return false; }
+  std::string SaveDialogFileName() const override { return {}; }
+  std::string ShownDirectory() const override { return {}; }
+  bool FileExists(std::string_view) const override { return false; }
+  void CloseWindow() override {}
+};
+
+}  // namespace
+
+SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameters& parameters,
+                                 SilenceScanProgress* progress) {
+  SilenceScanProgress ownProgress;
+  SilenceScanProgress& shared = progress != nullptr ? *progress : ownProgress;
+  SilenceScanResult result;
+
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.valid()) return result;
+  WaveHeader header;
+  QuietToolkit quiet;
+  result.Status = SilenceScanStatus::HeaderRefused;
+  if (!ParseWaveHeader(file, header, quiet)) return result;
+  const std::optional<PcmLayout> layout = PcmLayoutOf(header);
+  result.Status = SilenceScanStatus::NotIntegerPcm;
+  if (!layout || header.SampleRate == 0) return result;
+
+  result.SampleRate = header.SampleRate;
+  const std::int64_t frames = header.DataSize / static_cast<std::uint32_t>(layout->BlockAlign);
+  shared.FramesTotal.store(frames, std::memory_order_relaxed);
+  const PeakScan scan{file.fd(), file.Tell(), 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
+  SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);
+  const ScanResult scanned = ScanBlockPeaks(
+      scan, [&](std::int64_t, std::span<const SamplePeak> peaks) { detector.Feed(peaks); }, &shared.Cancel,
+      &shared.FramesDone);
+  switch (scanned) {
+    case ScanResult::Cancelled: result.Status = SilenceScanStatus::Cancelled; return result;
+    case ScanResult::ReadError: result.Status = SilenceScanStatus::ReadError; return result;
+    case ScanResult::Done:
+    case ScanResult::EndOfFile: break;
+  }
+  result.Report = detector.Finish(shared.FramesDone.load(std::memory_order_relaxed));
+  result.Status = SilenceScanStatus::Done;
+  return result;
+}
+
+}  // namespace k7
