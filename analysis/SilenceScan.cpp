@@ -3,6 +3,7 @@
 #include "analysis/BlockPeaks.h"
 #include "analysis/PcmLayout.h"
 #include "core/FileHandle.h"
+#include "core/Messages.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
 
@@ -37,6 +38,15 @@ class QuietToolkit : public Toolkit {
 };
 
 }  // namespace
+
+std::string_view SilenceScanFailureText(SilenceScanStatus status) {
+  switch (status) {
+    case SilenceScanStatus::CannotOpen: return msg::kCannotOpenWave;
+    case SilenceScanStatus::HeaderRefused: return msg::kWaveFormatBad;
+    case SilenceScanStatus::NotIntegerPcm: return msg::kSilenceNotPcm;
+    default: return msg::kSilenceReadFailed;
+  }
+}
 
 SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameters& parameters,
                                  SilenceScanProgress* progress) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "analysis/SilenceDetector.h"
 
@@ -24,6 +25,9 @@ struct SilenceScanResult {
   std::uint32_t SampleRate = 0;
   SilenceReport Report;  // complete only when Status is Done
 };
+
+// The box text for a scan that ended in neither Done nor Cancelled.
+std::string_view SilenceScanFailureText(SilenceScanStatus status);
 
 // A source shorter than its header says is scanned as far as it goes.
 SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameters& parameters,

@@ -99,15 +99,6 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
   return options;
 }
 
-std::string_view ScanFailure(SilenceScanStatus status) {
-  switch (status) {
-    case SilenceScanStatus::CannotOpen: return msg::kCannotOpenWave;
-    case SilenceScanStatus::HeaderRefused: return msg::kWaveFormatBad;
-    case SilenceScanStatus::NotIntegerPcm: return msg::kSilenceNotPcm;
-    default: return msg::kSilenceReadFailed;
-  }
-}
-
 bool PathTaken(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
@@ -133,7 +124,7 @@ int DetectCommand(int argc, char** argv) {
   NumberSegmentRows(toolkit);
   const SilenceScanResult result = ScanForSilence(options->source, options->parameters);
   if (result.Status != SilenceScanStatus::Done) {
-    ShowError(toolkit, ScanFailure(result.Status), msg::kErrorTitle);
+    ShowError(toolkit, SilenceScanFailureText(result.Status), msg::kErrorTitle);
     return kExitNothingFound;
   }
   EditorState state;

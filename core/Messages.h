@@ -34,6 +34,8 @@ inline constexpr std::string_view kSineOutOfRange =
 inline constexpr std::string_view kSilenceNotPcm =
     "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits can be read";
 inline constexpr std::string_view kSilenceReadFailed = "Cannot find silence: the wave file cannot be read";
+inline constexpr std::string_view kSilenceTitle = "無音で区切る";
+inline constexpr std::string_view kReplaceRowsQuestion = "表の区間を、無音で区切った区間に置き換えますか？";
 
 // Errors the platform raises inside a handler (shown by the event-loop guard).
 inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";
