@@ -26,6 +26,7 @@
 #include "ui/QtToolkit.h"
 #include "ui/StartUp.h"
 #include "ui/Transport.h"
+#include "ui/WaveBand.h"
 #include "ui/WindowActions.h"
 
 namespace k7 {
@@ -40,6 +41,11 @@ constexpr int kTimerIntervalMs = 1000;
 // Client size that gives the designed 662 × 565 outer frame with a common title bar.
 constexpr int kClientWidth = 654;
 constexpr int kClientHeight = 538;
+// The band below the designed area; a larger window gives its extra width to the band and the
+// log pane, and its extra height to both in equal parts.
+constexpr int kBandHeight = 130;
+constexpr int kBandMargin = 8;
+constexpr int kBandGap = 3;
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -98,8 +104,11 @@ TForm1::TForm1(Prompter& prompter, QWidget* parent) : QWidget(parent), playerHos
   setWindowTitle(Q(kWindowCaption));
   setFont(DesignFont(12));
   move(27, 35);
-  resize(kClientWidth, kClientHeight);
+  setMinimumSize(kClientWidth, kClientHeight + kBandHeight);
+  resize(kClientWidth, kClientHeight + kBandHeight);
   CreateControls();
+  waveBand_ = new WaveBand(this);
+  LayOutBand();
   CreateDialogs();
   timer1_ = new QTimer(this);
   timer1_->setObjectName("Timer1");
@@ -205,6 +214,22 @@ void TForm1::BindEvents() {
     Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
   });
   player.OnNotify = [this, &player] { Guarded([this, &player] { MediaPlayer1Notify(state_, *toolkit_, player); }); };
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOutBand();
+}
+
+void TForm1::LayOutBand() {
+  const auto controls = MainWindowControls();
+  const auto designed = std::ranges::find(controls, std::string_view("Memo1"), &ControlSpec::name);
+  const int extraWidth = std::max(0, width() - kClientWidth);
+  const int extraHeight = std::max(0, height() - kClientHeight - kBandHeight);
+  auto* log = findChild<QPlainTextEdit*>("Memo1");
+  log->resize(designed->width + extraWidth, designed->height + extraHeight / 2);
+  const int bandTop = log->geometry().bottom() + 1 + kBandGap;
+  waveBand_->setGeometry(kBandMargin, bandTop, width() - 2 * kBandMargin, height() - bandTop - kBandGap);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@ namespace k7 {
 
 class Prompter;
 class QtToolkit;
+class WaveBand;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -27,13 +28,17 @@ class TForm1 : public QWidget {
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
   Toolkit& toolkit();
+  // The band under the designed controls.
+  WaveBand* waveBand() const { return waveBand_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
   void CreateDialogs();
+  void LayOutBand();
   void BindEvents();
   void OnClick(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
@@ -43,6 +48,7 @@ class TForm1 : public QWidget {
   QTimer* timer1_ = nullptr;
   QFileDialog* openDialog1_ = nullptr;
   QFileDialog* saveDialog1_ = nullptr;
+  WaveBand* waveBand_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
 };
 
