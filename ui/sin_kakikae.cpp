@@ -24,6 +24,7 @@
 #include "ui/EventGuard.h"
 #include "ui/PlayBar.h"
 #include "ui/QtToolkit.h"
+#include "ui/SilencePanel.h"
 #include "ui/StartUp.h"
 #include "ui/Transport.h"
 #include "ui/WaveBand.h"
@@ -118,7 +119,10 @@ TForm1::TForm1(Prompter& prompter, QWidget* parent) : QWidget(parent), playerHos
                         findChild<QPlainTextEdit*>("Memo1"), findChild<QPlainTextEdit*>("Memo2"),
                         findChild<DirectoryList*>("DirectoryListBox1"), openDialog1_, saveDialog1_},
       prompter);
+  CreateSilencePanel(prompter);
   BindEvents();
+  // After the open dialog, the panel follows whether a source is open.
+  connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
   Guarded([this] { InitialiseMainWindow(state_, *toolkit_); });
   timer1_->start();
 }
@@ -171,6 +175,14 @@ void TForm1::CreateDialogs() {
   saveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
   saveDialog1_->setDefaultSuffix(Q(kSaveDialogSuffix));
   saveDialog1_->setDirectory(Q(kSaveDialogDirectory));
+}
+
+void TForm1::CreateSilencePanel(Prompter& prompter) {
+  silencePanel_ = new SilencePanel(
+      state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); }, this);
+  waveBand_->AddTool(silencePanel_);
+  // Opening another source cancels a detection before the open dialog shows.
+  connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(*toolkit_, handler); }

@@ -16,6 +16,7 @@ namespace k7 {
 
 class Prompter;
 class QtToolkit;
+class SilencePanel;
 class WaveBand;
 
 class TForm1 : public QWidget {
@@ -39,6 +40,7 @@ class TForm1 : public QWidget {
   void CreateControls();
   void CreateDialogs();
   void LayOutBand();
+  void CreateSilencePanel(Prompter& prompter);
   void BindEvents();
   void OnClick(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
@@ -49,6 +51,7 @@ class TForm1 : public QWidget {
   QFileDialog* openDialog1_ = nullptr;
   QFileDialog* saveDialog1_ = nullptr;
   WaveBand* waveBand_ = nullptr;
+  SilencePanel* silencePanel_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
 };
 
