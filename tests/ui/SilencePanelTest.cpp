@@ -42,6 +42,7 @@ class SilencePanelTest : public testing::Test {
     form = std::make_unique<TForm1>(prompter);
     panel = form->findChild<SilencePanel*>("SilencePanel");
     button = form->findChild<QPushButton*>("SilenceButton");
+    prompter.boxes.clear();  // the disclaimer
   }
   ~SilencePanelTest() override {
     form.reset();
