@@ -18,9 +18,9 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
   if (pane == Pane::Log) {
     // A log line goes above the progress line, which is then shown again.
     if (progressShown_) std::cerr << "\r\033[K" << std::flush;
-    std::cout << line << '\n';
+    // Each line as it happens: a run that is stopped or killed keeps its log so far.
+    std::cout << line << '\n' << std::flush;
     if (progressShown_) {
-      std::cout.flush();
       std::cerr << progressLine_ << std::flush;
     }
     return;

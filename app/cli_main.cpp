@@ -13,6 +13,7 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/PlatformError.h"
+#include "core/ProcessSetup.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"
@@ -194,6 +195,7 @@ int Join(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  k7::PrepareProcess();
   if (argc < 2) return UsageError("a command is needed");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") {

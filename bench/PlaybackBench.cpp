@@ -9,12 +9,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "media/AudioDeviceOutput.h"
+#include "media/PulseOutput.h"
 #include "media/Player.h"
 #include "support/SoundServer.h"
 
@@ -98,9 +99,9 @@ int main(int argc, char** argv) {
   k7::test::WriteFile(dir.File("ramp.wav"), k7::test::BuildWave(recipe));
 
   k7::SteadyClock clock;
-  k7::AudioDeviceOutput output(clock);
+  k7::PulseOutput output(clock);
   bool notified = false;
-  k7::Player player(output, [&] { notified = true; });
+  k7::Player player(output, [&](const std::function<void()>&) { notified = true; });
   player.SetFileName(dir.File("ramp.wav"));
   player.Open();
 

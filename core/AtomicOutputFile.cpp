@@ -1,30 +1,55 @@
 #include "core/AtomicOutputFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cerrno>
 #include <filesystem>
-#include <utility>
+
+#include "core/ListedTemporaries.h"
+#include "core/OutputTarget.h"
+#include "core/TemporaryNames.h"
 
 namespace k7 {
 namespace {
+
 constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;  // 0x180
+constexpr mode_t kPlainOpenMode = 0666;                 // the kernel takes the umask off
+constexpr mode_t kPermissionBits = 0777;
+constexpr int kNameAttempts = 100;
+
+// Renames `from` onto `to`; without `mayReplace`, never over a file that stands there. Returns 0
+// or the errno, EEXIST when a file is kept.
+int MoveIntoPlace(const std::string& from, const std::string& to, bool mayReplace) {
+  if (mayReplace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new hard link never replaces either.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
 }
 
-AtomicOutputFile::AtomicOutputFile(std::string targetPath) : targetPath_(std::move(targetPath)) {
-  const std::filesystem::path target(targetPath_);
-  // Hidden and unmistakable, in the target's own directory so that the rename stays on one
-  // file system.
-  // A name near the file system's limit of 255 bytes must still leave room for ours.
-  constexpr std::size_t kNameBytes = 200;
-  std::string name = ".";
-  name.append(target.filename().string(), 0, kNameBytes).append(".k7part-XXXXXX");
-  tempPath_ = (target.parent_path() / name).string();
-  file_ = FileHandle(mkostemp(tempPath_.data(), O_CLOEXEC));
+}  // namespace
+
+AtomicOutputFile::AtomicOutputFile(const std::string& targetPath, const OutputRules& rules)
+    : mayReplace_(rules.mayReplace), permission_(rules.permission) {
+  const std::optional<std::string> target = ResolveOutputTarget(targetPath, rules.source);
+  if (!target) return;
+  targetPath_ = *target;
+  // Beside the target, so that the rename stays on one file system.
+  const std::filesystem::path at(targetPath_);
+  RemoveStaleTemporaries(at.parent_path().string());
+  const mode_t mode = permission_ == OutputPermission::OwnerReadWrite ? kOwnerReadWrite : kPlainOpenMode;
+  for (int attempt = 0; attempt < kNameAttempts && !file_.valid(); ++attempt) {
+    tempPath_ = (at.parent_path() / TemporaryNameFor(at.filename().string())).string();
+    file_ = CreateListedFile(tempPath_, mode, slot_);
+    if (!file_.valid() && errno != EEXIST) break;
+  }
   created_ = file_.valid();
 }
 
@@ -32,6 +57,7 @@ AtomicOutputFile::~AtomicOutputFile() {
   if (committed_ || !created_) return;
   file_.Close();
   ::unlink(tempPath_.c_str());
+  Unlist(slot_);
 }
 
 void AtomicOutputFile::Write(const void* data, std::size_t size) {
@@ -48,12 +74,26 @@ void AtomicOutputFile::WriteZeros(std::size_t size) {
 }
 
 AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
-  if (failed_) return CommitResult::WriteFailed;
-  if (::fchmod(file_.fd(), kOwnerReadWrite) != 0) return CommitResult::ChmodFailed;
-  if (!file_.Close() || ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
+  if (failed_ || !file_.valid()) return CommitResult::WriteFailed;
+  struct stat standing {};
+  const bool replacing = ::stat(targetPath_.c_str(), &standing) == 0;
+  if (permission_ == OutputPermission::OwnerReadWrite) {
+    if (::fchmod(file_.fd(), kOwnerReadWrite) != 0) return CommitResult::ChmodFailed;
+  } else if (replacing && ::fchmod(file_.fd(), standing.st_mode & kPermissionBits) != 0) {
+    failed_ = true;
+  }
+  // The new file reaches the disk before the old one goes: a power cut leaves one or the other.
+  if (replacing && mayReplace_ && ::fsync(file_.fd()) != 0) failed_ = true;
+  if (failed_ || !file_.Close()) {
     failed_ = true;
     return CommitResult::WriteFailed;
   }
+  // On failure the destructor removes the temporary file.
+  if (const int error = MoveIntoPlace(tempPath_, targetPath_, mayReplace_); error != 0) {
+    failed_ = true;
+    return error == EEXIST ? CommitResult::TargetExists : CommitResult::WriteFailed;
+  }
+  Unlist(slot_);
   committed_ = true;
   return CommitResult::Done;
 }

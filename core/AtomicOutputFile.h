@@ -1,7 +1,8 @@
 #pragma once
-// An output file that appears whole or not at all. It is written as a temporary file beside
-// the target, given the owner's read and write permission, and renamed over the target only
-// when complete; dropped before Commit, it leaves nothing behind and the target untouched.
+// An output file that appears whole or not at all. What stands at the target is judged first
+// (ResolveOutputTarget); the file is then written as a temporary file beside the target, listed
+// for removal should a signal end the process, and renamed onto the target only when complete;
+// dropped before Commit, it leaves nothing behind and the target untouched.
 
 #include <cstddef>
 #include <string>
@@ -10,12 +11,26 @@
 
 namespace k7 {
 
+enum class OutputPermission {
+  OwnerReadWrite,  // 0600, set before the rename: a wave file the writer hands to its owner
+  KeepExisting,    // the replaced file's permission bits, or 0666 less the umask for a new file
+};
+
+struct OutputRules {
+  // False: a file at the target is never replaced, not even one that appeared during the write.
+  bool mayReplace = false;
+  OutputPermission permission = OutputPermission::OwnerReadWrite;
+  // The file being read, which the output must not replace.
+  const FileHandle* source = nullptr;
+};
+
 class AtomicOutputFile {
  public:
-  enum class CommitResult { Done, WriteFailed, ChmodFailed };
+  enum class CommitResult { Done, WriteFailed, ChmodFailed, TargetExists };
 
-  // Creates the temporary file; valid() is false when the target's directory cannot take it.
-  explicit AtomicOutputFile(std::string targetPath);
+  // Judges the target and creates the temporary file; valid() is false when the target cannot
+  // take the output, as a plain open for writing would fail, or its directory cannot take ours.
+  AtomicOutputFile(const std::string& targetPath, const OutputRules& rules);
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
   ~AtomicOutputFile();
@@ -30,13 +45,17 @@ class AtomicOutputFile {
   bool failed() const { return failed_; }
   FileHandle& handle() { return file_; }
 
-  // Sets the permission, closes and renames over the target.
+  // Sets the permission, flushes to disk when a file is to be replaced, closes, and renames
+  // onto the target. TargetExists: a file stands there and the rules keep it.
   CommitResult Commit();
 
  private:
+  bool mayReplace_;
+  OutputPermission permission_;
   std::string targetPath_;
   std::string tempPath_;
   FileHandle file_;
+  int slot_ = -1;
   bool created_ = false;
   bool failed_ = false;
   bool committed_ = false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,7 +22,11 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 FileHandle::~FileHandle() { Close(); }
 
 FileHandle FileHandle::OpenForReading(const std::string& path) {
-  return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A directory opens, but holds no bytes: to a reader of files it cannot be opened.
+  struct stat info {};
+  if (file.valid() && ::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+  return file;
 }
 
 ssize_t FileHandle::Read(void* buffer, std::size_t size) {

@@ -21,7 +21,8 @@ class FileHandle {
   FileHandle& operator=(FileHandle&& other) noexcept;
   ~FileHandle();
 
-  // Opens an existing file read-only; the result is not valid() when that fails.
+  // Opens an existing file read-only; the result is not valid() when that fails or when the
+  // path names a directory.
   static FileHandle OpenForReading(const std::string& path);
 
   bool valid() const { return fd_ >= 0; }

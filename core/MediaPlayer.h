@@ -2,6 +2,8 @@
 // What the handlers rely on of the media player. Positions and lengths are whole milliseconds.
 // Every command marked "needs a device" throws PlatformError "MCI デバイスがありません" when no
 // file is open. All calls happen on the user-interface thread, and OnNotify is raised there.
+// No call waits for the sound: Position(), Mode() and Length() are cheap enough to read many
+// times a second, and a command neither blocks nor runs the event loop.
 
 #include <cstdint>
 #include <functional>

@@ -143,7 +143,7 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
     return;
   }
-  AtomicOutputFile output(options.OutputPath);
+  AtomicOutputFile output(options.OutputPath, {.mayReplace = state.ExtendedMode});
   if (!output.valid()) {
     ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
     return;
@@ -157,6 +157,9 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
       return;
     case AtomicOutputFile::CommitResult::ChmodFailed:
       ShowError(toolkit, msg::kCannotChmod, msg::kErrorTitle);
+      return;
+    case AtomicOutputFile::CommitResult::TargetExists:
+      ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
       return;
     case AtomicOutputFile::CommitResult::WriteFailed:
       ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);

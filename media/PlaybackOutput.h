@@ -1,25 +1,33 @@
 #pragma once
-// Where the player's sound goes: a real audio device, or a silent clock when there is none.
-// Called on the user-interface thread only.
+// Where the player's sound goes: the sound server on a thread of its own, or a silent clock when
+// there is none. Commands are called on the user-interface thread and return at once; Progress
+// is cheap and never waits.
 
 #include <cstdint>
+#include <memory>
 
 namespace k7 {
 
 class SoundFile;
 
+// What an output has played of the play it was last told to start.
+struct PlayProgress {
+  std::uint64_t play = 0;   // the play these figures belong to; 0 before the first
+  std::int64_t frames = 0;  // frames of the range heard so far
+  bool finished = false;    // every frame of the range has been heard
+};
+
 class PlaybackOutput {
  public:
   virtual ~PlaybackOutput() = default;
-  // Starts playing frames [fromFrame, toFrame) of `file` (end exclusive); returns at once.
-  virtual void Start(SoundFile& file, std::int64_t fromFrame, std::int64_t toFrame) = 0;
+  // Starts play `play` (numbered upwards by the caller): frames [fromFrame, toFrame) of `file`.
+  // The output reads the file from then on; the caller no longer touches its samples.
+  virtual void Start(std::uint64_t play, std::shared_ptr<SoundFile> file, std::int64_t fromFrame,
+                     std::int64_t toFrame) = 0;
   virtual void Pause() = 0;
   virtual void Resume() = 0;
   virtual void Stop() = 0;
-  // Microseconds of the range played since Start; held still while paused.
-  virtual std::int64_t PlayedMicros() const = 0;
-  // True once every frame of the range has been played out.
-  virtual bool Finished() const = 0;
+  virtual PlayProgress Progress() const = 0;
 };
 
 // Monotonic time in microseconds; the tests' clock is advanced by hand.
@@ -34,23 +42,48 @@ class SteadyClock : public Clock {
   std::int64_t NowMicros() const override;
 };
 
+// The frames of one play as last measured, carried forward by the clock while running.
+class PlayTimeline {
+ public:
+  void Begin(std::uint64_t play, int sampleRate, std::int64_t totalFrames);
+  // A new measurement: `frames` heard at `nowMicros`, moving on from there if `running`.
+  void Measure(std::int64_t frames, std::int64_t nowMicros, bool running);
+  void Hold(std::int64_t nowMicros) { Measure(FramesAt(nowMicros), nowMicros, false); }
+  void Run(std::int64_t nowMicros) { Measure(FramesAt(nowMicros), nowMicros, true); }
+  // Every frame has been heard.
+  void Finish();
+  // With no device behind it the timeline is the playback: it ends when the clock reaches the end.
+  void SetSilent(bool silent) { silent_ = silent; }
+  bool silent() const { return silent_; }
+
+  std::int64_t FramesAt(std::int64_t nowMicros) const;
+  PlayProgress ProgressAt(std::int64_t nowMicros) const;
+
+ private:
+  std::uint64_t play_ = 0;
+  int sampleRate_ = 0;
+  std::int64_t totalFrames_ = 0;
+  std::int64_t frames_ = 0;
+  std::int64_t stampMicros_ = 0;
+  bool running_ = false;
+  bool finished_ = false;
+  bool silent_ = false;
+};
+
 // Plays nothing but keeps time as a device would, so the transport works without sound.
 class SilentOutput : public PlaybackOutput {
  public:
   explicit SilentOutput(const Clock& clock) : clock_(clock) {}
-  void Start(SoundFile& file, std::int64_t fromFrame, std::int64_t toFrame) override;
-  void Pause() override;
-  void Resume() override;
-  void Stop() override;
-  std::int64_t PlayedMicros() const override;
-  bool Finished() const override;
+  void Start(std::uint64_t play, std::shared_ptr<SoundFile> file, std::int64_t fromFrame,
+             std::int64_t toFrame) override;
+  void Pause() override { timeline_.Hold(clock_.NowMicros()); }
+  void Resume() override { timeline_.Run(clock_.NowMicros()); }
+  void Stop() override { timeline_.Hold(clock_.NowMicros()); }
+  PlayProgress Progress() const override { return timeline_.ProgressAt(clock_.NowMicros()); }
 
  private:
   const Clock& clock_;
-  std::int64_t durationMicros_ = 0;
-  std::int64_t playedBeforeMicros_ = 0;  // up to the last pause
-  std::int64_t resumedAtMicros_ = 0;
-  bool running_ = false;
+  PlayTimeline timeline_;
 };
 
 }  // namespace k7

@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/FramePosition.h"
 #include "core/Messages.h"
 #include "core/PlatformError.h"
 #include "media/PlaybackOutput.h"
+#include "media/SoundFile.h"
 
 namespace k7 {
 
-Player::Player(PlaybackOutput& output, std::function<void()> postNotification)
-    : output_(output), postNotification_(std::move(postNotification)) {}
+Player::Player(PlaybackOutput& output, PostTask post) : output_(output), post_(std::move(post)) {}
+
+Player::~Player() {
+  // The output may outlive us by a moment: it must not go on playing our file.
+  if (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused) output_.Stop();
+}
 
 void Player::RequireDevice() const {
-  if (!file_.isOpen()) throw PlatformError(std::string(msg::kNoDevice));
+  if (!IsOpen()) throw PlatformError(std::string(msg::kNoDevice));
 }
 
 bool Player::TakeNotify(bool askWhenUnset) {
@@ -22,49 +28,57 @@ bool Player::TakeNotify(bool askWhenUnset) {
 }
 
 void Player::Post(bool asked) {
-  if (asked && postNotification_) postNotification_();
+  if (!asked || !post_) return;
+  post_([self = std::weak_ptr<Player*>(self_), session = session_] {
+    const std::shared_ptr<Player*> alive = self.lock();
+    if (!alive) return;
+    Player& player = **alive;
+    if (player.session_ == session && player.IsOpen() && player.OnNotify) player.OnNotify();
+  });
 }
 
 void Player::EndPendingNotification() { Post(std::exchange(playNotificationPending_, false)); }
 
+std::int64_t Player::LengthFrames() const { return file_ ? file_->frames() : 0; }
+
+std::int64_t Player::FramesOf(std::int64_t ms) const { return file_ ? MsToFrame(ms, file_->sampleRate()) : 0; }
+
+std::int64_t Player::MsOf(std::int64_t frame) const { return file_ ? FrameToMs(frame, file_->sampleRate()) : 0; }
+
 std::int64_t Player::CurrentFrame() const {
-  if (mode_ != PlayerMode::Playing && mode_ != PlayerMode::Paused) return frame_;
-  const std::int64_t played = output_.PlayedMicros() * file_.sampleRate() / 1'000'000;
-  return std::min(rangeFrom_ + played, rangeTo_);
+  if (mode_ != PlayerMode::Playing) return frame_;
+  const PlayProgress progress = output_.Progress();
+  // Until the output has taken up this play, it is where the play begins.
+  const std::int64_t played = progress.play == play_ ? progress.frames : 0;
+  return std::clamp(rangeFrom_ + played, frame_, rangeTo_);
 }
 
-void Player::Halt() {
-  frame_ = CurrentFrame();
+void Player::Halt(std::int64_t frame) {
   if (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused) output_.Stop();
+  frame_ = frame;
   mode_ = PlayerMode::Stopped;
-}
-
-void Player::StartOutput(std::int64_t fromFrame, std::int64_t toFrame) {
-  rangeFrom_ = fromFrame;
-  rangeTo_ = toFrame;
-  frame_ = fromFrame;
-  output_.Start(file_, fromFrame, toFrame);
-  mode_ = PlayerMode::Playing;
 }
 
 void Player::Open() {
   const bool asked = TakeNotify(false);
   Close();
-  if (!file_.Open(fileName_)) throw PlatformError(file_.error());
+  auto file = std::make_shared<SoundFile>();
+  if (!file->Open(fileName_)) throw PlatformError(file->error());
+  file_ = std::move(file);
   mode_ = PlayerMode::Stopped;
   frame_ = 0;
   Post(asked);
 }
 
 void Player::Close() {
-  const bool asked = TakeNotify(false);
-  if (!file_.isOpen()) return;
-  Halt();
-  EndPendingNotification();
-  file_.Close();
+  // A closed device sends nothing: neither this command's notice nor any still queued.
+  TakeNotify(false);
+  if (!IsOpen()) return;
+  Halt(0);
+  playNotificationPending_ = false;
+  ++session_;
+  file_.reset();
   mode_ = PlayerMode::NotReady;
-  frame_ = 0;
-  Post(asked);
 }
 
 void Player::Play() {
@@ -72,15 +86,22 @@ void Player::Play() {
   const bool asked = TakeNotify(true);
   const auto startPos = std::exchange(startPos_, std::nullopt);
   const auto endPos = std::exchange(endPos_, std::nullopt);
-  const std::int64_t length = file_.frames();
-  Halt();
+  const std::int64_t lengthMs = Length();
+  const std::int64_t now = CurrentFrame();
+  // After playing to the end, a plain play starts over.
+  const bool rewind = !startPos && !endPos && MsOf(now) >= lengthMs;
+  const std::int64_t from = startPos ? FramesOf(*startPos) : (rewind ? 0 : now);
+  const std::int64_t to = endPos ? FramesOf(*endPos) : LengthFrames();
+  // The device refuses a range outside the media or one that does not end after it starts; the
+  // player then stays exactly as it was.
+  const auto outside = [lengthMs](const std::optional<std::int32_t>& ms) { return ms && (*ms < 0 || *ms > lengthMs); };
+  if (outside(startPos) || outside(endPos) || (startPos && endPos && *startPos >= *endPos) || to <= from) return;
+  Halt(from);
   EndPendingNotification();
-  if (!startPos && !endPos && frame_ >= length) frame_ = 0;  // rewinds after playing to the end
-  const std::int64_t from = startPos ? file_.MsToFrame(*startPos) : frame_;
-  const std::int64_t to = endPos ? file_.MsToFrame(*endPos) : length;
-  // The device refuses a range outside the media, or one that ends before it starts.
-  if (from < 0 || to > length || from > to) return;
-  StartOutput(from, to);
+  rangeFrom_ = from;
+  rangeTo_ = to;
+  output_.Start(++play_, file_, from, to);
+  mode_ = PlayerMode::Playing;
   playNotificationPending_ = asked;
 }
 
@@ -119,7 +140,7 @@ void Player::Resume() {
 void Player::Stop() {
   RequireDevice();
   const bool asked = TakeNotify(false);
-  Halt();
+  Halt(CurrentFrame());
   EndPendingNotification();
   Post(asked);
 }
@@ -127,44 +148,39 @@ void Player::Stop() {
 void Player::Seek(std::int32_t ms) {
   RequireDevice();
   const bool asked = TakeNotify(false);
-  Halt();
+  if (ms < 0 || ms > Length()) return;  // refused: the player stays as it was
+  Halt(FramesOf(ms));
   EndPendingNotification();
-  const std::int64_t frame = file_.MsToFrame(ms);
-  if (frame < 0 || frame > file_.frames()) return;  // refused: out of range
-  frame_ = frame;
   Post(asked);
 }
 
 void Player::SeekToStart() {
   RequireDevice();
-  Halt();
+  Halt(0);
   EndPendingNotification();
-  frame_ = 0;
 }
 
 void Player::SeekToEnd() {
   RequireDevice();
   const bool asked = TakeNotify(false);
-  Halt();
+  Halt(LengthFrames());
   EndPendingNotification();
-  frame_ = file_.frames();
   Post(asked);
 }
 
 std::int32_t Player::Length() {
   RequireDevice();
-  return static_cast<std::int32_t>(file_.FrameToMs(file_.frames()));
+  return static_cast<std::int32_t>(MsOf(LengthFrames()));
 }
 
-std::int32_t Player::Position() { return static_cast<std::int32_t>(file_.FrameToMs(CurrentFrame())); }
-
-PlayerMode Player::Mode() { return mode_; }
+std::int32_t Player::Position() { return static_cast<std::int32_t>(MsOf(CurrentFrame())); }
 
 void Player::Tick() {
-  if (mode_ != PlayerMode::Playing || !output_.Finished()) return;
-  output_.Stop();
-  frame_ = rangeTo_;
-  mode_ = PlayerMode::Stopped;
+  if (mode_ != PlayerMode::Playing) return;
+  const PlayProgress progress = output_.Progress();
+  // A report about an earlier play is stale: that play was stopped, replaced or paused.
+  if (progress.play != play_ || !progress.finished) return;
+  Halt(rangeTo_);
   EndPendingNotification();
 }
 

@@ -1,25 +1,31 @@
 #pragma once
 // Our media player: a file decoded by libsndfile, played through a PlaybackOutput, with the
 // modes, one-shot range and one-shot notification request the handlers rely on.
-// Positions are whole milliseconds. UI thread only.
+// Positions are whole milliseconds. UI thread only; the output does the playing elsewhere, so
+// no command waits for sound and none runs the event loop.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/MediaPlayer.h"
-#include "media/SoundFile.h"
 
 namespace k7 {
 
 class PlaybackOutput;
+class SoundFile;
 
 class Player : public MediaPlayer {
  public:
-  // `postNotification` must call OnNotify later, from the event loop, never from inside the
-  // command that caused it.
-  Player(PlaybackOutput& output, std::function<void()> postNotification);
+  // Runs a task later, from the event loop, never from inside the command that posts it.
+  using PostTask = std::function<void(std::function<void()>)>;
+
+  Player(PlaybackOutput& output, PostTask post);
+  ~Player() override;
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
   void SetFileName(const std::string& path) override { fileName_ = path; }
   void Open() override;
@@ -35,13 +41,13 @@ class Player : public MediaPlayer {
   void SetTimeFormatMilliseconds() override {}  // milliseconds are the only format
   std::int32_t Length() override;
   std::int32_t Position() override;
-  PlayerMode Mode() override;
-  bool IsOpen() const override { return file_.isOpen(); }
+  PlayerMode Mode() override { return mode_; }
+  bool IsOpen() const override { return file_ != nullptr; }
   void SetStartPos(std::int32_t ms) override { startPos_ = ms; }
   void SetEndPos(std::int32_t ms) override { endPos_ = ms; }
   void SetNotify(bool on) override { notify_ = on ? NotifyRequest::On : NotifyRequest::Off; }
 
-  // Ends a playback that has played out its range; call it often from the event loop.
+  // Ends a playback that the output has played out; call it often from the event loop.
   void Tick();
 
  private:
@@ -52,24 +58,31 @@ class Player : public MediaPlayer {
   bool TakeNotify(bool askWhenUnset);
   // A playing command's pending notification ends when it is superseded or aborted.
   void EndPendingNotification();
+  // Posts a notification; it reaches OnNotify only if the device has not been closed by then.
   void Post(bool asked);
-  // Stops the output and freezes the position where playback is now.
-  void Halt();
+  // Stops the output and holds the position at `frame`.
+  void Halt(std::int64_t frame);
   std::int64_t CurrentFrame() const;
-  void StartOutput(std::int64_t fromFrame, std::int64_t toFrame);
+  std::int64_t LengthFrames() const;
+  std::int64_t FramesOf(std::int64_t ms) const;
+  std::int64_t MsOf(std::int64_t frame) const;
 
   PlaybackOutput& output_;
-  std::function<void()> postNotification_;
-  SoundFile file_;
+  PostTask post_;
+  std::shared_ptr<SoundFile> file_;
   std::string fileName_;
   PlayerMode mode_ = PlayerMode::NotReady;
-  std::int64_t frame_ = 0;  // position while not playing
+  std::int64_t frame_ = 0;  // the position while stopped or paused; the floor while playing
   std::int64_t rangeFrom_ = 0;
   std::int64_t rangeTo_ = 0;
+  std::uint64_t play_ = 0;     // the number of the latest play handed to the output
+  std::uint64_t session_ = 0;  // counts closings: a notice from an earlier session is dropped
   std::optional<std::int32_t> startPos_;
   std::optional<std::int32_t> endPos_;
   NotifyRequest notify_ = NotifyRequest::Unset;
   bool playNotificationPending_ = false;
+  // Queued notices hold a weak reference: none reaches a destroyed player.
+  std::shared_ptr<Player*> self_ = std::make_shared<Player*>(this);
 };
 
 }  // namespace k7

@@ -1,13 +1,13 @@
 #pragma once
-// The player as the window holds it: a Player over the audio device, ticked by the event loop,
-// with its notifications delivered as queued events on the user-interface thread.
+// The player as the window holds it: a Player over the sound server's own thread, ticked by the
+// event loop, with its notifications delivered as queued events on the user-interface thread.
 
 #include <QObject>
 #include <QTimer>
 
-#include "media/AudioDeviceOutput.h"
 #include "media/PlaybackOutput.h"
 #include "media/Player.h"
+#include "media/PulseOutput.h"
 
 namespace k7 {
 
@@ -19,7 +19,7 @@ class PlayerHost : public QObject {
 
  private:
   SteadyClock clock_;
-  AudioDeviceOutput output_;
+  PulseOutput output_;
   Player player_;
   QTimer ticker_;
 };

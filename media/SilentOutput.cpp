@@ -12,37 +12,42 @@ std::int64_t SteadyClock::NowMicros() const {
       .count();
 }
 
-void SilentOutput::Start(SoundFile& file, std::int64_t fromFrame, std::int64_t toFrame) {
-  const std::int64_t frames = std::max<std::int64_t>(0, toFrame - fromFrame);
-  durationMicros_ = file.sampleRate() > 0 ? frames * 1'000'000 / file.sampleRate() : 0;
-  playedBeforeMicros_ = 0;
-  resumedAtMicros_ = clock_.NowMicros();
-  running_ = true;
+void PlayTimeline::Begin(std::uint64_t play, int sampleRate, std::int64_t totalFrames) {
+  *this = PlayTimeline();
+  play_ = play;
+  sampleRate_ = sampleRate;
+  totalFrames_ = std::max<std::int64_t>(0, totalFrames);
 }
 
-void SilentOutput::Pause() {
-  if (!running_) return;
-  playedBeforeMicros_ = PlayedMicros();
+void PlayTimeline::Measure(std::int64_t frames, std::int64_t nowMicros, bool running) {
+  // A measurement never takes back what the clock already showed: positions only move forward.
+  frames_ = std::max(frames, FramesAt(nowMicros));
+  stampMicros_ = nowMicros;
+  running_ = running;
+}
+
+void PlayTimeline::Finish() {
+  frames_ = totalFrames_;
   running_ = false;
+  finished_ = true;
 }
 
-void SilentOutput::Resume() {
-  if (running_) return;
-  resumedAtMicros_ = clock_.NowMicros();
-  running_ = true;
+std::int64_t PlayTimeline::FramesAt(std::int64_t nowMicros) const {
+  std::int64_t frames = frames_;
+  if (running_ && nowMicros > stampMicros_) frames += (nowMicros - stampMicros_) * sampleRate_ / 1'000'000;
+  return std::min(frames, totalFrames_);
 }
 
-void SilentOutput::Stop() {
-  playedBeforeMicros_ = PlayedMicros();
-  running_ = false;
+PlayProgress PlayTimeline::ProgressAt(std::int64_t nowMicros) const {
+  const std::int64_t frames = FramesAt(nowMicros);
+  return {play_, frames, finished_ || (silent_ && frames >= totalFrames_)};
 }
 
-std::int64_t SilentOutput::PlayedMicros() const {
-  const std::int64_t played =
-      playedBeforeMicros_ + (running_ ? clock_.NowMicros() - resumedAtMicros_ : 0);
-  return std::min(played, durationMicros_);
+void SilentOutput::Start(std::uint64_t play, std::shared_ptr<SoundFile> file, std::int64_t fromFrame,
+                         std::int64_t toFrame) {
+  timeline_.Begin(play, file->sampleRate(), toFrame - fromFrame);
+  timeline_.SetSilent(true);
+  timeline_.Run(clock_.NowMicros());
 }
-
-bool SilentOutput::Finished() const { return PlayedMicros() >= durationMicros_; }
 
 }  // namespace k7

@@ -51,16 +51,6 @@ void SoundFile::Close() {
   channels_ = 0;
 }
 
-std::int64_t SoundFile::FrameToMs(std::int64_t frame) const {
-  return sampleRate_ > 0 ? frame * 1000 / sampleRate_ : 0;
-}
-
-std::int64_t SoundFile::MsToFrame(std::int64_t ms) const {
-  // Rounded up, so that the position of the frame reads back as the same millisecond.
-  const std::int64_t product = ms * sampleRate_;
-  return product >= 0 ? (product + 999) / 1000 : product / 1000;
-}
-
 bool SoundFile::SeekFrame(std::int64_t frame) {
   return file_ != nullptr && sf_seek(file_, frame, SEEK_SET) == frame;
 }

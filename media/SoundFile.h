@@ -1,6 +1,7 @@
 #pragma once
 // A sound file opened for playback through libsndfile: whatever it decodes (8/16/24/32-bit,
-// float, extensible headers). Owned by the player; used on the user-interface thread.
+// float, extensible headers). Opened by the player; its samples are read by one thread at a time,
+// the output's once a play has started.
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +27,6 @@ class SoundFile {
   std::int64_t frames() const { return frames_; }
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
-  // Whole milliseconds of `frame`, truncated.
-  std::int64_t FrameToMs(std::int64_t frame) const;
-  std::int64_t MsToFrame(std::int64_t ms) const;
 
   bool SeekFrame(std::int64_t frame);
   // Reads up to `frames` interleaved 16-bit frames; float data is scaled to the integer range.

@@ -96,7 +96,7 @@ void Button7Click(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit
 void Button5Click(EditorState& state, Toolkit& toolkit) { LoadListFile(state, toolkit, ListFilePath(toolkit)); }
 
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
-  AtomicOutputFile file(path);
+  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
   if (!file.valid()) {
     ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
     return;

@@ -6,6 +6,7 @@
 
 #include "core/AtomicOutputFile.h"
 #include "core/EditorState.h"
+#include "core/FramePosition.h"
 #include "core/Messages.h"
 #include "core/SpliceCopy.h"
 #include "core/Toolkit.h"
@@ -45,11 +46,7 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
 }  // namespace
 
 std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
-  double d = static_cast<double>(ms);
-  d = d * 0.001;
-  d = d * static_cast<double>(sampleRate);
-  const auto frames = static_cast<std::int64_t>(d);  // truncation toward zero, never rounding
-  return frames * blockAlign;
+  return MsToFrame(ms, sampleRate) * blockAlign;
 }
 
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
@@ -75,7 +72,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
-  AtomicOutputFile output(outputPath);
+  AtomicOutputFile output(outputPath, {.mayReplace = state.ExtendedMode, .source = &source});
   if (!output.valid()) {
     ShowError(toolkit, msg::kSegmentCannotOpen, msg::kJapaneseErrorTitle);
     return -1;
@@ -109,6 +106,9 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
       return 0;
     case AtomicOutputFile::CommitResult::ChmodFailed:
       ShowError(toolkit, msg::kCannotChmod, msg::kErrorTitle);
+      return -1;
+    case AtomicOutputFile::CommitResult::TargetExists:
+      ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
       return -1;
     case AtomicOutputFile::CommitResult::WriteFailed:
       break;

@@ -1,15 +1,25 @@
 #include "ui/DirectoryList.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QStorageInfo>
 
 namespace k7 {
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
   directory_ = QDir::currentPath();
   Fill();
-  connect(this, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { ShowDirectory(item->data(Qt::UserRole).toString()); });
+  connect(this, &QListWidget::itemClicked, this, &DirectoryList::Choose);
+  connect(this, &QListWidget::itemActivated, this, &DirectoryList::Choose);
 }
+
+void DirectoryList::Choose(QListWidgetItem* item) {
+  // An activation that follows a click arrives after the list was refilled, with no item.
+  if (item != nullptr) ShowDirectory(item->data(Qt::UserRole).toString());
+}
+
+// The first click of a double click has chosen and refilled the list: the double click would land
+// on whatever item now lies under the pointer, so it chooses nothing more.
+void DirectoryList::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void DirectoryList::ShowDirectory(const QString& path) {
   const QString absolute = QDir(path).canonicalPath();

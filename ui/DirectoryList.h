@@ -1,8 +1,8 @@
 #pragma once
 // DirectoryListBox1: the path from the root down to the shown directory, then its
-// subdirectories. Opening an item (double click or Enter) shows that directory and makes it
-// the working directory. DriveComboBox1 lists the mounted volumes; the window moves the list
-// to the root of the one chosen.
+// subdirectories. Choosing an item (a click, a double click or Enter) shows that directory and
+// makes it the working directory, so what is highlighted is always where a split goes.
+// DriveComboBox1 lists the mounted volumes; the window moves the list to the root of the one chosen.
 
 #include <QComboBox>
 #include <QListWidget>
@@ -20,7 +20,11 @@ class DirectoryList : public QListWidget {
  signals:
   void Changed();
 
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
+  void Choose(QListWidgetItem* item);
   void Fill();
   QString directory_;
 };

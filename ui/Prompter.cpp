@@ -4,11 +4,16 @@
 #include <QMessageBox>
 
 namespace k7 {
+namespace {
+// The window system shows the program's name in place of an empty title; a blank keeps a box
+// titled with the empty application title untitled to the eye.
+constexpr char kUntitled[] = " ";
+}  // namespace
 
 void ModalPrompter::ShowMessage(QWidget* parent, const QString& text, const QString& title,
                                 BoxIcon icon) {
-  QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title,
-                  text, QMessageBox::Ok, parent);
+  QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  title.isEmpty() ? QString(kUntitled) : title, text, QMessageBox::Ok, parent);
   box.exec();
 }
 

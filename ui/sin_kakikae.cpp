@@ -173,6 +173,8 @@ void TForm1::CreateDialogs() {
   saveDialog1_->setObjectName("SaveDialog1");
   saveDialog1_->setOption(QFileDialog::DontUseNativeDialog);
   saveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
+  // Whether an existing file may be written over is the join's own rule, not the dialog's.
+  saveDialog1_->setOption(QFileDialog::DontConfirmOverwrite);
   saveDialog1_->setDefaultSuffix(Q(kSaveDialogSuffix));
   saveDialog1_->setDirectory(Q(kSaveDialogDirectory));
 }

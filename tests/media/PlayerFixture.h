@@ -1,7 +1,10 @@
 #pragma once
 // A real Player over a silent output whose clock the test advances, playing a generated file.
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "media/PlaybackOutput.h"
 #include "media/Player.h"
@@ -19,7 +22,11 @@ class ManualClock : public Clock {
 // Notifications are counted when posted and delivered only by Deliver(), as the event loop would.
 class PlayerFixture {
  public:
-  explicit PlayerFixture(std::uint32_t lengthMs = 60000) : output(clock), player(output, [this] { ++posted; }) {
+  explicit PlayerFixture(std::uint32_t lengthMs = 60000)
+      : output(clock), player(output, [this](std::function<void()> task) {
+          ++posted;
+          queued.push_back(std::move(task));
+        }) {
     WaveSpec recipe;
     recipe.sampleRate = 1000;  // one frame per millisecond keeps positions exact
     recipe.channels = 1;
@@ -34,11 +41,22 @@ class PlayerFixture {
     player.Tick();
   }
 
+  // Runs the queued notices as the event loop would; returns how many reached OnNotify.
+  int Deliver() {
+    int delivered = 0;
+    const auto previous = player.OnNotify;
+    player.OnNotify = [&] { ++delivered; };
+    for (auto& task : std::exchange(queued, {})) task();
+    player.OnNotify = previous;
+    return delivered;
+  }
+
   TempDir dir;
   std::string path;
   ManualClock clock;
   SilentOutput output;
   int posted = 0;
+  std::vector<std::function<void()>> queued;
   Player player;
 };
 

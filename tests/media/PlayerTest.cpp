@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/PlatformError.h"
 #include "media/PlayerFixture.h"
+#include "split/SegmentWriter.h"
 
 namespace k7 {
 namespace {
@@ -62,15 +65,35 @@ struct RefusedRange {
 
 class PlayerRefusesRange : public PlayerTest, public testing::WithParamInterface<RefusedRange> {};
 
-TEST_P(PlayerRefusesRange, QuietlyAndPlaysNothing) {
+TEST_P(PlayerRefusesRange, QuietlyAndLeavesThePlayerAsItWas) {
+  player.Play();
+  Advance(300);
+  player.Pause();
   player.SetStartPos(GetParam().start);
   player.SetEndPos(GetParam().end);
   EXPECT_NO_THROW(player.Play());
-  EXPECT_NE(player.Mode(), PlayerMode::Playing);
+  EXPECT_EQ(player.Mode(), PlayerMode::Paused);
+  EXPECT_EQ(player.Position(), 300);
+  player.TogglePause();  // the pause still resumes
+  Advance(100);
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  EXPECT_EQ(player.Position(), 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, PlayerRefusesRange,
-                         testing::Values(RefusedRange{4200, 1500}, RefusedRange{0, 70000}, RefusedRange{-5, 100}));
+                         testing::Values(RefusedRange{4200, 1500}, RefusedRange{1500, 1500}, RefusedRange{0, 70000},
+                                         RefusedRange{-5, 100}, RefusedRange{60001, 60002}));
+
+TEST_F(PlayerTest, ARefusedSeekLeavesAPlayingPlayerPlaying) {
+  player.Play();
+  Advance(100);
+  player.Seek(90000);
+  player.Seek(-1);
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  Advance(100);
+  EXPECT_EQ(player.Position(), 200);
+  EXPECT_EQ(posted, 0);
+}
 
 TEST_F(PlayerTest, PauseHoldsThePositionAndResumeGoesOn) {
   player.Play();
@@ -145,6 +168,104 @@ TEST_F(PlayerTest, PositionsRoundTripInMilliseconds) {
     EXPECT_EQ(fixture.player.Position(), ms);
   }
   EXPECT_EQ(fixture.player.Length(), 3000);
+}
+
+TEST_F(PlayerTest, AnEndReportedForAnEarlierPlayIsIgnored) {
+  player.SetStartPos(0);
+  player.SetEndPos(100);
+  player.Play();
+  clock.AdvanceMs(200);  // the output has finished the range, the player has not looked yet
+  player.SetStartPos(1000);
+  player.Play();
+  player.Tick();
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  Advance(50);
+  EXPECT_EQ(player.Position(), 1050);
+}
+
+TEST_F(PlayerTest, ALengthThatIsNotWholeMillisecondsStillRewinds) {
+  test::PlayerFixture fixture;
+  test::WaveSpec recipe;
+  recipe.sampleRate = 44100;
+  recipe.data = test::Bytes((44100 * 3 + 10) * 4, 0);
+  test::WriteFile(fixture.path, test::BuildWave(recipe));
+  fixture.player.Open();
+  fixture.player.Seek(fixture.player.Length());
+  fixture.player.Play();
+  fixture.Advance(500);
+  EXPECT_EQ(fixture.player.Mode(), PlayerMode::Playing);
+  EXPECT_EQ(fixture.player.Position(), 500);
+}
+
+TEST_F(PlayerTest, NoNoticeReachesAClosedDevice) {
+  player.SetNotify(true);
+  player.Play();
+  player.Stop();  // the play's notice, superseded, is queued
+  player.SetNotify(true);
+  player.Close();
+  EXPECT_EQ(Deliver(), 0);
+  player.SetNotify(true);
+  player.Open();  // a new device: its own notices arrive
+  EXPECT_EQ(Deliver(), 1);
+}
+
+TEST(PlayerLifetime, DestroyingThePlayerInAnyStateIsSafe) {
+  for (int state = 0; state < 4; ++state) {
+    test::PlayerFixture fixture;
+    std::vector<std::function<void()>> queued;
+    int notices = 0;
+    auto player = std::make_unique<Player>(fixture.output, [&](std::function<void()> task) {
+      queued.push_back(std::move(task));
+    });
+    player->OnNotify = [&] { ++notices; };
+    player->SetFileName(fixture.path);
+    if (state > 0) player->Open();
+    if (state > 1) player->Play();
+    if (state > 2) player->Pause();
+    player.reset();
+    fixture.clock.AdvanceMs(1000);
+    for (auto& task : queued) task();
+    EXPECT_EQ(notices, 0);
+  }
+}
+
+// Notes what the player asks its output to play.
+class RangeRecorder : public PlaybackOutput {
+ public:
+  void Start(std::uint64_t, std::shared_ptr<SoundFile>, std::int64_t fromFrame, std::int64_t toFrame) override {
+    from = fromFrame;
+    to = toFrame;
+  }
+  void Pause() override {}
+  void Resume() override {}
+  void Stop() override {}
+  PlayProgress Progress() const override { return {}; }
+  std::int64_t from = -1;
+  std::int64_t to = -1;
+};
+
+TEST(PlayerFrames, ARowPlaysTheFramesTheSegmentWriterCuts) {
+  for (const std::uint32_t rate : {8000u, 11025u, 22050u, 44100u, 48000u, 96000u, 192000u}) {
+    test::TempDir dir;
+    test::WaveSpec recipe;
+    recipe.sampleRate = rate;
+    recipe.channels = 1;
+    recipe.data = test::Bytes(rate * 2 * 5, 0);
+    test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
+    RangeRecorder output;
+    Player player(output, nullptr);
+    player.SetFileName(dir.File("source.wav"));
+    player.Open();
+    for (const auto& [start, end] : {std::pair{1001, 1500}, std::pair{0, 4999}, std::pair{333, 4000}}) {
+      player.SetStartPos(start);
+      player.SetEndPos(end);
+      player.Play();
+      EXPECT_EQ(output.from * 2, MsToByteOffset(start, rate, 2)) << rate << " Hz from " << start;
+      EXPECT_EQ(output.to * 2, MsToByteOffset(end, rate, 2)) << rate << " Hz to " << end;
+      player.Seek(start);
+      EXPECT_EQ(player.Position(), start) << rate << " Hz";
+    }
+  }
 }
 
 TEST(PlayerWithoutDevice, CommandsThatNeedOneRaiseTheDeviceError) {

@@ -1,92 +1,148 @@
+// End to end through a real sound server: what reaches its null sink, recorded from the monitor.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
-#include <map>
+#include <filesystem>
+#include <functional>
+#include <thread>
 
-#include "media/AudioDeviceOutput.h"
+#include "core/EditorState.h"
 #include "media/Player.h"
+#include "media/PulseOutput.h"
+#include "media/SoundTrace.h"
+#include "split/SegmentWriter.h"
+#include "split/SplitRun.h"
+#include "support/FakeToolkit.h"
 #include "support/SoundServer.h"
 
 namespace k7 {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
-// Every frame of the source is unique and never silent: left counts up, right counts blocks.
-std::pair<std::int16_t, std::int16_t> SourceFrame(std::int32_t index) {
-  return {static_cast<std::int16_t>(1000 + (index & 0x3FFF)), static_cast<std::int16_t>(-1000 - (index >> 14))};
-}
+// A player over the server, driven as the window drives it: ticks and queued notices.
+class SoundTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started"; }
 
-std::int32_t SourceIndex(std::int16_t left, std::int16_t right) {
-  const std::int32_t low = left - 1000;
-  const std::int32_t high = -1000 - right;
-  if (low < 0 || low > 0x3FFF || high < 0 || high > 64) return -1;
-  return (high << 14) | low;
-}
-
-TEST(SoundOutput, PlaysExactlyTheRangeThroughARealSoundServer) {
-  test::SoundServer server;
-  ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started";
-
-  test::TempDir dir;
-  test::WaveSpec recipe;
-  for (std::int32_t i = 0; i < 3 * 44100; ++i) {
-    const auto [left, right] = SourceFrame(i);
-    test::PutLe16(recipe.data, static_cast<std::uint16_t>(left));
-    test::PutLe16(recipe.data, static_cast<std::uint16_t>(right));
-  }
-  test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
-
-  SteadyClock clock;
-  AudioDeviceOutput output(clock);
-  bool notified = false;
-  Player player(output, [&] { notified = true; });
-  player.SetFileName(dir.File("source.wav"));
-  player.Open();
-
-  server.StartRecording();
-  player.SetStartPos(1000);
-  player.SetEndPos(2000);
-  player.Play();
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!notified && Clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    player.Tick();
-  }
-  ASSERT_TRUE(notified) << "the playback never completed";
-  EXPECT_EQ(player.Position(), 2000);
-  const auto settle = Clock::now() + std::chrono::milliseconds(300);
-  while (Clock::now() < settle) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  const std::vector<std::int16_t> recorded = server.StopRecording();
-
-  // The longest run of consecutive source frames is the range, whole; anything else audible is
-  // the null sink repeating a few milliseconds of what it already played.
-  std::vector<std::int32_t> indices;
-  for (std::size_t i = 0; i + 1 < recorded.size(); i += 2) {
-    if (recorded[i] != 0 || recorded[i + 1] != 0) indices.push_back(SourceIndex(recorded[i], recorded[i + 1]));
-  }
-  ASSERT_FALSE(indices.empty()) << "nothing reached the sink";
-  std::size_t bestStart = 0, bestLength = 0;
-  for (std::size_t i = 0; i < indices.size();) {
-    std::size_t j = i + 1;
-    while (j < indices.size() && indices[j] == indices[j - 1] + 1 && indices[j] >= 0) ++j;
-    if (j - i > bestLength) {
-      bestStart = i;
-      bestLength = j - i;
+  // Ticks until the play completes; the caller's thread stands in for the window's.
+  void RunUntilNotified(Steady::duration limit = std::chrono::seconds(30),
+                        const std::function<void()>& meanwhile = nullptr) {
+    const auto deadline = Steady::now() + limit;
+    while (!notified && Steady::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      player.Tick();
+      if (meanwhile) meanwhile();
     }
-    i = j;
+    ASSERT_TRUE(notified) << "the playback never completed";
   }
-  EXPECT_EQ(indices[bestStart], 44100);
-  EXPECT_EQ(bestLength, 44100u);
+
+  // Records while `play` starts a play, until it completes and the sink has gone quiet.
+  std::vector<std::int32_t> Record(const std::function<void()>& play,
+                                   const std::function<void()>& meanwhile = nullptr) {
+    server.StartRecording();
+    play();
+    RunUntilNotified(std::chrono::seconds(30), meanwhile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return test::TracedIndices(server.StopRecording());
+  }
+
+  test::SoundServer server;
+  test::TempDir dir;
+  SteadyClock clock;
+  PulseOutput output{clock};
+  bool notified = false;
+  Player player{output, [this](const std::function<void()>&) { notified = true; }};
+};
+
+// Audible frames outside the run are the null sink repeating a few milliseconds it already played.
+void ExpectOnlyEchoesOutside(const std::vector<std::int32_t>& indices, test::Run run, std::int32_t from,
+                             std::int32_t to) {
   std::size_t others = 0;
   for (std::size_t i = 0; i < indices.size(); ++i) {
-    if (i >= bestStart && i < bestStart + bestLength) continue;
+    if (i >= run.at && i < run.at + run.length) continue;
     ++others;
-    EXPECT_GE(indices[i], 44100) << "a frame from before the range was heard";
-    EXPECT_LT(indices[i], 88200) << "a frame from after the range was heard";
+    EXPECT_GE(indices[i], from) << "a frame from before the range was heard";
+    EXPECT_LT(indices[i], to) << "a frame from after the range was heard";
   }
   EXPECT_LE(others, 1764u) << "more than 40 ms repeated";
+}
+
+TEST_F(SoundTest, ARowPlaysExactlyTheFramesItsSegmentIsWrittenWith) {
+  test::WriteTracedSource(dir.File("source.wav"), 3 * 44100);
+  std::filesystem::create_directory(dir.path() / "out");
+  EditorState state;
+  test::FakeToolkit toolkit;
+  toolkit.openFileName = dir.File("source.wav");
+  toolkit.shownDirectory = dir.File("out");
+  toolkit.SetRow(0, "WRITE", "1001", "2000", "row");
+  RunSplit(state, toolkit, {});
+  const test::Bytes written = test::ReadFile(dir.File("out/row.wav"));
+  ASSERT_GT(written.size(), 44u);
+  std::vector<std::int16_t> samples((written.size() - 44) / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(written[44 + 2 * i] | written[45 + 2 * i] << 8);
+  }
+  const std::vector<std::int32_t> segment = test::TracedIndices(samples);
+  ASSERT_FALSE(segment.empty());
+
+  player.SetFileName(dir.File("source.wav"));
+  player.Open();
+  const std::vector<std::int32_t> heard = Record([&] {
+    player.SetStartPos(1001);
+    player.SetEndPos(2000);
+    player.Play();
+  });
+  EXPECT_EQ(player.Position(), 2000);
+  const test::Run run = test::LongestRun(heard);
+  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
+  EXPECT_EQ(heard[run.at], segment.front());
+  EXPECT_EQ(heard[run.at + run.length - 1], segment.back());
+  EXPECT_EQ(run.length, segment.size());
+  ExpectOnlyEchoesOutside(heard, run, segment.front(), segment.back() + 1);
+}
+
+TEST_F(SoundTest, ACallerBusyForASecondLeavesNoGapAndNoRepeat) {
+  constexpr std::int32_t kFrames = 10 * 44100;
+  test::WriteTracedSource(dir.File("source.wav"), kFrames);
+  player.SetFileName(dir.File("source.wav"));
+  player.Open();
+  Steady::time_point busyAt;
+  bool wasBusy = false;
+  const std::vector<std::int32_t> heard = Record(
+      [&] {
+        player.Play();
+        busyAt = Steady::now() + std::chrono::seconds(4);
+      },
+      [&] {
+        if (wasBusy || Steady::now() < busyAt) return;
+        wasBusy = true;
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // no tick, no event, nothing
+      });
+  EXPECT_TRUE(wasBusy);
+  const test::Run run = test::LongestRun(heard);
+  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
+  EXPECT_EQ(heard[run.at], 0);
+  EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
+  ExpectOnlyEchoesOutside(heard, run, 0, kFrames);
+}
+
+TEST_F(SoundTest, AServerThatGoesAwayLeavesThePlayGoingOnTheClock) {
+  test::WriteTracedSource(dir.File("source.wav"), 3 * 44100);
+  player.SetFileName(dir.File("source.wav"));
+  player.Open();
+  player.Play();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  server.Kill();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  player.Tick();
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  EXPECT_GE(player.Position(), 700);
+  EXPECT_LE(player.Position(), 1500);
+  const auto started = Steady::now();
+  RunUntilNotified(std::chrono::seconds(10));
+  EXPECT_GE(Steady::now() - started, std::chrono::milliseconds(1500)) << "the rest of the play was skipped";
+  EXPECT_EQ(player.Position(), 3000);
 }
 
 }  // namespace

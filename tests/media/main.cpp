@@ -1,10 +1,7 @@
-// The sound tests need a QCoreApplication for Qt Multimedia.
+// The sound tests drive the player's own threads; no event loop is needed.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -240,6 +240,7 @@ TEST_F(SegmentWriterTest, ShortSourceIsPaddedWithZeros) {
   ASSERT_TRUE(ParseWaveHeader(source, state.Header, toolkit));
   state.DataStart = 44;
   data = recipe.data;
+  state.ExtendedMode = true;  // the second write replaces the first
   for (const SplitOptions options : {SplitOptions{.RawData = true}, SplitOptions{.RawData = true, .SwapBytes = true}}) {
     ASSERT_EQ(Write({0, 20}, options), 0);  // 3528 bytes
     Bytes expected = DataRange(0, 1000);
@@ -252,6 +253,7 @@ TEST_F(SegmentWriterTest, ShortSourceIsPaddedWithZeros) {
 TEST_F(SegmentWriterTest, ExistingFileIsReplacedWhole) {
   MakeSource(2, 44100, 16, 8000);
   test::WriteFile(dir.File("out.wav"), Bytes(100000, 0xEE));
+  state.ExtendedMode = true;  // only the extended mode writes over a file
   ASSERT_EQ(Write({0, 10}), 0);
   EXPECT_EQ(Output().size(), 44u + 1764u);
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.wav", "source.wav"}));

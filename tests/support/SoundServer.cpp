@@ -38,7 +38,12 @@ SoundServer::SoundServer() {
 
 SoundServer::~SoundServer() {
   if (recorder_ > 0) StopRecording();
+  Kill();
+}
+
+void SoundServer::Kill() {
   Shell("pulseaudio --kill 2>/dev/null");
+  running_ = false;
 }
 
 std::string SoundServer::RecorderCommand() {

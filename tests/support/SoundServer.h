@@ -18,6 +18,8 @@ class SoundServer {
   SoundServer();
   ~SoundServer();
   bool running() const { return running_; }
+  // Stops the daemon now, as a crash or a logout would.
+  void Kill();
 
   // The recorder's command line: the sink's monitor as raw 16-bit stereo 44100 Hz on stdout.
   static std::string RecorderCommand();

@@ -109,6 +109,17 @@ TEST_F(PlayRowSegmentTest, OnlyTheRowLineWhereThereIsNothingToPlay) {
   EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
 }
 
+TEST_F(PlayRowSegmentTest, ARowThatStartsWhereItEndsLeavesAPausedPlayerPaused) {
+  toolkit.SetCellText(3, 2, "1500");
+  PlayFrom(20000);
+  player.Pause();
+  PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
+  EXPECT_EQ(player.Mode(), PlayerMode::Paused);
+  EXPECT_EQ(player.Position(), 20000);
+  Button19Click(state, player);  // PAUSE still resumes
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+}
+
 TEST_F(PlayRowSegmentTest, AnEndThatIsNotANumberLeavesThePlayerAlone) {
   toolkit.SetCellText(3, 2, "");
   PlayFrom(20000);

@@ -1,0 +1,122 @@
+#include "core/ListedTemporaries.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace k7 {
+namespace {
+
+// A slot is filled by its owner alone, then published as Listed; the handler takes a Listed slot
+// before it reads the path, so a path is never rewritten while the handler reads it.
+enum SlotState : int { kFree, kFilling, kListed, kTakenByHandler };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may use only lock-free atomics");
+
+// Outputs are written one at a time; the table leaves room for many more.
+std::array<Slot, 64> gSlots;
+
+constexpr std::array<int, 4> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+sigset_t FatalSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kFatalSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// While it lives, the fatal signals wait on this thread: a file is never made without being listed.
+class FatalSignalsHeld {
+ public:
+  FatalSignalsHeld() {
+    const sigset_t set = FatalSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~FatalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
+int ClaimSlot(const std::string& path) {
+  for (std::size_t i = 0; i < gSlots.size(); ++i) {
+    int expected = kFree;
+    if (gSlots[i].state.compare_exchange_strong(expected, kFilling)) {
+      std::memcpy(gSlots[i].path, path.c_str(), path.size() + 1);
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// Only async-signal-safe calls from here on.
+void RemoveListedFilesAndDie(int signal) {
+  for (Slot& slot : gSlots) {
+    int expected = kListed;
+    if (slot.state.compare_exchange_strong(expected, kTakenByHandler)) ::unlink(slot.path);
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  sigset_t self;
+  sigemptyset(&self);
+  sigaddset(&self, signal);
+  ::sigprocmask(SIG_UNBLOCK, &self, nullptr);
+  ::raise(signal);
+}
+
+}  // namespace
+
+FileHandle CreateListedFile(const std::string& path, mode_t mode, int& slot) {
+  slot = -1;
+  if (path.size() >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
+  slot = ClaimSlot(path);
+  FatalSignalsHeld held;
+  FileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  const int openError = errno;
+  if (slot >= 0) {
+    gSlots[static_cast<std::size_t>(slot)].state.store(file.valid() ? kListed : kFree);
+    if (!file.valid()) slot = -1;
+  }
+  errno = openError;
+  return file;
+}
+
+void Unlist(int slot) {
+  if (slot < 0) return;
+  // Fails only when the handler has taken the slot: the process is dying, the slot stays taken.
+  int expected = kListed;
+  gSlots[static_cast<std::size_t>(slot)].state.compare_exchange_strong(expected, kFree);
+}
+
+void RemoveListedFilesOnFatalSignals() {
+  struct sigaction action {};
+  action.sa_handler = RemoveListedFilesAndDie;
+  action.sa_mask = FatalSignalSet();  // one handler at a time
+  for (int signal : kFatalSignals) {
+    struct sigaction previous {};
+    ::sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace k7

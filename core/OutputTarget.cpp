@@ -1,0 +1,52 @@
+#include "core/OutputTarget.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "core/FileHandle.h"
+
+namespace k7 {
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit before ELOOP
+
+bool IsSameFile(const struct stat& info, const FileHandle& other) {
+  struct stat otherInfo {};
+  return other.valid() && ::fstat(other.fd(), &otherInfo) == 0 && otherInfo.st_dev == info.st_dev &&
+         otherInfo.st_ino == info.st_ino;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveOutputTarget(const std::string& path, const FileHandle* source) {
+  if (path.empty()) return std::nullopt;
+  std::filesystem::path at(path);
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0) {
+      // No entry: a new file (a missing directory fails when the file is made). Any other
+      // error, a name too long above all, fails the open as well.
+      if (errno == ENOENT) return at.string();
+      return std::nullopt;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      std::error_code error;
+      const std::filesystem::path named = std::filesystem::read_symlink(at, error);
+      if (error) return std::nullopt;
+      at = named.is_absolute() ? named : at.parent_path() / named;
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) return std::nullopt;
+    if (source != nullptr && IsSameFile(info, *source)) return std::nullopt;
+    return at.string();
+  }
+  return std::nullopt;
+}
+
+}  // namespace k7

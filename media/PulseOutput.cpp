@@ -1,0 +1,169 @@
+#include "media/PulseOutput.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "media/PulseConnection.h"
+#include "media/SoundFile.h"
+
+namespace k7 {
+namespace {
+// How often a running play's position is read from the server; the clock carries it between.
+constexpr auto kMeasureEvery = std::chrono::milliseconds(5);
+}  // namespace
+
+PulseOutput::PulseOutput(const Clock& clock) : clock_(clock), thread_([this] { Run(); }) {}
+
+PulseOutput::~PulseOutput() {
+  Queue({Command::Kind::Quit, 0, nullptr, 0, 0});
+  thread_.join();
+}
+
+void PulseOutput::Start(std::uint64_t play, std::shared_ptr<SoundFile> file, std::int64_t fromFrame,
+                        std::int64_t toFrame) {
+  Queue({Command::Kind::Start, play, std::move(file), fromFrame, toFrame});
+}
+
+void PulseOutput::Pause() { Queue({Command::Kind::Pause, 0, nullptr, 0, 0}); }
+
+void PulseOutput::Resume() { Queue({Command::Kind::Resume, 0, nullptr, 0, 0}); }
+
+void PulseOutput::Stop() { Queue({Command::Kind::Stop, 0, nullptr, 0, 0}); }
+
+PlayProgress PulseOutput::Progress() const {
+  std::lock_guard lock(mutex_);
+  return timeline_.ProgressAt(clock_.NowMicros());
+}
+
+void PulseOutput::Queue(Command command) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(command));
+  }
+  wake_.notify_one();
+}
+
+void PulseOutput::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    measureNow_ = true;
+  }
+  wake_.notify_one();
+}
+
+bool PulseOutput::NextCommand(Command& command) {
+  std::unique_lock lock(mutex_);
+  const auto ready = [this] { return !queue_.empty() || measureNow_; };
+  if (playing_ && !paused_) {
+    wake_.wait_for(lock, kMeasureEvery, ready);
+  } else if (!playing_) {
+    wake_.wait(lock, ready);
+  } else {
+    wake_.wait_for(lock, kMeasureEvery * 20, ready);
+  }
+  measureNow_ = false;
+  while (!queue_.empty()) {
+    command = std::move(queue_.front());
+    queue_.pop_front();
+    // A start that a later start or stop replaces would only be heard as a click: skip it.
+    const bool replaced = command.kind == Command::Kind::Start &&
+                          std::any_of(queue_.begin(), queue_.end(), [](const Command& later) {
+                            return later.kind != Command::Kind::Pause && later.kind != Command::Kind::Resume;
+                          });
+    if (!replaced) return true;
+  }
+  return false;
+}
+
+void PulseOutput::Run() {
+  for (;;) {
+    Command command;
+    if (NextCommand(command)) {
+      if (command.kind == Command::Kind::Quit) break;
+      Apply(command);
+    }
+    Measure();
+  }
+  connection_.reset();
+}
+
+void PulseOutput::Apply(Command& command) {
+  const auto change = [this](auto&& update) {
+    std::lock_guard lock(mutex_);
+    update(timeline_);
+  };
+  switch (command.kind) {
+    case Command::Kind::Start:
+      StartPlay(command);
+      break;
+    case Command::Kind::Pause:
+      if (!playing_ || paused_) break;
+      paused_ = true;
+      if (connection_) connection_->SetPaused(true);
+      change([this](PlayTimeline& timeline) { timeline.Hold(clock_.NowMicros()); });
+      break;
+    case Command::Kind::Resume:
+      if (!playing_ || !paused_) break;
+      paused_ = false;
+      if (connection_) connection_->SetPaused(false);
+      // A silent play runs on the clock at once; a heard one runs when the server says so.
+      change([this](PlayTimeline& timeline) {
+        if (timeline.silent()) timeline.Run(clock_.NowMicros());
+      });
+      break;
+    case Command::Kind::Stop:
+      if (!playing_) break;
+      if (connection_) connection_->Close();
+      playing_ = false;
+      paused_ = false;
+      change([this](PlayTimeline& timeline) { timeline.Hold(clock_.NowMicros()); });
+      break;
+    case Command::Kind::Quit:
+      break;
+  }
+}
+
+void PulseOutput::StartPlay(Command& command) {
+  if (connection_) connection_->Close();
+  const int rate = command.file->sampleRate();
+  {
+    std::lock_guard lock(mutex_);
+    timeline_.Begin(command.play, rate, command.toFrame - command.fromFrame);
+  }
+  playing_ = true;
+  paused_ = false;
+  if (!connection_) connection_ = std::make_unique<PulseConnection>([this] { Wake(); });
+  const bool heard = connection_->Open(std::move(command.file), command.fromFrame, command.toFrame);
+  std::lock_guard lock(mutex_);
+  timeline_.SetSilent(!heard);
+  if (!heard) timeline_.Run(clock_.NowMicros());
+}
+
+void PulseOutput::Measure() {
+  if (!playing_) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (timeline_.silent()) {
+      // The clock is the whole play: it ends when the clock reaches the end.
+      playing_ = !timeline_.ProgressAt(clock_.NowMicros()).finished;
+      return;
+    }
+  }
+  const PulseConnection::Reading reading = connection_->Read();
+  if (reading.drained || !reading.alive) connection_->Close();
+  const std::int64_t now = clock_.NowMicros();
+  std::lock_guard lock(mutex_);
+  if (reading.drained) {
+    timeline_.Finish();
+    playing_ = false;
+  } else if (!reading.alive) {
+    // The server went away: the play goes on as a silent clock from what was heard.
+    timeline_.SetSilent(true);
+    timeline_.Measure(timeline_.FramesAt(now), now, !paused_);
+  } else {
+    timeline_.Measure(reading.frames, now, !paused_ && reading.started);
+  }
+}
+
+}  // namespace k7

@@ -1,0 +1,433 @@
+// The command-line program where a user's files are at stake: signals, closed standard streams,
+// a size limit, and whatever stands where an output is to go.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr uid_t kNobody = 65534;
+
+// How a run of the program is started, as a shell would start it.
+struct Launch {
+  std::string program = KOLBRANE7_CLI;
+  std::vector<std::string> arguments{};
+  std::string out{};  // standard output goes to this file; "" closes it (">&-")
+  std::string err{};  // standard error likewise
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+  bool asUnprivileged = false;  // when we are root, as "nobody", for whom permissions count
+};
+
+// Starts the program in the background, its signals at their defaults whatever ours are.
+pid_t Start(const Launch& launch) {
+  std::vector<std::string> words{launch.program};
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const bool dropRoot = launch.asUnprivileged && geteuid() == 0;
+
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Only async-signal-safe calls between fork and exec.
+  const auto redirect = [](const std::string& path, int fd, int flags) {
+    if (path.empty()) return ::close(fd) == 0 || errno == EBADF;
+    const int opened = ::open(path.c_str(), flags, 0644);
+    return opened >= 0 && ::dup2(opened, fd) == fd && ::close(opened) == 0;
+  };
+  bool ready = redirect("/dev/null", STDIN_FILENO, O_RDONLY) &&
+               redirect(launch.out, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC) &&
+               redirect(launch.err, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
+  if (launch.fileSizeLimit != RLIM_INFINITY) ready = ready && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  if (dropRoot) ready = ready && ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+  if (ready) ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+Lines ReadLines(const std::string& path) {
+  const test::Bytes bytes = test::ReadFile(path);
+  Lines lines;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ReadText(const std::string& path) {
+  const test::Bytes bytes = test::ReadFile(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Every name in `directory` that a temporary output of ours has.
+std::vector<std::string> Temporaries(const fs::path& directory) {
+  std::vector<std::string> names;
+  if (!fs::is_directory(directory)) return names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".k7part-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+test::Bytes WaveOf(std::size_t dataBytes) {
+  test::WaveSpec recipe;
+  recipe.data = test::CountingData(dataBytes);
+  return test::BuildWave(recipe);
+}
+
+class OutputSafetyTest : public testing::Test {
+ protected:
+  OutputSafetyTest() {
+    // Open to everyone, so that an unprivileged run can work here too.
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::create_directory(dir.path() / "out");
+    fs::permissions(dir.path() / "out", fs::perms::all);
+    source = dir.File("take.wav");
+    test::WriteFile(source, WaveOf(176400 * 3));
+  }
+
+  struct Run {
+    int status;  // as waitpid gives it
+    Lines out;
+    std::string err;
+  };
+  Run RunToEnd(Launch launch) {
+    if (launch.asUnprivileged && geteuid() == 0) {
+      // The build tree may lie where "nobody" cannot reach (under /root): run a copy from here.
+      launch.program = dir.File("kolbrane7-cli");
+      fs::copy_file(KOLBRANE7_CLI, launch.program, fs::copy_options::overwrite_existing);
+      fs::permissions(launch.program, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    }
+    if (launch.out.empty()) launch.out = dir.File("stdout");
+    if (launch.err.empty()) launch.err = dir.File("stderr");
+    const int status = WaitFor(Start(launch));
+    return {status, ReadLines(launch.out), ReadText(launch.err)};
+  }
+  Run RunToEnd(std::vector<std::string> arguments) { return RunToEnd(Launch{.arguments = std::move(arguments)}); }
+
+  std::string Out(const std::string& name) const { return dir.File("out/" + name); }
+  void WriteList(const std::string& text) { test::WriteFile(dir.File("list.txt"), test::Bytes(text.begin(), text.end())); }
+
+  test::TempDir dir;
+  std::string source;
+};
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// --- Fatal signals ------------------------------------------------------------------------
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool split;  // else a join
+};
+
+class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<SignalCase> {
+ protected:
+  // A split of a 3.75 GiB sparse source: its one segment takes long to write.
+  pid_t StartLongSplit() {
+    constexpr std::uint32_t kDataSize = 0xF0000000u;
+    test::Bytes header = test::BuildWave({});
+    header.resize(header.size() - 4);  // the data size, 0 so far
+    test::PutLe32(header, kDataSize);
+    const std::string big = dir.File("big.wav");
+    test::WriteFile(big, header);
+    fs::resize_file(big, header.size() + kDataSize);
+    WriteList("1 WRITE 0 30000000 long\r\n");
+    return Start({.arguments = {"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), big},
+                  .out = dir.File("stdout"),
+                  .err = dir.File("stderr")});
+  }
+
+  // A join whose second input is a FIFO that, once its header has been read, nobody writes
+  // again: the join waits for it with its output half written.
+  pid_t StartStalledJoin() {
+    const std::string fifo = dir.File("live.wav");
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = Start({.arguments = {"join", Out("joined.wav"), source, fifo},
+                             .out = dir.File("stdout"),
+                             .err = dir.File("stderr")});
+    // Not blocking: should the run fail before it reads, the test fails rather than hangs.
+    int writer = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(writer, 0) << "the join never read its second input";
+    const test::Bytes header = WaveOf(1000);
+    EXPECT_EQ(::write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+    ::close(writer);
+    return pid;
+  }
+
+  // Waits until the run has made its temporary output; false if it ended first.
+  static bool AwaitTemporary(pid_t pid, const fs::path& directory) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!Temporaries(directory).empty()) return true;
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+};
+
+TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
+  const SignalCase& signalCase = GetParam();
+  const pid_t pid = signalCase.split ? StartLongSplit() : StartStalledJoin();
+  ASSERT_TRUE(AwaitTemporary(pid, dir.path() / "out"));
+  ::kill(pid, signalCase.signal);
+  const int status = WaitFor(pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << ExitCode(status);
+  EXPECT_EQ(WTERMSIG(status), signalCase.signal);
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out")) << Temporaries(dir.path() / "out").size() << " left";
+  // The log so far reached standard output before the end.
+  const Lines out = ReadLines(dir.File("stdout"));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front(), signalCase.split ? dir.File("list.txt") : "+File Open");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, FatalSignal,
+                         testing::Values(SignalCase{"SIGINT_split", SIGINT, true},
+                                         SignalCase{"SIGTERM_split", SIGTERM, true},
+                                         SignalCase{"SIGHUP_join", SIGHUP, false},
+                                         SignalCase{"SIGINT_join", SIGINT, false},
+                                         SignalCase{"SIGTERM_join", SIGTERM, false},
+                                         SignalCase{"SIGPIPE_join", SIGPIPE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutputSafetyTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
+  const Run run = RunToEnd({.arguments = {"join", Out("joined.wav"), source}, .fileSizeLimit = 65536});
+  ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_EQ(run.err, "ErrorMessage: Cannot write output file\n");
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
+// --- Closed standard streams --------------------------------------------------------------
+
+TEST_F(OutputSafetyTest, AJoinWithStandardOutputClosedWritesOnlySamples) {
+  // Enough files that their log lines fill an output buffer of 8 KiB while the join writes, not
+  // before: until then the lines have nowhere to go.
+  const test::Bytes one = WaveOf(1000);
+  test::WriteFile(dir.File("one.wav"), one);
+  std::vector<std::string> arguments{"join", Out("joined.wav")};
+  test::Bytes data;
+  for (int i = 0; i < 40; ++i) {
+    arguments.push_back(dir.File("one.wav"));
+    data.insert(data.end(), one.end() - 1000, one.end());
+  }
+  test::WaveSpec whole;
+  whole.data = data;
+  const int status = WaitFor(Start({.arguments = arguments, .out = "", .err = dir.File("stderr")}));
+  EXPECT_EQ(ExitCode(status), 0);
+  EXPECT_EQ(ReadText(dir.File("stderr")), "");
+  EXPECT_EQ(test::ReadFile(Out("joined.wav")), test::BuildWave(whole));
+}
+
+// --- What stands at the output path -------------------------------------------------------
+
+struct TargetCase {
+  const char* name;
+  bool overwrite;
+  bool asUnprivileged;
+  std::function<void(const fs::path& target, const fs::path& dir)> prepare;
+  const char* err;  // "" for a run that writes the output
+  // What stands at the target afterwards.
+  std::function<void(const fs::path& target, const fs::path& dir, const test::Bytes& joined)> check;
+};
+
+constexpr const char* kCannotOpenOutput = "エラー: 出力ファイルをオープンできません。\n";
+
+class JoinTarget : public OutputSafetyTest, public testing::WithParamInterface<TargetCase> {};
+
+TEST_P(JoinTarget, IsJudgedBeforeAnythingIsWritten) {
+  const TargetCase& target = GetParam();
+  const fs::path at = dir.path() / "out" / "joined.wav";
+  target.prepare(at, dir.path());
+  std::vector<std::string> arguments{"join"};
+  if (target.overwrite) arguments.push_back("--overwrite");
+  arguments.push_back(at.string());
+  arguments.push_back(source);
+  const Run run = RunToEnd({.arguments = arguments, .asUnprivileged = target.asUnprivileged});
+
+  EXPECT_EQ(run.err, target.err);
+  EXPECT_EQ(ExitCode(run.status), *target.err == '\0' ? 0 : 1);
+  // A refused target: nothing logged by the join itself, only the adding of its one file.
+  const auto opens = std::count(run.out.begin(), run.out.end(), "+File Open");
+  EXPECT_EQ(opens, *target.err == '\0' ? 2 : 1);
+  target.check(at, dir.path(), test::ReadFile(source));
+  EXPECT_TRUE(Temporaries(dir.path() / "out").empty());
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+void MakeFifo(const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }
+void MakeDirectory(const fs::path& at, const fs::path&) { fs::create_directory(at); }
+void MakeReadOnlyFile(const fs::path& at, const fs::path&) {
+  test::WriteFile(at, test::Bytes(5, 'x'));
+  fs::permissions(at, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+// A link from the target to elsewhere/real.wav, which holds five bytes.
+void MakeLinkToFile(const fs::path& at, const fs::path& dir) {
+  fs::create_directory(dir / "elsewhere");
+  test::WriteFile((dir / "elsewhere" / "real.wav").string(), test::Bytes(5, 'x'));
+  fs::create_symlink("../elsewhere/real.wav", at);
+}
+void MakeDanglingLink(const fs::path& at, const fs::path& dir) {
+  fs::create_directory(dir / "elsewhere");
+  fs::create_symlink(dir / "elsewhere" / "new.wav", at);
+}
+void MakeLinkToDirectory(const fs::path& at, const fs::path& dir) { fs::create_directory_symlink(dir, at); }
+void MakeLinkToDevice(const fs::path& at, const fs::path&) { fs::create_symlink("/dev/null", at); }
+
+void StaysDirectory(const fs::path& at, const fs::path&, const test::Bytes&) { EXPECT_TRUE(fs::is_directory(at)); }
+void StaysFifo(const fs::path& at, const fs::path&, const test::Bytes&) {
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(at)));
+}
+void StaysReadOnlyFile(const fs::path& at, const fs::path&, const test::Bytes&) {
+  EXPECT_EQ(test::ReadFile(at.string()), test::Bytes(5, 'x'));
+  EXPECT_EQ(fs::status(at).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+void NothingThere(const fs::path& at, const fs::path&, const test::Bytes&) {
+  EXPECT_FALSE(fs::exists(fs::symlink_status(at)));
+}
+void LinkWrittenThrough(const fs::path& at, const fs::path& dir, const test::Bytes& joined) {
+  EXPECT_TRUE(fs::is_symlink(at));
+  EXPECT_EQ(test::ReadFile(at.string()), joined);
+  EXPECT_TRUE(Temporaries(dir / "elsewhere").empty());
+}
+void LinkStaysLink(const fs::path& at, const fs::path&, const test::Bytes&) { EXPECT_TRUE(fs::is_symlink(at)); }
+
+const std::string kLongName(300, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, JoinTarget,
+    testing::Values(
+        TargetCase{"directory", true, false, MakeDirectory, kCannotOpenOutput, StaysDirectory},
+        TargetCase{"fifo", false, false, MakeFifo, kCannotOpenOutput, StaysFifo},
+        TargetCase{"readOnlyFile", true, true, MakeReadOnlyFile, kCannotOpenOutput, StaysReadOnlyFile},
+        TargetCase{"linkToNameTooLong", false, false,
+                   [](const fs::path& at, const fs::path&) { fs::create_symlink(kLongName, at); },
+                   kCannotOpenOutput, LinkStaysLink},
+        TargetCase{"linkToFile", true, false, MakeLinkToFile, "", LinkWrittenThrough},
+        TargetCase{"danglingLink", false, false, MakeDanglingLink, "", LinkWrittenThrough},
+        TargetCase{"linkToFileNoOverwrite", false, false, MakeLinkToFile,
+                   "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n",
+                   [](const fs::path& at, const fs::path&, const test::Bytes&) {
+                     EXPECT_EQ(test::ReadFile(at.string()), test::Bytes(5, 'x'));
+                   }},
+        TargetCase{"linkToDirectory", true, false, MakeLinkToDirectory, kCannotOpenOutput, LinkStaysLink},
+        TargetCase{"linkToDevice", true, false, MakeLinkToDevice, kCannotOpenOutput, LinkStaysLink},
+        TargetCase{"missingDirectory", false, false,
+                   [](const fs::path& at, const fs::path&) { fs::remove(at.parent_path()); },
+                   kCannotOpenOutput, NothingThere}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutputSafetyTest, AJoinOutputNameTooLongIsRefusedBeforeTheCopy) {
+  const Run run = RunToEnd({"join", Out(kLongName + ".wav"), source});
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_EQ(run.err, kCannotOpenOutput);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), "+File Open"), 1);
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
+TEST_F(OutputSafetyTest, SplitRowsWhoseTargetCannotTakeASegmentArePassedOver) {
+  fs::create_directory(Out("folder.wav"));
+  ASSERT_EQ(mkfifo(Out("pipe.wav").c_str(), 0644), 0);
+  WriteList("1 WRITE 0 1000 folder\r\n2 WRITE 0 1000 pipe\r\n3 WRITE 0 1000 " + kLongName +
+            "\r\n4 WRITE 1000 2000 fine\r\n");
+  const Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), source});
+  EXPECT_EQ(ExitCode(run.status), 1);
+  const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+  EXPECT_EQ(run.err, box + box + box);
+  // Each refused row logs its lines up to the open, and copies nothing.
+  EXPECT_EQ(std::count_if(run.out.begin(), run.out.end(), [](const std::string& line) { return line.starts_with("+check"); }), 1);
+  EXPECT_TRUE(fs::is_directory(Out("folder.wav")));
+  EXPECT_TRUE(fs::is_fifo(Out("pipe.wav")));
+  const test::Bytes sourceBytes = test::ReadFile(source);
+  const test::Bytes fine = test::ReadFile(Out("fine.wav"));
+  ASSERT_EQ(fine.size(), 44u + 176400u);
+  EXPECT_TRUE(std::equal(fine.begin() + 44, fine.end(), sourceBytes.begin() + 44 + 176400));
+  EXPECT_TRUE(Temporaries(dir.path() / "out").empty());
+}
+
+TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
+  // The source by its own name, and by a second hard link, in the directory written to.
+  fs::create_hard_link(source, dir.File("again.wav"));
+  WriteList("1 WRITE 0 1000 take\r\n2 WRITE 0 1000 again\r\n3 WRITE 1000 2000 other\r\n");
+  const test::Bytes before = test::ReadFile(source);
+  const Run run = RunToEnd({"split", "--overwrite", "--list", dir.File("list.txt"), "--out", dir.path().string(), source});
+  EXPECT_EQ(ExitCode(run.status), 1);
+  const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+  EXPECT_EQ(run.err, box + box);
+  EXPECT_EQ(test::ReadFile(source), before);
+  EXPECT_EQ(test::ReadFile(dir.File("again.wav")), before);
+  const test::Bytes other = test::ReadFile(dir.File("other.wav"));
+  ASSERT_EQ(other.size(), 44u + 176400u);
+  EXPECT_TRUE(std::equal(other.begin() + 44, other.end(), before.begin() + 44 + 176400));
+}
+
+TEST_F(OutputSafetyTest, ADirectoryIsNoSource) {
+  fs::create_directory(dir.path() / "take");
+  WriteList("1 WRITE 0 1000 a\r\n");
+  Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), dir.File("take")});
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n");
+  EXPECT_EQ(run.out, (Lines{dir.File("list.txt"), "+File Open"}));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+
+  run = RunToEnd({"join", Out("joined.wav"), dir.File("take")});
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_EQ(run.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
+TEST_F(OutputSafetyTest, TemporariesLeftADayAgoAreRemovedByTheNextRunThere) {
+  const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  const std::vector<std::string> stale{".joined.wav.k7part-Ab12Cd", ".cut.wav.k7part-zzzzzz"};
+  const std::vector<std::string> kept{".fresh.wav.k7part-Xy34Zw", ".old.wav.k7part-toolong", "notes.txt",
+                                      ".k7part-Ab12Cd"};
+  for (const std::string& name : stale) test::WriteFile(Out(name), test::Bytes(3, 1));
+  for (const std::string& name : kept) test::WriteFile(Out(name), test::Bytes(3, 1));
+  for (const std::string& name : stale) fs::last_write_time(Out(name), twoDaysAgo);
+  for (const char* name : {".old.wav.k7part-toolong", "notes.txt", ".k7part-Ab12Cd"}) {
+    fs::last_write_time(Out(name), twoDaysAgo);
+  }
+  const Run run = RunToEnd({"join", Out("joined.wav"), source});
+  EXPECT_EQ(ExitCode(run.status), 0);
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(Out(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(Out(name))) << name;
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,184 @@
+// Output files through the writers that make them: a file that appears at the target while
+// they write, the permission each kind of file ends with, and a list file's target.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/EditorState.h"
+#include "core/Messages.h"
+#include "join/JoinList.h"
+#include "join/JoinWriter.h"
+#include "segments/ListFile.h"
+#include "split/SegmentWriter.h"
+#include "split/SplitRun.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Another program creates a file at `target` the moment the writer logs a line that starts
+// with `cue`: a file that appears during the write, without depending on timing.
+class IntrudingToolkit : public test::FakeToolkit {
+ public:
+  void AppendLine(Pane pane, std::string_view line) override {
+    FakeToolkit::AppendLine(pane, line);
+    if (!cue.empty() && pane == Pane::Log && line.starts_with(cue)) {
+      test::WriteFile(target, kIntruder);
+      cue.clear();
+    }
+  }
+
+  static inline const test::Bytes kIntruder = test::Bytes(7, 'i');
+  std::string cue;
+  std::string target;
+};
+
+class OutputFileTest : public testing::Test {
+ protected:
+  // A one-second source, open in the window, whose directory is the one written to.
+  OutputFileTest() {
+    test::WriteFile(source, OneSecond());
+    toolkit.openFileName = source;
+    toolkit.shownDirectory = dir.path().string();
+    for (int row = 0; row < 100; ++row) toolkit.SetCellText(0, row, std::to_string(row + 1));
+  }
+
+  static test::Bytes OneSecond() {
+    test::WaveSpec recipe;
+    recipe.data = test::CountingData(176400);
+    return test::BuildWave(recipe);
+  }
+  // A split of one row titled "a"; a join of the source alone.
+  void Split() {
+    toolkit.SetRow(0, "WRITE", "0", "500", "a");
+    RunSplit(state, toolkit, {});
+  }
+  void AddSourceToJoin() {
+    state.GridWidth = 440;
+    toolkit.openAnswers.push_back(source);
+    Button15Click(state, toolkit);
+  }
+  void WriteJoin(const std::string& target) {
+    JoinOptions options;
+    options.OutputPath = target;
+    WriteJoinedFile(state, toolkit, options);
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const test::Box& box : toolkit.boxes) texts.push_back(box.text);
+    return texts;
+  }
+  bool AnyTemporary() const {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().find(".k7part-") != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  test::TempDir dir;
+  std::string source = dir.File("source.wav");
+  EditorState state;
+  IntrudingToolkit toolkit;
+};
+
+struct RaceCase {
+  const char* name;
+  bool join;
+  bool extendedMode;
+};
+
+class FileAppearingDuringTheWrite : public OutputFileTest, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(FileAppearingDuringTheWrite, IsKeptUnlessInTheExtendedMode) {
+  const RaceCase& race = GetParam();
+  state.ExtendedMode = race.extendedMode;
+  toolkit.target = dir.File("a.wav");
+  if (race.join) {
+    AddSourceToJoin();
+    // The join's own "+File Open" comes after its output is opened.
+    toolkit.cue = "+File Open";
+    WriteJoin(toolkit.target);
+  } else {
+    toolkit.cue = "+check c0=";
+    Split();
+  }
+
+  const test::Bytes written = test::ReadFile(toolkit.target);
+  if (race.extendedMode) {
+    EXPECT_TRUE(toolkit.boxes.empty());
+    EXPECT_NE(written, IntrudingToolkit::kIntruder);
+  } else {
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{std::string(msg::kOutputExists)});
+    EXPECT_EQ(toolkit.boxes.front().title, msg::kJapaneseErrorTitle);
+    EXPECT_EQ(written, IntrudingToolkit::kIntruder);
+    EXPECT_NE(toolkit.log.back(), "^finished");
+  }
+  EXPECT_FALSE(AnyTemporary());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FileAppearingDuringTheWrite,
+                         testing::Values(RaceCase{"split", false, false}, RaceCase{"splitExtended", false, true},
+                                         RaceCase{"join", true, false}, RaceCase{"joinExtended", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The permission bits of a file, and a umask for the length of a test.
+fs::perms PermissionsOf(const std::string& path) { return fs::status(path).permissions(); }
+
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+using fs::perms;
+
+TEST_F(OutputFileTest, WaveFilesAreTheOwnersAndListFilesGetWhatAPlainOpenGives) {
+  const Umask mask(027);
+  Split();
+  EXPECT_EQ(PermissionsOf(dir.File("a.wav")), perms::owner_read | perms::owner_write);
+  AddSourceToJoin();
+  WriteJoin(dir.File("joined.wav"));
+  EXPECT_EQ(PermissionsOf(dir.File("joined.wav")), perms::owner_read | perms::owner_write);
+
+  const std::string list = source + ".txt";
+  SaveListFile(toolkit, list);
+  EXPECT_EQ(PermissionsOf(list), perms::owner_read | perms::owner_write | perms::group_read);
+  // Replacing keeps the bits the user gave the file.
+  fs::permissions(list, perms::owner_read | perms::owner_write | perms::others_read);
+  SaveListFile(toolkit, list);
+  EXPECT_EQ(PermissionsOf(list), perms::owner_read | perms::owner_write | perms::others_read);
+  EXPECT_TRUE(toolkit.boxes.empty());
+}
+
+TEST_F(OutputFileTest, AListFileTargetIsJudgedAsAPlainOpenWould) {
+  toolkit.SetRow(0, "WRITE", "0", "500", "a");
+  const std::string list = source + ".txt";
+
+  fs::create_directory(list);
+  SaveListFile(toolkit, list);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(msg::kCannotOpenList)});
+  EXPECT_TRUE(toolkit.log.empty());
+  EXPECT_TRUE(fs::is_directory(list));
+
+  // A link is written through: the file it names gets the list, the link stays.
+  fs::remove(list);
+  test::WriteFile(dir.File("kept.txt"), test::Bytes(3, 'k'));
+  fs::create_symlink("kept.txt", list);
+  SaveListFile(toolkit, list);
+  EXPECT_TRUE(fs::is_symlink(list));
+  const test::Bytes saved = test::ReadFile(dir.File("kept.txt"));
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), "1 WRITE 0 500 a\r\n");
+  EXPECT_FALSE(AnyTemporary());
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,137 @@
+// The window and its player under a real sound server (and with none): quitting while playing,
+// and clicks that queue up while the window is busy.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "media/SoundTrace.h"
+#include "support/SoundServer.h"
+#include "ui/FakePrompter.h"
+#include "ui/sin_kakikae.h"
+
+namespace k7 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the event loop for a while, as the user's session would between clicks.
+void Pump(std::chrono::milliseconds duration) {
+  const auto until = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Queues work for the event loop, as a click or a long handler would arrive.
+void Later(QObject* target, std::function<void()> work) {
+  QMetaObject::invokeMethod(target, std::move(work), Qt::QueuedConnection);
+}
+
+// A window with a ten-second source opened; with a sound server of its own, or with none.
+class PlaybackWindowTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      server = std::make_unique<test::SoundServer>();
+      ASSERT_TRUE(server->running()) << "no PulseAudio daemon could be started";
+    } else {
+      setenv("PULSE_SERVER", "unix:/nonexistent/k7-no-server", 1);
+    }
+    std::filesystem::current_path(dir.path());
+    test::WriteFile(dir.File("Kolbrane7.exe"), {});
+    test::WriteTracedSource(dir.File("source.wav"), 10 * 44100);
+    form = std::make_unique<TForm1>(prompter);
+    form->show();
+    prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
+    Button("Button2")->click();
+    ASSERT_TRUE(form->state().SourceLoaded);
+  }
+  void TearDown() override {
+    form.reset();
+    std::filesystem::current_path(previous);
+    unsetenv("PULSE_SERVER");
+  }
+  QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(name); }
+  QStringList Log() { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+  void ExpectNoBox() {
+    for (const test::Box& box : prompter.boxes) ADD_FAILURE() << "a box: " << box.text;
+  }
+
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::unique_ptr<test::SoundServer> server;
+  test::TempDir dir;
+  test::FakePrompter prompter;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_P(PlaybackWindowTest, QuittingWhilePlayingShowsNoBox) {
+  Button("Button18")->click();
+  Pump(300ms);
+  Button("Button1")->click();
+  Pump(300ms);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->player().IsOpen());
+  ExpectNoBox();
+}
+
+TEST_P(PlaybackWindowTest, ClosingByTheFrameRightAfterOpeningOrWhilePlayingShowsNoBox) {
+  form->close();
+  Pump(200ms);
+  ExpectNoBox();
+
+  form->show();
+  prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
+  Button("Button2")->click();
+  Button("Button18")->click();
+  Pump(200ms);
+  form->close();
+  Pump(300ms);
+  ExpectNoBox();
+}
+
+TEST_P(PlaybackWindowTest, StopAndPlayQueuedWhileTheWindowIsBusyPlayOn) {
+  Button("Button18")->click();
+  for (int round = 0; round < 4; ++round) {
+    Pump(150ms);
+    Later(form.get(), [] { std::this_thread::sleep_for(300ms); });  // a split, a slow disk
+    Later(Button("Button14"), [this] { Button("Button14")->click(); });
+    Later(Button("Button18"), [this] { Button("Button18")->click(); });
+    Later(Button("Button11"), [this] { Button("Button11")->click(); });
+    Later(Button("Button18"), [this] { Button("Button18")->click(); });
+    Pump(150ms);
+    EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+  }
+  ExpectNoBox();
+}
+
+TEST_P(PlaybackWindowTest, TwoQueuedStepsMoveFourSeconds) {
+  Button("Button18")->click();
+  Pump(300ms);
+  Later(form.get(), [] { std::this_thread::sleep_for(300ms); });
+  Later(Button("Button11"), [this] { Button("Button11")->click(); });
+  Later(Button("Button11"), [this] { Button("Button11")->click(); });
+  const std::int32_t before = form->player().Position();
+  Pump(200ms);
+  const QStringList log = Log();
+  ASSERT_GE(log.size(), 2);
+  const int first = log[log.size() - 2].toInt();
+  const int second = log.last().toInt();
+  EXPECT_GE(first, before + 2000);
+  EXPECT_EQ(second, first + 2000);
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+  EXPECT_GE(form->player().Position(), before + 4000);
+  ExpectNoBox();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PlaybackWindowTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithASoundServer" : "WithNoSoundServer";
+                         });
+
+}  // namespace
+}  // namespace k7
