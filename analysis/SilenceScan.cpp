@@ -4,40 +4,10 @@
 #include "analysis/PcmLayout.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
-#include "core/Toolkit.h"
+#include "core/NullToolkit.h"
 #include "core/WaveHeader.h"
 
 namespace k7 {
-namespace {
-
-// The header reader logs every field; a detection wants the fields, not the lines.
-class QuietToolkit : public Toolkit {
- public:
-  void AppendLine(Pane, std::string_view) override {}
-  void ClearPane(Pane) override {}
-  void ShowMessage(std::string_view, std::string_view, BoxIcon) override {}
-  void SetVisible(std::string_view, bool) override {}
-  void SetEnabled(std::string_view, bool) override {}
-  std::string CellText(int, int) const override { return {}; }
-  void SetCellText(int, int, std::string_view) override {}
-  int RowCount() const override { return 0; }
-  int ColCount() const override { return 0; }
-  int GridWidth() const override { return 0; }
-  int ColWidth(int) const override { return 0; }
-  void SetColWidth(int, int) override {}
-  GridCell CellAt(int, int) const override { return {}; }
-  bool IsChecked(std::string_view) const override { return false; }
-  std::string EditText(std::string_view) const override { return {}; }
-  bool RunOpenDialog() override { return false; }
-  std::string OpenDialogFileName() const override { return {}; }
-  bool RunSaveDialog() override { return false; }
-  std::string SaveDialogFileName() const override { return {}; }
-  std::string ShownDirectory() const override { return {}; }
-  bool FileExists(std::string_view) const override { return false; }
-  void CloseWindow() override {}
-};
-
-}  // namespace
 
 std::string_view SilenceScanFailureText(SilenceScanStatus status) {
   switch (status) {
@@ -57,7 +27,7 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   FileHandle file = FileHandle::OpenForReading(path);
   if (!file.valid()) return result;
   WaveHeader header;
-  QuietToolkit quiet;
+  NullToolkit quiet;  // the header's fields are wanted, not its log lines
   result.Status = SilenceScanStatus::HeaderRefused;
   if (!ParseWaveHeader(file, header, quiet)) return result;
   const std::optional<PcmLayout> layout = PcmLayoutOf(header);
