@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CliToolkit.h"
+#include "app/DetectCommand.h"
 #include "app/MarksCommand.h"
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
@@ -33,7 +34,9 @@ constexpr const char* kUsage =
     "       kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
     "       kolbrane7-cli join [--sine] [--zero] [--ch1-zero] [--ch2-zero] [--abs] [--square]\n"
     "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
-    "                          OUTPUT INPUT...\n";
+    "                          OUTPUT INPUT...\n"
+    "       kolbrane7-cli detect [--threshold DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
+    "                            [--write-list] [--overwrite] SOURCE\n";
 
 constexpr const char* kHelp =
     "Splits and joins PCM wave files as the Kolbrane7 window does.\n"
@@ -48,6 +51,7 @@ constexpr const char* kHelp =
     "           the samples by a sine wave (--freq, default 1000 Hz; --level, 0.0 dB;\n"
     "           --phase, 0 degrees; --lr-phase, 0 degrees) or by silence, --ch1-zero and\n"
     "           --ch2-zero silence one channel of it, --abs and --square transform the samples\n"
+    "  detect   proposes segments from the silences of SOURCE (kolbrane7-cli detect --help)\n"
     "  --overwrite  writes over existing output files instead of refusing them\n"
     "\n"
     "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
@@ -215,5 +219,6 @@ int main(int argc, char** argv) {
   if (command == "split") return Split(argc - 1, argv + 1);
   if (command == "join") return Join(argc - 1, argv + 1);
   if (command == "marks") return MarksCommand(argc - 1, argv + 1);
+  if (command == "detect") return DetectCommand(argc - 1, argv + 1);
   return UsageError("unknown command '" + command + "'");
 }

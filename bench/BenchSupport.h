@@ -36,9 +36,11 @@ inline long PeakRssKiB() {
   return usage.ru_maxrss;
 }
 
-// A canonical 16-bit stereo 44100 Hz file of `dataBytes` sample bytes, written in 1 MiB pieces;
-// a sparse one (reading as silence) when the data are never read.
-inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false) {
+// A canonical 16-bit stereo 44100 Hz file of `dataBytes` sample bytes, written in 1 MiB pieces
+// (`pattern` repeated instead when given, a whole number of frames); a sparse one (reading as
+// silence) when the data are never read.
+inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false,
+                           const test::Bytes& pattern = {}) {
   test::WaveSpec recipe;
   test::Bytes header = test::BuildWave(recipe);
   const auto size = static_cast<std::uint32_t>(dataBytes);
@@ -55,7 +57,7 @@ inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, boo
     std::filesystem::resize_file(path, header.size() + dataBytes);
     return;
   }
-  const test::Bytes piece = test::CountingData(1 << 20);
+  const test::Bytes piece = pattern.empty() ? test::CountingData(1 << 20) : pattern;
   for (std::uint64_t done = 0; done < dataBytes; done += piece.size()) {
     std::fwrite(piece.data(), 1, std::min<std::uint64_t>(piece.size(), dataBytes - done), file);
   }

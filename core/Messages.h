@@ -34,6 +34,11 @@ inline constexpr std::string_view kJoinTooLarge =
     "Cannot join: the data of these files does not fit in one wave file (4 GiB at most)";
 inline constexpr std::string_view kSineOutOfRange =
     "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";
+inline constexpr std::string_view kSilenceNotPcm =
+    "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits can be read";
+inline constexpr std::string_view kSilenceReadFailed = "Cannot find silence: the wave file cannot be read";
+inline constexpr std::string_view kSilenceTitle = "無音で区切る";
+inline constexpr std::string_view kReplaceRowsQuestion = "表の区間を、無音で区切った区間に置き換えますか？";
 
 // Label files and CUE sheets: the line's number and what is wrong with it fill the pattern.
 inline constexpr std::string_view kMarksLineRefused = "Cannot read marks file: line %s";

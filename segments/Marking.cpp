@@ -26,6 +26,18 @@ std::string PositionLine(std::int32_t positionMs, std::int32_t lengthMs) {
          "  ([msec] " + std::to_string(positionMs) + " /TTL " + std::to_string(lengthMs) + ")";
 }
 
+void CompleteMarkedRow(Toolkit& toolkit, int row) {
+  if (toolkit.CellText(kStartColumn, row).empty()) {
+    // Back-to-back segments: a row without a start begins where the previous one ended.
+    toolkit.SetCellText(kStartColumn, row, row == 0 ? "0" : toolkit.CellText(kEndColumn, row - 1));
+  }
+  toolkit.SetCellText(kFlagColumn, row, "WRITE");
+  toolkit.SetCellText(kTitleColumn, row, std::to_string(row));
+  const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
+  const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
+  if (start >= end) toolkit.SetCellText(kFlagColumn, row, "ignore");
+}
+
 void Button3Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   ReadPosition(state, toolkit, player, "+start position");
   toolkit.SetCellText(kStartColumn, state.MarkRow, std::to_string(state.MediaPosition));
@@ -36,15 +48,7 @@ void Button4Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   ReadPosition(state, toolkit, player, "+end position");
   const int row = state.MarkRow;
   toolkit.SetCellText(kEndColumn, row, std::to_string(state.MediaPosition));
-  if (toolkit.CellText(kStartColumn, row).empty()) {
-    // Back-to-back segments: a row without a start begins where the previous one ended.
-    toolkit.SetCellText(kStartColumn, row, row == 0 ? "0" : toolkit.CellText(kEndColumn, row - 1));
-  }
-  toolkit.SetCellText(kFlagColumn, row, "WRITE");
-  toolkit.SetCellText(kTitleColumn, row, std::to_string(row));
-  const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
-  const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
-  if (start >= end) toolkit.SetCellText(kFlagColumn, row, "ignore");
+  CompleteMarkedRow(toolkit, row);
   if (state.MarkRow < toolkit.RowCount() - 1) ++state.MarkRow;
   UpdateStatus(state, toolkit, player);
 }

@@ -4,10 +4,11 @@ namespace k7 {
 namespace {
 
 // Opening a source, marking, the list files, the split, joining, clearing, the table itself,
-// and the output directory, which the split reads for every row.
+// the output directory, which the split reads for every row, and silence detection.
 constexpr const char* kBusyControls[] = {"Button2",  "Button3",  "Button4",     "Button5",
                                          "Button6",  "Button7",  "Button15",    "Button16",
-                                         "Button17", "StringGrid1", "DriveComboBox1", "DirectoryListBox1"};
+                                         "Button17", "StringGrid1", "DriveComboBox1", "DirectoryListBox1",
+                                         "SilenceButton"};
 
 }  // namespace
 

@@ -18,6 +18,9 @@ class CommandLineSource : public Prompter {
 
   void ShowMessage(QWidget* parent, const QString& text, const QString& title, BoxIcon icon) override;
   QString RunFileDialog(QFileDialog& dialog) override;
+  bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override {
+    return user_.AskYesNo(parent, text, title);
+  }
 
   // Opens `path` in `form`, whose prompter this is, through the button's own handler.
   void Open(TForm1& form, const QString& path);

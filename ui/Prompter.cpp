@@ -22,4 +22,10 @@ QString ModalPrompter::RunFileDialog(QFileDialog& dialog) {
   return dialog.selectedFiles().constFirst();
 }
 
+bool ModalPrompter::AskYesNo(QWidget* parent, const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace k7

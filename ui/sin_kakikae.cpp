@@ -29,6 +29,7 @@
 #include "ui/PlayBar.h"
 #include "ui/ProgressPanel.h"
 #include "ui/QtToolkit.h"
+#include "ui/SilencePanel.h"
 #include "ui/StartUp.h"
 #include "analysis/PcmLayout.h"
 #include "ui/Transport.h"
@@ -128,8 +129,11 @@ TForm1::TForm1(Prompter& prompter, QWidget* parent) : QWidget(parent), playerHos
                         findChild<QPlainTextEdit*>("Memo1"), findChild<QPlainTextEdit*>("Memo2"),
                         findChild<DirectoryList*>("DirectoryListBox1"), openDialog1_, saveDialog1_},
       prompter);
+  CreateSilencePanel(prompter);
   CreateLongWork();
   BindEvents();
+  // After the open dialog, the panel follows whether a source is open.
+  connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
   Guarded([this] { InitialiseMainWindow(state_, *toolkit_); });
   timer1_->start();
 }
@@ -186,11 +190,21 @@ void TForm1::CreateDialogs() {
   saveDialog1_->setDirectory(Q(kSaveDialogDirectory));
 }
 
+void TForm1::CreateSilencePanel(Prompter& prompter) {
+  silencePanel_ = new SilencePanel(
+      state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); }, this);
+  waveBand_->AddTool(silencePanel_);
+  // Opening another source cancels a detection before the open dialog shows.
+  connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
+}
+
 void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(*toolkit_, handler); }
 
 void TForm1::CreateLongWork() {
   longWork_ = std::make_unique<LongWork>(*toolkit_);
   busyControls_ = std::make_unique<BusyControls>(*this);
+  // A detection would fill the table the run is reading: it ends before the run begins.
+  connect(longWork_.get(), &LongWork::Started, silencePanel_, &SilencePanel::SourceChanged);
   connect(longWork_.get(), &LongWork::Started, this, [this] { busyControls_->Disable(); });
   connect(longWork_.get(), &LongWork::Finished, this, [this] { busyControls_->Restore(); });
   waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));

@@ -18,6 +18,7 @@ namespace k7 {
 class BusyControls;
 class Prompter;
 class QtToolkit;
+class SilencePanel;
 class WaveBand;
 
 class TForm1 : public QWidget {
@@ -43,6 +44,7 @@ class TForm1 : public QWidget {
   void CreateControls();
   void CreateDialogs();
   void LayOutBand();
+  void CreateSilencePanel(Prompter& prompter);
   void BindEvents();
   void OnClick(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
@@ -55,6 +57,7 @@ class TForm1 : public QWidget {
   QFileDialog* openDialog1_ = nullptr;
   QFileDialog* saveDialog1_ = nullptr;
   WaveBand* waveBand_ = nullptr;
+  SilencePanel* silencePanel_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
   std::unique_ptr<BusyControls> busyControls_;
   std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first

@@ -13,6 +13,7 @@
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
+#include "support/SoundRecipe.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -318,6 +319,81 @@ TEST_F(CliTest, ASineWithNoFiniteSampleIsRefusedBeforeWriting) {
   EXPECT_EQ(result.err,
             "ErrorMessage: Cannot make the sine wave: the frequency must not be 0 and every number must be finite\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("j.wav")));
+}
+
+// Three tones between silences, on block edges: 0.4-2.4 s, 4.4-5.9 s and 8.0-9.2 s of 10 s.
+std::string WriteThreeTones(const test::TempDir& dir) {
+  const std::string path = dir.File("tones.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Quiet(400), test::Tone(2000), test::Quiet(2000), test::Tone(1500),
+                                           test::Quiet(2100), test::Tone(1200), test::Quiet(800)}}));
+  return path;
+}
+
+TEST_F(CliTest, DetectPrintsProposalsAndWritesTheListSplitReads) {
+  const std::string tones = WriteThreeTones(dir);
+  const Result detected = Run("detect --pad 100 --write-list '" + tones + "'");
+  EXPECT_EQ(detected.status, 0) << detected.err;
+  EXPECT_EQ(detected.out, (Lines{"1 WRITE 300 2500 0", "2 WRITE 4300 6000 1", "3 WRITE 7900 9300 2"}));
+  EXPECT_NE(detected.err.find("3 segments, 0 short sounds dropped"), std::string::npos) << detected.err;
+  const test::Bytes list = test::ReadFile(tones + ".txt");
+  EXPECT_EQ(std::string(list.begin(), list.end()),
+            "1 WRITE 300 2500 0\r\n2 WRITE 4300 6000 1\r\n3 WRITE 7900 9300 2\r\n");
+
+  test::FakeToolkit toolkit;
+  toolkit.openFileName = tones;
+  EditorState state;
+  Button5Click(state, toolkit);
+  EXPECT_EQ(toolkit.CellText(kEndColumn, 2), "9300");
+  EXPECT_EQ(state.MarkRow, 3);
+
+  EXPECT_EQ(Run("split --out '" + dir.File("out") + "' '" + tones + "'").status, 0);
+  EXPECT_EQ(std::filesystem::file_size(Out("0.wav")), 44u + 2200 * 176400 / 1000);
+}
+
+TEST_F(CliTest, DetectRefusesAnExistingListUnlessToldToOverwrite) {
+  const std::string tones = WriteThreeTones(dir);
+  test::WriteFile(tones + ".txt", test::Bytes{'k', 'e', 'e', 'p'});
+  const Result refused = Run("detect --write-list '" + tones + "'");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("既にファイルが存在します。"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(tones + ".txt"), (test::Bytes{'k', 'e', 'e', 'p'}));
+
+  EXPECT_EQ(Run("detect --write-list --overwrite '" + tones + "'").status, 0);
+  EXPECT_EQ(SplitLines(test::ReadFile(tones + ".txt")).size(), 3u);
+}
+
+TEST_F(CliTest, DetectParametersChangeTheCuts) {
+  const std::string tones = WriteThreeTones(dir);
+  // Silences of at least 2.1 s only: the first two tones become one segment.
+  EXPECT_EQ(Run("detect --min-silence 2050 --pad 0 '" + tones + "'").out,
+            (Lines{"1 WRITE 400 5900 0", "2 WRITE 8000 9200 1"}));
+  // Segments of at least 1.3 s only: the last tone is dropped, and the log says so.
+  const Result longOnly = Run("detect --min-length 1300 --pad 0 '" + tones + "'");
+  EXPECT_EQ(longOnly.out, (Lines{"1 WRITE 400 2400 0", "2 WRITE 4400 5900 1"}));
+  EXPECT_NE(longOnly.err.find("dropped 8000 - 9200 ms"), std::string::npos) << longOnly.err;
+}
+
+TEST_F(CliTest, DetectSaysWhyNothingWasFound) {
+  const std::string tones = WriteThreeTones(dir);
+  const Result quiet = Run("detect --threshold -3 --write-list '" + tones + "'");
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_TRUE(quiet.out.empty());
+  EXPECT_NE(quiet.err.find("no segment found: every block is below the threshold of -3 dB; levels -inf to -6.0 dB, "
+                           "longest silence 10000 ms"),
+            std::string::npos)
+      << quiet.err;
+  EXPECT_FALSE(std::filesystem::exists(tones + ".txt"));
+
+  const Result missing = Run("detect '" + dir.File("absent.wav") + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("ErrorMessage: Cannot Open wave file"), std::string::npos);
+}
+
+TEST_F(CliTest, DetectUsageErrors) {
+  for (const char* arguments : {"detect", "detect --threshold loud x.wav", "detect --pad 1.5 x.wav",
+                                "detect --bogus x.wav", "detect a.wav b.wav"}) {
+    EXPECT_EQ(Run(arguments).status, 2) << arguments;
+  }
 }
 
 }  // namespace

@@ -23,7 +23,17 @@ class FakePrompter : public Prompter {
     return answer;
   }
 
+  bool AskYesNo(QWidget*, const QString& text, const QString& title) override {
+    questions.push_back({text.toStdString(), title.toStdString(), BoxIcon::None});
+    if (yesNoAnswers.empty()) return false;
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+  }
+
   std::vector<Box> boxes;
+  std::vector<Box> questions;     // asked, in order
+  std::deque<bool> yesNoAnswers;  // an empty queue answers No
   std::vector<std::string> dialogs;  // names of the dialogs run
   std::deque<QString> answers;       // "" cancels
 };

@@ -137,7 +137,10 @@ TEST_F(WaveBandLayoutTest, ToolsGoLeftAndStatusWidgetsRightInCallOrder) {
   EXPECT_LT(second->geometry().right(), progress->geometry().left());
   EXPECT_LT(progress->geometry().right(), cancel->geometry().left());
   EXPECT_GT(cancel->geometry().right(), band->width() - 20);
-  EXPECT_LT(first->geometry().left(), 20);
+  // The window's own tool, silence detection, stands first; tools added later follow it.
+  const QWidget* silence = band->findChild<QWidget*>("SilencePanel");
+  EXPECT_LT(silence->geometry().left(), 20);
+  EXPECT_LT(silence->geometry().right(), first->geometry().left());
   EXPECT_LT(first->geometry().bottom(), band->view()->geometry().top());
 }
 

@@ -1,0 +1,56 @@
+#include "analysis/SilenceScan.h"
+
+#include "analysis/BlockPeaks.h"
+#include "analysis/PcmLayout.h"
+#include "core/FileHandle.h"
+#include "core/Messages.h"
+#include "core/NullToolkit.h"
+#include "core/WaveHeader.h"
+
+namespace k7 {
+
+std::string_view SilenceScanFailureText(SilenceScanStatus status) {
+  switch (status) {
+    case SilenceScanStatus::CannotOpen: return msg::kCannotOpenWave;
+    case SilenceScanStatus::HeaderRefused: return msg::kWaveFormatBad;
+    case SilenceScanStatus::NotIntegerPcm: return msg::kSilenceNotPcm;
+    default: return msg::kSilenceReadFailed;
+  }
+}
+
+SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameters& parameters,
+                                 SilenceScanProgress* progress) {
+  SilenceScanProgress ownProgress;
+  SilenceScanProgress& shared = progress != nullptr ? *progress : ownProgress;
+  SilenceScanResult result;
+
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.valid()) return result;
+  WaveHeader header;
+  NullToolkit quiet;  // the header's fields are wanted, not its log lines
+  result.Status = SilenceScanStatus::HeaderRefused;
+  if (!ParseWaveHeader(file, header, quiet)) return result;
+  const std::optional<PcmLayout> layout = PcmLayoutOf(header);
+  result.Status = SilenceScanStatus::NotIntegerPcm;
+  if (!layout || header.SampleRate == 0) return result;
+
+  result.SampleRate = header.SampleRate;
+  const std::int64_t frames = header.DataSize / static_cast<std::uint32_t>(layout->BlockAlign);
+  shared.FramesTotal.store(frames, std::memory_order_relaxed);
+  const PeakScan scan{file.fd(), file.Tell(), 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
+  SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);
+  const ScanResult scanned = ScanBlockPeaks(
+      scan, [&](std::int64_t, std::span<const SamplePeak> peaks) { detector.Feed(peaks); }, &shared.Cancel,
+      &shared.FramesDone);
+  switch (scanned) {
+    case ScanResult::Cancelled: result.Status = SilenceScanStatus::Cancelled; return result;
+    case ScanResult::ReadError: result.Status = SilenceScanStatus::ReadError; return result;
+    case ScanResult::Done:
+    case ScanResult::EndOfFile: break;
+  }
+  result.Report = detector.Finish(shared.FramesDone.load(std::memory_order_relaxed));
+  result.Status = SilenceScanStatus::Done;
+  return result;
+}
+
+}  // namespace k7

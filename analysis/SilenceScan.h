@@ -1,0 +1,36 @@
+#pragma once
+// Silence detection over a wave file: its header read as a split reads it (nothing logged), its
+// samples streamed through the block peaks. Runs on any thread; touches no window.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/SilenceDetector.h"
+
+namespace k7 {
+
+enum class SilenceScanStatus { Done, CannotOpen, HeaderRefused, NotIntegerPcm, Cancelled, ReadError };
+
+// Shared with the thread that asks: it may cancel, and follows the frames scanned.
+struct SilenceScanProgress {
+  std::atomic<bool> Cancel{false};
+  std::atomic<std::int64_t> FramesDone{0};
+  std::atomic<std::int64_t> FramesTotal{0};  // set once the header is read
+};
+
+struct SilenceScanResult {
+  SilenceScanStatus Status = SilenceScanStatus::CannotOpen;
+  std::uint32_t SampleRate = 0;
+  SilenceReport Report;  // complete only when Status is Done
+};
+
+// The box text for a scan that ended in neither Done nor Cancelled.
+std::string_view SilenceScanFailureText(SilenceScanStatus status);
+
+// A source shorter than its header says is scanned as far as it goes.
+SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameters& parameters,
+                                 SilenceScanProgress* progress = nullptr);
+
+}  // namespace k7

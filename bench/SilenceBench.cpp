@@ -1,0 +1,36 @@
+// Silence detection over a cached 1 GiB 16-bit stereo source of tones and pauses (goal: at most
+// 0.5 s), with the peak memory, which must not grow with the source.
+#include <iostream>
+
+#include "BenchSupport.h"
+#include "analysis/SilenceScan.h"
+#include "support/SoundRecipe.h"
+
+int main() {
+  using namespace k7;
+  constexpr std::uint64_t kDataBytes = 1ull << 30;
+
+  // Half a minute: 27 s of tone over a -60 dB floor, then 3 s of the floor alone.
+  const test::Bytes pattern =
+      test::RecipeSamples({{test::Tone(27000, -12), test::Quiet(3000)}, 44100, 2, 16, -60});
+  test::TempDir dir;
+  const std::string source = dir.File("source.wav");
+  bench::WriteLargeWave(source, kDataBytes, false, pattern);
+  bench::WarmCache(source);
+  const long rssBefore = bench::PeakRssKiB();
+
+  double best = 1e9;
+  std::size_t segments = 0;
+  for (int round = 0; round < 5; ++round) {
+    SilenceScanResult result;
+    const double seconds = bench::Seconds([&] { result = ScanForSilence(source, SilenceParameters{}); });
+    if (result.Status != SilenceScanStatus::Done) return 1;
+    segments = result.Report.Segments.size();
+    std::cout << "round " << round << ": " << seconds << " s, " << segments << " segments\n";
+    best = std::min(best, seconds);
+  }
+  std::cout << "silence detection over 1 GiB: " << best << " s (" << kDataBytes / best / (1 << 20) << " MiB/s), "
+            << segments << " segments\n";
+  std::cout << "peak memory: " << bench::PeakRssKiB() << " KiB (before the detection: " << rssBefore << " KiB)\n";
+  return 0;
+}

@@ -1,0 +1,168 @@
+#include "ui/SilencePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "core/EditorState.h"
+#include "support/SoundRecipe.h"
+#include "ui/FakePrompter.h"
+#include "ui/WaveBand.h"
+#include "ui/sin_kakikae.h"
+
+namespace k7 {
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr int kLongestWaitMs = 60000;
+
+// Lets the window's events run until the panel reports the end of a detection.
+bool WaitForEnd(SilencePanel* panel) {
+  QEventLoop loop;
+  bool ended = false;
+  QObject::connect(panel, &SilencePanel::DetectionEnded, &loop, [&] {
+    ended = true;
+    loop.quit();
+  });
+  QTimer::singleShot(kLongestWaitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return ended;
+}
+
+class SilencePanelTest : public testing::Test {
+ protected:
+  SilencePanelTest() {
+    std::filesystem::current_path(dir.path());
+    form = std::make_unique<TForm1>(prompter);
+    panel = form->findChild<SilencePanel*>("SilencePanel");
+    button = form->findChild<QPushButton*>("SilenceButton");
+    prompter.boxes.clear();  // the disclaimer
+  }
+  ~SilencePanelTest() override {
+    form.reset();
+    std::filesystem::current_path(previous);
+  }
+  // Three tones: 0.4-2.4 s, 4.4-5.9 s and 8.0-9.2 s of 10 s.
+  void OpenTones(const std::string& name = "tones.wav") {
+    const std::string path = dir.File(name);
+    test::WriteFile(path, test::RecipeWave({{test::Quiet(400), test::Tone(2000), test::Quiet(2000), test::Tone(1500),
+                                             test::Quiet(2100), test::Tone(1200), test::Quiet(800)}}));
+    prompter.answers = {QString::fromStdString(path)};
+    form->findChild<QPushButton*>("Button2")->click();
+  }
+  Lines Row(int row) {
+    Lines cells;
+    for (int col = 0; col < 5; ++col) cells.push_back(form->toolkit().CellText(col, row));
+    return cells;
+  }
+  QStringList Log() { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+
+  std::filesystem::path previous = std::filesystem::current_path();
+  test::TempDir dir;
+  test::FakePrompter prompter;
+  std::unique_ptr<TForm1> form;
+  SilencePanel* panel = nullptr;
+  QPushButton* button = nullptr;
+};
+
+TEST_F(SilencePanelTest, SitsInTheBandAndWaitsForASource) {
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(form->waveBand()->isAncestorOf(panel));
+  EXPECT_EQ(button->text(), QString("無音で区切る"));
+  EXPECT_FALSE(button->isEnabled());
+  for (const char* edit : {"SilenceThresholdEdit", "SilenceMinSilenceEdit", "SilenceMinSegmentEdit", "SilencePadEdit"}) {
+    EXPECT_NE(form->findChild<QLineEdit*>(edit), nullptr) << edit;
+  }
+  OpenTones();
+  EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(SilencePanelTest, FillsTheTableOnAWorkerWithProgressShown) {
+  OpenTones();
+  button->click();
+  EXPECT_TRUE(form->findChild<QProgressBar*>("SilenceProgress")->isVisibleTo(panel));
+  EXPECT_FALSE(button->isEnabled());
+  ASSERT_TRUE(WaitForEnd(panel));
+  EXPECT_TRUE(prompter.questions.empty());
+  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "2650", "0"}));
+  EXPECT_EQ(Row(1), (Lines{"2", "WRITE", "4150", "6150", "1"}));
+  EXPECT_EQ(Row(2), (Lines{"3", "WRITE", "7750", "9450", "2"}));
+  EXPECT_EQ(Row(3), (Lines{"4", "", "", "", ""}));
+  EXPECT_EQ(form->state().MarkRow, 3);
+  EXPECT_TRUE(Log().contains("+Find silence"));
+  EXPECT_TRUE(Log().contains("segment 1  4150 - 6150 ms (sound 4400 - 5900 ms)"));
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_FALSE(form->findChild<QProgressBar*>("SilenceProgress")->isVisibleTo(panel));
+}
+
+TEST_F(SilencePanelTest, AsksBeforeReplacingRows) {
+  OpenTones();
+  form->toolkit().SetCellText(kEndColumn, 0, "777");
+  prompter.yesNoAnswers = {false};
+  button->click();
+  ASSERT_EQ(prompter.questions.size(), 1u);
+  EXPECT_EQ(prompter.questions[0].text, "表の区間を、無音で区切った区間に置き換えますか？");
+  EXPECT_EQ(prompter.questions[0].title, "無音で区切る");
+  EXPECT_FALSE(panel->running());
+  EXPECT_EQ(Row(0), (Lines{"1", "", "", "777", ""}));
+
+  prompter.yesNoAnswers = {true};
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  EXPECT_EQ(prompter.questions.size(), 2u);
+  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "2650", "0"}));
+}
+
+TEST_F(SilencePanelTest, ParametersComeFromTheEdits) {
+  OpenTones();
+  form->findChild<QLineEdit*>("SilenceMinSilenceEdit")->setText("2050");
+  form->findChild<QLineEdit*>("SilencePadEdit")->setText("0");
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "400", "5900", "0"}));
+  EXPECT_EQ(Row(1), (Lines{"2", "WRITE", "8000", "9200", "1"}));
+
+  form->findChild<QLineEdit*>("SilenceThresholdEdit")->setText("loud");
+  button->click();
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].text, "'loud' は浮動小数点数ではありません.");
+  EXPECT_FALSE(panel->running());
+}
+
+TEST_F(SilencePanelTest, OpeningAnotherSourceDropsTheRunningDetection) {
+  OpenTones();
+  button->click();
+  ASSERT_TRUE(panel->running());
+  OpenTones("other.wav");  // cancels before the dialog, clears the table
+  EXPECT_FALSE(panel->running());
+  EXPECT_TRUE(button->isEnabled());
+  // Whatever the cancelled worker still posts changes nothing.
+  QEventLoop loop;
+  QTimer::singleShot(500, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(Row(0), (Lines{"1", "", "", "", ""}));
+  EXPECT_FALSE(Log().contains("+Find silence"));
+}
+
+TEST_F(SilencePanelTest, UnreadableSamplesShowABox) {
+  test::WaveSpec floating;
+  floating.formatTag = 3;
+  floating.bitsPerSample = 32;
+  floating.data.resize(8000);
+  test::WriteFile(dir.File("float.wav"), test::BuildWave(floating));
+  prompter.answers = {QString::fromStdString(dir.File("float.wav"))};
+  form->findChild<QPushButton*>("Button2")->click();
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].text, "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits can be read");
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,155 @@
+#include "ui/SilencePanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "analysis/SilenceProposals.h"
+#include "core/EditorState.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/Toolkit.h"
+#include "ui/Prompter.h"
+
+namespace k7 {
+namespace {
+
+constexpr int kEditWidth = 44;
+constexpr int kProgressWidth = 90;
+constexpr int kProgressSteps = 1000;
+constexpr int kProgressIntervalMs = 100;
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QLineEdit* AddEdit(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, double value,
+                   const QString& hint) {
+  auto* label = new QLabel(caption, parent);
+  auto* edit = new QLineEdit(QString::number(value), parent);
+  edit->setObjectName(name);
+  edit->setFixedWidth(kEditWidth);
+  edit->setToolTip(hint);
+  label->setToolTip(hint);
+  label->setBuddy(edit);
+  row->addWidget(label);
+  row->addWidget(edit);
+  return edit;
+}
+
+}  // namespace
+
+SilencePanel::SilencePanel(EditorState& state, Toolkit& toolkit, Prompter& prompter, Guard guard,
+                           QWidget* dialogParent, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      toolkit_(toolkit),
+      prompter_(prompter),
+      guard_(std::move(guard)),
+      dialogParent_(dialogParent) {
+  setObjectName("SilencePanel");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  button_ = new QPushButton(Q(msg::kSilenceTitle), this);
+  button_->setObjectName("SilenceButton");
+  button_->setToolTip("無音のところで区切った区間を表に入れます");
+  row->addWidget(button_);
+  const SilenceParameters defaults;
+  threshold_ = AddEdit(row, this, "SilenceThresholdEdit", "閾値dB", defaults.ThresholdDb,
+                       "これより小さいピークを無音とみなします (dBFS)");
+  minSilence_ = AddEdit(row, this, "SilenceMinSilenceEdit", "無音ms", defaults.MinSilenceMs,
+                        "これより短い無音では区切りません");
+  minSegment_ = AddEdit(row, this, "SilenceMinSegmentEdit", "最短ms", defaults.MinSegmentMs,
+                        "これより短い音は隣とつなぐか、捨てます");
+  pad_ = AddEdit(row, this, "SilencePadEdit", "余白ms", defaults.PadMs, "区間の前後に残す無音 (無音の中央まで)");
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("SilenceProgress");
+  progress_->setRange(0, kProgressSteps);
+  progress_->setFixedWidth(kProgressWidth);
+  progress_->setVisible(false);
+  row->addWidget(progress_);
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(kProgressIntervalMs);
+  connect(progressTimer_, &QTimer::timeout, this, &SilencePanel::ShowProgress);
+  connect(button_, &QPushButton::clicked, this, [this] { guard_([this] { Start(); }); });
+  button_->setEnabled(state_.SourceLoaded);
+}
+
+SilencePanel::~SilencePanel() {
+  if (shared_) shared_->Cancel = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+void SilencePanel::SourceChanged() {
+  if (running()) {
+    shared_->Cancel = true;
+    ++runId_;  // whatever the worker still posts is dropped
+    SetRunning(false);
+    emit DetectionEnded();
+  }
+  button_->setEnabled(state_.SourceLoaded);
+}
+
+void SilencePanel::Start() {
+  if (!state_.SourceLoaded || running()) return;
+  // Texts that are not numbers stop here, as any edit's number does.
+  SilenceParameters parameters;
+  parameters.ThresholdDb = StrToFloat(threshold_->text().toStdString());
+  parameters.MinSilenceMs = StrToInt(minSilence_->text().toStdString());
+  parameters.MinSegmentMs = StrToInt(minSegment_->text().toStdString());
+  parameters.PadMs = StrToInt(pad_->text().toStdString());
+  if (TableHoldsRows(toolkit_) &&
+      !prompter_.AskYesNo(dialogParent_, Q(msg::kReplaceRowsQuestion), Q(msg::kSilenceTitle))) {
+    return;
+  }
+
+  if (worker_.joinable()) worker_.join();  // a cancelled run, ending at its next buffer
+  const int id = ++runId_;
+  runningId_ = id;
+  shared_ = std::make_shared<SilenceScanProgress>();
+  SetRunning(true);
+  worker_ = std::thread([this, id, parameters, path = toolkit_.OpenDialogFileName(), shared = shared_] {
+    SilenceScanResult result = ScanForSilence(path, parameters, shared.get());
+    QMetaObject::invokeMethod(
+        this, [this, id, parameters, result = std::move(result)] { Finish(id, parameters, result); },
+        Qt::QueuedConnection);
+  });
+}
+
+void SilencePanel::Finish(int runId, const SilenceParameters& parameters, const SilenceScanResult& result) {
+  if (runId != runId_) return;
+  worker_.join();
+  runningId_ = -1;
+  SetRunning(false);
+  guard_([&] {
+    if (result.Status == SilenceScanStatus::Done) {
+      FillProposedRows(state_, toolkit_, parameters, result.Report, result.SampleRate);
+    } else if (result.Status != SilenceScanStatus::Cancelled) {
+      ShowError(toolkit_, SilenceScanFailureText(result.Status), msg::kErrorTitle);
+    }
+  });
+  emit DetectionEnded();
+}
+
+void SilencePanel::ShowProgress() {
+  if (!shared_) return;
+  const std::int64_t total = shared_->FramesTotal.load(std::memory_order_relaxed);
+  const std::int64_t done = shared_->FramesDone.load(std::memory_order_relaxed);
+  progress_->setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0);
+}
+
+void SilencePanel::SetRunning(bool running) {
+  for (QWidget* control : std::initializer_list<QWidget*>{button_, threshold_, minSilence_, minSegment_, pad_}) {
+    control->setEnabled(!running);
+  }
+  progress_->setValue(0);
+  progress_->setVisible(running);
+  if (running) {
+    progressTimer_->start();
+  } else {
+    progressTimer_->stop();
+  }
+}
+
+}  // namespace k7
