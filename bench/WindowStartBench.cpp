@@ -27,6 +27,7 @@ class QuietPrompter : public k7::Prompter {
  public:
   void ShowMessage(QWidget*, const QString&, const QString&, k7::BoxIcon) override {}
   QString RunFileDialog(QFileDialog&) override { return answer; }
+  bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
   QString answer;
 };
 
