@@ -73,7 +73,9 @@ double XOfMs(const TimeView& view, std::int64_t ms) { return XOfFrame(view, Fram
 int ColumnOfMs(const TimeView& view, std::int64_t ms) {
   // The last column starting at or before the frame.
   const double frame = static_cast<double>(FrameOfMs(ms, view.SampleRate));
-  return static_cast<int>(std::ceil((frame + 1 - view.FirstFrame) / view.FramesPerPixel)) - 1;
+  const double column = std::ceil((frame + 1 - view.FirstFrame) / view.FramesPerPixel) - 1;
+  // Far outside a fine view the column is past what an int holds; any off-view column will do.
+  return static_cast<int>(std::clamp(column, -2.0, view.Width + 1.0));
 }
 
 TimeView ZoomedAround(const TimeView& view, double x, double factor) {

@@ -43,6 +43,15 @@ TEST_P(TimeViewZoomTest, AClickLandsOnTheFrameItsColumnShows) {
   }
 }
 
+TEST(TimeView, ACursorFarOutsideAFineViewLiesOnItsOwnSide) {
+  // Three hours at the finest zoom: the far end lies billions of columns away.
+  TimeView view = ZoomedAround(WholeView(std::int64_t{44100} * 3 * 3600, 44100, 800), 0, 1e-9);
+  EXPECT_GE(ColumnOfMs(view, 3LL * 3600 * 1000 - 1), view.Width);
+  view = PannedTo(view, 1e12);
+  EXPECT_LT(ColumnOfMs(view, 0), 0);
+  EXPECT_GE(ColumnOfMs(view, 3LL * 3600 * 1000 - 1), 0);
+}
+
 TEST_P(TimeViewZoomTest, ColumnsTileTheFramesWithoutGaps) {
   const TimeView view = View();
   for (int x = 0; x + 1 < view.Width; ++x) {
