@@ -105,7 +105,9 @@ std::vector<RulerMark> RulerMarks(const TimeView& view, int minSpacingPixels) {
                                             2000, 5000, 10000, 15000, 30000, 60000,  120000, 300000, 600000, 900000,
                                             1800000, 3600000, 7200000};
   const double msPerPixel = view.FramesPerPixel * 1000.0 / view.SampleRate;
-  std::int64_t step = kSteps[std::size(kSteps) - 1];
+  // Past the longest step (a very long source at a very low rate), whole multiples of it.
+  const std::int64_t longest = kSteps[std::size(kSteps) - 1];
+  std::int64_t step = longest * std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(minSpacingPixels * msPerPixel / longest)));
   for (const std::int64_t candidate : kSteps) {
     if (static_cast<double>(candidate) / msPerPixel >= minSpacingPixels) {
       step = candidate;

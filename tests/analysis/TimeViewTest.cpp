@@ -123,5 +123,15 @@ TEST(TimeView, RulerStepsAndLabelsFollowTheZoom) {
   for (const RulerMark& mark : fine) EXPECT_NEAR(mark.X, XOfMs(close, mark.Ms), 1e-9);
 }
 
+TEST(TimeView, RulerMarksKeepTheirSpacingOnASourceLongerThanAnyStep) {
+  // Four billion frames at one frame a second: over a century across 800 columns.
+  const TimeView whole = WholeView(4000000000, 1, 800);
+  const std::vector<RulerMark> marks = RulerMarks(whole, 70);
+  ASSERT_GE(marks.size(), 2u);
+  EXPECT_LE(marks.size(), 800u / 70 + 1);
+  EXPECT_GE(marks[1].X - marks[0].X, 70);
+  EXPECT_EQ(marks[1].Ms % 3600000, 0);
+}
+
 }  // namespace
 }  // namespace k7
