@@ -73,7 +73,9 @@ double XOfMs(const TimeView& view, std::int64_t ms) { return XOfFrame(view, Fram
 int ColumnOfMs(const TimeView& view, std::int64_t ms) {
   // The last column starting at or before the frame.
   const double frame = static_cast<double>(FrameOfMs(ms, view.SampleRate));
-  return static_cast<int>(std::ceil((frame + 1 - view.FirstFrame) / view.FramesPerPixel)) - 1;
+  const double column = std::ceil((frame + 1 - view.FirstFrame) / view.FramesPerPixel) - 1;
+  // Far outside a fine view the column is past what an int holds; any off-view column will do.
+  return static_cast<int>(std::clamp(column, -2.0, view.Width + 1.0));
 }
 
 TimeView ZoomedAround(const TimeView& view, double x, double factor) {
@@ -103,7 +105,9 @@ std::vector<RulerMark> RulerMarks(const TimeView& view, int minSpacingPixels) {
                                             2000, 5000, 10000, 15000, 30000, 60000,  120000, 300000, 600000, 900000,
                                             1800000, 3600000, 7200000};
   const double msPerPixel = view.FramesPerPixel * 1000.0 / view.SampleRate;
-  std::int64_t step = kSteps[std::size(kSteps) - 1];
+  // Past the longest step (a very long source at a very low rate), whole multiples of it.
+  const std::int64_t longest = kSteps[std::size(kSteps) - 1];
+  std::int64_t step = longest * std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(minSpacingPixels * msPerPixel / longest)));
   for (const std::int64_t candidate : kSteps) {
     if (static_cast<double>(candidate) / msPerPixel >= minSpacingPixels) {
       step = candidate;

@@ -35,8 +35,12 @@ bool SoundFile::Open(const std::string& path) {
     Close();
     return false;
   }
-  // Float data read as integers must be scaled, or it plays as near-silence.
-  sf_command(file_, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+  // Float data read as integers must be scaled, or it plays as near-silence. The scale comes
+  // from a scan of every sample, so integer data, which needs none, is not scanned.
+  const int encoding = info.format & SF_FORMAT_SUBMASK;
+  if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE) {
+    sf_command(file_, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+  }
   error_.clear();
   frames_ = info.frames;
   sampleRate_ = info.samplerate;

@@ -146,7 +146,8 @@ std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& 
     text += "  TRACK " + number + " AUDIO\n";
     text += "    TITLE \"" + row.Title + "\"\n";
     text += "    REM MS " + std::to_string(row.StartMs) + " " + std::to_string(row.EndMs) + "\n";
-    text += "    INDEX 01 " + FrameTime(MsToFrames(row.StartMs)) + "\n";
+    // A start typed before the source cannot be an index; the file's start is the nearest one.
+    text += "    INDEX 01 " + FrameTime(std::max<std::int64_t>(0, MsToFrames(row.StartMs))) + "\n";
   }
   return text;
 }

@@ -68,7 +68,8 @@ FileDrops::Action FileDrops::ActionFor(const QStringList& paths, QPoint windowPo
   }
   if (paths.size() != 1) return Action::None;
   if (IsWave(paths.front())) return IsEnabled("Button2") ? Action::OpenSource : Action::None;
-  if (IsMarksFile(paths.front())) return state_.SourceLoaded ? Action::LoadMarks : Action::None;
+  // A split in progress reads the table row by row: it is locked, for drops as for typing.
+  if (IsMarksFile(paths.front())) return state_.SourceLoaded && IsEnabled("StringGrid1") ? Action::LoadMarks : Action::None;
   return Action::None;
 }
 

@@ -43,6 +43,15 @@ TEST_P(TimeViewZoomTest, AClickLandsOnTheFrameItsColumnShows) {
   }
 }
 
+TEST(TimeView, ACursorFarOutsideAFineViewLiesOnItsOwnSide) {
+  // Three hours at the finest zoom: the far end lies billions of columns away.
+  TimeView view = ZoomedAround(WholeView(std::int64_t{44100} * 3 * 3600, 44100, 800), 0, 1e-9);
+  EXPECT_GE(ColumnOfMs(view, 3LL * 3600 * 1000 - 1), view.Width);
+  view = PannedTo(view, 1e12);
+  EXPECT_LT(ColumnOfMs(view, 0), 0);
+  EXPECT_GE(ColumnOfMs(view, 3LL * 3600 * 1000 - 1), 0);
+}
+
 TEST_P(TimeViewZoomTest, ColumnsTileTheFramesWithoutGaps) {
   const TimeView view = View();
   for (int x = 0; x + 1 < view.Width; ++x) {
@@ -112,6 +121,16 @@ TEST(TimeView, RulerStepsAndLabelsFollowTheZoom) {
   EXPECT_EQ(fine[1].Ms - fine[0].Ms, 10);
   EXPECT_EQ(fine[0].Label, "1:23.40");
   for (const RulerMark& mark : fine) EXPECT_NEAR(mark.X, XOfMs(close, mark.Ms), 1e-9);
+}
+
+TEST(TimeView, RulerMarksKeepTheirSpacingOnASourceLongerThanAnyStep) {
+  // Four billion frames at one frame a second: over a century across 800 columns.
+  const TimeView whole = WholeView(4000000000, 1, 800);
+  const std::vector<RulerMark> marks = RulerMarks(whole, 70);
+  ASSERT_GE(marks.size(), 2u);
+  EXPECT_LE(marks.size(), 800u / 70 + 1);
+  EXPECT_GE(marks[1].X - marks[0].X, 70);
+  EXPECT_EQ(marks[1].Ms % 3600000, 0);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "core/PlatformError.h"
 #include "media/PlayerFixture.h"
+#include "media/SoundFile.h"
+#include "support/WaveFixture.h"
 #include "split/SegmentWriter.h"
 
 namespace k7 {
@@ -301,6 +306,38 @@ TEST(PlayerWithoutDevice, AFileTheDecoderRefusesRaisesItsTextAndLeavesNoDevice) 
     EXPECT_FALSE(std::string(error.what()).empty());
   }
   EXPECT_FALSE(fixture.player.IsOpen());
+}
+
+// Bytes this process has read so far, by any means.
+std::int64_t BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    std::int64_t value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST(SoundFileTest, OpeningAPcmSourceReadsItsHeaderNotItsData) {
+  test::TempDir dir;
+  const std::string path = dir.File("long.wav");
+  test::WriteFile(path, test::BuildWave({}));
+  // Half an hour of 16-bit stereo, a hole in the file.
+  const std::uint32_t data = 44100u * 4 * 1800;
+  test::Bytes header = test::ReadFile(path);
+  for (int k = 0; k < 4; ++k) {
+    header[4 + k] = static_cast<std::uint8_t>((data + 36) >> (8 * k));
+    header[40 + k] = static_cast<std::uint8_t>(data >> (8 * k));
+  }
+  test::WriteFile(path, header);
+  std::filesystem::resize_file(path, 44 + data);
+
+  ASSERT_GE(BytesReadByThisProcess(), 0);
+  const std::int64_t before = BytesReadByThisProcess();
+  SoundFile file;
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_LT(BytesReadByThisProcess() - before, 1 << 20);
 }
 
 }  // namespace

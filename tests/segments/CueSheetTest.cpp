@@ -92,6 +92,12 @@ TEST(Cue, FormatGivesEveryRowAsATrackWithItsExactTimes) {
             "  TRACK 02 AUDIO\n    TITLE \"two words\"\n    REM MS 20000 30000\n    INDEX 01 00:20:00\n");
 }
 
+TEST(Cue, ATypedStartBeforeTheSourceGetsAnIndexOtherToolsRead) {
+  const std::string sheet = FormatCueSheet({{-500, 1000, "early"}, {-20000, 5000, "earlier"}}, "a.wav");
+  EXPECT_EQ(sheet.find(":-"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("    INDEX 01 00:00:00\n  TRACK 02"), std::string::npos) << sheet;
+}
+
 TEST_F(MarksFileTest, ExactTimesYieldToAnEditedIndex) {
   Load("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1234 5678\n    INDEX 01 00:03:00\n", "a.cue");
   EXPECT_EQ(FilledRows(), (std::vector<Cells>{{"1", "WRITE", "3000", "60000", "0"}}));

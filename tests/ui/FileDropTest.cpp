@@ -8,10 +8,13 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QWindow>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "support/WaveFixture.h"
 #include "ui/FakePrompter.h"
+#include "ui/LongWork.h"
 #include "ui/sin_kakikae.h"
 
 namespace k7 {
@@ -136,6 +139,27 @@ TEST_F(FileDropTest, ALabelFileLoadsIntoTheTableOnceASourceIsOpen) {
   EXPECT_EQ(Cell(4, 1), "point");
   EXPECT_EQ(form->state().MarkRow, 2);
   EXPECT_FALSE(log->toPlainText().contains("file://"));
+}
+
+TEST_F(FileDropTest, ALabelFileIsRefusedWhileASplitReadsTheTable) {
+  ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
+  Toolkit& toolkit = form->toolkit();
+  toolkit.SetCellText(1, 0, "WRITE");
+  toolkit.SetCellText(2, 0, "0");
+  toolkit.SetCellText(3, 0, "1000");
+  toolkit.SetCellText(4, 0, "kept");
+  RunProgress& progress = form->longWork().progress();
+  progress.afterEachReport = [&progress] {
+    while (!progress.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  form->findChild<QPushButton*>("Button6")->click();
+  ASSERT_TRUE(form->longWork().running());
+
+  EXPECT_FALSE(DropAt(kOnTheTable, {Text("labels.txt", "0.5\t1.25\tnew\n")}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Cell(2, 0), "0");
+  EXPECT_EQ(Cell(4, 0), "kept");
+  form->longWork().CancelAndWait();
 }
 
 TEST_F(FileDropTest, AWaveFileOnTheJoinAreaIsRefusedOnceASourceIsOpen) {
