@@ -13,14 +13,21 @@ cases=${2:-$corpus/cases.txt}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+cases_run=0
+failed_cases=0
+case_failed=0
 
 fail() {
   echo "FAIL $1 $2: $3"
   failures=$((failures + 1))
+  (( case_failed )) || failed_cases=$((failed_cases + 1))
+  case_failed=1
 }
 
 while IFS=$'\t' read -r file command status expected; do
   [[ -z "$file" || "$file" == \#* ]] && continue
+  cases_run=$((cases_run + 1))
+  case_failed=0
   run="$work/run"
   rm -rf "$run" && mkdir -p "$run/out"
   if [[ "$file" == *.txt ]]; then
@@ -59,5 +66,5 @@ while IFS=$'\t' read -r file command status expected; do
   done
 done < "$cases"
 
-echo "$failures failure(s)"
+echo "corpus: $((cases_run - failed_cases)) passed, $failed_cases failed"
 (( failures == 0 ))
