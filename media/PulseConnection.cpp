@@ -83,23 +83,23 @@ bool PulseConnection::Open(std::shared_ptr<SoundFile> file, std::int64_t fromFra
   if (loop_ == nullptr) return false;
   LoopLock lock(loop_);
   if (!Connect()) return false;
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(file->sampleRate()),
+  const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(file->sampleRate()),
                             static_cast<std::uint8_t>(std::min(file->channels(), 255))};
-  if (file->channels() > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec)) return false;
+  if (file->channels() > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&format)) return false;
   pa_channel_map map;
-  pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-  stream_ = pa_stream_new(context_, "Kolbrane7 playback", &spec, &map);
+  pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
+  stream_ = pa_stream_new(context_, "Kolbrane7 playback", &format, &map);
   if (stream_ == nullptr) return false;
   file_ = std::move(file);
-  rate_ = static_cast<int>(spec.rate);
-  channels_ = spec.channels;
+  rate_ = static_cast<int>(format.rate);
+  channels_ = format.channels;
   next_ = fromFrame;
   end_ = toFrame;
   drained_ = false;
   file_->SeekFrame(fromFrame);
   pa_stream_set_write_callback(stream_, &PulseConnection::OnWritable, this);
   const std::uint32_t unset = static_cast<std::uint32_t>(-1);
-  const pa_buffer_attr buffer{unset, static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMicros, &spec)), unset, unset,
+  const pa_buffer_attr buffer{unset, static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMicros, &format)), unset, unset,
                               unset};
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                     PA_STREAM_ADJUST_LATENCY);

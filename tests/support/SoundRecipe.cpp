@@ -51,12 +51,12 @@ Bytes RecipeSamples(const SoundRecipe& recipe) {
 }
 
 Bytes RecipeWave(const SoundRecipe& recipe) {
-  WaveSpec spec;
-  spec.channels = recipe.channels;
-  spec.sampleRate = recipe.sampleRate;
-  spec.bitsPerSample = recipe.bitsPerSample;
-  spec.data = RecipeSamples(recipe);
-  return BuildWave(spec);
+  WaveSpec wave;
+  wave.channels = recipe.channels;
+  wave.sampleRate = recipe.sampleRate;
+  wave.bitsPerSample = recipe.bitsPerSample;
+  wave.data = RecipeSamples(recipe);
+  return BuildWave(wave);
 }
 
 std::vector<SoundEdges> RecipeSounds(const SoundRecipe& recipe) {
