@@ -9,6 +9,7 @@
 
 #include "analysis/SilenceProposals.h"
 #include "analysis/SilenceScan.h"
+#include "app/CliUsage.h"
 #include "app/CliToolkit.h"
 #include "core/EditorState.h"
 #include "core/Messages.h"
@@ -20,8 +21,6 @@ namespace k7 {
 namespace {
 
 constexpr int kExitNothingFound = 1;
-constexpr int kExitUsage = 2;
-
 constexpr const char* kUsage =
     "Usage: kolbrane7-cli detect [--threshold DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
     "                            [--write-list] [--overwrite] SOURCE\n";
@@ -47,10 +46,7 @@ class DetectToolkit : public CliToolkit {
   }
 };
 
-int UsageError(const std::string& problem) {
-  std::cerr << "kolbrane7-cli: " << problem << "\n" << kUsage;
-  return kExitUsage;
-}
+int UsageError(const std::string& problem) { return ReportUsageError(problem, kUsage); }
 
 struct DetectOptions {
   SilenceParameters parameters;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/CliToolkit.h"
+#include "app/CliUsage.h"
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
@@ -20,17 +21,12 @@
 namespace k7 {
 namespace {
 
-constexpr int kExitUsage = 2;
-
 constexpr const char* kMarksUsage =
     "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
     "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given) as a\n"
     "label file, a CUE sheet or our list file.\n";
 
-int MarksUsageError(const std::string& problem) {
-  std::cerr << "kolbrane7-cli: " << problem << "\n" << kMarksUsage;
-  return kExitUsage;
-}
+int MarksUsageError(const std::string& problem) { return ReportUsageError(problem, kMarksUsage); }
 
 // Parses the source's header into state.Header with the log muted; false after a box.
 bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {

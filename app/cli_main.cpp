@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CliToolkit.h"
+#include "app/CliUsage.h"
 #include "app/DetectCommand.h"
 #include "app/MarksCommand.h"
 #include "core/EditorState.h"
@@ -24,8 +25,6 @@
 namespace {
 
 using namespace k7;
-
-constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "Usage: kolbrane7-cli info FILE...\n"
@@ -57,10 +56,7 @@ constexpr const char* kHelp =
     "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
     "Exit status: 0 when no box was shown, 1 when one was, 2 for a usage error.\n";
 
-int UsageError(const std::string& problem) {
-  std::cerr << "kolbrane7-cli: " << problem << "\n" << kUsage;
-  return kExitUsage;
-}
+int UsageError(const std::string& problem) { return ReportUsageError(problem, kUsage); }
 
 int Finish(const CliToolkit& toolkit) { return toolkit.boxShown() ? 1 : 0; }
 
