@@ -168,8 +168,9 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
                   .err = dir.File("stderr")});
   }
 
-  // A join whose second input is a FIFO that, once its header has been read, nobody writes
-  // again: the join waits for it with its output half written.
+  // A join whose second input is a FIFO that gives its header and then nothing more, its writer
+  // held open: the join waits for the data with its output half written. Were the writer closed,
+  // a quick join could read the rest and finish before the test sees its temporary.
   pid_t StartStalledJoin() {
     const std::string fifo = dir.File("live.wav");
     EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -177,16 +178,20 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
                              .out = dir.File("stdout"),
                              .err = dir.File("stderr")});
     // Not blocking: should the run fail before it reads, the test fails rather than hangs.
-    int writer = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline) {
+    while ((stalledWriter_ = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_GE(writer, 0) << "the join never read its second input";
-    const test::Bytes header = WaveOf(1000);
-    EXPECT_EQ(::write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
-    ::close(writer);
+    EXPECT_GE(stalledWriter_, 0) << "the join never read its second input";
+    test::Bytes header = WaveOf(1000);
+    header.resize(header.size() - 1000);
+    EXPECT_EQ(::write(stalledWriter_, header.data(), header.size()), static_cast<ssize_t>(header.size()));
     return pid;
+  }
+
+  ~FatalSignal() override {
+    if (stalledWriter_ >= 0) ::close(stalledWriter_);
   }
 
   // Waits until the run has made its temporary output; false if it ended first.
@@ -200,6 +205,9 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
     }
     return false;
   }
+
+ private:
+  int stalledWriter_ = -1;
 };
 
 TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
