@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace k7 {
@@ -16,6 +18,8 @@ SoundFile& SoundFile::operator=(SoundFile&& other) noexcept {
     frames_ = other.frames_;
     sampleRate_ = other.sampleRate_;
     channels_ = other.channels_;
+    isFloat_ = other.isFloat_;
+    floats_ = std::move(other.floats_);
   }
   return *this;
 }
@@ -35,12 +39,10 @@ bool SoundFile::Open(const std::string& path) {
     Close();
     return false;
   }
-  // Float data read as integers must be scaled, or it plays as near-silence. The scale comes
-  // from a scan of every sample, so integer data, which needs none, is not scanned.
+  // Float data is read as float and converted here: libsndfile's own integer reading of it
+  // either plays it as near-silence or, scaled, scans every sample first.
   const int encoding = info.format & SF_FORMAT_SUBMASK;
-  if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE) {
-    sf_command(file_, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-  }
+  isFloat_ = encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
   error_.clear();
   frames_ = info.frames;
   sampleRate_ = info.samplerate;
@@ -53,6 +55,7 @@ void SoundFile::Close() {
   frames_ = 0;
   sampleRate_ = 0;
   channels_ = 0;
+  isFloat_ = false;
 }
 
 bool SoundFile::SeekFrame(std::int64_t frame) {
@@ -60,7 +63,15 @@ bool SoundFile::SeekFrame(std::int64_t frame) {
 }
 
 std::int64_t SoundFile::ReadFrames(std::int16_t* out, std::int64_t frames) {
-  return file_ != nullptr ? sf_readf_short(file_, out, frames) : 0;
+  if (file_ == nullptr) return 0;
+  if (!isFloat_) return sf_readf_short(file_, out, frames);
+  floats_.resize(static_cast<std::size_t>(frames * channels_));
+  const std::int64_t read = std::max<std::int64_t>(0, sf_readf_float(file_, floats_.data(), frames));
+  // Full scale is ±1.0, as every player takes it; louder samples clip.
+  std::transform(floats_.begin(), floats_.begin() + read * channels_, out, [](float sample) {
+    return static_cast<std::int16_t>(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+  });
+  return read;
 }
 
 }  // namespace k7

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
@@ -29,7 +30,7 @@ class SoundFile {
   int channels() const { return channels_; }
 
   bool SeekFrame(std::int64_t frame);
-  // Reads up to `frames` interleaved 16-bit frames; float data is scaled to the integer range.
+  // Reads up to `frames` interleaved 16-bit frames; float data maps ±1.0 to the integer range.
   std::int64_t ReadFrames(std::int16_t* out, std::int64_t frames);
 
  private:
@@ -38,6 +39,8 @@ class SoundFile {
   std::int64_t frames_ = 0;
   int sampleRate_ = 0;
   int channels_ = 0;
+  bool isFloat_ = false;
+  std::vector<float> floats_;  // float data on its way to 16 bits
 };
 
 }  // namespace k7

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -319,12 +320,14 @@ std::int64_t BytesReadByThisProcess() {
   return -1;
 }
 
-TEST(SoundFileTest, OpeningAPcmSourceReadsItsHeaderNotItsData) {
-  test::TempDir dir;
+// Half an hour of stereo, a hole in the file, in the given sample format.
+std::string LongSource(const test::TempDir& dir, std::uint16_t formatTag, std::uint16_t bitsPerSample) {
   const std::string path = dir.File("long.wav");
-  test::WriteFile(path, test::BuildWave({}));
-  // Half an hour of 16-bit stereo, a hole in the file.
-  const std::uint32_t data = 44100u * 4 * 1800;
+  test::WaveSpec recipe;
+  recipe.formatTag = formatTag;
+  recipe.bitsPerSample = bitsPerSample;
+  test::WriteFile(path, test::BuildWave(recipe));
+  const std::uint32_t data = 44100u * test::BlockAlignOf(recipe) * 1800;
   test::Bytes header = test::ReadFile(path);
   for (int k = 0; k < 4; ++k) {
     header[4 + k] = static_cast<std::uint8_t>((data + 36) >> (8 * k));
@@ -332,12 +335,49 @@ TEST(SoundFileTest, OpeningAPcmSourceReadsItsHeaderNotItsData) {
   }
   test::WriteFile(path, header);
   std::filesystem::resize_file(path, 44 + data);
+  return path;
+}
 
+struct SampleFormat {
+  const char* name;
+  std::uint16_t formatTag;
+  std::uint16_t bitsPerSample;
+};
+
+class SoundFileOpening : public testing::TestWithParam<SampleFormat> {};
+
+TEST_P(SoundFileOpening, ReadsTheHeaderNotTheData) {
+  test::TempDir dir;
+  const std::string path = LongSource(dir, GetParam().formatTag, GetParam().bitsPerSample);
   ASSERT_GE(BytesReadByThisProcess(), 0);
   const std::int64_t before = BytesReadByThisProcess();
   SoundFile file;
   ASSERT_TRUE(file.Open(path));
   EXPECT_LT(BytesReadByThisProcess() - before, 1 << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundFileTest, SoundFileOpening,
+                         testing::Values(SampleFormat{"pcm16", 1, 16}, SampleFormat{"float32", 3, 32},
+                                         SampleFormat{"float64", 3, 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoundFileTest, FloatSamplesPlayAtTheirLevelWithFullScaleAtOne) {
+  const std::vector<float> samples{0.5f, -0.25f, 1.0f, -1.0f, 1.5f, -3.0f, 0.0f, 0.001f};
+  const std::vector<std::int16_t> expected{16384, -8192, 32767, -32767, 32767, -32767, 0, 33};
+  test::WaveSpec recipe;
+  recipe.formatTag = 3;
+  recipe.bitsPerSample = 32;
+  recipe.data.resize(samples.size() * sizeof(float));
+  std::memcpy(recipe.data.data(), samples.data(), recipe.data.size());
+  test::TempDir dir;
+  const std::string path = dir.File("quiet.wav");
+  test::WriteFile(path, test::BuildWave(recipe));
+
+  SoundFile file;
+  ASSERT_TRUE(file.Open(path));
+  std::vector<std::int16_t> read(samples.size());
+  ASSERT_EQ(file.ReadFrames(read.data(), 4), 4);
+  EXPECT_EQ(read, expected);
 }
 
 }  // namespace
