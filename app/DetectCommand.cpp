@@ -1,6 +1,5 @@
 #include "app/DetectCommand.h"
 
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -9,8 +8,9 @@
 
 #include "analysis/SilenceProposals.h"
 #include "analysis/SilenceScan.h"
-#include "app/CliUsage.h"
+#include "app/CliOptions.h"
 #include "app/CliToolkit.h"
+#include "app/CliUsage.h"
 #include "core/EditorState.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -57,41 +57,39 @@ struct DetectOptions {
 
 // Numbers are read as the window reads its edits; a bad one is a usage error.
 std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::string& problem) {
-  const option table[] = {{"threshold", required_argument, nullptr, 't'},
-                          {"min-silence", required_argument, nullptr, 's'},
-                          {"min-length", required_argument, nullptr, 'l'},
-                          {"pad", required_argument, nullptr, 'p'},
-                          {"write-list", no_argument, nullptr, 'w'},
-                          {"overwrite", no_argument, nullptr, 'o'},
-                          {"help", no_argument, nullptr, 'h'},
-                          {nullptr, 0, nullptr, 0}};
   DetectOptions options;
-  opterr = 0;
-  optind = 1;
+  std::optional<std::vector<std::string>> operands;
   try {
-    for (int code; (code = getopt_long(argc, argv, ":h", table, nullptr)) != -1;) {
-      switch (code) {
-        case 't': options.parameters.ThresholdDb = StrToFloat(optarg); break;
-        case 's': options.parameters.MinSilenceMs = StrToInt(optarg); break;
-        case 'l': options.parameters.MinSegmentMs = StrToInt(optarg); break;
-        case 'p': options.parameters.PadMs = StrToInt(optarg); break;
-        case 'w': options.writeList = true; break;
-        case 'o': options.overwrite = true; break;
-        case 'h':
-          std::cout << kUsage << "\n" << kHelp;
-          std::exit(0);
-        default: problem = "unknown option or missing value"; return std::nullopt;
-      }
-    }
+    operands = ParseCommandOptions(argc, argv,
+                                   {{"threshold", required_argument, nullptr, 't'},
+                                    {"min-silence", required_argument, nullptr, 's'},
+                                    {"min-length", required_argument, nullptr, 'l'},
+                                    {"pad", required_argument, nullptr, 'p'},
+                                    {"write-list", no_argument, nullptr, 'w'},
+                                    {"overwrite", no_argument, nullptr, 'o'}},
+                                   std::string(kUsage) + "\n" + kHelp, [&](int code, const char* value) {
+                                     switch (code) {
+                                       case 't': options.parameters.ThresholdDb = StrToFloat(value); break;
+                                       case 's': options.parameters.MinSilenceMs = StrToInt(value); break;
+                                       case 'l': options.parameters.MinSegmentMs = StrToInt(value); break;
+                                       case 'p': options.parameters.PadMs = StrToInt(value); break;
+                                       case 'w': options.writeList = true; break;
+                                       case 'o': options.overwrite = true; break;
+                                     }
+                                   });
   } catch (const PlatformError& error) {
     problem = error.what();
     return std::nullopt;
   }
-  if (argc - optind != 1) {
+  if (!operands) {
+    problem = "unknown option or missing value";
+    return std::nullopt;
+  }
+  if (operands->size() != 1) {
     problem = "detect needs exactly one SOURCE";
     return std::nullopt;
   }
-  options.source = argv[optind];
+  options.source = operands->front();
   return options;
 }
 

@@ -1,6 +1,5 @@
 #include "app/MarksCommand.h"
 
-#include <getopt.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/CliOptions.h"
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "core/EditorState.h"
@@ -84,28 +84,27 @@ void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& i
 }
 
 int MarksCommand(int argc, char** argv) {
-  const option options[] = {{"to", required_argument, nullptr, 't'},      {"list", required_argument, nullptr, 'l'},
-                            {"labels", required_argument, nullptr, 'b'},  {"cue", required_argument, nullptr, 'c'},
-                            {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
   std::string format;
   MarksInput input;
-  opterr = 0;
-  optind = 1;
-  for (int code; (code = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
-    switch (code) {
-      case 't': format = optarg; break;
-      case 'l': input = {optarg, MarksFormat::List}; break;
-      case 'b': input = {optarg, MarksFormat::Labels}; break;
-      case 'c': input = {optarg, MarksFormat::Cue}; break;
-      case 'h': std::cout << kMarksUsage; return 0;
-      default: return MarksUsageError("unknown option or missing value");
-    }
-  }
+  const auto operands = ParseCommandOptions(argc, argv,
+                                            {{"to", required_argument, nullptr, 't'},
+                                             {"list", required_argument, nullptr, 'l'},
+                                             {"labels", required_argument, nullptr, 'b'},
+                                             {"cue", required_argument, nullptr, 'c'}},
+                                            kMarksUsage, [&](int code, const char* value) {
+                                              switch (code) {
+                                                case 't': format = value; break;
+                                                case 'l': input = {value, MarksFormat::List}; break;
+                                                case 'b': input = {value, MarksFormat::Labels}; break;
+                                                case 'c': input = {value, MarksFormat::Cue}; break;
+                                              }
+                                            });
+  if (!operands) return MarksUsageError("unknown option or missing value");
   if (format != "labels" && format != "cue" && format != "list") return MarksUsageError("--to labels, cue or list");
-  if (argc - optind != 1) return MarksUsageError("marks needs exactly one SOURCE");
+  if (operands->size() != 1) return MarksUsageError("marks needs exactly one SOURCE");
 
   CliToolkit toolkit;
-  toolkit.openFileName = argv[optind];
+  toolkit.openFileName = operands->front();
   toolkit.muteLog = true;  // standard output is the marks file alone
   EditorState state;
   NumberSegmentRows(toolkit);

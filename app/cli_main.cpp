@@ -1,12 +1,11 @@
 // kolbrane7-cli: the window's split, join and header log for scripts.
-#include <getopt.h>
-
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/CliOptions.h"
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "app/DetectCommand.h"
@@ -69,26 +68,10 @@ void Guarded(CliToolkit& toolkit, const std::function<void()>& handler) {
   }
 }
 
-// Parses the command's options; `handle` takes each option's short code and argument.
-// Returns the operands, or nothing after a usage error.
-std::optional<std::vector<std::string>> ParseOptions(int argc, char** argv, const std::vector<option>& options,
+// The program's own options and text for a command.
+std::optional<std::vector<std::string>> ParseOptions(int argc, char** argv, std::vector<option> options,
                                                      const std::function<void(int, const char*)>& handle) {
-  std::vector<option> table = options;
-  table.push_back({"help", no_argument, nullptr, 'h'});
-  table.push_back({nullptr, 0, nullptr, 0});
-  opterr = 0;
-  optind = 1;
-  for (;;) {
-    const int code = getopt_long(argc, argv, ":h", table.data(), nullptr);
-    if (code == -1) break;
-    if (code == 'h') {
-      std::cout << kUsage << "\n" << kHelp;
-      std::exit(0);
-    }
-    if (code == '?' || code == ':') return std::nullopt;
-    handle(code, optarg);
-  }
-  return std::vector<std::string>(argv + optind, argv + argc);
+  return ParseCommandOptions(argc, argv, std::move(options), std::string(kUsage) + "\n" + kHelp, handle);
 }
 
 int Info(int argc, char** argv) {
