@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -378,6 +381,188 @@ TEST(SoundFileTest, FloatSamplesPlayAtTheirLevelWithFullScaleAtOne) {
   std::vector<std::int16_t> read(samples.size());
   ASSERT_EQ(file.ReadFrames(read.data(), 4), 4);
   EXPECT_EQ(read, expected);
+}
+
+// A source's sample layout: the format chunk's tag and width, an extensible header naming the
+// tag instead, and a PEAK chunk claiming a level far below the samples'.
+struct SourceLayout {
+  const char* name;
+  std::uint16_t formatTag;
+  std::uint16_t bitsPerSample;
+  bool extensible;
+  bool peakChunk;
+};
+
+// One 16-bit level in the layout's own sample format, little-endian.
+void PutLevel(test::Bytes& out, const SourceLayout& layout, std::int16_t level) {
+  const auto putBytes = [&out](const void* value, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(value);
+    out.insert(out.end(), bytes, bytes + size);
+  };
+  if (layout.formatTag == 3 && layout.bitsPerSample == 32) {
+    const float sample = level / 32767.0f;
+    putBytes(&sample, sizeof sample);
+  } else if (layout.formatTag == 3) {
+    const double sample = level / 32767.0;
+    putBytes(&sample, sizeof sample);
+  } else if (layout.bitsPerSample == 8) {
+    out.push_back(static_cast<std::uint8_t>((level >> 8) + 128));
+  } else {
+    const std::int32_t sample = std::int32_t{level} * (1 << (layout.bitsPerSample - 16));
+    putBytes(&sample, layout.bitsPerSample / 8);
+  }
+}
+
+test::Bytes BuildSource(const SourceLayout& layout, std::uint16_t channels, const test::Bytes& data) {
+  test::WaveSpec recipe;
+  recipe.formatTag = layout.extensible ? 0xFFFE : layout.formatTag;
+  recipe.channels = channels;
+  recipe.bitsPerSample = layout.bitsPerSample;
+  recipe.data = data;
+  if (layout.extensible) {
+    recipe.fmtSize = 40;
+    recipe.cbSize = 22;
+  }
+  if (layout.peakChunk) {
+    test::Bytes peak;
+    test::PutLe32(peak, 1);  // version
+    test::PutLe32(peak, 0);  // time stamp
+    for (std::uint16_t channel = 0; channel < channels; ++channel) {
+      test::PutLe32(peak, 0x3C23D70A);  // 0.01f
+      test::PutLe32(peak, 0);
+    }
+    recipe.chunksBeforeData.push_back({"PEAK", peak});
+  }
+  test::Bytes wave = test::BuildWave(recipe);
+  if (layout.extensible) {
+    // Valid bits, no speaker mask, then the subformat: the tag in the base GUID.
+    const std::uint8_t tail[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    test::Bytes extension;
+    test::PutLe16(extension, layout.bitsPerSample);
+    test::PutLe32(extension, 0);
+    test::PutLe16(extension, layout.formatTag);
+    extension.insert(extension.end(), std::begin(tail), std::end(tail));
+    std::copy(extension.begin(), extension.end(), wave.begin() + 38);
+  }
+  return wave;
+}
+
+class SoundFileLevels : public testing::TestWithParam<SourceLayout> {};
+
+// Every layout plays the same 16-bit levels in every channel of mono and multichannel sources;
+// a request beyond the end reads what is there.
+TEST_P(SoundFileLevels, PlayAsTheSixteenBitLevelsTheyHold) {
+  const std::vector<std::int16_t> levels{0, 16384, -16384, 256, -256, 32512, -32512};
+  for (const std::uint16_t channels : {1, 2, 3, 6, 8}) {
+    std::vector<std::int16_t> expected;
+    test::Bytes data;
+    for (std::size_t frame = 0; frame < levels.size(); ++frame) {
+      for (std::size_t channel = 0; channel < channels; ++channel) {
+        expected.push_back(levels[(frame + channel) % levels.size()]);
+        PutLevel(data, GetParam(), expected.back());
+      }
+    }
+    test::TempDir dir;
+    const std::string path = dir.File("levels.wav");
+    test::WriteFile(path, BuildSource(GetParam(), channels, data));
+
+    SoundFile file;
+    ASSERT_TRUE(file.Open(path)) << file.error();
+    ASSERT_EQ(file.channels(), channels);
+    std::vector<std::int16_t> read(expected.size() * 2, 1);
+    ASSERT_EQ(file.ReadFrames(read.data(), 2 * static_cast<std::int64_t>(levels.size())),
+              static_cast<std::int64_t>(levels.size()));
+    read.resize(expected.size());
+    EXPECT_EQ(read, expected) << channels << " channels";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundFileTest, SoundFileLevels,
+                         testing::Values(SourceLayout{"pcm8", 1, 8, false, false},
+                                         SourceLayout{"pcm16", 1, 16, false, false},
+                                         SourceLayout{"pcm24", 1, 24, false, false},
+                                         SourceLayout{"pcm32", 1, 32, false, false},
+                                         SourceLayout{"pcm24Extensible", 1, 24, true, false},
+                                         SourceLayout{"float32", 3, 32, false, false},
+                                         SourceLayout{"float64", 3, 64, false, false},
+                                         SourceLayout{"float32Extensible", 3, 32, true, false},
+                                         SourceLayout{"float64Extensible", 3, 64, true, false},
+                                         SourceLayout{"float32Peak", 3, 32, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Samples no level stands for: not-a-number is silence, infinities and huge values clip, the
+// tiniest round to silence; in both float widths.
+TEST(SoundFileTest, FloatSamplesWithoutALevelPlayAsSilenceOrClip) {
+  struct Case {
+    const char* name;
+    double sample;
+    std::int16_t expected;
+  };
+  const Case cases[] = {
+      {"nan", std::numeric_limits<double>::quiet_NaN(), 0},
+      {"negative nan", -std::numeric_limits<double>::quiet_NaN(), 0},
+      {"infinity", std::numeric_limits<double>::infinity(), 32767},
+      {"minus infinity", -std::numeric_limits<double>::infinity(), -32767},
+      {"largest float", std::numeric_limits<float>::max(), 32767},
+      {"lowest float", std::numeric_limits<float>::lowest(), -32767},
+      {"denormal", std::numeric_limits<float>::denorm_min(), 0},
+      {"negative denormal", -std::numeric_limits<float>::denorm_min(), 0},
+      {"minus zero", -0.0, 0},
+  };
+  for (const std::uint16_t bits : {32, 64}) {
+    test::WaveSpec recipe;
+    recipe.formatTag = 3;
+    recipe.channels = 1;
+    recipe.bitsPerSample = bits;
+    for (const Case& one : cases) {
+      const float narrow = static_cast<float>(one.sample);
+      const auto* bytes = bits == 32 ? reinterpret_cast<const std::uint8_t*>(&narrow)
+                                     : reinterpret_cast<const std::uint8_t*>(&one.sample);
+      recipe.data.insert(recipe.data.end(), bytes, bytes + bits / 8);
+    }
+    test::TempDir dir;
+    const std::string path = dir.File("odd.wav");
+    test::WriteFile(path, test::BuildWave(recipe));
+
+    SoundFile file;
+    ASSERT_TRUE(file.Open(path));
+    for (const Case& one : cases) {
+      std::int16_t read = 1;
+      ASSERT_EQ(file.ReadFrames(&read, 1), 1);
+      EXPECT_EQ(read, one.expected) << one.name << ", " << bits << "-bit";
+    }
+  }
+}
+
+// A float source cut short, mid-frame or before the size its header gives, plays the whole
+// frames it holds and nothing after them.
+TEST(SoundFileTest, AFloatSourceCutShortPlaysItsWholeFrames) {
+  const SourceLayout float32{"float32", 3, 32, false, false};
+  struct Case {
+    const char* name;
+    std::size_t keptBytes;
+  };
+  constexpr std::uint16_t kChannels = 3;
+  constexpr std::size_t kFrameBytes = kChannels * sizeof(float);
+  for (const Case& cut : {Case{"mid-frame", 4 * kFrameBytes + 5}, Case{"on a frame", 4 * kFrameBytes}}) {
+    test::Bytes data;
+    for (int sample = 0; sample < 10 * kChannels; ++sample) PutLevel(data, float32, 16384);
+    test::Bytes wave = BuildSource(float32, kChannels, data);
+    wave.resize(wave.size() - data.size() + cut.keptBytes);  // the header still claims ten frames
+    test::TempDir dir;
+    const std::string path = dir.File("cut.wav");
+    test::WriteFile(path, wave);
+
+    SoundFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_EQ(file.frames(), 4) << cut.name;
+    std::vector<std::int16_t> read(10 * kChannels, 1);
+    EXPECT_EQ(file.ReadFrames(read.data(), 0), 0) << cut.name;
+    ASSERT_EQ(file.ReadFrames(read.data(), 10), 4) << cut.name;
+    EXPECT_EQ(std::count(read.begin(), read.begin() + 4 * kChannels, 16384), 4 * kChannels) << cut.name;
+    EXPECT_EQ(std::count(read.begin() + 4 * kChannels, read.end(), 1), 6 * kChannels) << cut.name;
+    EXPECT_EQ(file.ReadFrames(read.data(), 10), 0) << cut.name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -143,6 +144,31 @@ TEST_F(SoundTest, AServerThatGoesAwayLeavesThePlayGoingOnTheClock) {
   RunUntilNotified(std::chrono::seconds(10));
   EXPECT_GE(Steady::now() - started, std::chrono::milliseconds(1500)) << "the rest of the play was skipped";
   EXPECT_EQ(player.Position(), 3000);
+}
+
+// A float source reaches the sink as the 16-bit source it was made from: full scale at 1.0.
+TEST_F(SoundTest, AFloatSourcePlaysEveryFrameAtItsLevel) {
+  constexpr std::int32_t kFrames = 2 * 44100;
+  test::WaveSpec recipe;
+  recipe.formatTag = 3;
+  recipe.bitsPerSample = 32;
+  for (std::int32_t i = 0; i < kFrames; ++i) {
+    const auto [left, right] = test::TracedFrame(i);
+    for (const float sample : {left / 32767.0f, right / 32767.0f}) {
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &sample, sizeof bits);
+      test::PutLe32(recipe.data, bits);
+    }
+  }
+  test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
+  player.SetFileName(dir.File("source.wav"));
+  player.Open();
+  const std::vector<std::int32_t> heard = Record([&] { player.Play(); });
+  const test::Run run = test::LongestRun(heard);
+  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
+  EXPECT_EQ(heard[run.at], 0);
+  EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
+  ExpectOnlyEchoesOutside(heard, run, 0, kFrames);
 }
 
 }  // namespace
