@@ -180,7 +180,13 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliUsage,
                                          UsageCase{"unknownOption", "split --fast x.wav"},
                                          UsageCase{"missingValue", "join out.wav in.wav --freq"},
                                          UsageCase{"noSource", "split"}, UsageCase{"twoSources", "split a.wav b.wav"},
-                                         UsageCase{"noInput", "join out.wav"}, UsageCase{"noFile", "info"}),
+                                         UsageCase{"noInput", "join out.wav"}, UsageCase{"noFile", "info"},
+                                         UsageCase{"marksWithoutTo", "marks x.wav"},
+                                         UsageCase{"ambiguousAbbreviation", "detect --min 500 x.wav"},
+                                         UsageCase{"valueForAFlag", "detect --overwrite=yes x.wav"},
+                                         UsageCase{"valueForHelp", "marks --help=all"},
+                                         UsageCase{"emptyNumber", "detect --pad '' x.wav"},
+                                         UsageCase{"unknownBeforeHelp", "detect --bogus --help"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, HelpAndVersion) {
@@ -387,6 +393,60 @@ TEST_F(CliTest, DetectSaysWhyNothingWasFound) {
   const Result missing = Run("detect '" + dir.File("absent.wav") + "'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("ErrorMessage: Cannot Open wave file"), std::string::npos);
+}
+
+TEST_F(CliTest, EachCommandsHelpGoesToStandardOutputWithStatusZero) {
+  struct Case {
+    const char* arguments;
+    std::string firstLine;
+  };
+  const std::string program = "Usage: kolbrane7-cli info FILE...";
+  const std::string marks =
+      "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE";
+  const std::string detect =
+      "Usage: kolbrane7-cli detect [--threshold DB] [--min-silence MS] [--min-length MS] [--pad MS]";
+  for (const Case& help : {Case{"info --help", program}, Case{"info -h x.wav", program}, Case{"split -h", program},
+                           Case{"join out.wav --help", program}, Case{"marks --help", marks},
+                           Case{"marks -h --bogus", marks}, Case{"marks --to labels x.wav --help", marks},
+                           Case{"detect --help", detect}, Case{"detect --he", detect},
+                           Case{"detect --help --threshold loud x.wav", detect}}) {
+    const Result result = Run(help.arguments);
+    EXPECT_EQ(result.status, 0) << help.arguments;
+    ASSERT_FALSE(result.out.empty()) << help.arguments;
+    EXPECT_EQ(result.out.front(), help.firstLine) << help.arguments;
+    EXPECT_EQ(result.err, "") << help.arguments;
+  }
+}
+
+// Options may be abbreviated, take their value after '=', follow the operand, and end at "--";
+// with POSIXLY_CORRECT set they end at the first operand instead.
+TEST_F(CliTest, OptionsAreTakenInEveryGnuSpelling) {
+  WriteList("1 WRITE 0 1000 a\r\n");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::filesystem::copy_file(source, dir.File("-take.wav"));
+  std::filesystem::copy_file(source + ".txt", dir.File("-take.wav.txt"));
+  const Lines labels{"0.000000\t1.000000\ta"};
+  for (const char* arguments : {"marks --to labels take.wav", "marks take.wav --to labels", "marks --t labels take.wav",
+                                "marks --to=labels take.wav", "marks --to labels -- take.wav",
+                                "marks --to labels -- -take.wav", "marks --to labels --li take.wav.txt take.wav"}) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 0) << arguments << ": " << result.err;
+    EXPECT_EQ(result.out, labels) << arguments;
+  }
+  WriteThreeTones(dir);
+  for (const char* arguments : {"detect --min-s=2050 --pa 0 tones.wav", "detect tones.wav --min-silence 2050 --pad=0",
+                                "detect --pad 0 --min-silence 2050 -- tones.wav"}) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 0) << arguments << ": " << result.err;
+    EXPECT_EQ(result.out, (Lines{"1 WRITE 400 5900 0", "2 WRITE 8000 9200 1"})) << arguments;
+  }
+  EXPECT_EQ(Run("marks --to labels -take.wav").status, 2);
+  setenv("POSIXLY_CORRECT", "1", 1);
+  EXPECT_EQ(Run("marks take.wav --to labels").status, 2);
+  EXPECT_EQ(Run("marks --to labels take.wav").out, labels);
+  unsetenv("POSIXLY_CORRECT");
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(CliTest, DetectUsageErrors) {
