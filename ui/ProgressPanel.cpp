@@ -53,10 +53,6 @@ ProgressPanel::ProgressPanel(LongWork& work, QWidget* parent)
   });
   connect(&work_, &LongWork::Started, this, &ProgressPanel::OnStarted);
   connect(&work_, &LongWork::Finished, this, &ProgressPanel::OnFinished);
-  // Its place in a row stays while it is hidden, so that nothing beside it moves.
-  QSizePolicy policy = sizePolicy();
-  policy.setRetainSizeWhenHidden(true);
-  setSizePolicy(policy);
   hide();
 }
 

@@ -207,6 +207,10 @@ void TForm1::CreateLongWork() {
   connect(longWork_.get(), &LongWork::Started, silencePanel_, &SilencePanel::SourceChanged);
   connect(longWork_.get(), &LongWork::Started, this, [this] { busyControls_->Disable(); });
   connect(longWork_.get(), &LongWork::Finished, this, [this] { busyControls_->Restore(); });
+  // The run's progress takes the tool row's place of the detection it has just ended: the two
+  // side by side do not fit the window's width.
+  connect(longWork_.get(), &LongWork::Started, silencePanel_, &QWidget::hide);
+  connect(longWork_.get(), &LongWork::Finished, silencePanel_, &QWidget::show);
   waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));
 }
 

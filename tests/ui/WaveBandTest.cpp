@@ -7,12 +7,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <map>
 
 #include "support/WaveFixture.h"
 #include "ui/ControlTable.h"
 #include "ui/FakePrompter.h"
+#include "ui/LongWork.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
 #include "ui/sin_kakikae.h"
@@ -142,6 +146,36 @@ TEST_F(WaveBandLayoutTest, ToolsGoLeftAndStatusWidgetsRightInCallOrder) {
   EXPECT_LT(silence->geometry().left(), 20);
   EXPECT_LT(silence->geometry().right(), first->geometry().left());
   EXPECT_LT(first->geometry().bottom(), band->view()->geometry().top());
+}
+
+// Every caption of `tools` (a row of the band) is drawn whole.
+void ExpectCaptionsWhole(const QWidget* tools) {
+  ASSERT_TRUE(tools->isVisible()) << tools->objectName().toStdString();
+  for (const QWidget* child : tools->findChildren<QWidget*>()) {
+    const bool captioned = qobject_cast<const QLabel*>(child) || qobject_cast<const QPushButton*>(child);
+    if (!captioned || !child->isVisible()) continue;
+    EXPECT_GE(child->width(), child->sizeHint().width()) << child->objectName().toStdString();
+    EXPECT_LE(child->mapTo(tools->window(), QPoint(child->width(), 0)).x(), tools->window()->width());
+  }
+}
+
+TEST_F(WaveBandLayoutTest, AtTheDesignedWidthTheToolRowShowsItsCaptionsWholeIdleAndDuringARun) {
+  form->show();
+  QApplication::processEvents();
+  ExpectCaptionsWhole(form->findChild<QWidget*>("SilencePanel"));
+
+  std::atomic<bool> release{false};
+  form->longWork().Start([&release](Toolkit&, WorkProgress*) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  QApplication::processEvents();
+  ExpectCaptionsWhole(form->findChild<QWidget*>("ProgressPanel"));
+  EXPECT_GE(form->findChild<QWidget*>("WorkProgressBar")->width(), 220);
+  release = true;
+  form->longWork().Wait();
+  QApplication::processEvents();
+  EXPECT_FALSE(form->findChild<QWidget*>("ProgressPanel")->isVisible());
+  ExpectCaptionsWhole(form->findChild<QWidget*>("SilencePanel"));
 }
 
 TEST_F(WaveBandLayoutTest, OpeningASourceShowsItWholeAndSummarisesIt) {
