@@ -35,7 +35,7 @@ _kolbrane7_cli() {
         join) options="--sine --zero --ch1-zero --ch2-zero --abs --square --freq --level --phase
                        --lr-phase --overwrite --help" ;;
         detect) options="--threshold --min-silence --min-length --pad --write-list --overwrite --help" ;;
-        marks) options="--to --list --help" ;;
+        marks) options="--to --list --labels --cue --help" ;;
         *) return ;;
     esac
 

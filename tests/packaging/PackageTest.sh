@@ -71,4 +71,5 @@ complete_words() {
 [[ $(complete_words kolbrane7-cli split --l) == "--list --labels" ]] || fail "split options"
 [[ $(complete_words kolbrane7-cli detect --min) == "--min-silence --min-length" ]] || fail "detect options"
 [[ $(complete_words kolbrane7-cli marks --to "") == "labels cue list" ]] || fail "marks formats"
+[[ $(complete_words kolbrane7-cli marks --) == "--to --list --labels --cue --help" ]] || fail "marks options"
 echo "package $(basename "$deb") checked"
