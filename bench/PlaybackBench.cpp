@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
   for (const auto& [time, positionMs] : reported) {
     while ((frame + 1) * 2 < samples.size() && recorder.TimeOf(frame + 1) <= time) ++frame;
     if (recorder.TimeOf(frame) > time || positionMs <= 0 || positionMs >= 5000) continue;
+    // Past the ramp's end the monitor holds silence, which names no place: the recorder's arrival
+    // times can run a few ms early, so a last reading may meet it.
+    if (samples[frame * 2] == 0) continue;
     const double recordedMs = (samples[frame * 2] - 1) * 8 * 1000.0 / kRate;
     const double stray = positionMs - recordedMs;
     sum += stray;
