@@ -29,6 +29,14 @@ FileHandle FileHandle::OpenForReading(const std::string& path) {
   return file;
 }
 
+FileHandle FileHandle::OpenRegularForReading(const std::string& path) {
+  // Not blocking, which changes nothing for a regular file.
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (file.valid() && (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode))) return {};
+  return file;
+}
+
 ssize_t FileHandle::Read(void* buffer, std::size_t size) {
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;

@@ -24,6 +24,9 @@ class FileHandle {
   // Opens an existing file read-only; the result is not valid() when that fails or when the
   // path names a directory.
   static FileHandle OpenForReading(const std::string& path);
+  // The same for a regular file only: a FIFO, a device or a directory is not valid(), and a FIFO
+  // is refused at once rather than waited on.
+  static FileHandle OpenRegularForReading(const std::string& path);
 
   bool valid() const { return fd_ >= 0; }
   int fd() const { return fd_; }

@@ -28,7 +28,9 @@ std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit,
 
   std::int64_t dataStart = 0;
   {
-    FileHandle file = FileHandle::OpenForReading(path);
+    // The source is read again by the player and for its picture: only a regular file reads the
+    // same each time, and a FIFO would hold the window until something wrote to it.
+    FileHandle file = FileHandle::OpenRegularForReading(path);
     if (!file.valid()) {
       ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
       return std::nullopt;

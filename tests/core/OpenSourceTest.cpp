@@ -1,4 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "core/EditorState.h"
 #include "core/OpenSource.h"
@@ -80,6 +87,31 @@ TEST_F(OpenSourceFileTest, MissingFileShowsTheOpenBox) {
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(player.calls.empty());
   EXPECT_FALSE(state.SourceLoaded);
+}
+
+// A source is read more than once (its header, the player, the picture): only a regular file
+// reads the same each time. A FIFO with no writer must not hold the window in its open.
+TEST_F(OpenSourceFileTest, WhatIsNotARegularFileShowsTheOpenBoxAtOnce) {
+  const std::string directory = dir.File("folder.wav");
+  std::filesystem::create_directory(directory);
+  const std::string fifo = dir.File("live.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {directory, fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    toolkit.log.clear();
+    toolkit.boxes.clear();
+    toolkit.openAnswers = {path};
+    std::future<void> opening = std::async(std::launch::async, [&] { OpenSourceFile(state, toolkit, player); });
+    if (opening.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the open waited for a writer";
+      ::close(::open(fifo.c_str(), O_WRONLY));  // lets it go
+    }
+    opening.get();
+    EXPECT_EQ(toolkit.log, Lines{"+File Open"});
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_TRUE(player.calls.empty());
+    EXPECT_FALSE(state.SourceLoaded);
+  }
 }
 
 TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {
