@@ -24,7 +24,9 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   SilenceScanProgress& shared = progress != nullptr ? *progress : ownProgress;
   SilenceScanResult result;
 
-  FileHandle file = FileHandle::OpenForReading(path);
+  // Read at offsets, which only a regular file allows; a FIFO would hold the scan in its open,
+  // where no cancel reaches it.
+  FileHandle file = FileHandle::OpenRegularForReading(path);
   if (!file.valid()) return result;
   WaveHeader header;
   NullToolkit quiet;  // the header's fields are wanted, not its log lines

@@ -8,7 +8,9 @@ namespace k7 {
 
 SummaryJob::SummaryJob(SourceSamples source, std::shared_ptr<WaveSummary> summary)
     : thread_([this, source = std::move(source), summary = std::move(summary)] {
-        FileHandle file = FileHandle::OpenForReading(source.Path);
+        // Read at offsets, which only a regular file allows; a FIFO put in the source's place
+        // would hold the thread in its open, and the window waits for the thread.
+        FileHandle file = FileHandle::OpenRegularForReading(source.Path);
         ScanResult result = ScanResult::ReadError;
         if (file.valid()) {
           result = ScanBlockPeaks({file.fd(), source.DataStart, 0, source.FrameCount, source.Layout, summary->FineFrames()},
@@ -29,7 +31,7 @@ SummaryJob::~SummaryJob() {
 
 std::vector<LanePeak> ReadFramePeaks(const SourceSamples& source, std::int64_t first, std::int64_t count) {
   std::vector<LanePeak> peaks;
-  FileHandle file = FileHandle::OpenForReading(source.Path);
+  FileHandle file = FileHandle::OpenRegularForReading(source.Path);
   if (!file.valid()) return peaks;
   const int channels = source.Layout.Channels;
   const int lanes = std::min(channels, kMaxDrawnLanes);

@@ -65,7 +65,9 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
-  FileHandle source = FileHandle::OpenForReading(toolkit.OpenDialogFileName());
+  // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run
+  // in its open, where no cancel reaches it.
+  FileHandle source = FileHandle::OpenRegularForReading(toolkit.OpenDialogFileName());
   if (!source.valid()) {
     ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
     return;

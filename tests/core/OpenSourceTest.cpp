@@ -5,11 +5,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
 
+#include "analysis/PcmLayout.h"
+#include "analysis/SilenceScan.h"
+#include "analysis/SummaryJob.h"
 #include "core/EditorState.h"
 #include "core/OpenSource.h"
 #include "core/PlatformError.h"
+#include "split/SegmentWriter.h"
+#include "split/SplitRun.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
@@ -24,6 +31,16 @@ const std::vector<std::string> kEnabledBySource = {
     "Button3",  "Button4",  "Button5",  "Button6",  "Button7",  "Button8",  "Button9",
     "Button10", "Button11", "Button12", "Button13", "Button14", "Button18", "Button19",
     "Button20", "Button21", "CheckBox3", "CheckBox4"};
+
+// Runs `read` on a thread of its own; false when it waited for something to write to `fifo`.
+// A writer then comes, after a while, to let it go.
+bool EndsWithoutAWriter(const std::string& fifo, const std::function<void()>& read) {
+  std::future<void> reading = std::async(std::launch::async, read);
+  const bool atOnce = reading.wait_for(std::chrono::seconds(20)) != std::future_status::timeout;
+  if (!atOnce) ::close(::open(fifo.c_str(), O_WRONLY));
+  reading.get();
+  return atOnce;
+}
 
 class OpenSourceFileTest : public testing::Test {
  protected:
@@ -101,17 +118,32 @@ TEST_F(OpenSourceFileTest, WhatIsNotARegularFileShowsTheOpenBoxAtOnce) {
     toolkit.log.clear();
     toolkit.boxes.clear();
     toolkit.openAnswers = {path};
-    std::future<void> opening = std::async(std::launch::async, [&] { OpenSourceFile(state, toolkit, player); });
-    if (opening.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-      ADD_FAILURE() << "the open waited for a writer";
-      ::close(::open(fifo.c_str(), O_WRONLY));  // lets it go
-    }
-    opening.get();
+    EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { OpenSourceFile(state, toolkit, player); }));
     EXPECT_EQ(toolkit.log, Lines{"+File Open"});
     EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
     EXPECT_TRUE(player.calls.empty());
     EXPECT_FALSE(state.SourceLoaded);
   }
+}
+
+// The picture, silence detection and the split read the open source again by its name. Should
+// the file have been replaced by a FIFO meanwhile, none may wait for a writer: the window waits
+// for each of them when it closes or starts the next.
+TEST_F(OpenSourceFileTest, EachLaterReadOfASourceReplacedByAFifoEndsAtOnce) {
+  toolkit.openAnswers = {canonical};
+  const std::optional<OpenedSource> opened = OpenSourceFile(state, toolkit, player);
+  ASSERT_TRUE(opened.has_value());
+  std::filesystem::remove(canonical);
+  ASSERT_EQ(mkfifo(canonical.c_str(), 0600), 0);
+  const SourceSamples samples{canonical, opened->DataStart, 1000, *PcmLayoutOf(state.Header)};
+  toolkit.openFileName = canonical;
+  const std::pair<const char*, std::function<void()>> readers[] = {
+      {"summary", [&] { const SummaryJob job(samples, std::make_shared<WaveSummary>(samples.Layout, samples.FrameCount)); }},
+      {"frames", [&] { EXPECT_TRUE(ReadFramePeaks(samples, 0, 100).empty()); }},
+      {"silence", [&] { EXPECT_EQ(ScanForSilence(canonical, {}).Status, SilenceScanStatus::CannotOpen); }},
+      {"split", [&] { RunSplit(state, toolkit, {}); }},
+  };
+  for (const auto& [reader, read] : readers) EXPECT_TRUE(EndsWithoutAWriter(canonical, read)) << reader;
 }
 
 TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {
