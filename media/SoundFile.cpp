@@ -1,10 +1,13 @@
 #include "media/SoundFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "core/FileHandle.h"
 
 namespace k7 {
 
@@ -28,8 +31,16 @@ SoundFile::~SoundFile() { Close(); }
 
 bool SoundFile::Open(const std::string& path) {
   Close();
+  // Opened as the window checked its source: a file replaced by a FIFO since would hold the
+  // window's thread in the decoder's own open.
+  FileHandle source = FileHandle::OpenRegularForReading(path);
+  if (!source.valid()) {
+    error_ = "not a regular file that can be read";
+    return false;
+  }
   SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  // The decoder owns a copy of the descriptor, which it closes whether it opens or refuses.
+  file_ = sf_open_fd(::fcntl(source.fd(), F_DUPFD_CLOEXEC, 0), SFM_READ, &info, SF_TRUE);
   if (file_ == nullptr) {
     error_ = sf_strerror(nullptr);
     return false;

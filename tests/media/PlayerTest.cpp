@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -363,6 +368,25 @@ INSTANTIATE_TEST_SUITE_P(SoundFileTest, SoundFileOpening,
                          testing::Values(SampleFormat{"pcm16", 1, 16}, SampleFormat{"float32", 3, 32},
                                          SampleFormat{"float64", 3, 64}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window checks its source, then the player opens it by name on the window's thread: a
+// file replaced by a FIFO in between must be refused there too, not waited on for a writer.
+TEST(SoundFileTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("live.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir.path().string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    SoundFile file;
+    std::future<bool> opening = std::async(std::launch::async, [&] { return file.Open(path); });
+    if (opening.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the open waited for a writer";
+      ::close(::open(fifo.c_str(), O_WRONLY));  // lets it go
+    }
+    EXPECT_FALSE(opening.get());
+    EXPECT_FALSE(file.error().empty());
+  }
+}
 
 TEST(SoundFileTest, FloatSamplesPlayAtTheirLevelWithFullScaleAtOne) {
   const std::vector<float> samples{0.5f, -0.25f, 1.0f, -1.0f, 1.5f, -3.0f, 0.0f, 0.001f};
