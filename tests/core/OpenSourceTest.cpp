@@ -1,12 +1,8 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 
 #include "analysis/PcmLayout.h"
@@ -19,6 +15,7 @@
 #include "split/SplitRun.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
+#include "support/FifoWait.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -31,16 +28,6 @@ const std::vector<std::string> kEnabledBySource = {
     "Button3",  "Button4",  "Button5",  "Button6",  "Button7",  "Button8",  "Button9",
     "Button10", "Button11", "Button12", "Button13", "Button14", "Button18", "Button19",
     "Button20", "Button21", "CheckBox3", "CheckBox4"};
-
-// Runs `read` on a thread of its own; false when it waited for something to write to `fifo`.
-// A writer then comes, after a while, to let it go.
-bool EndsWithoutAWriter(const std::string& fifo, const std::function<void()>& read) {
-  std::future<void> reading = std::async(std::launch::async, read);
-  const bool atOnce = reading.wait_for(std::chrono::seconds(20)) != std::future_status::timeout;
-  if (!atOnce) ::close(::open(fifo.c_str(), O_WRONLY));
-  reading.get();
-  return atOnce;
-}
 
 class OpenSourceFileTest : public testing::Test {
  protected:
@@ -118,7 +105,7 @@ TEST_F(OpenSourceFileTest, WhatIsNotARegularFileShowsTheOpenBoxAtOnce) {
     toolkit.log.clear();
     toolkit.boxes.clear();
     toolkit.openAnswers = {path};
-    EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { OpenSourceFile(state, toolkit, player); }));
+    EXPECT_TRUE(test::EndsWithoutAWriter(fifo, [&] { OpenSourceFile(state, toolkit, player); }));
     EXPECT_EQ(toolkit.log, Lines{"+File Open"});
     EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
     EXPECT_TRUE(player.calls.empty());
@@ -143,7 +130,7 @@ TEST_F(OpenSourceFileTest, EachLaterReadOfASourceReplacedByAFifoEndsAtOnce) {
       {"silence", [&] { EXPECT_EQ(ScanForSilence(canonical, {}).Status, SilenceScanStatus::CannotOpen); }},
       {"split", [&] { RunSplit(state, toolkit, {}); }},
   };
-  for (const auto& [reader, read] : readers) EXPECT_TRUE(EndsWithoutAWriter(canonical, read)) << reader;
+  for (const auto& [reader, read] : readers) EXPECT_TRUE(test::EndsWithoutAWriter(canonical, read)) << reader;
 }
 
 TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {

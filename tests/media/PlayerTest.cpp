@@ -1,14 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -17,6 +13,7 @@
 #include "core/PlatformError.h"
 #include "media/PlayerFixture.h"
 #include "media/SoundFile.h"
+#include "support/FifoWait.h"
 #include "support/WaveFixture.h"
 #include "split/SegmentWriter.h"
 
@@ -378,12 +375,9 @@ TEST(SoundFileTest, WhatIsNotARegularFileIsRefusedAtOnce) {
   for (const std::string& path : {fifo, dir.path().string(), std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
     SoundFile file;
-    std::future<bool> opening = std::async(std::launch::async, [&] { return file.Open(path); });
-    if (opening.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-      ADD_FAILURE() << "the open waited for a writer";
-      ::close(::open(fifo.c_str(), O_WRONLY));  // lets it go
-    }
-    EXPECT_FALSE(opening.get());
+    bool opened = true;
+    EXPECT_TRUE(test::EndsWithoutAWriter(fifo, [&] { opened = file.Open(path); }));
+    EXPECT_FALSE(opened);
     EXPECT_FALSE(file.error().empty());
   }
 }
