@@ -43,7 +43,7 @@ class SoundTest : public testing::Test {
     server.StartRecording();
     play();
     RunUntilNotified(std::chrono::seconds(30), meanwhile);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.AwaitQuietAfterSound(std::chrono::milliseconds(300));
     return test::TracedIndices(server.StopRecording());
   }
 
