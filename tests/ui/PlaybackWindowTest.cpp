@@ -32,7 +32,8 @@ void Later(QObject* target, std::function<void()> work) {
   QMetaObject::invokeMethod(target, std::move(work), Qt::QueuedConnection);
 }
 
-// A window with a ten-second source opened; with a sound server of its own, or with none.
+// A window with a twenty-second source opened; with a sound server of its own, or with none.
+// Four rounds of steps leave the play well short of its end, where a play would stop itself.
 class PlaybackWindowTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -44,7 +45,7 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
     }
     std::filesystem::current_path(dir.path());
     test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    test::WriteTracedSource(dir.File("source.wav"), 10 * 44100);
+    test::WriteTracedSource(dir.File("source.wav"), 20 * 44100);
     form = std::make_unique<TForm1>(prompter);
     form->show();
     prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
