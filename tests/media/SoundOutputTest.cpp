@@ -44,7 +44,7 @@ class SoundTest : public testing::Test {
     server.StartRecording();
     play();
     RunUntilNotified(std::chrono::seconds(30), meanwhile);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.AwaitQuietAfterSound(std::chrono::milliseconds(300));
     return test::TracedIndices(server.StopRecording());
   }
 
@@ -132,17 +132,24 @@ TEST_F(SoundTest, AServerThatGoesAwayLeavesThePlayGoingOnTheClock) {
   test::WriteTracedSource(dir.File("source.wav"), 3 * 44100);
   player.SetFileName(dir.File("source.wav"));
   player.Open();
+  const auto played = Steady::now();
   player.Play();
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // Killed once 700 ms have been heard, however long the server took to start the play.
+  const auto heardBy = Steady::now() + std::chrono::seconds(30);
+  while (player.Position() < 700 && Steady::now() < heardBy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server.Kill();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  player.Tick();
-  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
-  EXPECT_GE(player.Position(), 700);
-  EXPECT_LE(player.Position(), 1500);
   const auto started = Steady::now();
-  RunUntilNotified(std::chrono::seconds(10));
-  EXPECT_GE(Steady::now() - started, std::chrono::milliseconds(1500)) << "the rest of the play was skipped";
+  player.Tick();
+  const std::int32_t position = player.Position();
+  const auto sincePlay = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - played);
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  EXPECT_GE(position, 700);
+  EXPECT_LE(position, sincePlay.count()) << "the play ran ahead of the clock";
+  RunUntilNotified();
+  // The rest takes the clock as long as it lasts (less the part of a millisecond already heard).
+  EXPECT_GE(Steady::now() - started, std::chrono::milliseconds(3000 - position - 1))
+      << "the rest of the play was skipped";
   EXPECT_EQ(player.Position(), 3000);
 }
 

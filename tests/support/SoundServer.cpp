@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -15,6 +17,12 @@ namespace k7::test {
 namespace {
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::uintmax_t FileSize(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
 
 }  // namespace
 
@@ -55,8 +63,25 @@ void SoundServer::StartRecording() {
   const std::string command = RecorderCommand() + " > '" + dir_.File("recording.raw") + "'";
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   posix_spawnp(&recorder_, "sh", nullptr, nullptr, const_cast<char**>(argv), environ);
-  // Let the recorder connect before anything plays.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Nothing may play before the recorder hears the sink: once connected it records the sink's
+  // silence at once, so its first bytes say it is listening.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (FileSize(dir_.File("recording.raw")) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void SoundServer::AwaitQuietAfterSound(std::chrono::milliseconds quiet) {
+  constexpr std::size_t kFrameBytes = 4;
+  const auto quietBytes = static_cast<std::size_t>(quiet.count()) * 44100 / 1000 * kFrameBytes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Bytes bytes = ReadFile(dir_.File("recording.raw"));
+    const auto lastSound = std::find_if(bytes.rbegin(), bytes.rend(), [](std::uint8_t byte) { return byte != 0; });
+    const auto silentBytes = static_cast<std::size_t>(lastSound - bytes.rbegin());
+    if (lastSound != bytes.rend() && silentBytes >= quietBytes) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::vector<std::int16_t> SoundServer::StopRecording() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,11 @@ class SoundServer {
 
   // The recorder's command line: the sink's monitor as raw 16-bit stereo 44100 Hz on stdout.
   static std::string RecorderCommand();
-  // Starts recording the sink's monitor into a file.
+  // Starts recording the sink's monitor into a file; returns once the recorder is listening.
   void StartRecording();
+  // Returns once the recording ends in `quiet` of silence after a sound: all that was played
+  // before the call has been recorded by then.
+  void AwaitQuietAfterSound(std::chrono::milliseconds quiet);
   // Stops the recorder and returns what it captured, as interleaved samples.
   std::vector<std::int16_t> StopRecording();
 

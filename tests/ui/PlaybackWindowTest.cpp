@@ -32,7 +32,8 @@ void Later(QObject* target, std::function<void()> work) {
   QMetaObject::invokeMethod(target, std::move(work), Qt::QueuedConnection);
 }
 
-// A window with a ten-second source opened; with a sound server of its own, or with none.
+// A window with a twenty-second source opened; with a sound server of its own, or with none.
+// Four rounds of steps leave the play well short of its end, where a play would stop itself.
 class PlaybackWindowTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -44,7 +45,7 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
     }
     std::filesystem::current_path(dir.path());
     test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    test::WriteTracedSource(dir.File("source.wav"), 10 * 44100);
+    test::WriteTracedSource(dir.File("source.wav"), 20 * 44100);
     form = std::make_unique<TForm1>(prompter);
     form->show();
     prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
@@ -113,8 +114,15 @@ TEST_P(PlaybackWindowTest, TwoQueuedStepsMoveFourSeconds) {
   Button("Button18")->click();
   Pump(300ms);
   Later(form.get(), [] { std::this_thread::sleep_for(300ms); });
-  Later(Button("Button11"), [this] { Button("Button11")->click(); });
-  Later(Button("Button11"), [this] { Button("Button11")->click(); });
+  std::chrono::steady_clock::time_point firstStep, secondStepDone;
+  Later(Button("Button11"), [&] {
+    firstStep = std::chrono::steady_clock::now();
+    Button("Button11")->click();
+  });
+  Later(Button("Button11"), [&] {
+    Button("Button11")->click();
+    secondStepDone = std::chrono::steady_clock::now();
+  });
   const std::int32_t before = form->player().Position();
   Pump(200ms);
   const QStringList log = Log();
@@ -122,7 +130,9 @@ TEST_P(PlaybackWindowTest, TwoQueuedStepsMoveFourSeconds) {
   const int first = log[log.size() - 2].toInt();
   const int second = log.last().toInt();
   EXPECT_GE(first, before + 2000);
-  EXPECT_EQ(second, first + 2000);
+  // The second step counts from where the first left the play, plus what played in between.
+  EXPECT_GE(second, first + 2000);
+  EXPECT_LE(second, first + 2000 + std::chrono::ceil<std::chrono::milliseconds>(secondStepDone - firstStep).count());
   EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
   EXPECT_GE(form->player().Position(), before + 4000);
   ExpectNoBox();
