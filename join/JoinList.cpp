@@ -39,7 +39,9 @@ void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) 
     ShowError(toolkit, msg::kJoinListFull, msg::kErrorTitle);
     return;
   }
-  FileHandle file = FileHandle::OpenForReading(path);
+  // The write reads the header again: only a regular file reads the same, and a FIFO would
+  // hold the window here until something wrote to it.
+  FileHandle file = FileHandle::OpenRegularForReading(path);
   if (!file.valid()) {
     ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
     return;

@@ -84,7 +84,7 @@ class JoinWrite {
  private:
   bool OpenSource(int index, FileHandle& source) {
     Log(toolkit_, "+File Open");
-    source = FileHandle::OpenForReading(state_.JoinList[static_cast<std::size_t>(index)].FileName);
+    source = FileHandle::OpenRegularForReading(state_.JoinList[static_cast<std::size_t>(index)].FileName);
     if (!source.valid()) ShowError(toolkit_, msg::kCannotOpenWave, msg::kErrorTitle);
     return source.valid();
   }

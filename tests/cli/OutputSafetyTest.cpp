@@ -153,8 +153,8 @@ struct SignalCase {
 
 class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<SignalCase> {
  protected:
-  // A split of a 3.75 GiB sparse source: its one segment takes long to write.
-  pid_t StartLongSplit() {
+  // A sparse wave of 3.75 GiB: writing it takes long enough to be caught at it.
+  std::string BigSource() {
     constexpr std::uint32_t kDataSize = 0xF0000000u;
     test::Bytes header = test::BuildWave({});
     header.resize(header.size() - 4);  // the data size, 0 so far
@@ -162,36 +162,24 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
     const std::string big = dir.File("big.wav");
     test::WriteFile(big, header);
     fs::resize_file(big, header.size() + kDataSize);
+    return big;
+  }
+
+  // A split whose one segment is the whole big source.
+  pid_t StartLongSplit() {
+    const std::string big = BigSource();
     WriteList("1 WRITE 0 30000000 long\r\n");
     return Start({.arguments = {"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), big},
                   .out = dir.File("stdout"),
                   .err = dir.File("stderr")});
   }
 
-  // A join whose second input is a FIFO that gives its header and then nothing more, its writer
-  // held open: the join waits for the data with its output half written. Were the writer closed,
-  // a quick join could read the rest and finish before the test sees its temporary.
-  pid_t StartStalledJoin() {
-    const std::string fifo = dir.File("live.wav");
-    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t pid = Start({.arguments = {"join", Out("joined.wav"), source, fifo},
-                             .out = dir.File("stdout"),
-                             .err = dir.File("stderr")});
-    // Not blocking: should the run fail before it reads, the test fails rather than hangs.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((stalledWriter_ = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_GE(stalledWriter_, 0) << "the join never read its second input";
-    test::Bytes header = WaveOf(1000);
-    header.resize(header.size() - 1000);
-    EXPECT_EQ(::write(stalledWriter_, header.data(), header.size()), static_cast<ssize_t>(header.size()));
-    return pid;
-  }
-
-  ~FatalSignal() override {
-    if (stalledWriter_ >= 0) ::close(stalledWriter_);
+  // A join whose second input is the big source.
+  pid_t StartLongJoin() {
+    const std::string big = BigSource();
+    return Start({.arguments = {"join", Out("joined.wav"), source, big},
+                  .out = dir.File("stdout"),
+                  .err = dir.File("stderr")});
   }
 
   // Waits until the run has made its temporary output; false if it ended first.
@@ -205,14 +193,11 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
     }
     return false;
   }
-
- private:
-  int stalledWriter_ = -1;
 };
 
 TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
   const SignalCase& signalCase = GetParam();
-  const pid_t pid = signalCase.split ? StartLongSplit() : StartStalledJoin();
+  const pid_t pid = signalCase.split ? StartLongSplit() : StartLongJoin();
   ASSERT_TRUE(AwaitTemporary(pid, dir.path() / "out"));
   ::kill(pid, signalCase.signal);
   const int status = WaitFor(pid);

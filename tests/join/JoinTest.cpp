@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "join/JoinWriter.h"
 #include "join/SampleRewrite.h"
 #include "support/FakeToolkit.h"
+#include "support/FifoWait.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReferenceSine.h"
 #include "support/WaveFixture.h"
@@ -195,6 +197,27 @@ TEST_F(JoinTest, MissingSourcesAndOutputDirectoriesAreReported) {
   EXPECT_EQ(toolkit.boxes[0], (Box{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}));
   EXPECT_EQ(toolkit.boxes[1], (Box{"出力ファイルをオープンできません。", "エラー", BoxIcon::None}));
   EXPECT_FALSE(OutputExists());
+}
+
+// A join reads each input's header twice, when it is added and when it is written: only a
+// regular file gives the same bytes each time, and a FIFO must not hold the window or the run.
+TEST_F(JoinTest, AFifoIsRefusedAtOnceWhenAdded) {
+  const std::string fifo = dir.File("live.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(test::EndsWithoutAWriter(fifo, [&] { AddJoinFile(state, toolkit, fifo); }));
+  EXPECT_EQ(state.JoinCount, 0);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
+}
+
+TEST_F(JoinTest, AnInputReplacedByAFifoIsRefusedAtOnceWhenWritten) {
+  Add("a.wav", 1000);
+  const std::string replaced = Add("b.wav", 1000);
+  std::filesystem::remove(replaced);
+  ASSERT_EQ(mkfifo(replaced.c_str(), 0600), 0);
+  EXPECT_TRUE(test::EndsWithoutAWriter(replaced, [&] { WriteJoinedFile(state, toolkit, Options()); }));
+  ASSERT_FALSE(toolkit.boxes.empty());
+  EXPECT_EQ(toolkit.boxes.back(), (Box{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.wav", "b.wav"}));
 }
 
 TEST_F(JoinTest, AFileCutShortJoinsTheDataItHolds) {
