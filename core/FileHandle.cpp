@@ -30,9 +30,12 @@ FileHandle FileHandle::OpenForReading(const std::string& path) {
 }
 
 FileHandle FileHandle::OpenRegularForReading(const std::string& path) {
-  // Not blocking, which changes nothing for a regular file.
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // Opening a device may act on it (a terminal becomes ours, a tape rewinds): look first.
   struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  // Not blocking, which changes nothing for a regular file; what replaced it meanwhile is
+  // neither waited for nor taken as our terminal, and is refused below.
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.valid() && (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode))) return {};
   return file;
 }

@@ -24,8 +24,8 @@ class FileHandle {
   // Opens an existing file read-only; the result is not valid() when that fails or when the
   // path names a directory.
   static FileHandle OpenForReading(const std::string& path);
-  // The same for a regular file only: a FIFO, a device or a directory is not valid(), and a FIFO
-  // is refused at once rather than waited on.
+  // The same for a regular file only: a FIFO, a device or a directory is not valid(), refused
+  // at once without being opened, so neither waited on nor acted on.
   static FileHandle OpenRegularForReading(const std::string& path);
 
   bool valid() const { return fd_ >= 0; }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -218,6 +220,29 @@ TEST_F(JoinTest, AnInputReplacedByAFifoIsRefusedAtOnceWhenWritten) {
   ASSERT_FALSE(toolkit.boxes.empty());
   EXPECT_EQ(toolkit.boxes.back(), (Box{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.wav", "b.wav"}));
+}
+
+// A terminal chosen as an input is refused without becoming the controlling terminal of a
+// program that had none, whose hang-up would then end the program mid-work.
+TEST_F(JoinTest, ATerminalIsRefusedWithoutBecomingTheProgramsTerminal) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // A session of its own has no controlling terminal, as under a desktop's launcher.
+    if (::setsid() < 0) ::_exit(2);
+    AddJoinFile(state, toolkit, terminal);
+    if (state.JoinCount != 0) ::_exit(3);
+    ::_exit(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) >= 0 ? 4 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: added, 4: became the terminal";
 }
 
 TEST_F(JoinTest, AFileCutShortJoinsTheDataItHolds) {
