@@ -22,7 +22,8 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 FileHandle::~FileHandle() { Close(); }
 
 FileHandle FileHandle::OpenForReading(const std::string& path) {
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A terminal named here is read, never taken as the program's own.
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   // A directory opens, but holds no bytes: to a reader of files it cannot be opened.
   struct stat info {};
   if (file.valid() && ::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) return {};

@@ -198,7 +198,13 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
 TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
   const SignalCase& signalCase = GetParam();
   const pid_t pid = signalCase.split ? StartLongSplit() : StartLongJoin();
-  ASSERT_TRUE(AwaitTemporary(pid, dir.path() / "out"));
+  if (!AwaitTemporary(pid, dir.path() / "out")) {
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) {  // still running: not left writing gigabytes
+      ::kill(pid, SIGKILL);
+      WaitFor(pid);
+    }
+    FAIL() << "the run made no temporary output";
+  }
   ::kill(pid, signalCase.signal);
   const int status = WaitFor(pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << ExitCode(status);
