@@ -115,7 +115,10 @@ int MarksCommand(int argc, char** argv) {
   NumberSegmentRows(toolkit);
   try {
     LoadMarksInput(state, toolkit, input);
-    if (!toolkit.boxShown()) PrintMarks(toolkit, format);
+    if (!toolkit.boxShown()) {
+      PrintMarks(toolkit, format);
+      toolkit.CheckStandardOutput();
+    }
   } catch (const PlatformError& error) {
     toolkit.ShowMessage(std::string(error.what()) + ".", "", BoxIcon::Error);
   }

@@ -246,6 +246,17 @@ TEST_F(OutputSafetyTest, MarksToAReaderThatWentAwayLeavesNoTemporaryList) {
   EXPECT_TRUE(fs::is_empty(temporaries));
 }
 
+TEST_F(OutputSafetyTest, AProductOnAFullStandardOutputIsAFailure) {
+  test::WriteFile(source + ".txt", test::Bytes{'1', ' ', 'W', ' ', '0', ' ', '9', ' ', 'a', '\r', '\n'});
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"info", source}, {"marks", "--to", "cue", source}, {"marks", "--to", "list", source}, {"detect", source}}) {
+    const int status = WaitFor(Start({.arguments = arguments, .out = "/dev/full", .err = dir.File("stderr")}));
+    const std::string err = ReadText(dir.File("stderr"));
+    EXPECT_EQ(ExitCode(status), 1) << arguments.front();
+    EXPECT_NE(err.find("ErrorMessage: Cannot write output file\n"), std::string::npos) << arguments.front() << ": " << err;
+  }
+}
+
 TEST_F(OutputSafetyTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
   const Run run = RunToEnd({.arguments = {"join", Out("joined.wav"), source}, .fileSizeLimit = 65536});
   ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
