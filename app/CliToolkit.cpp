@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "core/Messages.h"
+
 namespace k7 {
 namespace {
 constexpr int kRows = 100;
@@ -38,6 +40,10 @@ void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxI
   std::cout.flush();
   std::cerr << title << ": " << text << std::endl;
   boxShown_ = true;
+}
+
+void CliToolkit::CheckStandardOutput() {
+  if (!std::cout.flush()) ShowError(*this, msg::kCannotWriteOutput, msg::kErrorTitle);
 }
 
 int CliToolkit::GridWidth() const { return kCols * kColWidth + 1; }

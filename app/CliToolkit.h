@@ -43,6 +43,10 @@ class CliToolkit : public Toolkit {
   void Progress(const std::string& line);
   void EndProgress();
 
+  // Shows "Cannot write output file" when what went to standard output did not all reach it
+  // (a full disk, an I/O error), for the commands whose standard output is their product.
+  void CheckStandardOutput();
+
   bool boxShown() const { return boxShown_; }
 
   std::string openFileName;  // the source of a split

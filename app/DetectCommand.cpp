@@ -124,7 +124,7 @@ int DetectCommand(int argc, char** argv) {
   EditorState state;
   const int rows = FillProposedRows(state, toolkit, options->parameters, result.Report, result.SampleRate);
   for (int row = 0; row < rows; ++row) std::cout << RowText(toolkit, row) << '\n';
-  std::cout.flush();
+  toolkit.CheckStandardOutput();
   if (rows == 0) return kExitNothingFound;
 
   if (options->writeList) {

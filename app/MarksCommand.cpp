@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "app/CliOptions.h"
 #include "app/CliToolkit.h"
@@ -43,10 +44,12 @@ bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
   return read;
 }
 
-// Our list file's own bytes, as Save_List_File writes them, through a file of its own.
+// Our list file's own bytes, as Save_List_File writes them, through a file of its own. They are
+// printed once that file is gone, so that a reader that went away (SIGPIPE) leaves nothing behind.
 void PrintListFile(CliToolkit& toolkit) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kolbrane7-marks-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  std::error_code error;
+  std::string pattern = (std::filesystem::temp_directory_path(error) / "kolbrane7-marks-XXXXXX").string();
+  if (error || mkdtemp(pattern.data()) == nullptr) {
     ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
     return;
   }
@@ -58,8 +61,10 @@ void PrintListFile(CliToolkit& toolkit) {
     std::filesystem::remove_all(directory);
     throw;
   }
-  if (!toolkit.boxShown()) std::cout << std::ifstream(path, std::ios::binary).rdbuf();
+  std::ostringstream bytes;
+  if (!toolkit.boxShown()) bytes << std::ifstream(path, std::ios::binary).rdbuf();
   std::filesystem::remove_all(directory);
+  std::cout << bytes.str();
 }
 
 void PrintMarks(CliToolkit& toolkit, const std::string& format) {
@@ -110,7 +115,10 @@ int MarksCommand(int argc, char** argv) {
   NumberSegmentRows(toolkit);
   try {
     LoadMarksInput(state, toolkit, input);
-    if (!toolkit.boxShown()) PrintMarks(toolkit, format);
+    if (!toolkit.boxShown()) {
+      PrintMarks(toolkit, format);
+      toolkit.CheckStandardOutput();
+    }
   } catch (const PlatformError& error) {
     toolkit.ShowMessage(std::string(error.what()) + ".", "", BoxIcon::Error);
   }

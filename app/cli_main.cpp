@@ -89,6 +89,7 @@ int Info(int argc, char** argv) {
     }
     ParseWaveHeader(file, header, toolkit);
   }
+  toolkit.CheckStandardOutput();
   return Finish(toolkit);
 }
 

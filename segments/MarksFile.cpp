@@ -150,7 +150,16 @@ void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path
   }
 }
 
-void OpenMarksFile(EditorState& state, Toolkit& toolkit) { LoadMarksFile(state, toolkit, ListFilePath(toolkit)); }
+void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
+  const std::string path = ListFilePath(toolkit);
+  // A name the user did not choose, opened once for its kind and again for a list's lines: a
+  // FIFO or a device standing there is refused at once rather than waited on.
+  if (!FileHandle::OpenRegularForReading(path).valid()) {
+    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    return;
+  }
+  LoadMarksFile(state, toolkit, path);
+}
 
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {
   std::vector<MarkRow> rows;

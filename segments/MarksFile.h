@@ -37,7 +37,8 @@ std::int32_t SourceEndMs(const WaveHeader& header);
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
 
-// "Open_List_File" in the extended mode: LoadMarksFile of the source's list file path.
+// "Open_List_File" in the extended mode: LoadMarksFile of the source's list file path, which
+// must be a regular file.
 void OpenMarksFile(EditorState& state, Toolkit& toolkit);
 
 // The table's rows up to the first without an end, as a split walks them. A start or end

@@ -38,6 +38,15 @@ QLineEdit* AddEdit(QHBoxLayout* row, QWidget* parent, const char* name, const QS
   return edit;
 }
 
+// The segment table's cells, row by row.
+std::vector<std::string> SegmentCells(const Toolkit& toolkit) {
+  std::vector<std::string> cells;
+  for (int row = 0; row < toolkit.RowCount(); ++row) {
+    for (int col = kFlagColumn; col <= kTitleColumn; ++col) cells.push_back(toolkit.CellText(col, row));
+  }
+  return cells;
+}
+
 }  // namespace
 
 SilencePanel::SilencePanel(EditorState& state, Toolkit& toolkit, Prompter& prompter, Guard guard,
@@ -99,10 +108,8 @@ void SilencePanel::Start() {
   parameters.MinSilenceMs = StrToInt(minSilence_->text().toStdString());
   parameters.MinSegmentMs = StrToInt(minSegment_->text().toStdString());
   parameters.PadMs = StrToInt(pad_->text().toStdString());
-  if (TableHoldsRows(toolkit_) &&
-      !prompter_.AskYesNo(dialogParent_, Q(msg::kReplaceRowsQuestion), Q(msg::kSilenceTitle))) {
-    return;
-  }
+  if (!MayReplaceRows()) return;
+  cellsAtStart_ = SegmentCells(toolkit_);
 
   if (worker_.joinable()) worker_.join();  // a cancelled run, ending at its next buffer
   const int id = ++runId_;
@@ -124,12 +131,19 @@ void SilencePanel::Finish(int runId, const SilenceParameters& parameters, const 
   SetRunning(false);
   guard_([&] {
     if (result.Status == SilenceScanStatus::Done) {
+      // Rows marked or typed while the scan ran are replaced only when the user says so.
+      if (SegmentCells(toolkit_) != cellsAtStart_ && !MayReplaceRows()) return;
       FillProposedRows(state_, toolkit_, parameters, result.Report, result.SampleRate);
     } else if (result.Status != SilenceScanStatus::Cancelled) {
       ShowError(toolkit_, SilenceScanFailureText(result.Status), msg::kErrorTitle);
     }
   });
   emit DetectionEnded();
+}
+
+bool SilencePanel::MayReplaceRows() {
+  return !TableHoldsRows(toolkit_) ||
+         prompter_.AskYesNo(dialogParent_, Q(msg::kReplaceRowsQuestion), Q(msg::kSilenceTitle));
 }
 
 void SilencePanel::ShowProgress() {

@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "analysis/SilenceScan.h"
 
@@ -44,6 +46,8 @@ class SilencePanel : public QWidget {
 
  private:
   void Start();
+  // True when the table holds no rows, or the user lets them be replaced.
+  bool MayReplaceRows();
   void Finish(int runId, const SilenceParameters& parameters, const SilenceScanResult& result);
   void ShowProgress();
   void SetRunning(bool running);
@@ -64,6 +68,7 @@ class SilencePanel : public QWidget {
   std::thread worker_;
   int runId_ = 0;         // the run whose result counts
   int runningId_ = -1;    // the run the worker is doing
+  std::vector<std::string> cellsAtStart_;  // the table the user let be replaced
 };
 
 }  // namespace k7

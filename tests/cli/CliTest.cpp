@@ -245,6 +245,20 @@ TEST_F(CliTest, MarksPrintsTheTableAsLabelsCueOrList) {
   EXPECT_EQ(result.out, (Lines{"0.500000\t3.000000\tx"}));
 }
 
+TEST_F(CliTest, MarksAsAListWithoutATemporaryDirectoryIsRefusedWithABox) {
+  WriteList("1 WRITE 0 1000 a\r\n");
+  const std::string notADirectory = dir.File("plain");
+  test::WriteFile(notADirectory, AsBytes("x"));
+  for (const std::string& temporaries : {dir.File("absent"), notADirectory}) {
+    setenv("TMPDIR", temporaries.c_str(), 1);
+    const Result result = Run("marks --to list '" + source + "'");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(result.status, 1) << temporaries;
+    EXPECT_TRUE(result.out.empty()) << temporaries;
+    EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n") << temporaries;
+  }
+}
+
 TEST_F(CliTest, MarksRefusalsAndUsage) {
   const std::string cue = dir.File("two.cue");
   test::WriteFile(cue, AsBytes("FILE \"a.wav\" WAVE\nFILE \"b.wav\" WAVE\n"));

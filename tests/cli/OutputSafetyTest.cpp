@@ -31,6 +31,7 @@ struct Launch {
   std::string program = KOLBRANE7_CLI;
   std::vector<std::string> arguments{};
   std::string out{};  // standard output goes to this file; "" closes it (">&-")
+  bool outToGoneReader = false;  // instead, standard output is a pipe nobody reads any more
   std::string err{};  // standard error likewise
   rlim_t fileSizeLimit = RLIM_INFINITY;
   bool asUnprivileged = false;  // when we are root, as "nobody", for whom permissions count
@@ -53,8 +54,13 @@ pid_t Start(const Launch& launch) {
     const int opened = ::open(path.c_str(), flags, 0644);
     return opened >= 0 && ::dup2(opened, fd) == fd && ::close(opened) == 0;
   };
+  const auto goneReader = [] {
+    int ends[2];
+    return ::pipe(ends) == 0 && ::close(ends[0]) == 0 && ::dup2(ends[1], STDOUT_FILENO) == STDOUT_FILENO &&
+           ::close(ends[1]) == 0;
+  };
   bool ready = redirect("/dev/null", STDIN_FILENO, O_RDONLY) &&
-               redirect(launch.out, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC) &&
+               (launch.outToGoneReader ? goneReader() : redirect(launch.out, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC)) &&
                redirect(launch.err, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
   sigset_t none;
@@ -224,6 +230,32 @@ INSTANTIATE_TEST_SUITE_P(Cli, FatalSignal,
                                          SignalCase{"SIGTERM_join", SIGTERM, false},
                                          SignalCase{"SIGPIPE_join", SIGPIPE, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutputSafetyTest, MarksToAReaderThatWentAwayLeavesNoTemporaryList) {
+  const fs::path temporaries = dir.path() / "tmp";
+  fs::create_directory(temporaries);
+  // A title longer than any output buffer, so that the list reaches the pipe before the program ends.
+  const std::string list = "1 WRITE 0 1000 " + std::string(60000, 'a') + "\r\n";
+  test::WriteFile(source + ".txt", test::Bytes(list.begin(), list.end()));
+  setenv("TMPDIR", temporaries.c_str(), 1);
+  const pid_t pid = Start({.arguments = {"marks", "--to", "list", source}, .outToGoneReader = true, .err = dir.File("stderr")});
+  unsetenv("TMPDIR");
+  const int status = WaitFor(pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << ExitCode(status);
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  EXPECT_TRUE(fs::is_empty(temporaries));
+}
+
+TEST_F(OutputSafetyTest, AProductOnAFullStandardOutputIsAFailure) {
+  test::WriteFile(source + ".txt", test::Bytes{'1', ' ', 'W', ' ', '0', ' ', '9', ' ', 'a', '\r', '\n'});
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"info", source}, {"marks", "--to", "cue", source}, {"marks", "--to", "list", source}, {"detect", source}}) {
+    const int status = WaitFor(Start({.arguments = arguments, .out = "/dev/full", .err = dir.File("stderr")}));
+    const std::string err = ReadText(dir.File("stderr"));
+    EXPECT_EQ(ExitCode(status), 1) << arguments.front();
+    EXPECT_NE(err.find("ErrorMessage: Cannot write output file\n"), std::string::npos) << arguments.front() << ": " << err;
+  }
+}
 
 TEST_F(OutputSafetyTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
   const Run run = RunToEnd({.arguments = {"join", Out("joined.wav"), source}, .fileSizeLimit = 65536});

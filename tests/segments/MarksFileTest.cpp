@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "segments/Cp932.h"
 #include "segments/CueSheet.h"
@@ -6,6 +7,7 @@
 #include "segments/ListFile.h"
 #include "segments/MarksFixture.h"
 #include "segments/MarksText.h"
+#include "support/FifoWait.h"
 
 namespace k7 {
 namespace {
@@ -31,6 +33,16 @@ TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
 
 TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
   LoadMarksFile(state, toolkit, dir.File("missing.txt"));
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_TRUE(toolkit.log.empty());
+}
+
+// The window reads the source's list file by a name the user never chose: a FIFO or a device
+// standing there is refused at once, not waited on with the window frozen.
+TEST_F(MarksFileTest, OpeningTheSourcesListTakesOnlyARegularFile) {
+  const std::string fifo = dir.File("take1.wav.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { OpenMarksFile(state, toolkit); }));
   EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }

@@ -119,6 +119,22 @@ TEST_F(SilencePanelTest, AsksBeforeReplacingRows) {
   EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "2650", "0"}));
 }
 
+// The window stays usable while the scan runs: rows marked meanwhile are not replaced unasked.
+TEST_F(SilencePanelTest, AsksAtTheEndWhenRowsWereMarkedWhileItRan) {
+  OpenTones();
+  for (const bool replace : {false, true}) {
+    ClearSegmentTable(form->state(), form->toolkit());
+    prompter.questions.clear();
+    prompter.yesNoAnswers = {replace};
+    button->click();  // an empty table: nothing to ask yet
+    form->toolkit().SetCellText(kEndColumn, 0, "777");
+    ASSERT_TRUE(WaitForEnd(panel));
+    ASSERT_EQ(prompter.questions.size(), 1u) << replace;
+    EXPECT_EQ(prompter.questions[0].text, "表の区間を、無音で区切った区間に置き換えますか？");
+    EXPECT_EQ(Row(0), replace ? (Lines{"1", "WRITE", "150", "2650", "0"}) : (Lines{"1", "", "", "777", ""}));
+  }
+}
+
 TEST_F(SilencePanelTest, ParametersComeFromTheEdits) {
   OpenTones();
   form->findChild<QLineEdit*>("SilenceMinSilenceEdit")->setText("2050");
