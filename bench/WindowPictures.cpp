@@ -11,6 +11,7 @@
 
 #include "BenchSupport.h"
 #include "QuietPrompter.h"
+#include "support/SegmentRow.h"
 #include "ui/SilencePanel.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
@@ -84,11 +85,7 @@ class PictureWindow {
   }
 
   void SetRow(int row, const char* flag, const char* start, const char* end, const char* title) {
-    Toolkit& toolkit = form_.toolkit();
-    toolkit.SetCellText(1, row, flag);
-    toolkit.SetCellText(2, row, start);
-    toolkit.SetCellText(3, row, end);
-    toolkit.SetCellText(4, row, title);
+    test::SetSegmentRow(form_.toolkit(), row, flag, start, end, title);
   }
 
   bool Save(const QString& png) {

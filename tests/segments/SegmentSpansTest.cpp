@@ -7,20 +7,13 @@
 namespace k7 {
 namespace {
 
-void SetRow(test::FakeToolkit& toolkit, int row, const char* flag, const char* start, const char* end, const char* title) {
-  toolkit.SetCellText(1, row, flag);
-  toolkit.SetCellText(2, row, start);
-  toolkit.SetCellText(3, row, end);
-  toolkit.SetCellText(4, row, title);
-}
-
 TEST(SegmentSpans, RowsWithAStartBecomeSpansAndOtherTextIsLeftOut) {
   test::FakeToolkit toolkit;
-  SetRow(toolkit, 0, "WRITE", "0", "1500", "0");
-  SetRow(toolkit, 1, "ignore", "3000", "2000", "1");
-  SetRow(toolkit, 2, "", "4000", "", "");
-  SetRow(toolkit, 3, "WRITE", "abc", "5000", "3");
-  SetRow(toolkit, 5, "WRITE", " 6000", "x", "five");
+  toolkit.SetRow(0, "WRITE", "0", "1500", "0");
+  toolkit.SetRow(1, "ignore", "3000", "2000", "1");
+  toolkit.SetRow(2, "", "4000", "", "");
+  toolkit.SetRow(3, "WRITE", "abc", "5000", "3");
+  toolkit.SetRow(5, "WRITE", " 6000", "x", "five");
   const std::vector<SegmentSpan> spans = ReadSegmentSpans(toolkit);
   ASSERT_EQ(spans.size(), 4u);
   EXPECT_EQ(spans[0].Row, 0);
@@ -38,7 +31,7 @@ TEST(SegmentSpans, RowsWithAStartBecomeSpansAndOtherTextIsLeftOut) {
 
 TEST(SegmentSpans, MovingAnEdgeRewritesItsCellAndTheFlagFollowsTheMarkingRule) {
   test::FakeToolkit toolkit;
-  SetRow(toolkit, 0, "WRITE", "1000", "2000", "0");
+  toolkit.SetRow(0, "WRITE", "1000", "2000", "0");
   MoveSegmentEdge(toolkit, 0, SpanEdge::End, 900);
   EXPECT_EQ(toolkit.CellText(3, 0), "900");
   EXPECT_EQ(toolkit.CellText(1, 0), "ignore");
@@ -49,7 +42,7 @@ TEST(SegmentSpans, MovingAnEdgeRewritesItsCellAndTheFlagFollowsTheMarkingRule) {
   EXPECT_EQ(toolkit.CellText(1, 0), "WRITE");
   EXPECT_EQ(toolkit.CellText(4, 0), "0");
 
-  SetRow(toolkit, 1, "", "5000", "", "");
+  toolkit.SetRow(1, "", "5000", "", "");
   MoveSegmentEdge(toolkit, 1, SpanEdge::Start, 4000);
   EXPECT_EQ(toolkit.CellText(2, 1), "4000");
   EXPECT_EQ(toolkit.CellText(1, 1), "");  // an unfinished row gets no flag

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "support/SegmentRow.h"
+
 namespace k7::test {
 
 FakeToolkit::FakeToolkit(int rows, int cols, int gridWidth) : grid_(rows, cols, 83), gridWidth_(gridWidth) {}
@@ -18,10 +20,7 @@ void FakeToolkit::ShowMessage(std::string_view text, std::string_view title, Box
 
 void FakeToolkit::SetRow(int row, const std::string& flag, const std::string& start, const std::string& end,
                          const std::string& title) {
-  SetCellText(1, row, flag);
-  SetCellText(2, row, start);
-  SetCellText(3, row, end);
-  SetCellText(4, row, title);
+  SetSegmentRow(*this, row, flag, start, end, title);
 }
 
 void FakeToolkit::SetVisible(std::string_view control, bool value) {

@@ -20,6 +20,7 @@
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
+#include "support/SegmentRow.h"
 #include "support/WaveFixture.h"
 #include "ui/DirectoryList.h"
 #include "ui/FakePrompter.h"
@@ -128,11 +129,7 @@ class LongWorkTest : public testing::Test {
     Button("Button2")->click();
   }
   void SetRow(int row, const char* flag, const char* start, const char* end, const char* title) {
-    Toolkit& toolkit = form->toolkit();
-    toolkit.SetCellText(1, row, flag);
-    toolkit.SetCellText(2, row, start);
-    toolkit.SetCellText(3, row, end);
-    toolkit.SetCellText(4, row, title);
+    test::SetSegmentRow(form->toolkit(), row, flag, start, end, title);
   }
   // Every report of the work takes this long more, as it would from a slow disk.
   void SlowReports(std::chrono::milliseconds each) {
