@@ -8,6 +8,7 @@
 #include "app/CliOptions.h"
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
+#include "app/DemoCommand.h"
 #include "app/DetectCommand.h"
 #include "app/MarksCommand.h"
 #include "core/EditorState.h"
@@ -34,7 +35,8 @@ constexpr const char* kUsage =
     "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
     "                          OUTPUT INPUT...\n"
     "       kolbrane7-cli detect [--threshold DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
-    "                            [--write-list] [--overwrite] SOURCE\n";
+    "                            [--write-list] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli demo [--overwrite] FILE\n";
 
 constexpr const char* kHelp =
     "Splits and joins PCM wave files as the Kolbrane7 window does.\n"
@@ -50,6 +52,7 @@ constexpr const char* kHelp =
     "           --phase, 0 degrees; --lr-phase, 0 degrees) or by silence, --ch1-zero and\n"
     "           --ch2-zero silence one channel of it, --abs and --square transform the samples\n"
     "  detect   proposes segments from the silences of SOURCE (kolbrane7-cli detect --help)\n"
+    "  demo     writes a short source to try, FILE, with its list file FILE.txt\n"
     "  --overwrite  writes over existing output files instead of refusing them\n"
     "\n"
     "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
@@ -200,5 +203,6 @@ int main(int argc, char** argv) {
   if (command == "join") return Join(argc - 1, argv + 1);
   if (command == "marks") return MarksCommand(argc - 1, argv + 1);
   if (command == "detect") return DetectCommand(argc - 1, argv + 1);
+  if (command == "demo") return DemoCommand(argc - 1, argv + 1);
   return UsageError("unknown command '" + command + "'");
 }

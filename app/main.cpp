@@ -1,48 +1,54 @@
 // The window program: one window, and exit code 0 however the run ends.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QIcon>
-#include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 #include "core/ProcessSetup.h"
 #include "ui/CommandLineSource.h"
 #include "ui/Prompter.h"
 #include "ui/QtTranslation.h"
+#include "ui/StartOptions.h"
 #include "ui/sin_kakikae.h"
 
 namespace {
 
-// The wave file named on the command line, if any; --help and --version answer and exit here.
-QString SourceArgument(const QApplication& application) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Cuts a long recording into wave files, or joins wave files into one."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A wave file to open as the source."),
-                               QStringLiteral("[FILE]"));
-  parser.process(application);
-  return parser.positionalArguments().value(0);
+QStringList Arguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   k7::PrepareProcess();
+  // The window's class on X11 is the application's name; the desktop entry's StartupWMClass
+  // names it, so the menu's launch feedback ends on this window.
+  QCoreApplication::setApplicationName(QStringLiteral("kolbrane7"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(KOLBRANE7_VERSION));
+  if (const auto answer = k7::AnswerWithoutDisplay(Arguments(argc, argv))) {
+    std::fputs(answer->toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   QApplication application(argc, argv);
+  QString problem;
+  const auto options = k7::ReadStartOptions(QCoreApplication::arguments(), problem);
+  if (!options) {
+    std::fprintf(stderr, "kolbrane7: %s\n", problem.toLocal8Bit().constData());
+    return 1;
+  }
   QApplication::setApplicationDisplayName(QString());
-  QApplication::setApplicationVersion(QStringLiteral(KOLBRANE7_VERSION));
   // The installed desktop entry and icon share this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kolbrane7.kolbrane7"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kolbrane7.kolbrane7")));
-  const QString source = SourceArgument(application);
   const auto qtTranslation = k7::InstallQtTranslation();
   k7::ModalPrompter user;
   k7::CommandLineSource prompter(user);
   try {
-    k7::TForm1 form1(prompter);
+    k7::TForm1 form1(prompter, options->mode);
     form1.show();
-    if (!source.isEmpty()) prompter.Open(form1, source);
+    if (!options->source.isEmpty()) prompter.Open(form1, options->source);
     QApplication::exec();
   } catch (const std::exception& error) {
     prompter.ShowMessage(nullptr, QString::fromUtf8(error.what()) + ".", QString(), k7::BoxIcon::Error);

@@ -1,18 +1,23 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for kolbrane7-cli: its commands, each command's options, and files.
 
 _kolbrane7_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info split join detect marks"
+    local commands="info split join detect marks demo"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
     fi
 
     case $prev in
-        --list | --labels | --cue)
-            _filedir
+        --list | --labels)
+            _filedir '@(txt|TXT)'  # list files and label files
+            return
+            ;;
+        --cue)
+            _filedir '@(cue|CUE)'
             return
             ;;
         --out)
@@ -36,6 +41,7 @@ _kolbrane7_cli() {
                        --lr-phase --overwrite --help" ;;
         detect) options="--threshold --min-silence --min-length --pad --write-list --overwrite --help" ;;
         marks) options="--to --list --labels --cue --help" ;;
+        demo) options="--overwrite --help" ;;
         *) return ;;
     esac
 

@@ -6,13 +6,14 @@
 
 namespace k7 {
 
-bool DecideExtendedMode(const Toolkit& toolkit) {
-  return toolkit.FileExists("Kolbrane7.exe") || toolkit.FileExists("Kolbrane7_sin_kakikae.exe");
+bool DecideExtendedMode(const Toolkit& toolkit, ModeRequest request) {
+  return request == ModeRequest::Extended || toolkit.FileExists("Kolbrane7.exe") ||
+         toolkit.FileExists("Kolbrane7_sin_kakikae.exe");
 }
 
-void InitialiseMainWindow(EditorState& state, Toolkit& toolkit) {
+void InitialiseMainWindow(EditorState& state, Toolkit& toolkit, ModeRequest request) {
   state = EditorState{};
-  state.ExtendedMode = DecideExtendedMode(toolkit);
+  state.ExtendedMode = DecideExtendedMode(toolkit, request);
   if (state.ExtendedMode) {
     toolkit.SetVisible("Button5", true);
     toolkit.SetVisible("Button7", true);

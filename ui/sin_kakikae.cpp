@@ -110,7 +110,7 @@ QPlainTextEdit* CreateMemo(const ControlSpec& control, QWidget* parent) {
 
 }  // namespace
 
-TForm1::TForm1(Prompter& prompter, QWidget* parent) : QWidget(parent), playerHost_(this) {
+TForm1::TForm1(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(parent), playerHost_(this) {
   setObjectName("Form1");
   setWindowTitle(Q(kWindowCaption));
   setFont(DesignFont(12));
@@ -134,7 +134,7 @@ TForm1::TForm1(Prompter& prompter, QWidget* parent) : QWidget(parent), playerHos
   BindEvents();
   // After the open dialog, the panel follows whether a source is open.
   connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
-  Guarded([this] { InitialiseMainWindow(state_, *toolkit_); });
+  Guarded([this, mode] { InitialiseMainWindow(state_, *toolkit_, mode); });
   timer1_->start();
 }
 

@@ -10,6 +10,7 @@
 #include "core/EditorState.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
+#include "ui/StartUp.h"
 
 class QFileDialog;
 
@@ -25,7 +26,8 @@ class TForm1 : public QWidget {
   Q_OBJECT
  public:
   // Runs the start-up steps, the disclaimer included (through `prompter`), before it returns.
-  explicit TForm1(Prompter& prompter, QWidget* parent = nullptr);
+  explicit TForm1(Prompter& prompter, ModeRequest mode = ModeRequest::ByWorkingDirectory,
+                  QWidget* parent = nullptr);
   ~TForm1() override;
 
   EditorState& state() { return state_; }

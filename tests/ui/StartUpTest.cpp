@@ -42,6 +42,7 @@ struct ModeCase {
   std::vector<std::string> files;
   std::vector<std::string> directories;
   bool extended;
+  ModeRequest request = ModeRequest::ByWorkingDirectory;
 };
 
 class ExtendedModeTest : public InWorkingDirectory, public testing::WithParamInterface<ModeCase> {};
@@ -49,7 +50,7 @@ class ExtendedModeTest : public InWorkingDirectory, public testing::WithParamInt
 TEST_P(ExtendedModeTest, DecidesByFilesInTheWorkingDirectory) {
   for (const std::string& file : GetParam().files) Touch(file);
   for (const std::string& sub : GetParam().directories) std::filesystem::create_directory(dir.path() / sub);
-  InitialiseMainWindow(state, toolkit);
+  InitialiseMainWindow(state, toolkit, GetParam().request);
 
   EXPECT_EQ(state.ExtendedMode, GetParam().extended);
   if (GetParam().extended) {
@@ -73,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"second", {"Kolbrane7_sin_kakikae.exe"}, {}, true},
                     ModeCase{"directory", {}, {"Kolbrane7.exe"}, false},
                     ModeCase{"program", {"kolbrane7"}, {}, false},
-                    ModeCase{"caseDiffers", {"kolbrane7.exe"}, {}, false}),
+                    ModeCase{"caseDiffers", {"kolbrane7.exe"}, {}, false},
+                    ModeCase{"requested", {}, {}, true, ModeRequest::Extended},
+                    ModeCase{"requestedBesideADirectory", {}, {"Kolbrane7.exe"}, true, ModeRequest::Extended}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InWorkingDirectory, NumbersTheTableAndSetsTheInitialState) {

@@ -1,0 +1,56 @@
+#include "ui/StartOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace k7 {
+namespace {
+
+const QString kExtended = QStringLiteral("extended");
+const QString kProgram = QStringLiteral("kolbrane7");
+
+void DescribeOptions(QCommandLineParser& parser) {
+  parser.setApplicationDescription(
+      QStringLiteral("Cuts a long recording into wave files, or joins wave files into one.\n"
+                     "The usual Qt options (such as -platform NAME) are understood as well."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOption({kExtended, QStringLiteral("Starts in the extended mode (list files, raw and swapped writes,\n"
+                                              "writing over files), whatever the working directory holds.")});
+  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A wave file to open as the source."),
+                               QStringLiteral("[FILE]"));
+}
+
+}  // namespace
+
+std::optional<QString> AnswerWithoutDisplay(const QStringList& arguments) {
+  QCommandLineParser parser;
+  DescribeOptions(parser);
+  // "-platformtheme" or "-reverse" read as one word each: compacted, their letters would ask
+  // for the help or the version. Their unknown names are no error here.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.parse(arguments);
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    // With no application object yet the parser cannot name the program itself.
+    return parser.helpText().replace(QStringLiteral("<executable_name>"), kProgram);
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    return kProgram + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+  }
+  return std::nullopt;
+}
+
+std::optional<StartOptions> ReadStartOptions(const QStringList& arguments, QString& error) {
+  QCommandLineParser parser;
+  DescribeOptions(parser);
+  if (!parser.parse(arguments)) {
+    error = parser.errorText();
+    return std::nullopt;
+  }
+  StartOptions options;
+  if (parser.isSet(kExtended)) options.mode = ModeRequest::Extended;
+  options.source = parser.positionalArguments().value(0);
+  return options;
+}
+
+}  // namespace k7
