@@ -1,29 +1,51 @@
 #!/usr/bin/env bash
-# PackageTest.sh BUILD_DIR VERSION: builds the .deb from the build tree, then checks its contents
-# and what it installs into a scratch root: both programs (their --version), the desktop entry,
-# the metainfo, the icons, the manual pages and the bash completion.
+# PackageTest.sh SOURCE_DIR RELEASE_DIR VERSION [LAUNCHER]: builds the programs as a release tree
+# in RELEASE_DIR (configured once, rebuilt after), makes the .deb and checks it: lintian finds no
+# error and no warning; the control fields (dependencies, the Japanese font, the description's
+# width); the copyright file and the changelog; stripped and hardened programs; timestamps of
+# the release date; and what it installs into a scratch root: both programs (--version with no
+# display), the desktop entry with its action and window class, the metainfo, the icons, the
+# manual pages and the bash completion.
 set -euo pipefail
-build=$1
-version=$2
+source_dir=$1
+release=$2
+version=$3
+launcher=${4:-}
 id=org.kolbrane7.kolbrane7
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+if [[ ! -f $release/CMakeCache.txt ]]; then
+  cmake -S "$source_dir" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLBRANE7_TESTS=OFF \
+    ${launcher:+"-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"} >"$scratch/configure.log" 2>&1 ||
+    { cat "$scratch/configure.log"; fail "configuring the release tree"; }
+fi
+cmake --build "$release" -j2 >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "building the release tree"; }
+cpack --config "$release/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack"; }
 debs=("$scratch"/out/*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no single .deb"
 deb=${debs[0]}
 
+# Every tag is shown; errors and warnings fail.
+lintian --fail-on error,warning --display-info --pedantic --no-tag-display-limit "$deb" >"$scratch/lintian" 2>&1 ||
+  { cat "$scratch/lintian"; fail "lintian found errors or warnings"; }
+echo "lintian:"
+cat "$scratch/lintian"
+
 [[ $(dpkg-deb -f "$deb" Package) == kolbrane7 ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')  # the names, without versions
+depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')  # the first names, without versions
 # From the libraries the programs link (shlibdeps), and the ones Qt loads at run time.
 for package in libc6 libstdc++6 libqt6widgets6 libpulse0 libsndfile1 qt6-qpa-plugins qt6-translations-l10n; do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
+fonts="fonts-ipafont-gothic | fonts-japanese-gothic | fonts-noto-cjk"
+tr ',' '\n' <<<"$depends" | sed 's/^ *//' | grep -qxF "$fonts" || fail "Depends lacks '$fonts': $depends"
+long=$(dpkg-deb -f "$deb" Description | awk 'length($0) >= 80')
+[[ -z $long ]] || fail "description lines of 80 columns or more: $long"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 installed=(
@@ -36,6 +58,8 @@ installed=(
   ./usr/share/man/man1/kolbrane7.1.gz
   ./usr/share/man/man1/kolbrane7-cli.1.gz
   ./usr/share/bash-completion/completions/kolbrane7-cli
+  ./usr/share/doc/kolbrane7/copyright
+  ./usr/share/doc/kolbrane7/changelog.gz
 )
 for path in "${installed[@]}"; do
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
@@ -43,33 +67,106 @@ done
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
-[[ $("$root/usr/bin/kolbrane7-cli" --version) == "kolbrane7-cli $version" ]] || fail "kolbrane7-cli --version"
-[[ $(QT_QPA_PLATFORM=offscreen "$root/usr/bin/kolbrane7" --version) == "kolbrane7 $version" ]] ||
-  fail "kolbrane7 --version"
+doc=$root/usr/share/doc/kolbrane7
 
-desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop entry"
+# The machine-readable copyright names the licence and where Debian keeps its text.
+copyright=$doc/copyright
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+  fail "copyright is not machine-readable"
+grep -qx "License: GPL-3+" "$copyright" || fail "copyright names no GPL-3+ licence"
+grep -q "/usr/share/common-licenses/GPL-3" "$copyright" || fail "copyright does not point to the licence's text"
+
+# A Debian changelog whose newest entry is this version, compressed without a name or a time.
+[[ $(file -b "$doc/changelog.gz") == "gzip compressed data, max compression, from Unix"* ]] ||
+  fail "changelog.gz: $(file -b "$doc/changelog.gz")"
+[[ $(file -b "$doc/changelog.gz") != *"last modified"* ]] || fail "changelog.gz carries a timestamp"
+zcat "$doc/changelog.gz" >"$scratch/changelog"
+[[ $(dpkg-parsechangelog -l "$scratch/changelog" -S Version) == "$version" ]] ||
+  fail "changelog's newest entry is not $version"
+released=$(dpkg-parsechangelog -l "$scratch/changelog" -S Timestamp)
+
+# Every file of the package is dated at the release.
+dates=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 " " $5 }' | sort -u)
+[[ $dates == "$(date -u -d "@$released" '+%Y-%m-%d %H:%M:%S')" ]] || fail "timestamps are not the release's: $dates"
+
+# Stripped programs with every hardening feature.
+for program in kolbrane7 kolbrane7-cli; do
+  elf=$root/usr/bin/$program
+  [[ $(file -b "$elf") == ELF*", stripped" ]] || fail "$program is not stripped: $(file -b "$elf")"
+  hardening-check "$elf" >"$scratch/hardening" 2>&1 || { cat "$scratch/hardening"; fail "$program hardening"; }
+  readelf -d "$elf" | grep -q "FLAGS.*BIND_NOW" || fail "$program is not linked with bindnow"
+  readelf -lW "$elf" | grep -q "GNU_RELRO" || fail "$program has no relro segment"
+done
+
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+[[ $("${no_display[@]}" "$root/usr/bin/kolbrane7-cli" --version) == "kolbrane7-cli $version" ]] ||
+  fail "kolbrane7-cli --version"
+[[ $("${no_display[@]}" "$root/usr/bin/kolbrane7" --version) == "kolbrane7 $version" ]] || fail "kolbrane7 --version"
+
+desktop=$root/usr/share/applications/$id.desktop
+desktop-file-validate "$desktop" || fail "desktop entry"
+grep -qx "Actions=extended;" "$desktop" || fail "the desktop entry lists no extended action"
+action=$(sed -n '/^\[Desktop Action extended\]$/,/^\[/p' "$desktop")
+for line in "Name=Start in extended mode" "Name[ja]=拡張モードで起動" "Exec=kolbrane7 --extended %f"; do
+  grep -qxF "$line" <<<"$action" || fail "the extended action lacks '$line'"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+  fail "metainfo names no project licence"
 [[ $(file -b "$root/usr/share/icons/hicolor/256x256/apps/$id.png") == "PNG image data, 256 x 256,"* ]] ||
   fail "the PNG icon is not 256 px"
 
+# The window's class on a real X server is the one the desktop entry names.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[[ -n $wm_class ]] || fail "the desktop entry names no StartupWMClass"
+class=$(PULSE_SERVER=unix:/nonexistent/k7-no-server xvfb-run -a bash -c '
+  cd "$2" && QT_QPA_PLATFORM=xcb "$1" --extended & program=$!
+  for _ in $(seq 300); do
+    line=$(xwininfo -root -children 2>/dev/null | grep -m1 "Kolbrane7") && break
+    sleep 0.1
+  done
+  kill "$program"; wait "$program" 2>/dev/null
+  sed -n "s/.*(\"\([^\"]*\)\" \"\([^\"]*\)\").*/\2/p" <<<"$line"' _ "$root/usr/bin/kolbrane7" "$scratch")
+[[ $class == "$wm_class" ]] || fail "the window's class '$class' is not StartupWMClass '$wm_class'"
+
 for page in kolbrane7 kolbrane7-cli; do
   file="$root/usr/share/man/man1/$page.1.gz"
-  warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || fail "$page(1): $warnings"
+  # Read in a UTF-8 locale and where Japanese cannot be shown alike, without a warning.
+  for locale in C.UTF-8 C; do
+    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "$page(1) under LC_ALL=$locale: $warnings"
+  done
   zcat "$file" | grep -q "Kolbrane7 $version" || fail "$page(1) does not carry version $version"
+  zcat "$file" | grep -q "^\.TH [^ ]* 1 \"$(date -u -d "@$released" +%F)\"" || fail "$page(1) is not dated at the release"
 done
+# The window's captions with their meanings in English, readable with no Japanese at all.
+plain=$(LC_ALL=C MANWIDTH=80 man -l "$root/usr/share/man/man1/kolbrane7.1.gz" 2>/dev/null)
+for meaning in '"open the file to split"' '"split and write"' '"mark the start point"' '"Start in extended mode"'; do
+  grep -qF "$meaning" <<<"$plain" || fail "kolbrane7(1) under LC_ALL=C lacks $meaning"
+done
+zcat "$root/usr/share/man/man1/kolbrane7-cli.1.gz" | grep -A3 "^\.B kolbrane7-cli marks" |
+  grep -q -- 'labels.*cue' || fail "kolbrane7-cli(1) does not list marks --labels and --cue"
 
-# What bash offers after the words given, with the installed completion loaded.
+# What bash offers after the words given, with the installed completion loaded, in a directory
+# of one file of each kind.
+touch "$scratch/take.wav" "$scratch/marks.txt" "$scratch/sheet.cue"
 complete_words() {
-  bash -c 'source /usr/share/bash-completion/bash_completion
+  (cd "$scratch" && bash -c 'source /usr/share/bash-completion/bash_completion
            source "$1"; shift
            COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-           _kolbrane7_cli; echo "${COMPREPLY[*]}"' _ "$root/usr/share/bash-completion/completions/kolbrane7-cli" "$@"
+           _kolbrane7_cli; echo "${COMPREPLY[*]}"' _ "$root/usr/share/bash-completion/completions/kolbrane7-cli" "$@")
 }
-[[ $(complete_words kolbrane7-cli "") == "info split join detect marks --help --version" ]] ||
-  fail "commands: $(complete_words kolbrane7-cli "")"
-[[ $(complete_words kolbrane7-cli split --l) == "--list --labels" ]] || fail "split options"
-[[ $(complete_words kolbrane7-cli detect --min) == "--min-silence --min-length" ]] || fail "detect options"
-[[ $(complete_words kolbrane7-cli marks --to "") == "labels cue list" ]] || fail "marks formats"
-[[ $(complete_words kolbrane7-cli marks --) == "--to --list --labels --cue --help" ]] || fail "marks options"
+expect_completion() {
+  local expected=$1; shift
+  [[ $(complete_words "$@") == "$expected" ]] || fail "completing '$*': '$(complete_words "$@")', not '$expected'"
+}
+expect_completion "info split join detect marks demo --help --version" kolbrane7-cli ""
+expect_completion "--list --labels" kolbrane7-cli split --l
+expect_completion "--min-silence --min-length" kolbrane7-cli detect --min
+expect_completion "labels cue list" kolbrane7-cli marks --to ""
+expect_completion "--to --list --labels --cue --help" kolbrane7-cli marks --
+expect_completion "sheet.cue" kolbrane7-cli split --cue ""
+expect_completion "marks.txt" kolbrane7-cli marks --labels ""
+expect_completion "marks.txt" kolbrane7-cli split --list ""
+expect_completion "take.wav" kolbrane7-cli split ""
 echo "package $(basename "$deb") checked"
