@@ -1,7 +1,5 @@
 #include "app/DemoCommand.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstring>
 #include <string>
@@ -88,11 +86,6 @@ bool WriteDemoWave(CliToolkit& toolkit, const std::string& path, bool overwrite)
   return false;
 }
 
-bool PathTaken(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
 }  // namespace
 
 int DemoCommand(int argc, char** argv) {
@@ -107,7 +100,7 @@ int DemoCommand(int argc, char** argv) {
   toolkit.openFileName = operands->front();
   const std::string listPath = ListFilePath(toolkit);
   // Neither file is written when either would be refused.
-  if (!overwrite && (PathTaken(toolkit.openFileName) || PathTaken(listPath))) {
+  if (!overwrite && (toolkit.FileExists(toolkit.openFileName) || toolkit.FileExists(listPath))) {
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
     return 1;
   }

@@ -24,9 +24,9 @@ struct Sound {
 // Silences of two seconds between the sounds: longer than the 1.5 s that cuts a detection.
 constexpr Sound kSounds[] = {
     {Kind::Tone, 1000, 3000, 440.0, -0.4, "tone_440Hz"},
-    {Kind::Voice, 5000, 8200, 120.0, 0.0, "voice_low"},
+    {Kind::Voice, 5000, 8120, 120.0, 0.0, "voice_low"},
     {Kind::Tone, 10200, 12200, 660.0, 0.4, "tone_660Hz"},
-    {Kind::Voice, 14200, 17400, 210.0, 0.0, "voice_high"},
+    {Kind::Voice, 14200, 17320, 210.0, 0.0, "voice_high"},
     {Kind::Chime, 19400, 21400, 880.0, 0.0, "chime"},
 };
 constexpr std::int32_t kLengthMs = 22400;

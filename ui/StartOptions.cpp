@@ -15,8 +15,9 @@ void DescribeOptions(QCommandLineParser& parser) {
                      "The usual Qt options (such as -platform NAME) are understood as well."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addOption({kExtended, QStringLiteral("Starts in the extended mode (list files, raw and swapped writes,\n"
-                                              "writing over files), whatever the working directory holds.")});
+  parser.addOption({kExtended, QStringLiteral("Starts in the extended mode (list files, raw and swapped "
+                                              "writes, writing over files), whatever the working "
+                                              "directory holds.")});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A wave file to open as the source."),
                                QStringLiteral("[FILE]"));
 }
@@ -31,8 +32,10 @@ std::optional<QString> AnswerWithoutDisplay(const QStringList& arguments) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.parse(arguments);
   if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-    // With no application object yet the parser cannot name the program itself.
-    return parser.helpText().replace(QStringLiteral("<executable_name>"), kProgram);
+    // The usage line names the program as installed: with no application object yet, the
+    // parser itself could not.
+    QString text = parser.helpText();
+    return text.replace(0, text.indexOf(QStringLiteral(" [options]")), QStringLiteral("Usage: ") + kProgram);
   }
   if (parser.isSet(QStringLiteral("version"))) {
     return kProgram + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');

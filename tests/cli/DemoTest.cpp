@@ -19,8 +19,8 @@ struct Row {
   std::string title;
 };
 
-const std::vector<Row> kRows = {{750, 3250, "tone_440Hz"},   {4750, 8450, "voice_low"},   {9950, 12450, "tone_660Hz"},
-                                {13950, 17650, "voice_high"}, {19150, 21650, "chime"}};
+const std::vector<Row> kRows = {{750, 3250, "tone_440Hz"},   {4750, 8370, "voice_low"},   {9950, 12450, "tone_660Hz"},
+                                {13950, 17570, "voice_high"}, {19150, 21650, "chime"}};
 constexpr int kFrameBytes = 4;  // 16-bit stereo
 
 class DemoTest : public testing::Test {
@@ -72,7 +72,8 @@ TEST_F(DemoTest, WritesASourceSoxReadsAndAListFileThatSplitsIntoFiveSounds) {
 
   ASSERT_EQ(Run("split demo.wav"), 0) << err;
   for (const Row& row : kRows) {
-    const std::uintmax_t frames = static_cast<std::uintmax_t>(row.endMs - row.startMs) * 44100 / 1000;
+    // Each edge becomes a frame on its own, truncated.
+    const std::uintmax_t frames = static_cast<std::uintmax_t>(row.endMs * 44100 / 1000 - row.startMs * 44100 / 1000);
     EXPECT_EQ(std::filesystem::file_size(dir.File(row.title + ".wav")), 44 + frames * kFrameBytes) << row.title;
   }
 }
@@ -89,7 +90,7 @@ TEST_F(DemoTest, DetectFindsTheSoundsTheListFileHolds) {
     found.push_back({start, end, title});
   }
   ASSERT_EQ(found.size(), kRows.size()) << out;
-  // The sounds fade in and out, and a voice's last syllable ends before its stretch does.
+  // The sounds fade in and out: a detection may place an edge a little inside the fade.
   constexpr int kToleranceMs = 120;
   for (std::size_t i = 0; i < kRows.size(); ++i) {
     EXPECT_NEAR(found[i].startMs, kRows[i].startMs, kToleranceMs) << kRows[i].title;

@@ -12,7 +12,7 @@
 namespace k7 {
 namespace {
 
-QStringList Words(std::initializer_list<const char*> words) {
+QStringList Words(const std::vector<const char*>& words) {
   QStringList list{QStringLiteral("kolbrane7")};
   for (const char* word : words) list << QString::fromUtf8(word);
   return list;
@@ -22,7 +22,7 @@ enum class Answer { None, Help, Version };
 
 struct AnswerCase {
   const char* name;
-  std::initializer_list<const char*> words;
+  std::vector<const char*> words;
   Answer answer;
 };
 
