@@ -21,7 +21,8 @@ struct Sound {
   const char* title;
 };
 
-// Silences of two seconds between the sounds: longer than the 1.5 s that cuts a detection.
+// Silences of two seconds or a little more between the sounds: longer than the 1.5 s that cuts
+// a detection.
 constexpr Sound kSounds[] = {
     {Kind::Tone, 1000, 3000, 440.0, -0.4, "tone_440Hz"},
     {Kind::Voice, 5000, 8120, 120.0, 0.0, "voice_low"},

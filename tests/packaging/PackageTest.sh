@@ -29,7 +29,7 @@ debs=("$scratch"/out/*.deb)
 deb=${debs[0]}
 
 # Every tag is shown; errors and warnings fail.
-lintian --fail-on error,warning --display-info --pedantic --no-tag-display-limit "$deb" >"$scratch/lintian" 2>&1 ||
+lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
   { cat "$scratch/lintian"; fail "lintian found errors or warnings"; }
 echo "lintian:"
 cat "$scratch/lintian"
@@ -89,11 +89,13 @@ released=$(dpkg-parsechangelog -l "$scratch/changelog" -S Timestamp)
 dates=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 " " $5 }' | sort -u)
 [[ $dates == "$(date -u -d "@$released" '+%Y-%m-%d %H:%M:%S')" ]] || fail "timestamps are not the release's: $dates"
 
-# Stripped programs with every hardening feature.
+# Stripped programs with the hardening dpkg-buildflags gives: PIE, stack protector, fortify,
+# relro and bindnow (control-flow protection is not among Debian 12's flags for amd64).
 for program in kolbrane7 kolbrane7-cli; do
   elf=$root/usr/bin/$program
   [[ $(file -b "$elf") == ELF*", stripped" ]] || fail "$program is not stripped: $(file -b "$elf")"
-  hardening-check "$elf" >"$scratch/hardening" 2>&1 || { cat "$scratch/hardening"; fail "$program hardening"; }
+  hardening-check --nocfprotection "$elf" >"$scratch/hardening" 2>&1 ||
+    { cat "$scratch/hardening"; fail "$program hardening"; }
   readelf -d "$elf" | grep -q "FLAGS.*BIND_NOW" || fail "$program is not linked with bindnow"
   readelf -lW "$elf" | grep -q "GNU_RELRO" || fail "$program has no relro segment"
 done
@@ -120,7 +122,7 @@ grep -q "<project_license>GPL-3.0-or-later</project_license>" "$root/usr/share/m
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [[ -n $wm_class ]] || fail "the desktop entry names no StartupWMClass"
 class=$(PULSE_SERVER=unix:/nonexistent/k7-no-server xvfb-run -a bash -c '
-  cd "$2" && QT_QPA_PLATFORM=xcb "$1" --extended & program=$!
+  cd "$2" && QT_QPA_PLATFORM=xcb "$1" --extended 2>window.log & program=$!
   for _ in $(seq 300); do
     line=$(xwininfo -root -children 2>/dev/null | grep -m1 "Kolbrane7") && break
     sleep 0.1
@@ -128,6 +130,7 @@ class=$(PULSE_SERVER=unix:/nonexistent/k7-no-server xvfb-run -a bash -c '
   kill "$program"; wait "$program" 2>/dev/null
   sed -n "s/.*(\"\([^\"]*\)\" \"\([^\"]*\)\").*/\2/p" <<<"$line"' _ "$root/usr/bin/kolbrane7" "$scratch")
 [[ $class == "$wm_class" ]] || fail "the window's class '$class' is not StartupWMClass '$wm_class'"
+echo "the window's class: $class"
 
 for page in kolbrane7 kolbrane7-cli; do
   file="$root/usr/share/man/man1/$page.1.gz"
@@ -140,7 +143,7 @@ for page in kolbrane7 kolbrane7-cli; do
   zcat "$file" | grep -q "^\.TH [^ ]* 1 \"$(date -u -d "@$released" +%F)\"" || fail "$page(1) is not dated at the release"
 done
 # The window's captions with their meanings in English, readable with no Japanese at all.
-plain=$(LC_ALL=C MANWIDTH=80 man -l "$root/usr/share/man/man1/kolbrane7.1.gz" 2>/dev/null)
+plain=$(LC_ALL=C MANWIDTH=80 man -l "$root/usr/share/man/man1/kolbrane7.1.gz" 2>/dev/null | tr -s ' \n' '  ')
 for meaning in '"open the file to split"' '"split and write"' '"mark the start point"' '"Start in extended mode"'; do
   grep -qF "$meaning" <<<"$plain" || fail "kolbrane7(1) under LC_ALL=C lacks $meaning"
 done
@@ -149,9 +152,11 @@ zcat "$root/usr/share/man/man1/kolbrane7-cli.1.gz" | grep -A3 "^\.B kolbrane7-cl
 
 # What bash offers after the words given, with the installed completion loaded, in a directory
 # of one file of each kind.
-touch "$scratch/take.wav" "$scratch/marks.txt" "$scratch/sheet.cue"
+files=$scratch/files
+mkdir "$files"
+touch "$files/take.wav" "$files/marks.txt" "$files/sheet.cue"
 complete_words() {
-  (cd "$scratch" && bash -c 'source /usr/share/bash-completion/bash_completion
+  (cd "$files" && bash -c 'source /usr/share/bash-completion/bash_completion
            source "$1"; shift
            COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
            _kolbrane7_cli; echo "${COMPREPLY[*]}"' _ "$root/usr/share/bash-completion/completions/kolbrane7-cli" "$@")
