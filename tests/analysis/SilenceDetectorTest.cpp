@@ -222,7 +222,7 @@ struct TracksCase {
 
 // Sounds 0-1000, 2500-3500, 6500-7500 and 9500-10500 ms: silences of 1.5, 3 and 2 s.
 TEST(SilenceDetector, TrackCountCutsAtTheLongestSilencesTheMinimumSegmentAllows) {
-  const std::vector<Run> runs = {{100, kLoud}, {150, kSilent}, {100, kLoud}, {300, kSilent},
+  const std::vector<k7::Run> runs = {{100, kLoud}, {150, kSilent}, {100, kLoud}, {300, kSilent},
                                  {100, kLoud}, {200, kSilent}, {100, kLoud}};
   for (const TracksCase& c : {TracksCase{3, 1000, {{0, 3500}, {6500, 7500}, {9500, 10500}}},
                               TracksCase{2, 1000, {{0, 3500}, {6500, 10500}}},
