@@ -73,21 +73,20 @@ void ExpectTracksFound(const Material& material, const Found& found, std::size_t
   EXPECT_LE(found.sounds.size(), tracks.size() + falseCuts);
 }
 
-// Both edges of every track found within `toleranceMs`; prints the largest miss.
-void ExpectEdges(const Material& material, const Found& found, std::int64_t toleranceMs) {
+// The largest distance from a track's true start or end to the nearest sound's, printed.
+std::int64_t WorstEdgeMiss(const Material& material, const Found& found) {
   std::int64_t worst = 0;
-  for (std::size_t k = 0; k < material.tracks.size(); ++k) {
+  for (const Material::Track& track : material.tracks) {
     std::int64_t startMiss = std::numeric_limits<std::int64_t>::max();
     std::int64_t endMiss = std::numeric_limits<std::int64_t>::max();
     for (const FrameSpan& sound : found.sounds) {
-      startMiss = std::min(startMiss, std::abs(sound.Start - material.tracks[k].startMs));
-      endMiss = std::min(endMiss, std::abs(sound.End - material.tracks[k].endMs));
+      startMiss = std::min(startMiss, std::abs(sound.Start - track.startMs));
+      endMiss = std::min(endMiss, std::abs(sound.End - track.endMs));
     }
-    EXPECT_LE(startMiss, toleranceMs) << "start of track " << k;
-    EXPECT_LE(endMiss, toleranceMs) << "end of track " << k;
     worst = std::max({worst, startMiss, endMiss});
   }
-  std::printf("  edges within %lld ms\n", static_cast<long long>(worst));
+  std::printf("  edges within %lld ms of the truth\n", static_cast<long long>(worst));
+  return worst;
 }
 
 class RecordingSilence : public testing::Test {
@@ -168,7 +167,7 @@ TEST_F(RecordingSilence, SpeechUnderNoiseAndHumWithDefaults) {
     noise.add(material);
     const Found found = Detect(material, SilenceParameters{}, Path("speech.wav"));
     ExpectTracksFound(material, found, 1);
-    ExpectEdges(material, found, kSpeechEdgeMs);
+    EXPECT_LE(WorstEdgeMiss(material, found), kSpeechEdgeMs);
   }
 }
 
@@ -183,6 +182,7 @@ TEST_F(RecordingSilence, ShortSpokenTitleSurvivesAsItsOwnSegment) {
 }
 
 TEST_F(RecordingSilence, MusicLikeSidesWithDefaultsAndWithTheTrackCount) {
+  const Material side = MusicSide();
   for (const NoiseCase& noise :
        {NoiseCase{"tape hiss at -52 dB", [](Material& m) { m.AddWhiteNoise(-52, 31); }},
         NoiseCase{"record crackle", [](Material& m) {
@@ -192,10 +192,11 @@ TEST_F(RecordingSilence, MusicLikeSidesWithDefaultsAndWithTheTrackCount) {
         NoiseCase{"a clean digital source", [](Material&) {}}}) {
     SCOPED_TRACE(noise.name);
     std::printf("music-like side, %s\n", noise.name);
-    Material material = MusicSide();
+    Material material = side;
     noise.add(material);
     const Found found = Detect(material, SilenceParameters{}, Path("side.wav"));
     ExpectTracksFound(material, found, 1);
+    WorstEdgeMiss(material, found);  // fades sink into the noise: measured, not held to speech's 50 ms
 
     SilenceParameters byCount;
     byCount.Tracks = static_cast<std::int32_t>(material.tracks.size());
@@ -203,6 +204,18 @@ TEST_F(RecordingSilence, MusicLikeSidesWithDefaultsAndWithTheTrackCount) {
     ExpectTracksFound(material, counted, 0);
     EXPECT_EQ(counted.sounds.size(), material.tracks.size());
   }
+}
+
+// No silence before or after the sound, only the gaps between two tracks, under loud noise.
+TEST_F(RecordingSilence, SpeechWithAlmostNoSilence) {
+  Material material;
+  material.AppendTrack((*spoken_)[1]);
+  material.AppendSilence(1700);
+  material.AppendTrack((*spoken_)[2]);
+  material.AddPinkNoise(-40, 51);
+  const Found found = Detect(material, SilenceParameters{}, Path("tight.wav"));
+  ExpectTracksFound(material, found, 0);
+  EXPECT_LE(WorstEdgeMiss(material, found), kSpeechEdgeMs);
 }
 
 // Pauses of 0.3 to 3 s inside the topics, breaks of 6 to 10 s between them, in room tone: a
@@ -231,7 +244,7 @@ TEST_F(RecordingSilence, LectureTopicsWithALongerMinimumSilence) {
   parameters.MinSilenceMs = 5000;
   const Found found = Detect(material, parameters, Path("lecture.wav"));
   ExpectTracksFound(material, found, 0);
-  ExpectEdges(material, found, kSpeechEdgeMs);
+  EXPECT_LE(WorstEdgeMiss(material, found), kSpeechEdgeMs);
 }
 
 }  // namespace
