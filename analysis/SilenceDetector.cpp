@@ -217,8 +217,8 @@ SilenceReport SilenceDetector::Finish(std::int64_t frameCount) {
     report.ThresholdDb = *parameters_.ThresholdDb;
   } else {
     // Rounded as it is shown, so that typing the shown value gives the same cuts.
-    const double automatic = std::max(report.FloorDb.value_or(kLowestAutoThresholdDb) + kAutoThresholdMarginDb,
-                                      kLowestAutoThresholdDb);
+    const double automatic = std::clamp(report.FloorDb.value_or(kLowestAutoThresholdDb) + kAutoThresholdMarginDb,
+                                        kLowestAutoThresholdDb, kHighestAutoThresholdDb);
     report.ThresholdDb = std::round(automatic * 10) / 10;
   }
 

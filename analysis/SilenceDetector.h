@@ -34,10 +34,12 @@ struct SilenceParameters {
   std::int32_t Tracks = 0;  // above 0: cut into this many tracks at the longest silences
 };
 
-// The automatic threshold stands this far above the measured floor, and never below the
-// lowest level (a floor of digital silence).
+// The automatic threshold stands this far above the measured floor, never below the lowest
+// level (a floor of digital silence) nor above the highest (a recording without any silence,
+// whose quietest stretch is no noise floor: it then stays one sound).
 inline constexpr double kAutoThresholdMarginDb = 6.0;
 inline constexpr double kLowestAutoThresholdDb = -80.0;
+inline constexpr double kHighestAutoThresholdDb = -20.0;
 // A burst loud for no longer than this inside a silence is a click.
 inline constexpr std::int32_t kClickMs = 50;
 

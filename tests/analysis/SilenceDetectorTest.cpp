@@ -212,6 +212,11 @@ TEST(SilenceDetector, AutomaticThresholdFollowsTheNoiseFloor) {
   const SilenceReport digital = Detect({{100, kSilent}, {200, -70}, {200, kSilent}}, parameters);
   EXPECT_DOUBLE_EQ(digital.ThresholdDb, kLowestAutoThresholdDb);
   EXPECT_EQ(SegmentsOf(digital), (std::vector<FrameSpan>{{1000, 3000}}));
+
+  // No silence at all: the quietest stretch is no floor, and the whole recording is one sound.
+  const SilenceReport loud = Detect({{300, -3}, {200, -12}, {300, -3}}, parameters);
+  EXPECT_DOUBLE_EQ(loud.ThresholdDb, kHighestAutoThresholdDb);
+  EXPECT_EQ(SegmentsOf(loud), (std::vector<FrameSpan>{{0, 8000}}));
 }
 
 struct TracksCase {
