@@ -2,13 +2,20 @@
 // Finding the sounds of a recording between its silences, from the block peaks alone, so that
 // each sound can be proposed as a segment of the split.
 //
-// A block is silent when the peak of every channel stays below the threshold. A run of silent
-// blocks shorter than the minimum silence does not cut: the sounds on both sides are one sound.
-// A sound shorter than the minimum segment that stands alone between such silences (or the
-// file's ends) is dropped and reported. Each kept sound becomes a segment widened by the padding
+// A block is silent when the peak of every channel stays below the threshold; unless one is
+// given, the threshold is a margin above the recording's noise floor, measured as the loudest
+// block of its quietest quarter second. Loud blocks closer together than a fifth of a second
+// form a burst; a burst loud for no more than a click (50 ms) is counted as silence, so that
+// crackle and pops never break a silence. A silence shorter than the minimum silence does not
+// cut: the bursts on both sides are one sound. A sound shorter than the minimum segment joins
+// the nearer sound beside it, through the silence between them; only one far from any other
+// (both silences beside it at least twice the minimum silence) is dropped and reported. Asked
+// for a number of tracks instead, the detection cuts at the longest silences that leave every
+// track at least the minimum segment long. Each sound becomes a segment widened by the padding
 // on both sides, never past the middle of the silence beside it nor past the file's ends; the
 // silence before the first sound and after the last one belongs to no segment.
-// Memory grows with the number of sounds found, never with the length of the recording.
+// The floor needs the whole recording first, so one level per block is kept: 400 bytes for
+// each second of sound.
 
 #include <cstdint>
 #include <optional>
@@ -20,11 +27,21 @@
 namespace k7 {
 
 struct SilenceParameters {
-  double ThresholdDb = -48.0;   // dBFS of the peak; a block at or above it is sound
+  std::optional<double> ThresholdDb;  // dBFS of the peak, a block at or above it is sound; nothing: auto
   std::int32_t MinSilenceMs = 1500;
-  std::int32_t MinSegmentMs = 1000;
+  std::int32_t MinSegmentMs = 300;
   std::int32_t PadMs = 250;
+  std::int32_t Tracks = 0;  // above 0: cut into this many tracks at the longest silences
 };
+
+// The automatic threshold stands this far above the measured floor, never below the lowest
+// level (a floor of digital silence) nor above the highest (a recording without any silence,
+// whose quietest stretch is no noise floor: it then stays one sound).
+inline constexpr double kAutoThresholdMarginDb = 6.0;
+inline constexpr double kLowestAutoThresholdDb = -80.0;
+inline constexpr double kHighestAutoThresholdDb = -20.0;
+// A burst loud for no longer than this inside a silence is a click.
+inline constexpr std::int32_t kClickMs = 50;
 
 // A range of frames; End is the frame just after the last one.
 struct FrameSpan {
@@ -40,9 +57,12 @@ struct ProposedSegment {
 
 struct SilenceReport {
   std::vector<ProposedSegment> Segments;
-  std::vector<FrameSpan> Dropped;  // sounds shorter than the minimum segment, standing alone
-  // Levels of the loudest channel of the quietest and the loudest block, in dBFS (−infinity for
-  // digital silence); nothing when there were no frames.
+  std::vector<FrameSpan> Dropped;  // sounds shorter than the minimum segment, far from any other
+  std::int64_t ClicksIgnored = 0;
+  double ThresholdDb = 0;  // the threshold used, given or automatic
+  // Levels of the loudest channel in dBFS (−infinity for digital silence): the noise floor and
+  // the quietest and loudest block; nothing when there were no frames.
+  std::optional<double> FloorDb;
   std::optional<double> QuietestDb;
   std::optional<double> LoudestDb;
   std::int64_t LongestSilenceFrames = 0;  // any silent run, the leading and trailing ones too
@@ -67,26 +87,11 @@ class SilenceDetector {
   SilenceReport Finish(std::int64_t frameCount);
 
  private:
-  void FeedBlock(std::span<const SamplePeak> channels);
-  void EndSound();  // the current sound is over: kept or dropped
-  void Place(const FrameSpan& sound, std::int64_t endLimit);
-
+  const SilenceParameters parameters_;
+  const std::uint32_t sampleRate_;
   const std::int64_t framesPerBlock_;
   const int channels_;
-  std::int64_t thresholdMagnitude_;
-  std::int64_t minSilenceFrames_;
-  std::int64_t minSegmentFrames_;
-  std::int64_t padFrames_;
-
-  std::int64_t blocks_ = 0;
-  std::optional<FrameSpan> sound_;         // the sound being followed, its end so far
-  std::optional<FrameSpan> kept_;          // the last kept sound, waiting for the silence after it
-  std::int64_t keptStartLimit_ = 0;        // its padding reaches back no further
-  std::int64_t quietestMagnitude_ = -1;
-  std::int64_t loudestMagnitude_ = -1;
-  std::int64_t silentRunStart_ = 0;        // end of the last loud block
-  std::int64_t longestSilence_ = 0;
-  SilenceReport report_;
+  std::vector<std::uint32_t> levels_;  // per block, the largest magnitude of any channel
 };
 
 // The whole detection over peaks held in memory: `peaks` holds `channels` entries per block.

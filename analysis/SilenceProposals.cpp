@@ -1,11 +1,13 @@
 #include "analysis/SilenceProposals.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "core/EditorState.h"
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
 #include "segments/Marking.h"
@@ -13,22 +15,83 @@
 namespace k7 {
 namespace {
 
+constexpr double kNoLevel = -std::numeric_limits<double>::infinity();
+// One segment this much of the file, with the floor this close under the threshold, is suspect.
+constexpr double kNearlyAll = 0.9;
+constexpr double kFloorNearDb = 10.0;
+
 std::string MsRange(const FrameSpan& span, std::uint32_t sampleRate) {
   return std::to_string(FrameToMsDown(span.Start, sampleRate)) + " - " +
          std::to_string(FrameToMsUp(span.End, sampleRate)) + " ms";
 }
-
-constexpr double kNoLevel = -std::numeric_limits<double>::infinity();
 
 std::string LevelsText(const SilenceReport& report, std::uint32_t sampleRate) {
   return "levels " + DbText(report.QuietestDb.value_or(kNoLevel)) + " to " + DbText(report.LoudestDb.value_or(kNoLevel)) +
          " dB, longest silence " + std::to_string(FrameToMsDown(report.LongestSilenceFrames, sampleRate)) + " ms";
 }
 
+std::string ParametersLine(const SilenceParameters& parameters, const SilenceReport& report) {
+  std::string line = "threshold " + FormatFloat(report.ThresholdDb) + " dB (" +
+                     (parameters.ThresholdDb ? "" : "auto, ") + "noise floor " +
+                     DbText(report.FloorDb.value_or(kNoLevel)) + " dB), min silence " +
+                     std::to_string(parameters.MinSilenceMs) + " ms, min segment " +
+                     std::to_string(parameters.MinSegmentMs) + " ms, pad " + std::to_string(parameters.PadMs) + " ms";
+  if (parameters.Tracks > 0) line += ", tracks " + std::to_string(parameters.Tracks);
+  return line;
+}
+
+// "01", "02", ...: numbers from 1, as wide as the count and at least two digits, so that the
+// written files sort in order.
+std::string TrackTitle(int index, int count) {
+  const std::size_t width = std::max<std::size_t>(2, std::to_string(count).size());
+  const std::string number = std::to_string(index + 1);
+  return std::string(width - std::min(width, number.size()), '0') + number;
+}
+
+std::string SummaryLine(const SilenceParameters& parameters, const SilenceReport& report, std::uint32_t sampleRate) {
+  const std::size_t count = report.Segments.size();
+  if (count == 0) return NothingFoundLine(parameters, report, sampleRate);
+  if (OneSegmentAtTheFloor(parameters, report)) {
+    const FrameSpan& only = report.Segments.front().Segment;
+    const auto percent = static_cast<long long>(100.0 * static_cast<double>(only.End - only.Start) /
+                                                static_cast<double>(report.FrameCount));
+    return "no cut found: one segment covers " + std::to_string(percent) + "% of the file, and the noise floor of " +
+           DbText(*report.FloorDb) + " dB lies within " + FormatFloat(kFloorNearDb) + " dB of the threshold of " +
+           FormatFloat(report.ThresholdDb) +
+           " dB, so noise may hide the silences; a higher threshold, or the automatic one, may find them; " +
+           LevelsText(report, sampleRate);
+  }
+  std::string line = std::to_string(count) + " segments, " + std::to_string(report.Dropped.size()) +
+                     " short sounds dropped; " + LevelsText(report, sampleRate);
+  if (parameters.Tracks > 0 && static_cast<std::int64_t>(count) < parameters.Tracks) {
+    line = "only " + std::to_string(count - 1) + " silences found for " + std::to_string(parameters.Tracks) +
+           " tracks: " + line;
+  }
+  return line;
+}
+
 }  // namespace
 
+std::optional<double> ParseThreshold(std::string_view text) {
+  std::string word;
+  for (const char c : text) {
+    if (c != ' ') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (word == "auto") return std::nullopt;
+  return StrToFloat(text);
+}
+
+std::optional<std::string> SilenceParametersProblem(const SilenceParameters& parameters) {
+  if (parameters.ThresholdDb && !std::isfinite(*parameters.ThresholdDb)) {
+    return "the threshold must be auto or a finite level in dB";
+  }
+  if (parameters.MinSilenceMs <= 0) return "the minimum silence must be at least 1 ms";
+  if (parameters.Tracks < 0) return "the number of tracks must not be negative";
+  return std::nullopt;
+}
+
 std::string DbText(double db) {
-  if (std::isinf(db)) return "-inf";
+  if (std::isinf(db)) return db < 0 ? "-inf" : "inf";
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", db);
   return text;
@@ -43,47 +106,66 @@ bool TableHoldsRows(const Toolkit& toolkit) {
   return false;
 }
 
+bool OneSegmentAtTheFloor(const SilenceParameters& parameters, const SilenceReport& report) {
+  if (parameters.Tracks > 0 || report.Segments.size() != 1 || !report.FloorDb || std::isinf(*report.FloorDb)) {
+    return false;
+  }
+  const FrameSpan& only = report.Segments.front().Segment;
+  return static_cast<double>(only.End - only.Start) >= kNearlyAll * static_cast<double>(report.FrameCount) &&
+         report.ThresholdDb - *report.FloorDb < kFloorNearDb;
+}
+
 int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
                      const SilenceReport& report, std::uint32_t sampleRate) {
-  ClearSegmentTable(state, toolkit);
   Log(toolkit, "+Find silence");
-  Log(toolkit, "threshold " + FormatFloat(parameters.ThresholdDb) + " dB, min silence " +
-                   std::to_string(parameters.MinSilenceMs) + " ms, min segment " +
-                   std::to_string(parameters.MinSegmentMs) + " ms, pad " + std::to_string(parameters.PadMs) + " ms");
-  for (const FrameSpan& dropped : report.Dropped) {
-    Log(toolkit, "dropped " + MsRange(dropped, sampleRate) + ": shorter than the minimum segment");
+  Log(toolkit, ParametersLine(parameters, report));
+  const int count = static_cast<int>(std::min<std::size_t>(report.Segments.size(), std::numeric_limits<int>::max()));
+  if (count > toolkit.RowCount()) {
+    ShowError(toolkit, FillPattern(msg::kSilenceTooMany, std::to_string(count)), msg::kErrorTitle);
+    return 0;
   }
-  const int rows = static_cast<int>(std::min<std::size_t>(report.Segments.size(), toolkit.RowCount()));
-  for (int row = 0; row < rows; ++row) {
+  ClearSegmentTable(state, toolkit);
+  if (report.ClicksIgnored > 0) {
+    Log(toolkit, std::to_string(report.ClicksIgnored) + " clicks ignored: loud for at most " +
+                     std::to_string(kClickMs) + " ms inside a silence");
+  }
+  for (const FrameSpan& dropped : report.Dropped) {
+    Log(toolkit, "dropped " + MsRange(dropped, sampleRate) +
+                     ": shorter than the minimum segment and far from any other sound");
+  }
+  for (int row = 0; row < count; ++row) {
     const ProposedSegment& proposal = report.Segments[row];
     toolkit.SetCellText(kStartColumn, row, std::to_string(FrameToMsDown(proposal.Segment.Start, sampleRate)));
     toolkit.SetCellText(kEndColumn, row, std::to_string(FrameToMsUp(proposal.Segment.End, sampleRate)));
     CompleteMarkedRow(toolkit, row);
+    toolkit.SetCellText(kTitleColumn, row, TrackTitle(row, count));
     Log(toolkit, "segment " + toolkit.CellText(kTitleColumn, row) + "  " + toolkit.CellText(kStartColumn, row) +
                      " - " + toolkit.CellText(kEndColumn, row) + " ms (sound " + MsRange(proposal.Sound, sampleRate) +
                      ")");
   }
-  if (rows < static_cast<int>(report.Segments.size())) {
-    Log(toolkit, std::to_string(report.Segments.size() - rows) + " more segments do not fit in the table, from " +
-                     MsRange(report.Segments[rows].Segment, sampleRate));
-  }
-  state.MarkRow = std::min(rows, toolkit.RowCount() - 1);
-  Log(toolkit, rows == 0 ? NothingFoundLine(parameters, report, sampleRate)
-                         : std::to_string(report.Segments.size()) + " segments, " +
-                               std::to_string(report.Dropped.size()) + " short sounds dropped; " +
-                               LevelsText(report, sampleRate));
-  return rows;
+  state.MarkRow = std::min(count, toolkit.RowCount() - 1);
+  Log(toolkit, SummaryLine(parameters, report, sampleRate));
+  return count;
 }
 
 std::string NothingFoundLine(const SilenceParameters& parameters, const SilenceReport& report,
                              std::uint32_t sampleRate) {
+  const std::string threshold = FormatFloat(report.ThresholdDb) + " dB";
   std::string why;
   if (report.FrameCount == 0) {
     why = "the source holds no samples";
-  } else if (report.LoudestDb.value_or(kNoLevel) < parameters.ThresholdDb) {
-    why = "every block is below the threshold of " + FormatFloat(parameters.ThresholdDb) + " dB";
+  } else if (report.LoudestDb.value_or(kNoLevel) == kNoLevel) {
+    why = "every sample is zero (digital silence)";
+  } else if (report.LoudestDb.value_or(kNoLevel) < report.ThresholdDb) {
+    why = parameters.ThresholdDb ? "every block is below the threshold of " + threshold
+                                 : "no block stands " + FormatFloat(kAutoThresholdMarginDb) +
+                                       " dB above the noise floor (automatic threshold " + threshold + ")";
+  } else if (report.Dropped.empty()) {
+    why = "only clicks reach the threshold of " + threshold + " (loud for at most " + std::to_string(kClickMs) +
+          " ms)";
   } else {
-    why = "every sound is shorter than the minimum segment of " + std::to_string(parameters.MinSegmentMs) + " ms";
+    why = "every sound is shorter than the minimum segment of " + std::to_string(parameters.MinSegmentMs) +
+          " ms and far from any other";
   }
   return "no segment found: " + why + "; " + LevelsText(report, sampleRate);
 }

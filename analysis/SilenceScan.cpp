@@ -1,5 +1,7 @@
 #include "analysis/SilenceScan.h"
 
+#include <limits>
+
 #include "analysis/BlockPeaks.h"
 #include "analysis/PcmLayout.h"
 #include "core/FileHandle.h"
@@ -14,6 +16,7 @@ std::string_view SilenceScanFailureText(SilenceScanStatus status) {
     case SilenceScanStatus::CannotOpen: return msg::kCannotOpenWave;
     case SilenceScanStatus::HeaderRefused: return msg::kWaveFormatBad;
     case SilenceScanStatus::NotIntegerPcm: return msg::kSilenceNotPcm;
+    case SilenceScanStatus::TooLong: return msg::kSilenceTooLong;
     default: return msg::kSilenceReadFailed;
   }
 }
@@ -38,6 +41,9 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
 
   result.SampleRate = header.SampleRate;
   const std::int64_t frames = header.DataSize / static_cast<std::uint32_t>(layout->BlockAlign);
+  const std::uint64_t mostFrames = std::uint64_t{std::numeric_limits<std::int32_t>::max()} * header.SampleRate / 1000;
+  result.Status = SilenceScanStatus::TooLong;
+  if (static_cast<std::uint64_t>(frames) > mostFrames) return result;
   shared.FramesTotal.store(frames, std::memory_order_relaxed);
   const PeakScan scan{file.fd(), file.Tell(), 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
   SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);

@@ -11,7 +11,7 @@
 
 namespace k7 {
 
-enum class SilenceScanStatus { Done, CannotOpen, HeaderRefused, NotIntegerPcm, Cancelled, ReadError };
+enum class SilenceScanStatus { Done, CannotOpen, HeaderRefused, NotIntegerPcm, TooLong, Cancelled, ReadError };
 
 // Shared with the thread that asks: it may cancel, and follows the frames scanned.
 struct SilenceScanProgress {
@@ -29,7 +29,8 @@ struct SilenceScanResult {
 // The box text for a scan that ended in neither Done nor Cancelled.
 std::string_view SilenceScanFailureText(SilenceScanStatus status);
 
-// A source shorter than its header says is scanned as far as it goes.
+// A source shorter than its header says is scanned as far as it goes; one longer than the
+// table's millisecond cells can hold (2^31 - 1 ms) is not scanned.
 SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameters& parameters,
                                  SilenceScanProgress* progress = nullptr);
 

@@ -34,8 +34,8 @@ constexpr const char* kUsage =
     "       kolbrane7-cli join [--sine] [--zero] [--ch1-zero] [--ch2-zero] [--abs] [--square]\n"
     "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
     "                          OUTPUT INPUT...\n"
-    "       kolbrane7-cli detect [--threshold DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
-    "                            [--write-list] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
+    "                            [--tracks N] [--to list|labels|cue] [--write-list] [--overwrite] SOURCE\n"
     "       kolbrane7-cli demo [--overwrite] FILE\n";
 
 constexpr const char* kHelp =

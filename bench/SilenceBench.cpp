@@ -1,5 +1,6 @@
-// Silence detection over a cached 1 GiB 16-bit stereo source of tones and pauses (goal: at most
-// 0.5 s), with the peak memory, which must not grow with the source.
+// Silence detection with its defaults (the threshold measured from the noise floor) over a cached
+// 1 GiB 16-bit stereo source of tones and pauses (goal: at most 0.5 s), with the peak memory,
+// which grows only by the block levels the floor needs (400 bytes a second of sound).
 #include <iostream>
 
 #include "BenchSupport.h"

@@ -115,10 +115,10 @@ bool SaveMarkedRows(const std::filesystem::path& folder, const QString& png) {
 }
 
 // A record side cut by "無音で区切る" with its default parameters: a breath too short to cut
-// at stays inside a piece, and a click alone in a pause is too short to keep.
+// at stays inside a piece, and a click alone in a pause counts as silence.
 bool SaveSilenceRows(const std::filesystem::path& folder, const QString& png) {
   const std::string path = (folder / "side-a.wav").string();
-  WriteWave(path, Phrases({{0, 1000}, {3000, 2000}, {2000, 600}, {2500, 2500}, {400, 2000}, {4000, 2000}, {3500, 1500}},
+  WriteWave(path, Phrases({{0, 1000}, {3000, 2000}, {2000, 600}, {2500, 2500}, {30, 2000}, {4000, 2000}, {3500, 1500}},
                           0.001));
   PictureWindow window;
   window.Open(path);

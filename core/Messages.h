@@ -37,6 +37,12 @@ inline constexpr std::string_view kSineOutOfRange =
 inline constexpr std::string_view kSilenceNotPcm =
     "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits can be read";
 inline constexpr std::string_view kSilenceReadFailed = "Cannot find silence: the wave file cannot be read";
+inline constexpr std::string_view kSilenceTooLong =
+    "Cannot find silence: the source is longer than 2147483647 ms, more than a row can hold";
+// The number of proposals fills the pattern.
+inline constexpr std::string_view kSilenceTooMany =
+    "Cannot fill the table: %s segments found, more than its 100 rows; a longer minimum silence gives fewer";
+inline constexpr std::string_view kSilenceParameterBad = "Cannot find silence: %s";
 inline constexpr std::string_view kSilenceTitle = "無音で区切る";
 inline constexpr std::string_view kReplaceRowsQuestion = "表の区間を、無音で区切った区間に置き換えますか？";
 

@@ -24,10 +24,10 @@ constexpr int kProgressIntervalMs = 100;
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QLineEdit* AddEdit(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, double value,
+QLineEdit* AddEdit(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, const QString& text,
                    const QString& hint) {
   auto* label = new QLabel(caption, parent);
-  auto* edit = new QLineEdit(QString::number(value), parent);
+  auto* edit = new QLineEdit(text, parent);
   edit->setObjectName(name);
   edit->setFixedWidth(kEditWidth);
   edit->setToolTip(hint);
@@ -65,13 +65,20 @@ SilencePanel::SilencePanel(EditorState& state, Toolkit& toolkit, Prompter& promp
   button_->setToolTip("無音のところで区切った区間を表に入れます");
   row->addWidget(button_);
   const SilenceParameters defaults;
-  threshold_ = AddEdit(row, this, "SilenceThresholdEdit", "閾値dB", defaults.ThresholdDb,
-                       "これより小さいピークを無音とみなします (dBFS)");
-  minSilence_ = AddEdit(row, this, "SilenceMinSilenceEdit", "無音ms", defaults.MinSilenceMs,
+  threshold_ = AddEdit(row, this, "SilenceThresholdEdit", "閾値dB", "auto",
+                       "これより小さいピークを無音とみなします (dBFS)。auto は雑音の床から決めます");
+  thresholdUsed_ = new QLabel(this);
+  thresholdUsed_->setObjectName("SilenceThresholdUsed");
+  thresholdUsed_->setToolTip("最後に使った閾値 (dBFS)");
+  row->addWidget(thresholdUsed_);
+  tracks_ = AddEdit(row, this, "SilenceTracksEdit", "曲数", "",
+                    "曲数が分かっているときは、最も長い無音から順にその数に区切ります (空欄: 無音msで区切る)");
+  minSilence_ = AddEdit(row, this, "SilenceMinSilenceEdit", "無音ms", QString::number(defaults.MinSilenceMs),
                         "これより短い無音では区切りません");
-  minSegment_ = AddEdit(row, this, "SilenceMinSegmentEdit", "最短ms", defaults.MinSegmentMs,
-                        "これより短い音は隣とつなぐか、捨てます");
-  pad_ = AddEdit(row, this, "SilencePadEdit", "余白ms", defaults.PadMs, "区間の前後に残す無音 (無音の中央まで)");
+  minSegment_ = AddEdit(row, this, "SilenceMinSegmentEdit", "最短ms", QString::number(defaults.MinSegmentMs),
+                        "これより短い音は近い方の隣とつなぎます (どの音からも遠いものは捨てます)");
+  pad_ = AddEdit(row, this, "SilencePadEdit", "余白ms", QString::number(defaults.PadMs),
+                 "区間の前後に残す無音 (無音の中央まで)");
   progress_ = new QProgressBar(this);
   progress_->setObjectName("SilenceProgress");
   progress_->setRange(0, kProgressSteps);
@@ -104,10 +111,16 @@ void SilencePanel::Start() {
   if (!state_.SourceLoaded || running()) return;
   // Texts that are not numbers stop here, as any edit's number does.
   SilenceParameters parameters;
-  parameters.ThresholdDb = StrToFloat(threshold_->text().toStdString());
+  parameters.ThresholdDb = ParseThreshold(threshold_->text().toStdString());
+  const std::string tracks = tracks_->text().trimmed().toStdString();
+  parameters.Tracks = tracks.empty() ? 0 : StrToInt(tracks);
   parameters.MinSilenceMs = StrToInt(minSilence_->text().toStdString());
   parameters.MinSegmentMs = StrToInt(minSegment_->text().toStdString());
   parameters.PadMs = StrToInt(pad_->text().toStdString());
+  if (const std::optional<std::string> problem = SilenceParametersProblem(parameters)) {
+    ShowError(toolkit_, FillPattern(msg::kSilenceParameterBad, *problem), msg::kErrorTitle);
+    return;
+  }
   if (!MayReplaceRows()) return;
   cellsAtStart_ = SegmentCells(toolkit_);
 
@@ -133,6 +146,7 @@ void SilencePanel::Finish(int runId, const SilenceParameters& parameters, const 
     if (result.Status == SilenceScanStatus::Done) {
       // Rows marked or typed while the scan ran are replaced only when the user says so.
       if (SegmentCells(toolkit_) != cellsAtStart_ && !MayReplaceRows()) return;
+      thresholdUsed_->setText(Q("= " + FormatFloat(result.Report.ThresholdDb)));
       FillProposedRows(state_, toolkit_, parameters, result.Report, result.SampleRate);
     } else if (result.Status != SilenceScanStatus::Cancelled) {
       ShowError(toolkit_, SilenceScanFailureText(result.Status), msg::kErrorTitle);
@@ -154,7 +168,7 @@ void SilencePanel::ShowProgress() {
 }
 
 void SilencePanel::SetRunning(bool running) {
-  for (QWidget* control : std::initializer_list<QWidget*>{button_, threshold_, minSilence_, minSegment_, pad_}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{button_, threshold_, tracks_, minSilence_, minSegment_, pad_}) {
     control->setEnabled(!running);
   }
   progress_->setValue(0);

@@ -1,7 +1,7 @@
 #pragma once
 // "無音で区切る" with its parameters: finds the sounds of the open source between its silences on
 // a worker thread, shows the progress, and fills the segment table with them, asking first
-// when the table already holds rows. Lives on the user-interface thread; the worker reaches it
+// when the table already holds rows; beside the threshold it shows the one last used. Lives on the user-interface thread; the worker reaches it
 // only through a posted call.
 
 #include <QWidget>
@@ -13,6 +13,7 @@
 
 #include "analysis/SilenceScan.h"
 
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -59,6 +60,8 @@ class SilencePanel : public QWidget {
   QWidget* dialogParent_;
   QPushButton* button_;
   QLineEdit* threshold_;
+  QLabel* thresholdUsed_;  // the threshold of the last detection, automatic or typed
+  QLineEdit* tracks_;
   QLineEdit* minSilence_;
   QLineEdit* minSegment_;
   QLineEdit* pad_;

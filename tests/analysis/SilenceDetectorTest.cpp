@@ -75,11 +75,32 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"ShortDipDoesNotCut", {{100, kLoud}, {149, kSilent}, {100, kLoud}}, 0, {{0, 3490}}, {}},
         DecisionCase{"DipOfTheMinimumCuts", {{100, kLoud}, {150, kSilent}, {100, kLoud}}, 0,
                      {{0, 1000}, {2500, 3500}}, {}},
-        DecisionCase{"ClickInsideSilenceIsDropped",
+        DecisionCase{"ClickInsideSilenceIsIgnored",
                      {{150, kLoud}, {200, kSilent}, {1, kLoud}, {200, kSilent}, {150, kLoud}},
                      0,
                      {{0, 1500}, {5510, 7010}},
-                     {{3500, 3510}}},
+                     {}},
+        DecisionCase{"CrackleOfCloseClicksIsIgnored",
+                     {{100, kLoud}, {100, kSilent}, {2, kLoud}, {10, kSilent}, {2, kLoud}, {100, kSilent}, {100, kLoud}},
+                     0,
+                     {{0, 1000}, {3140, 4140}},
+                     {}},
+        DecisionCase{"ShortSoundJoinsTheNearerNeighbour",
+                     {{100, kLoud}, {160, kSilent}, {50, kLoud}, {200, kSilent}, {100, kLoud}},
+                     0,
+                     {{0, 3100}, {5100, 6100}},
+                     {}},
+        DecisionCase{"ShortSoundJoinsTheNextWhenThatIsNearer",
+                     {{100, kLoud}, {250, kSilent}, {50, kLoud}, {160, kSilent}, {100, kLoud}},
+                     0,
+                     {{0, 1000}, {3500, 6600}},
+                     {}},
+        DecisionCase{"ShortSoundsNearEachOtherJoin",
+                     {{100, kLoud}, {400, kSilent}, {20, kLoud}, {150, kSilent}, {20, kLoud}, {400, kSilent},
+                      {100, kLoud}},
+                     0,
+                     {{0, 1000}, {5000, 6900}, {10900, 11900}},
+                     {}},
         DecisionCase{"ShortSoundJoinsNeighbourAcrossShortSilence",
                      {{30, kLoud}, {50, kSilent}, {100, kLoud}, {200, kSilent}, {100, kLoud}},
                      0,
@@ -105,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{250, 1750}, {3250, 4750}},
                      {}},
         DecisionCase{"DroppedSoundCountsAsSilenceForTheMiddle",
-                     {{100, kLoud}, {150, kSilent}, {1, kLoud}, {150, kSilent}, {100, kLoud}},
+                     {{100, kLoud}, {300, kSilent}, {10, kLoud}, {300, kSilent}, {100, kLoud}},
                      5000,
-                     {{0, 2505}, {2505, 5010}},
-                     {{2500, 2510}}},
+                     {{0, 4050}, {4050, 8100}},
+                     {{4000, 4100}}},
         DecisionCase{"NoiseFloorUnderTheThresholdIsSilence",
                      {{100, -10}, {200, -60}, {100, -10}},
                      0,
@@ -122,21 +143,24 @@ TEST(SilenceDetector, ThresholdIsInclusiveForSound) {
   parameters.ThresholdDb = -20.0;
   const double exact = std::pow(10.0, -20.0 / 20);
   const auto at = static_cast<std::int32_t>(std::ceil(std::ldexp(exact, 31)));
-  const std::vector<SamplePeak> peaks = {{0, at}, {0, 0}, {-at + 1, 0}};
-  const SilenceReport report = DetectSilence(peaks, parameters, kRate, 1, kBlock, 30);
+  std::vector<SamplePeak> peaks(6, SamplePeak{0, at});  // longer than a click
+  peaks.insert(peaks.end(), 6, SamplePeak{0, 0});
+  peaks.insert(peaks.end(), 6, SamplePeak{-at + 1, 0});
+  const SilenceReport report = DetectSilence(peaks, parameters, kRate, 1, kBlock, 180);
   ASSERT_EQ(report.Segments.size(), 1u);
-  EXPECT_EQ(report.Segments[0].Sound, (FrameSpan{0, 10}));
+  EXPECT_EQ(report.Segments[0].Sound, (FrameSpan{0, 60}));
 }
 
 TEST(SilenceDetector, EveryChannelMustBeQuiet) {
   SilenceParameters parameters = Parameters();
   parameters.MinSegmentMs = 0;
-  // Two channels: the second is loud in block 1 only, the first never.
-  const std::vector<SamplePeak> peaks = {PeakAt(kSilent), PeakAt(kSilent), PeakAt(kSilent), PeakAt(kLoud),
-                                         PeakAt(kSilent), PeakAt(kSilent)};
-  const SilenceReport report = DetectSilence(peaks, parameters, kRate, 2, kBlock, 30);
+  // Two channels: the second is loud in blocks 1 to 6 only, the first never.
+  std::vector<SamplePeak> peaks = {PeakAt(kSilent), PeakAt(kSilent)};
+  for (int block = 1; block <= 6; ++block) peaks.insert(peaks.end(), {PeakAt(kSilent), PeakAt(kLoud)});
+  peaks.insert(peaks.end(), {PeakAt(kSilent), PeakAt(kSilent)});
+  const SilenceReport report = DetectSilence(peaks, parameters, kRate, 2, kBlock, 80);
   ASSERT_EQ(report.Segments.size(), 1u);
-  EXPECT_EQ(report.Segments[0].Sound, (FrameSpan{10, 20}));
+  EXPECT_EQ(report.Segments[0].Sound, (FrameSpan{10, 70}));
 }
 
 TEST(SilenceDetector, FedInPiecesGivesTheSameReport) {
@@ -164,10 +188,57 @@ TEST(SilenceDetector, ReportsLevelsAndTheLongestSilence) {
   EXPECT_TRUE(std::isinf(*report.QuietestDb) && *report.QuietestDb < 0);
   EXPECT_NEAR(*report.LoudestDb, -3.0, 0.01);
   EXPECT_EQ(report.LongestSilenceFrames, 2300);
+  EXPECT_TRUE(report.FloorDb && std::isinf(*report.FloorDb));
+  EXPECT_EQ(report.ThresholdDb, -48.0);
 
   const SilenceReport empty = DetectSilence({}, Parameters(), kRate, 1, kBlock, 0);
   EXPECT_FALSE(empty.QuietestDb);
   EXPECT_TRUE(empty.Segments.empty());
+}
+
+// The automatic threshold stands a margin above the loudest block of the quietest quarter second.
+TEST(SilenceDetector, AutomaticThresholdFollowsTheNoiseFloor) {
+  SilenceParameters parameters = Parameters();
+  parameters.ThresholdDb.reset();
+  // A floor at -50 dB with a few louder noise blocks, which the quietest window leaves out.
+  const SilenceReport report =
+      Detect({{100, -50}, {3, -47}, {100, -50}, {200, -20}, {200, -50}, {200, -30}, {100, -50}}, parameters);
+  ASSERT_TRUE(report.FloorDb);
+  EXPECT_NEAR(*report.FloorDb, -50.0, 0.01);
+  EXPECT_DOUBLE_EQ(report.ThresholdDb, -44.0);
+  EXPECT_EQ(SegmentsOf(report), (std::vector<FrameSpan>{{2030, 4030}, {6030, 8030}}));
+
+  // Digital silence between the sounds: the lowest automatic threshold.
+  const SilenceReport digital = Detect({{100, kSilent}, {200, -70}, {200, kSilent}}, parameters);
+  EXPECT_DOUBLE_EQ(digital.ThresholdDb, kLowestAutoThresholdDb);
+  EXPECT_EQ(SegmentsOf(digital), (std::vector<FrameSpan>{{1000, 3000}}));
+
+  // No silence at all: the quietest stretch is no floor, and the whole recording is one sound.
+  const SilenceReport loud = Detect({{300, -3}, {200, -12}, {300, -3}}, parameters);
+  EXPECT_DOUBLE_EQ(loud.ThresholdDb, kHighestAutoThresholdDb);
+  EXPECT_EQ(SegmentsOf(loud), (std::vector<FrameSpan>{{0, 8000}}));
+}
+
+struct TracksCase {
+  std::int32_t tracks;
+  std::int32_t minSegmentMs;
+  std::vector<FrameSpan> segments;
+};
+
+// Sounds 0-1000, 2500-3500, 6500-7500 and 9500-10500 ms: silences of 1.5, 3 and 2 s.
+TEST(SilenceDetector, TrackCountCutsAtTheLongestSilencesTheMinimumSegmentAllows) {
+  const std::vector<k7::Run> runs = {{100, kLoud}, {150, kSilent}, {100, kLoud}, {300, kSilent},
+                                 {100, kLoud}, {200, kSilent}, {100, kLoud}};
+  for (const TracksCase& c : {TracksCase{3, 1000, {{0, 3500}, {6500, 7500}, {9500, 10500}}},
+                              TracksCase{2, 1000, {{0, 3500}, {6500, 10500}}},
+                              TracksCase{1, 1000, {{0, 10500}}},
+                              TracksCase{3, 1500, {{0, 3500}, {6500, 10500}}},
+                              TracksCase{9, 1000, {{0, 1000}, {2500, 3500}, {6500, 7500}, {9500, 10500}}}}) {
+    SilenceParameters parameters = Parameters();
+    parameters.MinSegmentMs = c.minSegmentMs;
+    parameters.Tracks = c.tracks;
+    EXPECT_EQ(SegmentsOf(Detect(runs, parameters)), c.segments) << c.tracks << " tracks, " << c.minSegmentMs;
+  }
 }
 
 TEST(SilenceDetector, MillisecondsRoundOutward) {

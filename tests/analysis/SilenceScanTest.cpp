@@ -82,8 +82,8 @@ TEST(SilenceScan, ShortDipAndClickChangeNothing) {
   // Padded by 250 ms on each side, within the silences.
   EXPECT_NEAR(FrameToMsDown(result.Report.Segments[0].Segment.Start, 44100), 150, kEdgeToleranceMs);
   EXPECT_NEAR(FrameToMsUp(result.Report.Segments[1].Segment.End, 44100), 8055, kEdgeToleranceMs);
-  ASSERT_EQ(result.Report.Dropped.size(), 1u);
-  EXPECT_NEAR(FrameToMsDown(result.Report.Dropped[0].Start, 44100), 4500, kEdgeToleranceMs);
+  EXPECT_TRUE(result.Report.Dropped.empty());
+  EXPECT_EQ(result.Report.ClicksIgnored, 1);
 }
 
 TEST(SilenceScan, RefusesWhatItCannotRead) {

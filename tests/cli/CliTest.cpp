@@ -353,11 +353,11 @@ TEST_F(CliTest, DetectPrintsProposalsAndWritesTheListSplitReads) {
   const std::string tones = WriteThreeTones(dir);
   const Result detected = Run("detect --pad 100 --write-list '" + tones + "'");
   EXPECT_EQ(detected.status, 0) << detected.err;
-  EXPECT_EQ(detected.out, (Lines{"1 WRITE 300 2500 0", "2 WRITE 4300 6000 1", "3 WRITE 7900 9300 2"}));
+  EXPECT_EQ(detected.out, (Lines{"1 WRITE 300 2500 01", "2 WRITE 4300 6000 02", "3 WRITE 7900 9300 03"}));
   EXPECT_NE(detected.err.find("3 segments, 0 short sounds dropped"), std::string::npos) << detected.err;
   const test::Bytes list = test::ReadFile(tones + ".txt");
   EXPECT_EQ(std::string(list.begin(), list.end()),
-            "1 WRITE 300 2500 0\r\n2 WRITE 4300 6000 1\r\n3 WRITE 7900 9300 2\r\n");
+            "1 WRITE 300 2500 01\r\n2 WRITE 4300 6000 02\r\n3 WRITE 7900 9300 03\r\n");
 
   test::FakeToolkit toolkit;
   toolkit.openFileName = tones;
@@ -367,7 +367,7 @@ TEST_F(CliTest, DetectPrintsProposalsAndWritesTheListSplitReads) {
   EXPECT_EQ(state.MarkRow, 3);
 
   EXPECT_EQ(Run("split --out '" + dir.File("out") + "' '" + tones + "'").status, 0);
-  EXPECT_EQ(std::filesystem::file_size(Out("0.wav")), 44u + 2200 * 176400 / 1000);
+  EXPECT_EQ(std::filesystem::file_size(Out("01.wav")), 44u + 2200 * 176400 / 1000);
 }
 
 TEST_F(CliTest, DetectRefusesAnExistingListUnlessToldToOverwrite) {
@@ -386,11 +386,23 @@ TEST_F(CliTest, DetectParametersChangeTheCuts) {
   const std::string tones = WriteThreeTones(dir);
   // Silences of at least 2.1 s only: the first two tones become one segment.
   EXPECT_EQ(Run("detect --min-silence 2050 --pad 0 '" + tones + "'").out,
-            (Lines{"1 WRITE 400 5900 0", "2 WRITE 8000 9200 1"}));
-  // Segments of at least 1.3 s only: the last tone is dropped, and the log says so.
+            (Lines{"1 WRITE 400 5900 01", "2 WRITE 8000 9200 02"}));
+  // Segments of at least 1.3 s only: the last tone joins the one before it, through the silence.
   const Result longOnly = Run("detect --min-length 1300 --pad 0 '" + tones + "'");
-  EXPECT_EQ(longOnly.out, (Lines{"1 WRITE 400 2400 0", "2 WRITE 4400 5900 1"}));
-  EXPECT_NE(longOnly.err.find("dropped 8000 - 9200 ms"), std::string::npos) << longOnly.err;
+  EXPECT_EQ(longOnly.out, (Lines{"1 WRITE 400 2400 01", "2 WRITE 4400 9200 02"}));
+  // With silences of 1 s counting, 2.1 s is far: the last tone is dropped, and the log says so.
+  const Result far = Run("detect --min-length 1300 --min-silence 1000 --pad 0 '" + tones + "'");
+  EXPECT_EQ(far.out, (Lines{"1 WRITE 400 2400 01", "2 WRITE 4400 5900 02"}));
+  EXPECT_NE(far.err.find("dropped 8000 - 9200 ms: shorter than the minimum segment and far from any other sound"),
+            std::string::npos)
+      << far.err;
+  // Two tracks: the cut at the longest silence.
+  EXPECT_EQ(Run("detect --tracks 2 --pad 0 '" + tones + "'").out,
+            (Lines{"1 WRITE 400 5900 01", "2 WRITE 8000 9200 02"}));
+  const Result tooFew = Run("detect --tracks 5 --pad 0 '" + tones + "'");
+  EXPECT_EQ(tooFew.status, 0);
+  EXPECT_EQ(tooFew.out.size(), 3u);
+  EXPECT_NE(tooFew.err.find("only 2 silences found for 5 tracks: 3 segments"), std::string::npos) << tooFew.err;
 }
 
 TEST_F(CliTest, DetectSaysWhyNothingWasFound) {
@@ -403,6 +415,24 @@ TEST_F(CliTest, DetectSaysWhyNothingWasFound) {
             std::string::npos)
       << quiet.err;
   EXPECT_FALSE(std::filesystem::exists(tones + ".txt"));
+
+  struct Case {
+    std::vector<test::Stretch> stretches;
+    std::string arguments;
+    std::string why;
+  };
+  for (const Case& c : {Case{{test::Quiet(3000)}, "--threshold -1000", "every sample is zero (digital silence)"},
+                        Case{{test::Quiet(1000), test::Tone(1000), test::Quiet(1000)}, "--threshold 200",
+                             "every block is below the threshold of 200 dB"},
+                        Case{{test::Quiet(1000), test::Noise(20, -10), test::Quiet(1000)}, "",
+                             "only clicks reach the threshold of -80 dB (loud for at most 50 ms)"},
+                        Case{{test::Quiet(4000), test::Tone(200), test::Quiet(4000)}, "",
+                             "every sound is shorter than the minimum segment of 300 ms and far from any other"}}) {
+    test::WriteFile(dir.File("why.wav"), test::RecipeWave({c.stretches}));
+    const Result result = Run("detect " + c.arguments + " '" + dir.File("why.wav") + "'");
+    EXPECT_EQ(result.status, 1) << c.why;
+    EXPECT_NE(result.err.find("no segment found: " + c.why + ";"), std::string::npos) << result.err;
+  }
 
   const Result missing = Run("detect '" + dir.File("absent.wav") + "'");
   EXPECT_EQ(missing.status, 1);
@@ -418,7 +448,7 @@ TEST_F(CliTest, EachCommandsHelpGoesToStandardOutputWithStatusZero) {
   const std::string marks =
       "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE";
   const std::string detect =
-      "Usage: kolbrane7-cli detect [--threshold DB] [--min-silence MS] [--min-length MS] [--pad MS]";
+      "Usage: kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]";
   for (const Case& help : {Case{"info --help", program}, Case{"info -h x.wav", program}, Case{"split -h", program},
                            Case{"join out.wav --help", program}, Case{"marks --help", marks},
                            Case{"marks -h --bogus", marks}, Case{"marks --to labels x.wav --help", marks},
@@ -453,7 +483,7 @@ TEST_F(CliTest, OptionsAreTakenInEveryGnuSpelling) {
                                 "detect --pad 0 --min-silence 2050 -- tones.wav"}) {
     const Result result = Run(arguments);
     EXPECT_EQ(result.status, 0) << arguments << ": " << result.err;
-    EXPECT_EQ(result.out, (Lines{"1 WRITE 400 5900 0", "2 WRITE 8000 9200 1"})) << arguments;
+    EXPECT_EQ(result.out, (Lines{"1 WRITE 400 5900 01", "2 WRITE 8000 9200 02"})) << arguments;
   }
   EXPECT_EQ(Run("marks --to labels -take.wav").status, 2);
   setenv("POSIXLY_CORRECT", "1", 1);
@@ -464,10 +494,81 @@ TEST_F(CliTest, OptionsAreTakenInEveryGnuSpelling) {
 }
 
 TEST_F(CliTest, DetectUsageErrors) {
-  for (const char* arguments : {"detect", "detect --threshold loud x.wav", "detect --pad 1.5 x.wav",
-                                "detect --bogus x.wav", "detect a.wav b.wav"}) {
+  for (const char* arguments :
+       {"detect", "detect --threshold loud x.wav", "detect --pad 1.5 x.wav", "detect --bogus x.wav",
+        "detect a.wav b.wav", "detect --min-silence 0 x.wav", "detect --min-silence -10 x.wav",
+        "detect --threshold 1e999 x.wav", "detect --tracks 0 x.wav", "detect --to wav x.wav"}) {
     EXPECT_EQ(Run(arguments).status, 2) << arguments;
   }
+  EXPECT_NE(Run("detect --min-silence 0 x.wav").err.find("the minimum silence must be at least 1 ms"),
+            std::string::npos);
+}
+
+TEST_F(CliTest, DetectPrintsLabelsAndCueSheets) {
+  const std::string tones = WriteThreeTones(dir);
+  EXPECT_EQ(Run("detect --to labels --pad 0 '" + tones + "'").out,
+            (Lines{"0.400000\t2.400000\t01", "4.400000\t5.900000\t02", "8.000000\t9.200000\t03"}));
+  const Result cue = Run("detect --to cue --pad 0 '" + tones + "'");
+  EXPECT_EQ(cue.status, 0) << cue.err;
+  ASSERT_FALSE(cue.out.empty());
+  EXPECT_EQ(cue.out.front(), "FILE \"tones.wav\" WAVE");
+  EXPECT_NE(std::find(cue.out.begin(), cue.out.end(), "    TITLE \"03\""), cue.out.end()) << cue.err;
+  // The sheet gives split the same rows.
+  std::string text;
+  for (const std::string& line : cue.out) text += line + "\n";
+  test::WriteFile(dir.File("tones.cue"), test::Bytes(text.begin(), text.end()));
+  EXPECT_EQ(Run("marks --to labels --cue '" + dir.File("tones.cue") + "' '" + tones + "'").out,
+            (Lines{"0.400000\t2.400000\t01", "4.400000\t5.900000\t02", "8.000000\t9.200000\t03"}));
+}
+
+// More proposals than rows: an error naming the count, nothing printed, no list written.
+TEST_F(CliTest, DetectRefusesMoreProposalsThanTheTableHolds) {
+  std::vector<test::Stretch> stretches;
+  for (int i = 0; i < 101; ++i) stretches.insert(stretches.end(), {test::Tone(400), test::Quiet(300)});
+  const std::string path = dir.File("many.wav");
+  test::WriteFile(path, test::RecipeWave({stretches, 8000, 1}));
+  const Result result = Run("detect --min-silence 200 --write-list '" + path + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_NE(result.err.find("ErrorMessage: Cannot fill the table: 101 segments found, more than its 100 rows; a "
+                            "longer minimum silence gives fewer"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(path + ".txt"));
+}
+
+// A noise floor just under a typed threshold makes one segment of everything: said, exit 1;
+// the automatic threshold finds the cut.
+TEST_F(CliTest, DetectReportsOneSegmentAtTheNoiseFloor) {
+  const std::string path = dir.File("hiss.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Tone(3000), test::Quiet(2000), test::Tone(3000)}, 44100, 2, 16, -47}));
+  const Result typed = Run("detect --threshold -48 --write-list '" + path + "'");
+  EXPECT_EQ(typed.status, 1);
+  EXPECT_NE(typed.err.find("no cut found: one segment covers 100% of the file, and the noise floor of -47.0 dB lies "
+                           "within 10 dB of the threshold of -48 dB"),
+            std::string::npos)
+      << typed.err;
+  EXPECT_FALSE(std::filesystem::exists(path + ".txt"));
+
+  const Result automatic = Run("detect --pad 0 '" + path + "'");
+  EXPECT_EQ(automatic.status, 0) << automatic.err;
+  EXPECT_EQ(automatic.out, (Lines{"1 WRITE 0 3000 01", "2 WRITE 5000 8000 02"}));
+  EXPECT_NE(automatic.err.find("threshold -41 dB (auto, noise floor -47.0 dB)"), std::string::npos) << automatic.err;
+}
+
+// A header whose rate makes the source longer than a row's milliseconds: an error, no abort.
+TEST_F(CliTest, DetectRefusesASourceLongerThanTheRowsCanHold) {
+  test::WaveSpec slow;
+  slow.channels = 1;
+  slow.sampleRate = 1;
+  slow.bitsPerSample = 8;
+  slow.data.assign(2300000, 128);
+  const std::string path = dir.File("slow.wav");
+  test::WriteFile(path, test::BuildWave(slow));
+  const Result result = Run("detect '" + path + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Cannot find silence: the source is longer than 2147483647 ms"), std::string::npos)
+      << result.err;
 }
 
 }  // namespace

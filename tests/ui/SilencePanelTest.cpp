@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -76,9 +77,12 @@ TEST_F(SilencePanelTest, SitsInTheBandAndWaitsForASource) {
   EXPECT_TRUE(form->waveBand()->isAncestorOf(panel));
   EXPECT_EQ(button->text(), QString("無音で区切る"));
   EXPECT_FALSE(button->isEnabled());
-  for (const char* edit : {"SilenceThresholdEdit", "SilenceMinSilenceEdit", "SilenceMinSegmentEdit", "SilencePadEdit"}) {
+  for (const char* edit : {"SilenceThresholdEdit", "SilenceTracksEdit", "SilenceMinSilenceEdit", "SilenceMinSegmentEdit",
+                           "SilencePadEdit"}) {
     EXPECT_NE(form->findChild<QLineEdit*>(edit), nullptr) << edit;
   }
+  EXPECT_EQ(form->findChild<QLineEdit*>("SilenceThresholdEdit")->text(), QString("auto"));
+  EXPECT_EQ(form->findChild<QLineEdit*>("SilenceTracksEdit")->text(), QString(""));
   OpenTones();
   EXPECT_TRUE(button->isEnabled());
 }
@@ -90,13 +94,13 @@ TEST_F(SilencePanelTest, FillsTheTableOnAWorkerWithProgressShown) {
   EXPECT_FALSE(button->isEnabled());
   ASSERT_TRUE(WaitForEnd(panel));
   EXPECT_TRUE(prompter.questions.empty());
-  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "2650", "0"}));
-  EXPECT_EQ(Row(1), (Lines{"2", "WRITE", "4150", "6150", "1"}));
-  EXPECT_EQ(Row(2), (Lines{"3", "WRITE", "7750", "9450", "2"}));
+  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "2650", "01"}));
+  EXPECT_EQ(Row(1), (Lines{"2", "WRITE", "4150", "6150", "02"}));
+  EXPECT_EQ(Row(2), (Lines{"3", "WRITE", "7750", "9450", "03"}));
   EXPECT_EQ(Row(3), (Lines{"4", "", "", "", ""}));
   EXPECT_EQ(form->state().MarkRow, 3);
   EXPECT_TRUE(Log().contains("+Find silence"));
-  EXPECT_TRUE(Log().contains("segment 1  4150 - 6150 ms (sound 4400 - 5900 ms)"));
+  EXPECT_TRUE(Log().contains("segment 02  4150 - 6150 ms (sound 4400 - 5900 ms)"));
   EXPECT_TRUE(button->isEnabled());
   EXPECT_FALSE(form->findChild<QProgressBar*>("SilenceProgress")->isVisibleTo(panel));
 }
@@ -116,7 +120,7 @@ TEST_F(SilencePanelTest, AsksBeforeReplacingRows) {
   button->click();
   ASSERT_TRUE(WaitForEnd(panel));
   EXPECT_EQ(prompter.questions.size(), 2u);
-  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "2650", "0"}));
+  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "2650", "01"}));
 }
 
 // The window stays usable while the scan runs: rows marked meanwhile are not replaced unasked.
@@ -131,7 +135,7 @@ TEST_F(SilencePanelTest, AsksAtTheEndWhenRowsWereMarkedWhileItRan) {
     ASSERT_TRUE(WaitForEnd(panel));
     ASSERT_EQ(prompter.questions.size(), 1u) << replace;
     EXPECT_EQ(prompter.questions[0].text, "表の区間を、無音で区切った区間に置き換えますか？");
-    EXPECT_EQ(Row(0), replace ? (Lines{"1", "WRITE", "150", "2650", "0"}) : (Lines{"1", "", "", "777", ""}));
+    EXPECT_EQ(Row(0), replace ? (Lines{"1", "WRITE", "150", "2650", "01"}) : (Lines{"1", "", "", "777", ""}));
   }
 }
 
@@ -141,14 +145,59 @@ TEST_F(SilencePanelTest, ParametersComeFromTheEdits) {
   form->findChild<QLineEdit*>("SilencePadEdit")->setText("0");
   button->click();
   ASSERT_TRUE(WaitForEnd(panel));
-  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "400", "5900", "0"}));
-  EXPECT_EQ(Row(1), (Lines{"2", "WRITE", "8000", "9200", "1"}));
+  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "400", "5900", "01"}));
+  EXPECT_EQ(Row(1), (Lines{"2", "WRITE", "8000", "9200", "02"}));
 
   form->findChild<QLineEdit*>("SilenceThresholdEdit")->setText("loud");
   button->click();
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(prompter.boxes[0].text, "'loud' は浮動小数点数ではありません.");
   EXPECT_FALSE(panel->running());
+}
+
+// The threshold used is shown beside its edit, the automatic one as measured.
+TEST_F(SilencePanelTest, ShowsTheThresholdItUsed) {
+  OpenTones();
+  auto* used = form->findChild<QLabel*>("SilenceThresholdUsed");
+  ASSERT_NE(used, nullptr);
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  EXPECT_EQ(used->text(), QString("= -80"));  // digital silence between the tones
+  EXPECT_TRUE(Log().contains("threshold -80 dB (auto, noise floor -inf dB), min silence 1500 ms, min segment 300 ms, "
+                             "pad 250 ms"));
+  form->findChild<QLineEdit*>("SilenceThresholdEdit")->setText("-30");
+  form->findChild<QLineEdit*>("SilenceTracksEdit")->setText("2");
+  prompter.yesNoAnswers = {true};
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  EXPECT_EQ(used->text(), QString("= -30"));
+  EXPECT_EQ(Row(0), (Lines{"1", "WRITE", "150", "6150", "01"}));
+  EXPECT_EQ(Row(1), (Lines{"2", "WRITE", "7750", "9450", "02"}));
+}
+
+TEST_F(SilencePanelTest, UnusableParametersShowABoxAndStartNothing) {
+  OpenTones();
+  form->findChild<QLineEdit*>("SilenceMinSilenceEdit")->setText("0");
+  button->click();
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].text, "Cannot find silence: the minimum silence must be at least 1 ms");
+  EXPECT_FALSE(panel->running());
+}
+
+// Beyond the table's rows a box says so before anything is filled.
+TEST_F(SilencePanelTest, MoreProposalsThanRowsLeaveTheTableAsItWas) {
+  std::vector<test::Stretch> stretches;
+  for (int i = 0; i < 101; ++i) stretches.insert(stretches.end(), {test::Tone(400), test::Quiet(300)});
+  test::WriteFile(dir.File("many.wav"), test::RecipeWave({stretches, 8000, 1}));
+  prompter.answers = {QString::fromStdString(dir.File("many.wav"))};
+  form->findChild<QPushButton*>("Button2")->click();
+  form->findChild<QLineEdit*>("SilenceMinSilenceEdit")->setText("200");
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].text,
+            "Cannot fill the table: 101 segments found, more than its 100 rows; a longer minimum silence gives fewer");
+  EXPECT_EQ(Row(0), (Lines{"1", "", "", "", ""}));
 }
 
 TEST_F(SilencePanelTest, OpeningAnotherSourceDropsTheRunningDetection) {
