@@ -10,6 +10,7 @@
 #include "core/ReportedCopy.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
+#include "join/JoinList.h"
 #include "join/SampleRewrite.h"
 
 namespace k7 {
@@ -149,6 +150,11 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
   if (state.JoinCount < 1) return;
   if (toolkit.FileExists(options.OutputPath) && !state.ExtendedMode) {
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
+    return;
+  }
+  if (const std::optional<std::string> input = JoinInputAt(state, options.OutputPath)) {
+    ShowError(toolkit, std::string(msg::kCannotOpenOutput) + "\n" + options.OutputPath + ": it is " + *input + ", a file to join",
+              msg::kJapaneseErrorTitle);
     return;
   }
   AtomicOutputFile output(options.OutputPath, {.mayReplace = state.ExtendedMode});

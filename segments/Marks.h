@@ -54,7 +54,8 @@ std::optional<std::int32_t> SecondsToMs(std::string_view text);
 // Milliseconds as seconds with six decimals ("12.346000"), as audio editors write them.
 std::string MsToSeconds(std::int32_t ms);
 
-// Whole lines of a text without their line ends (LF or CR LF); no line after a final line end.
+// Whole lines of a text without their line ends (LF, CR LF or a lone CR); no line after a
+// final line end.
 std::vector<std::string_view> SplitLines(std::string_view text);
 // The text without blanks and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);

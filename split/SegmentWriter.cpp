@@ -127,7 +127,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
       break;
   }
   ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
-  return -1;
+  return kSegmentWriteFailed;
 }
 
 }  // namespace k7

@@ -106,7 +106,7 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
 TEST_F(CliTest, SplitWithoutAListFileShowsTheBox) {
   const Result result = Run("split '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + source + ".txt: No such file or directory\n");
   EXPECT_TRUE(result.out.empty());
 }
 
@@ -249,13 +249,15 @@ TEST_F(CliTest, MarksAsAListWithoutATemporaryDirectoryIsRefusedWithABox) {
   WriteList("1 WRITE 0 1000 a\r\n");
   const std::string notADirectory = dir.File("plain");
   test::WriteFile(notADirectory, AsBytes("x"));
-  for (const std::string& temporaries : {dir.File("absent"), notADirectory}) {
+  for (const auto& [temporaries, reason] : {std::pair{dir.File("absent"), "No such file or directory"},
+                                            std::pair{notADirectory, "Not a directory"}}) {
     setenv("TMPDIR", temporaries.c_str(), 1);
     const Result result = Run("marks --to list '" + source + "'");
     unsetenv("TMPDIR");
     EXPECT_EQ(result.status, 1) << temporaries;
     EXPECT_TRUE(result.out.empty()) << temporaries;
-    EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n") << temporaries;
+    // The box the window shows for a list file, and what really failed.
+    EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\nthe temporary directory " + temporaries + ": " + reason + "\n");
   }
 }
 
@@ -270,6 +272,56 @@ TEST_F(CliTest, MarksRefusalsAndUsage) {
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n");
   EXPECT_EQ(Run("marks --to xml '" + source + "'").status, 2);
   EXPECT_EQ(Run("marks --to cue").status, 2);
+}
+
+// What marks prints, its own readers take back: a start before the source is kept by a CUE
+// sheet's exact times and refused by a label file, naming the row; a source name that a FILE
+// line cannot hold is refused; titles reach the terminal escaped.
+TEST_F(CliTest, MarksWritesOnlyWhatItCanReadBack) {
+  WriteList("1 WRITE -500 700 early\r\n2 WRITE 700 2147483647 osc\x1b]0;owned\x07\r\n");
+  Result result = Run("marks --to labels '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err,
+            "ErrorMessage: Cannot write labels: row 1 starts or ends before the source, which a label file cannot hold\n");
+
+  result = Run("marks --to cue '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  test::WriteFile(dir.File("back.cue"), test::ReadFile(dir.File("stdout")));
+  result = Run("marks --to list --cue '" + dir.File("back.cue") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, (Lines{"1 WRITE -500 700 early\r", "2 WRITE 700 2147483647 osc\\x1b]0;owned\\x07\r"}));
+
+  const std::string quoted = dir.File("take \"1\".wav");
+  std::filesystem::copy_file(source, quoted);
+  std::filesystem::copy_file(source + ".txt", quoted + ".txt");
+  result = Run("marks --to cue '" + quoted + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot write CUE sheet: the source's name holds a quote or a control "
+                        "character, which a FILE line cannot hold\n");
+}
+
+TEST_F(CliTest, ASplitThatPassesOverAWriteRowFails) {
+  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 2000 1000 b\r\n3 WRITE -5 100 c\r\n");
+  const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n");
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 1 \"b\": its start is not before its end"),
+            result.out.end());
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 2 \"c\": its start is before the source"),
+            result.out.end());
+  EXPECT_TRUE(std::filesystem::exists(Out("a.wav")));
+}
+
+TEST_F(CliTest, ErrorsFromTheSystemNameTheFileAndTheReason) {
+  Result result = Run("info '" + dir.File("absent.wav") + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
+  result = Run("split --list '" + dir.File("absent.txt") + "' '" + source + "'");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("absent.txt") + ": No such file or directory\n");
+  result = Run("split --labels '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("out") + ": Is a directory\n");
 }
 
 TEST_F(CliTest, AListLineCutShortStopsBeforeAnythingIsWritten) {
