@@ -158,7 +158,7 @@ TEST_F(CliTest, InfoLogsEachHeaderAsOpeningItDoes) {
   EXPECT_EQ(result.out, (Lines{"+File Open", "RIFF", "466", "WAVE", "+sub chanck 1", "fmt ", "16", " freq=44100",
                                " nchannel=2", " navg=176400", " nblock=4", "+sub chanck 2", "LIST", "22",
                                "error:head is not 'data' ", " find <data>", "400", "+File Open"}));
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
 }
 
 struct UsageCase {
@@ -269,7 +269,7 @@ TEST_F(CliTest, MarksRefusalsAndUsage) {
   EXPECT_TRUE(result.out.empty());
   EXPECT_EQ(result.err, "ErrorMessage: Cannot read marks file: line 2: a second FILE line\n");
   result = Run("marks --to labels --cue '" + cue + "' '" + dir.File("absent.wav") + "'");
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
   EXPECT_EQ(Run("marks --to xml '" + source + "'").status, 2);
   EXPECT_EQ(Run("marks --to cue").status, 2);
 }
@@ -335,8 +335,9 @@ TEST_F(CliTest, AListLineCutShortStopsBeforeAnythingIsWritten) {
 
 TEST_F(CliTest, UnboundedOrMissingListFilesAreRefused) {
   std::filesystem::create_directory(dir.File("folder"));
-  for (const auto& [list, box] : {std::pair{std::string("/dev/zero"), "ErrorMessage: Cannot Read list file: line 1\n"},
-                                  std::pair{dir.File("folder"), "ErrorMessage: Cannot Open list file\n"}}) {
+  for (const auto& [list, box] : {std::pair{std::string("/dev/zero"), std::string("ErrorMessage: Cannot Read list file: line 1\n")},
+                                  std::pair{dir.File("folder"), "ErrorMessage: Cannot Open list file\n" + dir.File("folder") +
+                                                                    ": Is a directory\n"}}) {
     const Result result = Run("split --list '" + list + "' --out '" + dir.File("out") + "' '" + source + "'");
     EXPECT_EQ(result.status, 1) << list;
     EXPECT_EQ(result.err, box);
@@ -356,7 +357,8 @@ TEST_F(CliTest, ATitleWithAControlCharacterIsRefusedAndNotPrinted) {
   WriteList("1 WRITE 0 1000 \x1b]0;owned\x07\r\n2 WRITE 1000 2000 fine\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\n");
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 0 \"\\x1b]0;owned\\x07\": the title cannot name a "
+                        "file in the output directory\n");
   for (const std::string& line : result.out) EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);
   EXPECT_TRUE(std::filesystem::exists(Out("fine.wav")));

@@ -464,13 +464,13 @@ TEST_F(OutputSafetyTest, ADirectoryIsNoSource) {
   WriteList("1 WRITE 0 1000 a\r\n");
   Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), dir.File("take")});
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n");
+  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n" + dir.File("take") + ": Is a directory\n");
   EXPECT_EQ(run.out, (Lines{dir.File("list.txt"), "+File Open"}));
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 
   run = RunToEnd({"join", Out("joined.wav"), dir.File("take")});
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_EQ(run.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("take") + ": Is a directory\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 

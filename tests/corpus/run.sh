@@ -55,7 +55,7 @@ while IFS=$'\t' read -r file command status expected; do
   esac
   timeout 60 "$cli" "${args[@]}" > "$run/stdout" 2> "$run/stderr" < /dev/null
   got=$?
-  err=$(sed -e ':a' -e 'N' -e '$!ba' -e 's|\n| // |g' -e "s|$run|RUN|g" "$run/stderr")
+  err=$(sed -e "s|$run|RUN|g" "$run/stderr" | sed -e ':a' -e 'N' -e '$!ba' -e 's|\n| // |g')
   [[ -z "$err" ]] && err=-
   if grep -qE 'Sanitizer|runtime error' "$run/stderr"; then
     fail "$file" "$command" "sanitizer report:"; cat "$run/stderr"; continue

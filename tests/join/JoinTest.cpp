@@ -125,7 +125,7 @@ TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
   AddJoinFile(state, toolkit, dir.File("bad.wav"));
   EXPECT_EQ(state.JoinCount, 0);
   ASSERT_EQ(toolkit.boxes.size(), 2u);
-  EXPECT_EQ(toolkit.boxes[0].text, "Cannot Open wave file");
+  EXPECT_EQ(toolkit.boxes[0].text, "Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory");
   EXPECT_EQ(toolkit.boxes[1].text, "WaveFormAtex is bad");
   EXPECT_EQ(toolkit.enabled.count("Button16"), 0u);
 }
@@ -208,7 +208,8 @@ TEST_F(JoinTest, AFifoIsRefusedAtOnceWhenAdded) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(test::EndsWithoutAWriter(fifo, [&] { AddJoinFile(state, toolkit, fifo); }));
   EXPECT_EQ(state.JoinCount, 0);
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes,
+            (std::vector<Box>{{"Cannot Open wave file\n" + fifo + ": not a regular file", "ErrorMessage", BoxIcon::None}}));
 }
 
 TEST_F(JoinTest, AnInputReplacedByAFifoIsRefusedAtOnceWhenWritten) {

@@ -38,7 +38,9 @@ TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
 
 TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
   LoadMarksFile(state, toolkit, dir.File("missing.txt"));
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file\n" + dir.File("missing.txt") +
+                                                        ": No such file or directory",
+                                                    "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 
@@ -48,7 +50,8 @@ TEST_F(MarksFileTest, OpeningTheSourcesListTakesOnlyARegularFile) {
   const std::string fifo = dir.File("take1.wav.txt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { OpenMarksFile(state, toolkit); }));
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file\n" + fifo + ": not a regular file",
+                                                    "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 

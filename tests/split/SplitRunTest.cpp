@@ -204,7 +204,9 @@ TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
   toolkit.openFileName = dir.File("gone.wav");
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {});
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。", "エラー", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。\n" + dir.File("gone.wav") +
+                                                  ": No such file or directory",
+                                              "エラー", BoxIcon::None}}));
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
   EXPECT_TRUE(toolkit.visible.at("Button6"));
 }
