@@ -8,6 +8,7 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/ReportedCopy.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
 #include "join/JoinList.h"
@@ -179,7 +180,7 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
       ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
       return;
     case AtomicOutputFile::CommitResult::WriteFailed:
-      ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
+      ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, options.OutputPath, output.error()), msg::kErrorTitle);
       return;
   }
 }

@@ -233,7 +233,7 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
   }
   file.Write(content.data(), content.size());
   if (file.Commit() != AtomicOutputFile::CommitResult::Done) {
-    ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, path, file.error()), msg::kErrorTitle);
   }
 }
 

@@ -13,8 +13,8 @@ namespace k7 {
 // One label or track as its file gives it.
 struct Mark {
   std::int32_t StartMs = 0;
-  // The end, or nothing for a cut point: its row ends at the next cut point after it, or at
-  // the source's end.
+  // The end, or nothing for a cut point: its row ends at the next cut point after it (of two at
+  // one time, the first ends where it starts), or at the source's end.
   std::optional<std::int32_t> EndMs;
   std::string Title;  // UTF-8; may hold blanks and tabs
   int Line = 0;       // where the file gives it, from 1

@@ -262,7 +262,7 @@ TEST_F(OutputSafetyTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
   const Run run = RunToEnd({.arguments = {"join", Out("joined.wav"), source}, .fileSizeLimit = 65536});
   ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "ErrorMessage: Cannot write output file\n");
+  EXPECT_EQ(run.err, "ErrorMessage: Cannot write output file\n" + Out("joined.wav") + ": File too large\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 

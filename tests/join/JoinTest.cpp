@@ -351,7 +351,8 @@ TEST_F(JoinTest, AFailedWriteStopsAtOnce) {
     test::FileSizeLimit limit(100000);
     WriteJoinedFile(state, toolkit, options);
   }
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file\n" + options.OutputPath + ": File too large",
+                                              "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(state.SineSampleIndex, 262144 / 4);  // the block whose write failed, and no more
   EXPECT_EQ(std::count(toolkit.log.begin(), toolkit.log.end(), "+File Open"), 1);
 }
@@ -504,7 +505,8 @@ TEST_F(JoinTest, AFailedWriteIsReportedAndLeavesNoFile) {
       test::FileSizeLimit limit(100000);
       WriteJoinedFile(state, toolkit, options);
     }
-    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file\n" + options.OutputPath + ": File too large",
+                                              "ErrorMessage", BoxIcon::None}}));
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
   }
 }
