@@ -46,6 +46,7 @@ inline constexpr std::string_view kMarksFileTooLarge = "Cannot read marks file: 
 // What `marks` refuses to print, since its reader would not take it back.
 inline constexpr std::string_view kLabelsRowBeforeSource =
     "Cannot write labels: row %s starts or ends before the source, which a label file cannot hold";
+inline constexpr std::string_view kCueNoRows = "Cannot write CUE sheet: the table has no rows, and a CUE sheet needs a TRACK";
 inline constexpr std::string_view kCueNameUnfit =
     "Cannot write CUE sheet: the source's name holds a quote or a control character, which a FILE line cannot hold";
 // A file that is not the kind it was given as: its name and why fill the pattern.

@@ -1,5 +1,6 @@
 #include "join/JoinWriter.h"
 
+#include <cerrno>
 #include <limits>
 #include <vector>
 
@@ -86,8 +87,9 @@ class JoinWrite {
  private:
   bool OpenSource(int index, FileHandle& source) {
     Log(toolkit_, "+File Open");
-    source = FileHandle::OpenRegularForReading(state_.JoinList[static_cast<std::size_t>(index)].FileName);
-    if (!source.valid()) ShowError(toolkit_, msg::kCannotOpenWave, msg::kErrorTitle);
+    const std::string& path = state_.JoinList[static_cast<std::size_t>(index)].FileName;
+    source = FileHandle::OpenRegularForReading(path);
+    if (!source.valid()) ShowError(toolkit_, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
     return source.valid();
   }
 

@@ -12,6 +12,8 @@ MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, con
   for (MarkRow& row : rows) row.Title = EscapeControlCharacters(row.Title);
   if (format == MarksFormat::Cue) {
     if (!CanNameInFileLine(soundFileName)) return {{}, std::string(msg::kCueNameUnfit)};
+    // A sheet without TRACK is no CUE sheet to its reader.
+    if (rows.empty()) return {{}, std::string(msg::kCueNoRows)};
     return {FormatCueSheet(rows, soundFileName), {}};
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {

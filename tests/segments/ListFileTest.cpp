@@ -148,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"binary", "\x01\x02\x03", 0, 1},
                     MalformedCase{"lineOver64KiB", "1 WRITE 0 10 a\r\n2 WRITE 0 10 " + std::string(65536, 'x') + "\r\n", 1, 2},
                     MalformedCase{"zerosWithoutALineEnd", "1 WRITE 0 10 a\n" + std::string(1 << 20, '\0'), 1, 2},
-                    MalformedCase{"utf8AfterShiftJis", "1 WRITE 0 10 \x83\x43\r\n2 WRITE 10 20 イントロ\r\n", 1, 2},
-                    MalformedCase{"shiftJisAfterUtf8", "1 WRITE 0 10 一曲目\r\n2 WRITE 10 20 \x83\x43\x83\x93\r\n", 1, 2},
-                    MalformedCase{"badLineAfterOldMacLineEnds", "1 WRITE 0 10 a\r\r2 WRITE 10 20 b\rx\r", 1, 4}),
+                    MalformedCase{"utf8AfterShiftJis", "1 WRITE 0 10 a\r\n2 WRITE 10 20 \x83\x43\r\n3 WRITE 20 30 イントロ\r\n", 2, 3},
+                    MalformedCase{"shiftJisAfterUtf8", "1 WRITE 0 10 a\r\n2 WRITE 10 20 一曲目\r\n3 WRITE 20 30 \x83\x43\x83\x93\r\n", 2, 3},
+                    MalformedCase{"badLineAfterOldMacLineEnds", "1 WRITE 0 10 a\r\r2 WRITE 10 20 b\rx\r", 2, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListFileTest, OldMacLineEndsEndLines) {

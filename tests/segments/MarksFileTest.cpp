@@ -159,7 +159,7 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
                                       " starts or ends before the source, which a label file cannot hold");
         continue;
       }
-      if (format == MarksFormat::Cue && !CanNameInFileLine(name)) {
+      if (format == MarksFormat::Cue && (!CanNameInFileLine(name) || rows.empty())) {
         EXPECT_NE(output.Refusal.find("Cannot write CUE sheet"), std::string::npos);
         continue;
       }
