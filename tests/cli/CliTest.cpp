@@ -96,7 +96,8 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
   test::WriteFile(Out("a.wav"), test::Bytes(3, 1));
   Result result = Run("split --list '" + source + ".txt' --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n");
+  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 0 \"a\": " +
+                            Out("a.wav") + "\n");
   EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 3u);
   result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 0);
