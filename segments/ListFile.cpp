@@ -210,7 +210,7 @@ void Button5Click(EditorState& state, Toolkit& toolkit) { LoadListFile(state, to
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
   if (!file.valid()) {
-    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return;
   }
   Log(toolkit, path);

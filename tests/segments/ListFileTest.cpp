@@ -241,7 +241,9 @@ TEST_F(ListFileTest, SaveIntoAMissingDirectoryShowsTheBox) {
   toolkit.openFileName = dir.File("missing/take1.wav");
   toolkit.SetRow(0, "WRITE", "0", "10", "a");
   Button7Click(toolkit);
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file\n" + dir.File("missing/take1.wav.txt") +
+                                                  ": No such file or directory",
+                                              "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 
