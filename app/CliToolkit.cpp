@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "core/Messages.h"
+#include "core/ProcessSetup.h"
 
 namespace k7 {
 namespace {
@@ -43,7 +46,14 @@ void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxI
 }
 
 void CliToolkit::CheckStandardOutput() {
-  if (!std::cout.flush()) ShowError(*this, msg::kCannotWriteOutput, msg::kErrorTitle);
+  const bool delivered = static_cast<bool>(std::cout.flush());
+  const int error = errno;
+  // Closed at start (">&-"), it was opened on /dev/null, where everything is lost unnoticed.
+  if (!delivered || StandardDescriptorWasClosed(STDOUT_FILENO)) {
+    ShowError(*this,
+              std::string(msg::kCannotWriteOutput) + "\nstandard output: " + std::strerror(delivered ? EBADF : error),
+              msg::kErrorTitle);
+  }
 }
 
 int CliToolkit::GridWidth() const { return kCols * kColWidth + 1; }

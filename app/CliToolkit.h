@@ -43,8 +43,9 @@ class CliToolkit : public Toolkit {
   void Progress(const std::string& line);
   void EndProgress();
 
-  // Shows "Cannot write output file" when what went to standard output did not all reach it
-  // (a full disk, an I/O error), for the commands whose standard output is their product.
+  // Shows "Cannot write output file" and the system's reason when what went to standard output
+  // did not all reach it (a full disk, an I/O error, or it was closed at start), for the
+  // commands whose standard output is their product.
   void CheckStandardOutput();
 
   bool boxShown() const { return boxShown_; }

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,9 +17,10 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/PlatformError.h"
-#include "segments/CueSheet.h"
-#include "segments/LabelFile.h"
+#include "core/SystemReason.h"
 #include "segments/ListFile.h"
+#include "segments/MarksOutput.h"
+#include "segments/TitleCharacters.h"
 
 namespace k7 {
 namespace {
@@ -36,7 +39,7 @@ bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
   FileHandle file = FileHandle::OpenForReading(toolkit.openFileName);
   bool read = file.valid();
   if (!read) {
-    ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, toolkit.openFileName, errno), msg::kErrorTitle);
   } else {
     read = ParseWaveHeader(file, state.Header, toolkit);
   }
@@ -47,10 +50,17 @@ bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
 // Our list file's own bytes, as Save_List_File writes them, through a file of its own. They are
 // printed once that file is gone, so that a reader that went away (SIGPIPE) leaves nothing behind.
 void PrintListFile(CliToolkit& toolkit) {
+  // The list's bytes pass through a file of their own in the temporary directory.
   std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "kolbrane7-marks-XXXXXX").string();
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  std::string pattern = (temporary / "kolbrane7-marks-XXXXXX").string();
   if (error || mkdtemp(pattern.data()) == nullptr) {
-    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    const char* named = std::getenv("TMPDIR");
+    const std::string reason = error ? error.message() : std::strerror(errno);
+    ShowError(toolkit,
+              std::string(msg::kCannotOpenList) + "\nthe temporary directory " +
+                  (error ? std::string(named ? named : "") : temporary.string()) + ": " + reason,
+              msg::kErrorTitle);
     return;
   }
   const std::filesystem::path directory = pattern;
@@ -67,15 +77,30 @@ void PrintListFile(CliToolkit& toolkit) {
   std::cout << bytes.str();
 }
 
+// The flag and title cells of the rows marks prints, their control characters escaped, so
+// that a title carrying a terminal's escape sequence prints as text.
+void EscapeTableText(CliToolkit& toolkit) {
+  for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    for (const int col : {kFlagColumn, kTitleColumn}) {
+      toolkit.SetCellText(col, row, EscapeControlCharacters(toolkit.CellText(col, row)));
+    }
+  }
+}
+
 void PrintMarks(CliToolkit& toolkit, const std::string& format) {
   if (format == "list") {
+    EscapeTableText(toolkit);
     PrintListFile(toolkit);
-  } else if (format == "labels") {
-    std::cout << FormatLabels(SegmentTableRows(toolkit));
-  } else {
-    std::cout << FormatCueSheet(SegmentTableRows(toolkit),
-                                std::filesystem::path(toolkit.openFileName).filename().string());
+    return;
   }
+  const MarksOutput output =
+      FormatMarksOutput(SegmentTableRows(toolkit), format == "labels" ? MarksFormat::Labels : MarksFormat::Cue,
+                        std::filesystem::path(toolkit.openFileName).filename().string());
+  if (!output.Refusal.empty()) {
+    ShowError(toolkit, output.Refusal, msg::kErrorTitle);
+    return;
+  }
+  std::cout << output.Text;
 }
 
 }  // namespace

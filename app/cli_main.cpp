@@ -1,4 +1,5 @@
 // kolbrane7-cli: the window's split, join and header log for scripts.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/PlatformError.h"
 #include "core/ProcessSetup.h"
+#include "core/SystemReason.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"
@@ -56,7 +58,8 @@ constexpr const char* kHelp =
     "  --overwrite  writes over existing output files instead of refusing them\n"
     "\n"
     "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
-    "Exit status: 0 when no box was shown, 1 when one was, 2 for a usage error.\n";
+    "Exit status: 0 when no box was shown, 1 when one was or a WRITE row was not written,\n"
+    "2 for a usage error.\n";
 
 int UsageError(const std::string& problem) { return ReportUsageError(problem, kUsage); }
 
@@ -87,7 +90,7 @@ int Info(int argc, char** argv) {
     Log(toolkit, "+File Open");
     FileHandle file = FileHandle::OpenForReading(path);
     if (!file.valid()) {
-      ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+      ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
       continue;
     }
     ParseWaveHeader(file, header, toolkit);
@@ -127,12 +130,18 @@ int Split(int argc, char** argv) {
   EditorState state;
   state.ExtendedMode = overwrite;
   NumberSegmentRows(toolkit);
+  bool everyRowWritten = false;
   Guarded(toolkit, [&] {
     LoadMarksInput(state, toolkit, marks);
-    if (!toolkit.boxShown()) RunSplit(state, toolkit, options);
+    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options);
   });
   toolkit.EndProgress();
-  return Finish(toolkit);
+  // A row passed over without a box of its own still fails the run a script relies on.
+  if (!everyRowWritten && !toolkit.boxShown()) {
+    std::cerr << "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n";
+    return 1;
+  }
+  return everyRowWritten ? Finish(toolkit) : 1;
 }
 
 int Join(int argc, char** argv) {

@@ -60,8 +60,13 @@ AtomicOutputFile::~AtomicOutputFile() {
   Unlist(slot_);
 }
 
+void AtomicOutputFile::MarkFailed() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
+}
+
 void AtomicOutputFile::Write(const void* data, std::size_t size) {
-  if (!failed_ && !file_.WriteAll(data, size)) failed_ = true;
+  if (!failed_ && !file_.WriteAll(data, size)) MarkFailed();
 }
 
 void AtomicOutputFile::WriteZeros(std::size_t size) {
@@ -80,17 +85,18 @@ AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
   if (permission_ == OutputPermission::OwnerReadWrite) {
     if (::fchmod(file_.fd(), kOwnerReadWrite) != 0) return CommitResult::ChmodFailed;
   } else if (replacing && ::fchmod(file_.fd(), standing.st_mode & kPermissionBits) != 0) {
-    failed_ = true;
+    MarkFailed();
   }
   // The new file reaches the disk before the old one goes: a power cut leaves one or the other.
-  if (replacing && mayReplace_ && ::fsync(file_.fd()) != 0) failed_ = true;
+  if (replacing && mayReplace_ && ::fsync(file_.fd()) != 0) MarkFailed();
   if (failed_ || !file_.Close()) {
-    failed_ = true;
+    MarkFailed();
     return CommitResult::WriteFailed;
   }
   // On failure the destructor removes the temporary file.
   if (const int error = MoveIntoPlace(tempPath_, targetPath_, mayReplace_); error != 0) {
-    failed_ = true;
+    errno = error;
+    MarkFailed();
     return error == EEXIST ? CommitResult::TargetExists : CommitResult::WriteFailed;
   }
   Unlist(slot_);

@@ -40,9 +40,11 @@ class AtomicOutputFile {
   void Write(const void* data, std::size_t size);
   // Appends `size` zero bytes.
   void WriteZeros(std::size_t size);
-  // Records a failure of a write made directly through handle().
-  void MarkFailed() { failed_ = true; }
+  // Records a failure of a write made directly through handle(), errno telling why.
+  void MarkFailed();
   bool failed() const { return failed_; }
+  // The errno of the first failure (a write, the flush, the close or the rename), 0 before one.
+  int error() const { return error_; }
   FileHandle& handle() { return file_; }
 
   // Sets the permission, flushes to disk when a file is to be replaced, closes, and renames
@@ -58,6 +60,7 @@ class AtomicOutputFile {
   int slot_ = -1;
   bool created_ = false;
   bool failed_ = false;
+  int error_ = 0;
   bool committed_ = false;
 };
 

@@ -49,6 +49,14 @@ inline constexpr std::string_view kReplaceRowsQuestion = "表の区間を、無�
 // Label files and CUE sheets: the line's number and what is wrong with it fill the pattern.
 inline constexpr std::string_view kMarksLineRefused = "Cannot read marks file: line %s";
 inline constexpr std::string_view kMarksFileTooLarge = "Cannot read marks file: it is larger than 1 MiB";
+// What `marks` refuses to print, since its reader would not take it back.
+inline constexpr std::string_view kLabelsRowBeforeSource =
+    "Cannot write labels: row %s starts or ends before the source, which a label file cannot hold";
+inline constexpr std::string_view kCueNoRows = "Cannot write CUE sheet: the table has no rows, and a CUE sheet needs a TRACK";
+inline constexpr std::string_view kCueNameUnfit =
+    "Cannot write CUE sheet: the source's name holds a quote or a control character, which a FILE line cannot hold";
+// A file that is not the kind it was given as: its name and why fill the pattern.
+inline constexpr std::string_view kMarksFileRefused = "Cannot read marks file: %s";
 
 // Errors the platform raises inside a handler (shown by the event-loop guard).
 inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";

@@ -9,4 +9,7 @@ namespace k7 {
 // outputs for removal on fatal signals (RemoveListedFilesOnFatalSignals).
 void PrepareProcess();
 
+// True when `fd` (0, 1 or 2) was closed when PrepareProcess ran: what went to it reached no one.
+bool StandardDescriptorWasClosed(int fd);
+
 }  // namespace k7

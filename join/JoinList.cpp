@@ -1,8 +1,13 @@
 #include "join/JoinList.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 
 namespace k7 {
@@ -28,6 +33,17 @@ void SwitchToJoinLayout(EditorState& state, Toolkit& toolkit) {
 
 }  // namespace
 
+std::optional<std::string> JoinInputAt(const EditorState& state, const std::string& outputPath) {
+  struct stat output {};
+  if (::stat(outputPath.c_str(), &output) != 0) return std::nullopt;
+  for (int i = 0; i < state.JoinCount; ++i) {
+    const std::string& input = state.JoinList[static_cast<std::size_t>(i)].FileName;
+    struct stat info {};
+    if (::stat(input.c_str(), &info) == 0 && info.st_dev == output.st_dev && info.st_ino == output.st_ino) return input;
+  }
+  return std::nullopt;
+}
+
 void Button15Click(EditorState& state, Toolkit& toolkit) {
   Log(toolkit, "+File Open");
   if (!toolkit.RunOpenDialog()) return;
@@ -43,7 +59,7 @@ void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) 
   // hold the window here until something wrote to it.
   FileHandle file = FileHandle::OpenRegularForReading(path);
   if (!file.valid()) {
-    ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
     return;
   }
   if (!ParseWaveHeader(file, state.Header, toolkit)) return;

@@ -1,5 +1,6 @@
 #include "join/JoinWriter.h"
 
+#include <cerrno>
 #include <limits>
 #include <vector>
 
@@ -8,8 +9,10 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/ReportedCopy.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
+#include "join/JoinList.h"
 #include "join/SampleRewrite.h"
 
 namespace k7 {
@@ -84,8 +87,9 @@ class JoinWrite {
  private:
   bool OpenSource(int index, FileHandle& source) {
     Log(toolkit_, "+File Open");
-    source = FileHandle::OpenRegularForReading(state_.JoinList[static_cast<std::size_t>(index)].FileName);
-    if (!source.valid()) ShowError(toolkit_, msg::kCannotOpenWave, msg::kErrorTitle);
+    const std::string& path = state_.JoinList[static_cast<std::size_t>(index)].FileName;
+    source = FileHandle::OpenRegularForReading(path);
+    if (!source.valid()) ShowError(toolkit_, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
     return source.valid();
   }
 
@@ -151,6 +155,11 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
     return;
   }
+  if (const std::optional<std::string> input = JoinInputAt(state, options.OutputPath)) {
+    ShowError(toolkit, std::string(msg::kCannotOpenOutput) + "\n" + options.OutputPath + ": it is " + *input + ", a file to join",
+              msg::kJapaneseErrorTitle);
+    return;
+  }
   AtomicOutputFile output(options.OutputPath, {.mayReplace = state.ExtendedMode});
   if (!output.valid()) {
     ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
@@ -173,7 +182,7 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
       ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
       return;
     case AtomicOutputFile::CommitResult::WriteFailed:
-      ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
+      ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, options.OutputPath, output.error()), msg::kErrorTitle);
       return;
   }
 }

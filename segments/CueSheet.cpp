@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "segments/TitleCharacters.h"
+
 namespace k7 {
 namespace {
 
@@ -44,12 +46,26 @@ std::string Unquoted(std::string_view value) {
 }
 
 template <typename Number>
-std::optional<Number> WholeNumber(std::string_view text) {
+std::optional<Number> SignedNumber(std::string_view text) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
+
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text) {
+  const std::optional<Number> value = SignedNumber<Number>(text);
+  if (!value || *value < 0) return std::nullopt;
+  return value;
+}
+
+// The last frame whose millisecond still lies in the 32-bit range: FramesToMs(frame) stays at
+// most 2^31 - 1 while frame × 2000 + 75 < 150 × 2^31.
+constexpr std::int64_t kLastIndexFrame =
+    (2 * kCueFramesPerSecond * (std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) - kCueFramesPerSecond - 1) /
+    (2 * kMsPerSecond);
+static_assert(kLastIndexFrame == 161061273);
 
 // "mm:ss:ff" with seconds below 60 and frames below 75; minutes may pass 99.
 std::optional<std::int64_t> ParseIndexTime(std::string_view text) {
@@ -68,14 +84,13 @@ std::optional<std::int64_t> ParseIndexTime(std::string_view text) {
 std::optional<MarksError> CloseTrack(const std::optional<Track>& track, std::vector<Mark>& marks) {
   if (!track) return std::nullopt;
   if (!track->IndexFrames) return MarksError{track->Line, "a TRACK without INDEX 01"};
+  if (track->ExactStartMs && CueIndexFrame(*track->ExactStartMs) == *track->IndexFrames) {
+    marks.push_back({*track->ExactStartMs, track->ExactEndMs, track->Title, track->Line});
+    return std::nullopt;
+  }
   const std::int64_t startMs = FramesToMs(*track->IndexFrames);
   if (startMs > std::numeric_limits<std::int32_t>::max()) return MarksError{track->Line, "a time past the longest source"};
-  Mark mark{static_cast<std::int32_t>(startMs), std::nullopt, track->Title, track->Line};
-  if (track->ExactStartMs && MsToFrames(*track->ExactStartMs) == *track->IndexFrames) {
-    mark.StartMs = *track->ExactStartMs;
-    mark.EndMs = track->ExactEndMs;
-  }
-  marks.push_back(std::move(mark));
+  marks.push_back({static_cast<std::int32_t>(startMs), std::nullopt, track->Title, track->Line});
   return std::nullopt;
 }
 
@@ -95,6 +110,12 @@ std::int64_t FramesToMs(std::int64_t frames) {
 
 std::int64_t MsToFrames(std::int64_t ms) {
   return (ms * kCueFramesPerSecond * 2 + kMsPerSecond) / (2 * kMsPerSecond);
+}
+
+std::int64_t CueIndexFrame(std::int32_t ms) { return std::clamp<std::int64_t>(MsToFrames(ms), 0, kLastIndexFrame); }
+
+bool CanNameInFileLine(std::string_view name) {
+  return name.find('"') == std::string_view::npos && !HoldsControlCharacter(name);
 }
 
 ParsedMarks ParseCueSheet(std::string_view text) {
@@ -127,14 +148,15 @@ ParsedMarks ParseCueSheet(std::string_view text) {
       if (!index || !frames) return refuse("an INDEX that is not a number and mm:ss:ff");
       if (*index == 1) track->IndexFrames = frames;
     } else if (keyword == "REM" && track && Upper(TakeWord(rest)) == "MS") {
-      const auto start = WholeNumber<std::int32_t>(TakeWord(rest));
-      const auto end = WholeNumber<std::int32_t>(TakeWord(rest));
+      const auto start = SignedNumber<std::int32_t>(TakeWord(rest));
+      const auto end = SignedNumber<std::int32_t>(TakeWord(rest));
       if (!start || !end) return refuse("a REM MS that is not two whole numbers of milliseconds");
       track->ExactStartMs = start;
       track->ExactEndMs = end;
     }
   }
   if (auto error = CloseTrack(track, parsed.Marks)) parsed.Error = error;
+  if (!parsed.Error && parsed.Marks.empty()) parsed.Error = MarksError{0, std::string(kNoTrack)};
   return parsed;
 }
 
@@ -146,8 +168,9 @@ std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& 
     text += "  TRACK " + number + " AUDIO\n";
     text += "    TITLE \"" + row.Title + "\"\n";
     text += "    REM MS " + std::to_string(row.StartMs) + " " + std::to_string(row.EndMs) + "\n";
-    // A start typed before the source cannot be an index; the file's start is the nearest one.
-    text += "    INDEX 01 " + FrameTime(std::max<std::int64_t>(0, MsToFrames(row.StartMs))) + "\n";
+    // A start typed before the source cannot be an index, nor one past the last frame that
+    // reads back within 32 bits; the nearest index that can be stands there.
+    text += "    INDEX 01 " + FrameTime(CueIndexFrame(row.StartMs)) + "\n";
   }
   return text;
 }

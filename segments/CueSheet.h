@@ -3,6 +3,7 @@
 // 75 frames a second. A track runs from its INDEX 01 to the next track's; the last to the end
 // of the sound.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,19 +14,31 @@ namespace k7 {
 
 inline constexpr int kCueFramesPerSecond = 75;
 
+// The reason of the error ParseCueSheet gives a text without any TRACK (with line 0): such a
+// text is no CUE sheet (a label file, an empty file).
+inline constexpr std::string_view kNoTrack = "no TRACK, so it is not a CUE sheet";
+
 // UTF-8 text in. Keywords are read in any case; INDEX 00 (a pregap) and every line but FILE,
 // TRACK, TITLE, INDEX and "REM MS" are passed over. Refused: a second FILE line, a TRACK
-// without INDEX 01, an INDEX time that is not mm:ss:ff.
+// without INDEX 01, an INDEX time that is not mm:ss:ff, a text without TRACK.
 // "REM MS start end" in a track (written by FormatCueSheet) gives its exact times, which
-// frames cannot hold; it counts only while INDEX 01 still falls on the frame of its start.
+// frames cannot hold, a start before the source's included; it counts only while INDEX 01
+// still falls on CueIndexFrame of its start.
 ParsedMarks ParseCueSheet(std::string_view text);
 
 // A sheet naming `soundFileName` with every row as a track: its title, "REM MS start end" and
-// its start as INDEX 01, rounded to the nearest frame. LF-ended lines.
+// CueIndexFrame of its start as INDEX 01. LF-ended lines. The name must pass CanNameInFileLine.
 std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& soundFileName);
+
+// False for a name a FILE line cannot hold: one with a quote, which would end it early, or with
+// a control character (a line end would start a line of its own).
+bool CanNameInFileLine(std::string_view name);
 
 // CUE frames as milliseconds, frames × 1000 / 75 rounded to the nearest; and back.
 std::int64_t FramesToMs(std::int64_t frames);
 std::int64_t MsToFrames(std::int64_t ms);
+// The INDEX 01 frame of a start: the nearest frame, but none before the first frame nor past
+// the last whose millisecond lies in the 32-bit range.
+std::int64_t CueIndexFrame(std::int32_t ms);
 
 }  // namespace k7

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "segments/Cp932.h"
 #include "segments/TextEncoding.h"
@@ -30,7 +31,7 @@ constexpr const char* kNoTitle = "NO_TITLE ";
 
 constexpr std::size_t kMaxLineBytes = 65536;
 
-// The file's lines, read in blocks. A line longer than kMaxLineBytes is reported as too long,
+// The file's lines, read in blocks; LF, CR LF and a lone CR end a line. A line longer than kMaxLineBytes is reported as too long,
 // and reading ends there, so that no file (a device, a line without end) grows memory or runs on.
 class LineReader {
  public:
@@ -48,8 +49,18 @@ class LineReader {
         if (line.bytes.empty()) return std::nullopt;
         return line;
       }
+      if (afterCarriageReturn_) {
+        // The LF of a CR LF that the last line ended with.
+        afterCarriageReturn_ = false;
+        if (buffer_[next_] == '\n') {
+          ++next_;
+          continue;
+        }
+      }
       const char* begin = buffer_.data() + next_;
-      const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - next_));
+      const char* stop = buffer_.data() + end_;
+      const char* newline = std::find_if(begin, stop, [](char c) { return c == '\n' || c == '\r'; });
+      if (newline == stop) newline = nullptr;
       const std::size_t take = newline ? static_cast<std::size_t>(newline - begin) : end_ - next_;
       if (line.bytes.size() + take > kMaxLineBytes) {
         // Nothing after it is read: the rest of the line may never end (a device).
@@ -60,6 +71,8 @@ class LineReader {
       line.bytes.append(begin, take);
       next_ += take;
       if (newline) {
+        // A lone CR ends a line as well (old Mac files).
+        afterCarriageReturn_ = *newline == '\r';
         ++next_;
         return line;
       }
@@ -79,6 +92,7 @@ class LineReader {
   std::array<char, 65536> buffer_{};
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  bool afterCarriageReturn_ = false;
 };
 
 // Blank-separated tokens of one line: single-byte blanks only, which never occur inside a
@@ -196,7 +210,7 @@ void Button5Click(EditorState& state, Toolkit& toolkit) { LoadListFile(state, to
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
   if (!file.valid()) {
-    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return;
   }
   Log(toolkit, path);
@@ -219,14 +233,14 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
   }
   file.Write(content.data(), content.size());
   if (file.Commit() != AtomicOutputFile::CommitResult::Done) {
-    ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, path, file.error()), msg::kErrorTitle);
   }
 }
 
 void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
   FileHandle file = FileHandle::OpenForReading(path);
   if (!file.valid() || IsDirectory(file)) {
-    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return;
   }
   Log(toolkit, path);
@@ -238,8 +252,10 @@ void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path)
 
   int row = 0;
   for (const NumberedLine& line : table.Lines) {
-    const std::optional<ListRow> fields =
-        line.Line.tooLong ? std::nullopt : ParseRow(line.Line.bytes, encoding);
+    // A line of the other encoding (a file edited in two editors) would read as the wrong text.
+    const std::optional<ListRow> fields = line.Line.tooLong || LineEncodingProblem(line.Line.bytes, encoding)
+                                              ? std::nullopt
+                                              : ParseRow(line.Line.bytes, encoding);
     if (!fields) {
       ShowError(toolkit, FillPattern(msg::kListLineUnreadable, std::to_string(line.Number)), msg::kErrorTitle);
       break;

@@ -19,8 +19,9 @@ std::string ListFilePath(const Toolkit& toolkit);
 void SaveListFile(Toolkit& toolkit, const std::string& path);
 
 // Loads lines into rows 0, 1, ... until the end of the file or a full table; later rows keep
-// what they held. The file is read as UTF-8 when it starts with UTF-8's byte-order mark or is
-// valid UTF-8, else as Shift-JIS. A line that does not hold exactly the five fields, or is longer
+// what they held. The file is read as UTF-8 or Shift-JIS as DetectTextEncoding tells; a line of
+// the other encoding is refused. Lines end at LF, CR LF or a lone CR. A line that does not hold
+// exactly the five fields, or is longer
 // than 64 KiB, ends the load with a box naming it; the rows before it stay loaded. A directory
 // is a file that cannot be opened. MarkRow becomes the number of rows loaded, at most the last row.
 void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path);

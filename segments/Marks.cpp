@@ -3,21 +3,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace k7 {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The end of the cut point at `index`: the nearest later cut point, so an unsorted file still
-// cuts the source into consecutive pieces.
+// The end of the cut point at `index`: the next cut point in time, so an unsorted file still
+// cuts the source into consecutive pieces. Of points at one time the later in the file is
+// next, so the earlier gets a length of 0 rather than both the whole piece.
 std::int32_t CutPointEnd(const std::vector<Mark>& marks, std::size_t index, std::int32_t sourceEndMs) {
-  std::optional<std::int32_t> next;
-  for (const Mark& other : marks) {
-    if (other.EndMs || other.StartMs <= marks[index].StartMs) continue;
-    if (!next || other.StartMs < *next) next = other.StartMs;
+  const std::pair<std::int32_t, std::size_t> at{marks[index].StartMs, index};
+  std::optional<std::pair<std::int32_t, std::size_t>> next;
+  for (std::size_t other = 0; other < marks.size(); ++other) {
+    const std::pair<std::int32_t, std::size_t> candidate{marks[other].StartMs, other};
+    if (marks[other].EndMs || candidate <= at) continue;
+    if (!next || candidate < *next) next = candidate;
   }
-  return next.value_or(sourceEndMs);
+  return next ? next->first : sourceEndMs;
 }
 
 }  // namespace
@@ -69,12 +73,12 @@ std::string MsToSeconds(std::int32_t ms) {
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    // CR LF is one line end; a CR alone (old Mac files) or an LF alone is one as well.
+    const std::size_t endLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    text.remove_prefix(end + endLength);
   }
   return lines;
 }

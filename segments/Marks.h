@@ -13,8 +13,8 @@ namespace k7 {
 // One label or track as its file gives it.
 struct Mark {
   std::int32_t StartMs = 0;
-  // The end, or nothing for a cut point: its row ends at the next cut point after it, or at
-  // the source's end.
+  // The end, or nothing for a cut point: its row ends at the next cut point after it (of two at
+  // one time, the first ends where it starts), or at the source's end.
   std::optional<std::int32_t> EndMs;
   std::string Title;  // UTF-8; may hold blanks and tabs
   int Line = 0;       // where the file gives it, from 1
@@ -54,7 +54,8 @@ std::optional<std::int32_t> SecondsToMs(std::string_view text);
 // Milliseconds as seconds with six decimals ("12.346000"), as audio editors write them.
 std::string MsToSeconds(std::int32_t ms);
 
-// Whole lines of a text without their line ends (LF or CR LF); no line after a final line end.
+// Whole lines of a text without their line ends (LF, CR LF or a lone CR); no line after a
+// final line end.
 std::vector<std::string_view> SplitLines(std::string_view text);
 // The text without blanks and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);

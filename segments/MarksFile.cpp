@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -11,11 +12,13 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
 #include "segments/MarksText.h"
+#include "segments/TitleCharacters.h"
 
 namespace k7 {
 namespace {
@@ -56,7 +59,7 @@ bool IsCueLine(std::string_view line) {
 std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& path) {
   FileHandle file = FileHandle::OpenForReading(path);
   if (!file.valid()) {
-    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return std::nullopt;
   }
   std::string bytes;
@@ -77,7 +80,14 @@ ParsedMarks ParseMarks(std::string_view bytes, MarksFormat format) {
   return format == MarksFormat::Cue ? ParseCueSheet(text.Utf8) : ParseLabels(text.Utf8);
 }
 
-void ShowRefusal(Toolkit& toolkit, const MarksError& error) {
+// A line's refusal names the line (the path is in the log); a refusal of the file as a whole
+// (line 0) names the file.
+void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& path) {
+  if (error.Line == 0) {
+    ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(path) + ": " + error.Reason),
+              msg::kErrorTitle);
+    return;
+  }
   ShowError(toolkit, FillPattern(msg::kMarksLineRefused, std::to_string(error.Line) + ": " + error.Reason),
             msg::kErrorTitle);
 }
@@ -99,12 +109,12 @@ void LoadMarks(EditorState& state, Toolkit& toolkit, const std::string& path, st
   Log(toolkit, path);
   const ParsedMarks parsed = ParseMarks(bytes, format);
   if (parsed.Error) {
-    ShowRefusal(toolkit, *parsed.Error);
+    ShowRefusal(toolkit, *parsed.Error, path);
     return;
   }
   const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(state.Header), toolkit.RowCount());
   if (resolved.Error) {
-    ShowRefusal(toolkit, *resolved.Error);
+    ShowRefusal(toolkit, *resolved.Error, path);
     return;
   }
   FillTable(state, toolkit, resolved.Rows);
@@ -155,7 +165,7 @@ void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
   // A name the user did not choose, opened once for its kind and again for a list's lines: a
   // FIFO or a device standing there is refused at once rather than waited on.
   if (!FileHandle::OpenRegularForReading(path).valid()) {
-    ShowError(toolkit, msg::kCannotOpenList, msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return;
   }
   LoadMarksFile(state, toolkit, path);

@@ -1,6 +1,6 @@
 #include "segments/MarksText.h"
 
-#include "segments/Cp932.h"
+#include <optional>
 
 namespace k7 {
 
@@ -12,17 +12,19 @@ std::string_view WithoutByteOrderMark(std::string_view bytes) {
 DecodedText DecodeMarksText(std::string_view bytes) {
   const bool marked = bytes.starts_with(kUtf8ByteOrderMark);
   const std::string_view body = WithoutByteOrderMark(bytes);
-  if (IsValidUtf8(body)) return {std::string(body), std::nullopt};
-  if (!marked) {
-    if (auto converted = Cp932ToUtf8(body)) return {std::move(*converted), std::nullopt};
-  }
-  // Convert line by line only to find the line to name.
+  const TextEncoding encoding = marked ? TextEncoding::Utf8 : DetectTextEncoding(body);
+  DecodedText decoded;
   int number = 0;
   for (std::string_view line : SplitLines(body)) {
     ++number;
-    if (!(marked ? IsValidUtf8(line) : Cp932ToUtf8(line).has_value())) break;
+    // A mark that begins a later line (files joined together) would hide the keyword after it.
+    if (line.starts_with(kUtf8ByteOrderMark)) return {{}, MarksError{number, "a byte-order mark before its text"}};
+    if (std::optional<std::string> problem = LineEncodingProblem(line, encoding)) {
+      return {{}, MarksError{number, marked ? "not UTF-8 text" : std::move(*problem)}};
+    }
+    decoded.Utf8 += *DecodeText(line, encoding) + "\n";
   }
-  return {{}, MarksError{number, marked ? "not UTF-8 text" : "neither UTF-8 nor Shift-JIS text"}};
+  return decoded;
 }
 
 }  // namespace k7

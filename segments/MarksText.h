@@ -16,8 +16,9 @@ struct DecodedText {
   std::optional<MarksError> Error;
 };
 
-// UTF-8 when the bytes after an optional byte order mark are valid UTF-8; otherwise CP932.
-// Bytes that are neither are refused, naming the first line that is not.
+// The text in the encoding DetectTextEncoding tells, its lines ended by LF. Refused, naming
+// the first line that shows it: a line that does not read in that encoding (a file mixing
+// UTF-8 and CP932 lines, or bytes that are neither), a byte-order mark before a later line.
 DecodedText DecodeMarksText(std::string_view bytes);
 
 // The bytes after a UTF-8 byte order mark, or all of them when there is none.

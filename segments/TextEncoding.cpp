@@ -1,6 +1,9 @@
 #include "segments/TextEncoding.h"
 
+#include <algorithm>
+
 #include "segments/Cp932.h"
+#include "segments/Marks.h"
 
 namespace k7 {
 namespace {
@@ -25,6 +28,10 @@ Utf8Lead LeadOf(unsigned char byte) {
   return {0, 0, 0};
 }
 
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -44,8 +51,21 @@ bool IsValidUtf8(std::string_view bytes) {
 
 TextEncoding DetectTextEncoding(std::string_view bytes) {
   if (bytes.starts_with(kUtf8ByteOrderMark)) return TextEncoding::Utf8;
-  if (IsValidUtf8(bytes)) return TextEncoding::Utf8;
-  return TextEncoding::Cp932;
+  for (std::string_view line : SplitLines(bytes)) {
+    if (IsAscii(line)) continue;
+    return IsValidUtf8(line) ? TextEncoding::Utf8 : TextEncoding::Cp932;
+  }
+  return TextEncoding::Utf8;
+}
+
+std::optional<std::string> LineEncodingProblem(std::string_view line, TextEncoding encoding) {
+  if (IsAscii(line)) return std::nullopt;
+  const bool utf8 = IsValidUtf8(line);
+  if (encoding == TextEncoding::Utf8 && utf8) return std::nullopt;
+  if (encoding == TextEncoding::Cp932 && !utf8 && Cp932ToUtf8(line)) return std::nullopt;
+  if (encoding == TextEncoding::Utf8 && Cp932ToUtf8(line)) return "Shift-JIS text in a UTF-8 file";
+  if (encoding == TextEncoding::Cp932 && utf8) return "UTF-8 text in a Shift-JIS file";
+  return "neither UTF-8 nor Shift-JIS text";
 }
 
 std::optional<std::string> DecodeText(std::string_view bytes, TextEncoding encoding) {

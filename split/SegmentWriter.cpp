@@ -10,6 +10,7 @@
 #include "core/FramePosition.h"
 #include "core/Messages.h"
 #include "core/ReportedCopy.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
 
@@ -126,8 +127,8 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
     case AtomicOutputFile::CommitResult::WriteFailed:
       break;
   }
-  ShowError(toolkit, msg::kCannotWriteOutput, msg::kErrorTitle);
-  return -1;
+  ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, outputPath, output.error()), msg::kErrorTitle);
+  return kSegmentWriteFailed;
 }
 
 }  // namespace k7

@@ -30,9 +30,14 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int1
 // Exchanges bytes 2i and 2i + 1 for every whole pair; an odd last byte stays. Returns count.
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count);
 
+// What WriteSegment returns when the output could not be written ("Cannot write output file":
+// a full disk, an I/O error), which no later segment would escape.
+inline constexpr int kSegmentWriteFailed = -2;
+
 // Writes the segment of the open source (parsed, so that state.Header and state.DataStart
-// describe it) to outputPath, logging each stage. 0 when written, -1 on every early stop and
-// failure; a failure leaves no file and any earlier file at outputPath untouched. The bytes are
+// describe it) to outputPath, logging each stage. 0 when written, kSegmentWriteFailed when the
+// writing failed, -1 on every other early stop and failure; a failure leaves no file and any
+// earlier file at outputPath untouched. The bytes are
 // reported to `progress`; a stop it asks for ends the copy and drops the file, as a failure does.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, const EditorState& state, Toolkit& toolkit,

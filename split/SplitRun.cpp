@@ -1,11 +1,13 @@
 #include "split/SplitRun.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
 #include "segments/TitleCharacters.h"
@@ -27,29 +29,56 @@ class HiddenWhileRunning {
   Toolkit& toolkit_;
 };
 
-// False when the user stopped the run while the row's file was being written.
-bool WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-              WorkProgress* progress) {
+enum class RowOutcome { Written, NotWritten, StopRun };
+
+// How a row is named where it is refused or passed over: its index, as the status line shows
+// it, and its title, escaped so that no control character reaches the log or a terminal.
+std::string RowName(int row, const std::string& title) {
+  return "row " + std::to_string(row) + " \"" + EscapeControlCharacters(title) + "\"";
+}
+
+// Why the segment writer passes over a range, or nothing when it does not.
+std::optional<std::string> RangeRefusal(const SegmentRange& range) {
+  if (range.StartMs < 0) return "its start is before the source";
+  if (range.StartMs >= range.EndMs) return "its start is not before its end";
+  return std::nullopt;
+}
+
+RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
+                    WorkProgress* progress) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
   const SegmentRange range{StrToInt(toolkit.CellText(kStartColumn, row)),
                            StrToInt(toolkit.CellText(kEndColumn, row))};
-  const std::optional<std::string> path =
-      SegmentPath(toolkit.ShownDirectory(), toolkit.CellText(kTitleColumn, row));
+  const std::string title = toolkit.CellText(kTitleColumn, row);
+  const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), title);
   if (!path) {
-    ShowError(toolkit, msg::kSegmentCannotOpen, msg::kJapaneseErrorTitle);
-    return true;
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + RowName(row, title) +
+                           ": the title cannot name a file in the output directory",
+              msg::kJapaneseErrorTitle);
+    return RowOutcome::NotWritten;
   }
   if (toolkit.FileExists(*path) && !state.ExtendedMode) {
-    ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
-    return true;
+    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + *path,
+              msg::kJapaneseErrorTitle);
+    return RowOutcome::NotWritten;
   }
-  if (WriteSegment(range, *path, source, options, state, toolkit, progress) != 0 && StopRequested(progress)) {
+  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress);
+  if (written == 0) return RowOutcome::Written;
+  if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
-    return false;
+    return RowOutcome::StopRun;
   }
-  return true;
+  if (written == kSegmentWriteFailed) {
+    // What filled the disk fills it for the next row as well.
+    Log(toolkit, "+Stopped at " + RowName(row, title) + ": it could not be written, and no later row is");
+    return RowOutcome::StopRun;
+  }
+  if (const std::optional<std::string> refusal = RangeRefusal(range)) {
+    Log(toolkit, "+Skipped " + RowName(row, title) + ": " + *refusal);
+  }
+  return RowOutcome::NotWritten;
 }
 
 }  // namespace
@@ -62,29 +91,34 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
   return (std::filesystem::path(directory) / (title + ".wav")).string();
 }
 
-void RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
+bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run
   // in its open, where no cancel reaches it.
   FileHandle source = FileHandle::OpenRegularForReading(toolkit.OpenDialogFileName());
   if (!source.valid()) {
-    ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
-    return;
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenOutput, toolkit.OpenDialogFileName(), errno),
+              msg::kJapaneseErrorTitle);
+    return false;
   }
-  if (!ParseWaveHeader(source, state.Header, toolkit)) return;
+  if (!ParseWaveHeader(source, state.Header, toolkit)) return false;
   state.DataStart = source.Tell();
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
+  bool everyRowWritten = true;
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
     if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
     if (StopRequested(progress)) {
       Log(toolkit, CancelledBeforeRow(row));
-      return;
+      return false;
     }
-    if (!WriteRow(row, state, toolkit, source, options, progress)) return;
+    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress);
+    if (outcome == RowOutcome::StopRun) return false;
+    everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
   }
+  return everyRowWritten;
 }
 
 }  // namespace k7

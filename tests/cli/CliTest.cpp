@@ -96,7 +96,8 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
   test::WriteFile(Out("a.wav"), test::Bytes(3, 1));
   Result result = Run("split --list '" + source + ".txt' --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n");
+  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 0 \"a\": " +
+                            Out("a.wav") + "\n");
   EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 3u);
   result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 0);
@@ -106,7 +107,7 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
 TEST_F(CliTest, SplitWithoutAListFileShowsTheBox) {
   const Result result = Run("split '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + source + ".txt: No such file or directory\n");
   EXPECT_TRUE(result.out.empty());
 }
 
@@ -158,7 +159,7 @@ TEST_F(CliTest, InfoLogsEachHeaderAsOpeningItDoes) {
   EXPECT_EQ(result.out, (Lines{"+File Open", "RIFF", "466", "WAVE", "+sub chanck 1", "fmt ", "16", " freq=44100",
                                " nchannel=2", " navg=176400", " nblock=4", "+sub chanck 2", "LIST", "22",
                                "error:head is not 'data' ", " find <data>", "400", "+File Open"}));
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
 }
 
 struct UsageCase {
@@ -249,13 +250,15 @@ TEST_F(CliTest, MarksAsAListWithoutATemporaryDirectoryIsRefusedWithABox) {
   WriteList("1 WRITE 0 1000 a\r\n");
   const std::string notADirectory = dir.File("plain");
   test::WriteFile(notADirectory, AsBytes("x"));
-  for (const std::string& temporaries : {dir.File("absent"), notADirectory}) {
+  for (const auto& [temporaries, reason] : {std::pair{dir.File("absent"), "No such file or directory"},
+                                            std::pair{notADirectory, "Not a directory"}}) {
     setenv("TMPDIR", temporaries.c_str(), 1);
     const Result result = Run("marks --to list '" + source + "'");
     unsetenv("TMPDIR");
     EXPECT_EQ(result.status, 1) << temporaries;
     EXPECT_TRUE(result.out.empty()) << temporaries;
-    EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n") << temporaries;
+    // The box the window shows for a list file, and what really failed.
+    EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\nthe temporary directory " + temporaries + ": " + reason + "\n");
   }
 }
 
@@ -267,9 +270,59 @@ TEST_F(CliTest, MarksRefusalsAndUsage) {
   EXPECT_TRUE(result.out.empty());
   EXPECT_EQ(result.err, "ErrorMessage: Cannot read marks file: line 2: a second FILE line\n");
   result = Run("marks --to labels --cue '" + cue + "' '" + dir.File("absent.wav") + "'");
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
   EXPECT_EQ(Run("marks --to xml '" + source + "'").status, 2);
   EXPECT_EQ(Run("marks --to cue").status, 2);
+}
+
+// What marks prints, its own readers take back: a start before the source is kept by a CUE
+// sheet's exact times and refused by a label file, naming the row; a source name that a FILE
+// line cannot hold is refused; titles reach the terminal escaped.
+TEST_F(CliTest, MarksWritesOnlyWhatItCanReadBack) {
+  WriteList("1 WRITE -500 700 early\r\n2 WRITE 700 2147483647 osc\x1b]0;owned\x07\r\n");
+  Result result = Run("marks --to labels '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err,
+            "ErrorMessage: Cannot write labels: row 1 starts or ends before the source, which a label file cannot hold\n");
+
+  result = Run("marks --to cue '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  test::WriteFile(dir.File("back.cue"), test::ReadFile(dir.File("stdout")));
+  result = Run("marks --to list --cue '" + dir.File("back.cue") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, (Lines{"1 WRITE -500 700 early\r", "2 WRITE 700 2147483647 osc\\x1b]0;owned\\x07\r"}));
+
+  const std::string quoted = dir.File("take \"1\".wav");
+  std::filesystem::copy_file(source, quoted);
+  std::filesystem::copy_file(source + ".txt", quoted + ".txt");
+  result = Run("marks --to cue '" + quoted + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot write CUE sheet: the source's name holds a quote or a control "
+                        "character, which a FILE line cannot hold\n");
+}
+
+TEST_F(CliTest, ASplitThatPassesOverAWriteRowFails) {
+  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 2000 1000 b\r\n3 WRITE -5 100 c\r\n");
+  const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n");
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 1 \"b\": its start is not before its end"),
+            result.out.end());
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 2 \"c\": its start is before the source"),
+            result.out.end());
+  EXPECT_TRUE(std::filesystem::exists(Out("a.wav")));
+}
+
+TEST_F(CliTest, ErrorsFromTheSystemNameTheFileAndTheReason) {
+  Result result = Run("info '" + dir.File("absent.wav") + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
+  result = Run("split --list '" + dir.File("absent.txt") + "' '" + source + "'");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("absent.txt") + ": No such file or directory\n");
+  result = Run("split --labels '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("out") + ": Is a directory\n");
 }
 
 TEST_F(CliTest, AListLineCutShortStopsBeforeAnythingIsWritten) {
@@ -283,8 +336,9 @@ TEST_F(CliTest, AListLineCutShortStopsBeforeAnythingIsWritten) {
 
 TEST_F(CliTest, UnboundedOrMissingListFilesAreRefused) {
   std::filesystem::create_directory(dir.File("folder"));
-  for (const auto& [list, box] : {std::pair{std::string("/dev/zero"), "ErrorMessage: Cannot Read list file: line 1\n"},
-                                  std::pair{dir.File("folder"), "ErrorMessage: Cannot Open list file\n"}}) {
+  for (const auto& [list, box] : {std::pair{std::string("/dev/zero"), std::string("ErrorMessage: Cannot Read list file: line 1\n")},
+                                  std::pair{dir.File("folder"), "ErrorMessage: Cannot Open list file\n" + dir.File("folder") +
+                                                                    ": Is a directory\n"}}) {
     const Result result = Run("split --list '" + list + "' --out '" + dir.File("out") + "' '" + source + "'");
     EXPECT_EQ(result.status, 1) << list;
     EXPECT_EQ(result.err, box);
@@ -304,7 +358,8 @@ TEST_F(CliTest, ATitleWithAControlCharacterIsRefusedAndNotPrinted) {
   WriteList("1 WRITE 0 1000 \x1b]0;owned\x07\r\n2 WRITE 1000 2000 fine\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\n");
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 0 \"\\x1b]0;owned\\x07\": the title cannot name a "
+                        "file in the output directory\n");
   for (const std::string& line : result.out) EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);
   EXPECT_TRUE(std::filesystem::exists(Out("fine.wav")));

@@ -253,7 +253,8 @@ TEST_F(OutputSafetyTest, AProductOnAFullStandardOutputIsAFailure) {
     const int status = WaitFor(Start({.arguments = arguments, .out = "/dev/full", .err = dir.File("stderr")}));
     const std::string err = ReadText(dir.File("stderr"));
     EXPECT_EQ(ExitCode(status), 1) << arguments.front();
-    EXPECT_NE(err.find("ErrorMessage: Cannot write output file\n"), std::string::npos) << arguments.front() << ": " << err;
+    EXPECT_NE(err.find("ErrorMessage: Cannot write output file\nstandard output: No space left on device\n"), std::string::npos)
+        << arguments.front() << ": " << err;
   }
 }
 
@@ -261,7 +262,7 @@ TEST_F(OutputSafetyTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
   const Run run = RunToEnd({.arguments = {"join", Out("joined.wav"), source}, .fileSizeLimit = 65536});
   ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "ErrorMessage: Cannot write output file\n");
+  EXPECT_EQ(run.err, "ErrorMessage: Cannot write output file\n" + Out("joined.wav") + ": File too large\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 
@@ -284,6 +285,22 @@ TEST_F(OutputSafetyTest, AJoinWithStandardOutputClosedWritesOnlySamples) {
   EXPECT_EQ(ExitCode(status), 0);
   EXPECT_EQ(ReadText(dir.File("stderr")), "");
   EXPECT_EQ(test::ReadFile(Out("joined.wav")), test::BuildWave(whole));
+}
+
+// A product that standard output never received, because it was closed, fails the run with a
+// box on standard error; with both closed, the exit status alone says so.
+TEST_F(OutputSafetyTest, AProductWithStandardOutputClosedIsAFailure) {
+  test::WriteFile(source + ".txt", test::Bytes{'1', ' ', 'W', ' ', '0', ' ', '9', ' ', 'a', '\r', '\n'});
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"info", source}, {"marks", "--to", "labels", source}, {"marks", "--to", "list", source}, {"detect", source}}) {
+    int status = WaitFor(Start({.arguments = arguments, .out = "", .err = dir.File("stderr")}));
+    EXPECT_EQ(ExitCode(status), 1) << arguments.front();
+    EXPECT_NE(ReadText(dir.File("stderr")).find("ErrorMessage: Cannot write output file\nstandard output: Bad file descriptor\n"),
+              std::string::npos)
+        << arguments.front() << ": " << ReadText(dir.File("stderr"));
+    status = WaitFor(Start({.arguments = arguments, .out = "", .err = ""}));
+    EXPECT_EQ(ExitCode(status), 1) << arguments.front();
+  }
 }
 
 // --- What stands at the output path -------------------------------------------------------
@@ -428,18 +445,32 @@ TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
   EXPECT_TRUE(std::equal(other.begin() + 44, other.end(), before.begin() + 44 + 176400));
 }
 
+// A join never replaces a file it reads: under the same name, a hard link or a symbolic link.
+TEST_F(OutputSafetyTest, AJoinNeverWritesOntoOneOfItsInputs) {
+  const test::Bytes before = test::ReadFile(source);
+  fs::create_hard_link(source, dir.File("hard.wav"));
+  fs::create_symlink(source, dir.File("soft.wav"));
+  for (const std::string& output : {source, dir.File("hard.wav"), dir.File("soft.wav")}) {
+    const Run run = RunToEnd({"join", "--overwrite", output, source, source});
+    EXPECT_EQ(ExitCode(run.status), 1) << output;
+    EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n" + output + ": it is " + source + ", a file to join\n");
+    EXPECT_EQ(test::ReadFile(source), before) << output;
+  }
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
 TEST_F(OutputSafetyTest, ADirectoryIsNoSource) {
   fs::create_directory(dir.path() / "take");
   WriteList("1 WRITE 0 1000 a\r\n");
   Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), dir.File("take")});
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n");
+  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n" + dir.File("take") + ": Is a directory\n");
   EXPECT_EQ(run.out, (Lines{dir.File("list.txt"), "+File Open"}));
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 
   run = RunToEnd({"join", Out("joined.wav"), dir.File("take")});
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "ErrorMessage: Cannot Open wave file\n");
+  EXPECT_EQ(run.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("take") + ": Is a directory\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 

@@ -165,7 +165,7 @@ TEST_F(OutputFileTest, AListFileTargetIsJudgedAsAPlainOpenWould) {
 
   fs::create_directory(list);
   SaveListFile(toolkit, list);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(msg::kCannotOpenList)});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(msg::kCannotOpenList) + "\n" + list + ": Is a directory"});
   EXPECT_TRUE(toolkit.log.empty());
   EXPECT_TRUE(fs::is_directory(list));
 

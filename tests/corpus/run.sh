@@ -2,9 +2,10 @@
 # run.sh CLI [CASES]: runs every case of the bad-input corpus through the command-line program
 # and checks its exit status and boxes, that no sanitizer spoke, that no temporary or failed
 # output was left, and that no output is larger than its inputs and a header.
-# A case line: FILE <tab> COMMAND <tab> STATUS <tab> STANDARD ERROR (lines joined by " // ", "-" for none).
+# A case line: FILE <tab> COMMAND <tab> STATUS <tab> STANDARD ERROR (lines joined by " // ", "-" for none;
+# the case's own directory reads RUN).
 # COMMAND: info; split (a wave FILE with rows from 0 to 1000 ms and from 1000 ms to the largest
-# end, or a list FILE for ok.wav);
+# end, or the rows of a list FILE (.txt), a label FILE (.lab) or a CUE sheet FILE (.cue) for ok.wav);
 # join (FILE twice); sine (join --sine, FILE once).
 set -uo pipefail
 cli=$1
@@ -30,10 +31,16 @@ while IFS=$'\t' read -r file command status expected; do
   case_failed=0
   run="$work/run"
   rm -rf "$run" && mkdir -p "$run/out"
+  marks=()
   if [[ "$file" == *.txt ]]; then
     cp "$corpus/ok.wav" "$run/source.wav"
     cp "$corpus/$file" "$run/source.wav.txt"
     input="$run/source.wav"
+  elif [[ "$file" == *.lab || "$file" == *.cue ]]; then
+    cp "$corpus/ok.wav" "$run/source.wav"
+    cp "$corpus/$file" "$run/$file"
+    input="$run/source.wav"
+    [[ "$file" == *.lab ]] && marks=(--labels "$run/$file") || marks=(--cue "$run/$file")
   else
     cp "$corpus/$file" "$run/$file"
     input="$run/$file"
@@ -41,14 +48,14 @@ while IFS=$'\t' read -r file command status expected; do
   fi
   case "$command" in
     info) args=(info "$input") ;;
-    split) args=(split --out "$run/out" "$input") ;;
+    split) args=(split "${marks[@]}" --out "$run/out" "$input") ;;
     join) args=(join "$run/out/j.wav" "$input" "$input") ;;
     sine) args=(join --sine "$run/out/j.wav" "$input") ;;
     *) fail "$file" "$command" "unknown command"; continue ;;
   esac
   timeout 60 "$cli" "${args[@]}" > "$run/stdout" 2> "$run/stderr" < /dev/null
   got=$?
-  err=$(sed -e ':a' -e 'N' -e '$!ba' -e 's|\n| // |g' "$run/stderr")
+  err=$(sed -e "s|$run|RUN|g" "$run/stderr" | sed -e ':a' -e 'N' -e '$!ba' -e 's|\n| // |g')
   [[ -z "$err" ]] && err=-
   if grep -qE 'Sanitizer|runtime error' "$run/stderr"; then
     fail "$file" "$command" "sanitizer report:"; cat "$run/stderr"; continue

@@ -125,7 +125,7 @@ TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
   AddJoinFile(state, toolkit, dir.File("bad.wav"));
   EXPECT_EQ(state.JoinCount, 0);
   ASSERT_EQ(toolkit.boxes.size(), 2u);
-  EXPECT_EQ(toolkit.boxes[0].text, "Cannot Open wave file");
+  EXPECT_EQ(toolkit.boxes[0].text, "Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory");
   EXPECT_EQ(toolkit.boxes[1].text, "WaveFormAtex is bad");
   EXPECT_EQ(toolkit.enabled.count("Button16"), 0u);
 }
@@ -187,6 +187,26 @@ TEST_F(JoinTest, AnExistingOutputIsRefusedOutsideTheExtendedModeAndReplacedWhole
   EXPECT_EQ(Output().size(), 1044u);
 }
 
+// Even where existing files are written over, a join never replaces a file it reads, under its
+// own name or through a hard or symbolic link.
+TEST_F(JoinTest, AnInputIsNeverTheOutput) {
+  state.ExtendedMode = true;
+  const std::string a = Add("a.wav", 1000);
+  Add("b.wav", 1000);
+  const test::Bytes before = test::ReadFile(a);
+  std::filesystem::create_hard_link(a, dir.File("hard.wav"));
+  std::filesystem::create_symlink(a, dir.File("soft.wav"));
+  for (const std::string& output : {a, dir.File("hard.wav"), dir.File("soft.wav")}) {
+    toolkit.boxes.clear();
+    JoinOptions options = Options();
+    options.OutputPath = output;
+    WriteJoinedFile(state, toolkit, options);
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。\n" + output + ": it is " + a + ", a file to join",
+                                                "エラー", BoxIcon::None}}));
+    EXPECT_EQ(test::ReadFile(a), before);
+  }
+}
+
 TEST_F(JoinTest, MissingSourcesAndOutputDirectoriesAreReported) {
   Add("a.wav", 1000);
   Add("b.wav", 1000);
@@ -196,7 +216,8 @@ TEST_F(JoinTest, MissingSourcesAndOutputDirectoriesAreReported) {
   elsewhere.OutputPath = dir.File("missing/joined.wav");
   WriteJoinedFile(state, toolkit, elsewhere);
   ASSERT_EQ(toolkit.boxes.size(), 2u);
-  EXPECT_EQ(toolkit.boxes[0], (Box{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}));
+  EXPECT_EQ(toolkit.boxes[0],
+            (Box{"Cannot Open wave file\n" + dir.File("b.wav") + ": No such file or directory", "ErrorMessage", BoxIcon::None}));
   EXPECT_EQ(toolkit.boxes[1], (Box{"出力ファイルをオープンできません。", "エラー", BoxIcon::None}));
   EXPECT_FALSE(OutputExists());
 }
@@ -208,7 +229,8 @@ TEST_F(JoinTest, AFifoIsRefusedAtOnceWhenAdded) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(test::EndsWithoutAWriter(fifo, [&] { AddJoinFile(state, toolkit, fifo); }));
   EXPECT_EQ(state.JoinCount, 0);
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes,
+            (std::vector<Box>{{"Cannot Open wave file\n" + fifo + ": not a regular file", "ErrorMessage", BoxIcon::None}}));
 }
 
 TEST_F(JoinTest, AnInputReplacedByAFifoIsRefusedAtOnceWhenWritten) {
@@ -218,7 +240,7 @@ TEST_F(JoinTest, AnInputReplacedByAFifoIsRefusedAtOnceWhenWritten) {
   ASSERT_EQ(mkfifo(replaced.c_str(), 0600), 0);
   EXPECT_TRUE(test::EndsWithoutAWriter(replaced, [&] { WriteJoinedFile(state, toolkit, Options()); }));
   ASSERT_FALSE(toolkit.boxes.empty());
-  EXPECT_EQ(toolkit.boxes.back(), (Box{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}));
+  EXPECT_EQ(toolkit.boxes.back(), (Box{"Cannot Open wave file\n" + replaced + ": not a regular file", "ErrorMessage", BoxIcon::None}));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.wav", "b.wav"}));
 }
 
@@ -350,7 +372,8 @@ TEST_F(JoinTest, AFailedWriteStopsAtOnce) {
     test::FileSizeLimit limit(100000);
     WriteJoinedFile(state, toolkit, options);
   }
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file\n" + options.OutputPath + ": File too large",
+                                              "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(state.SineSampleIndex, 262144 / 4);  // the block whose write failed, and no more
   EXPECT_EQ(std::count(toolkit.log.begin(), toolkit.log.end(), "+File Open"), 1);
 }
@@ -503,7 +526,8 @@ TEST_F(JoinTest, AFailedWriteIsReportedAndLeavesNoFile) {
       test::FileSizeLimit limit(100000);
       WriteJoinedFile(state, toolkit, options);
     }
-    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file\n" + options.OutputPath + ": File too large",
+                                              "ErrorMessage", BoxIcon::None}}));
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.wav"});
   }
 }

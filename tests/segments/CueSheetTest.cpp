@@ -37,7 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"shiftJisTitles",
                 "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\x83\x43\x83\x93\x83\x67\x83\x8d\"\r\n"
                 "    INDEX 01 00:00:00\r\n",
-                {{"1", "WRITE", "0", "60000", "イントロ"}}}),
+                {{"1", "WRITE", "0", "60000", "イントロ"}}},
+        LoadCase{"carriageReturnsAloneEndLines",
+                "FILE \"a.wav\" WAVE\r  TRACK 01 AUDIO\r    INDEX 01 00:01:00\r  TRACK 02 AUDIO\r    INDEX 01 00:02:00\r",
+                {{"1", "WRITE", "1000", "2000", "0"}, {"2", "WRITE", "2000", "60000", "1"}}},
+        LoadCase{"twoTracksAtOneTimeGiveOneEmptyRow",
+                "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n"
+                "  TRACK 03 AUDIO\n    INDEX 01 00:09:00\n",
+                {{"1", "ignore", "5000", "5000", "0"}, {"2", "WRITE", "5000", "9000", "1"}, {"3", "WRITE", "9000", "60000", "2"}}},
+        LoadCase{"exactTimesBeforeTheSourceAndNearTheLongest",
+                "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS -500 700\n    INDEX 01 00:00:00\n"
+                "  TRACK 02 AUDIO\n    REM MS 2147483647 2147483647\n    INDEX 01 35791:23:48\n",
+                {{"1", "WRITE", "-500", "700", "0"}, {"2", "ignore", "2147483647", "2147483647", "1"}}}),
     kCaseName);
 
 std::string Tracks(int count) {
@@ -66,8 +77,35 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"badRemMs", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1 x\n    INDEX 01 00:00:00\n",
                    "Cannot read marks file: line 3: a REM MS that is not two whole numbers of milliseconds"},
         RefusalCase{"hundredAndTwentyTracks", Tracks(120),
-                   "Cannot read marks file: line 202: more rows than the table's 100"}),
+                   "Cannot read marks file: line 202: more rows than the table's 100"},
+        RefusalCase{"byteOrderMarkBeforeALaterTrack",
+                   "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n\xEF\xBB\xBF  TRACK 02 AUDIO\n"
+                   "    INDEX 01 00:05:00\n",
+                   "Cannot read marks file: line 4: a byte-order mark before its text"}),
     kCaseName);
+
+// Files given as CUE sheets that hold no track are refused by name, never read as no rows.
+struct NotACueCase {
+  const char* name;
+  std::string text;
+};
+
+class NotACueSheet : public MarksFileTest, public testing::WithParamInterface<NotACueCase> {};
+
+TEST_P(NotACueSheet, IsRefusedNamingTheFile) {
+  toolkit.SetRow(0, "WRITE", "1", "2", "kept");
+  const std::string path = Write("given.cue", GetParam().text);
+  LoadMarksFile(state, toolkit, path, MarksFormat::Cue);
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot read marks file: " + path + ": no TRACK, so it is not a CUE sheet",
+                                                    "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cue, NotACueSheet,
+                         testing::Values(NotACueCase{"aLabelFile", "0.000000\t1.000000\tintro\n"},
+                                         NotACueCase{"empty", ""},
+                                         NotACueCase{"onlyRemarks", "REM GENRE Folk\r\nFILE \"a.wav\" WAVE\r\n"}),
+                         kCaseName);
 
 TEST_F(MarksFileTest, AHundredTracksFillTheTable) {
   Load(Tracks(100));

@@ -42,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"frequencyLinesAndBlankLinesPassedOver",
                   "1\t2\ta\n\\\t100.0\t2000.0\n\n3\t4\tb\n",
                   {{"1", "WRITE", "1000", "2000", "a"}, {"2", "WRITE", "3000", "4000", "b"}}},
-        LoadCase{"backwardsRangeIsIgnored", "9\t4\tback\n", {{"1", "ignore", "9000", "4000", "back"}}}),
+        LoadCase{"backwardsRangeIsIgnored", "9\t4\tback\n", {{"1", "ignore", "9000", "4000", "back"}}},
+        LoadCase{"carriageReturnsAloneEndLines",
+                  "1\t2\ta\r3\t4\tb\r\r5\t6\tc",
+                  {{"1", "WRITE", "1000", "2000", "a"}, {"2", "WRITE", "3000", "4000", "b"}, {"3", "WRITE", "5000", "6000", "c"}}},
+        LoadCase{"twoPointsAtOneTimeGiveOneEmptyRow",
+                  "10\t10\tone\n10\t10\ttwo\n30\t30\tthree\n",
+                  {{"1", "ignore", "10000", "10000", "one"},
+                   {"2", "WRITE", "10000", "30000", "two"},
+                   {"3", "WRITE", "30000", "60000", "three"}}}),
     kCaseName);
 
 struct EncodingCase {
@@ -79,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"bomButNotUtf8", "\xEF\xBB\xBF" "1\t2\ta\n3\t4\t\x83\x43\n",
                     "Cannot read marks file: line 2: not UTF-8 text"},
         RefusalCase{"neitherUtf8NorCp932", "1\t2\ta\n3\t4\t\x83\n",
-                    "Cannot read marks file: line 2: neither UTF-8 nor Shift-JIS text"}),
+                    "Cannot read marks file: line 2: neither UTF-8 nor Shift-JIS text"},
+        RefusalCase{"cp932AfterUtf8", "1\t2\tイントロ\n3\t4\tplain\n5\t6\t\x83\x43\x83\x93\n",
+                    "Cannot read marks file: line 3: Shift-JIS text in a UTF-8 file"},
+        RefusalCase{"utf8AfterCp932", "1\t2\t\x83\x43\x83\x93\r\n3\t4\tイントロ\r\n",
+                    "Cannot read marks file: line 2: UTF-8 text in a Shift-JIS file"},
+        RefusalCase{"byteOrderMarkBeforeALaterLine", "1\t2\ta\n\xEF\xBB\xBF" "3\t4\tb\n",
+                    "Cannot read marks file: line 2: a byte-order mark before its text"}),
     kCaseName);
 
 TEST_F(MarksFileTest, MoreLabelsThanTheTableHoldsAreRefusedNotDropped) {

@@ -147,8 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"neitherShiftJisNorUtf8", "1 WRITE 0 10 a\r\n2 WRITE 0 10 \x81\r\n", 1, 2},
                     MalformedCase{"binary", "\x01\x02\x03", 0, 1},
                     MalformedCase{"lineOver64KiB", "1 WRITE 0 10 a\r\n2 WRITE 0 10 " + std::string(65536, 'x') + "\r\n", 1, 2},
-                    MalformedCase{"zerosWithoutALineEnd", "1 WRITE 0 10 a\n" + std::string(1 << 20, '\0'), 1, 2}),
+                    MalformedCase{"zerosWithoutALineEnd", "1 WRITE 0 10 a\n" + std::string(1 << 20, '\0'), 1, 2},
+                    MalformedCase{"utf8AfterShiftJis", "1 WRITE 0 10 a\r\n2 WRITE 10 20 \x83\x43\r\n3 WRITE 20 30 イントロ\r\n", 2, 3},
+                    MalformedCase{"shiftJisAfterUtf8", "1 WRITE 0 10 a\r\n2 WRITE 10 20 一曲目\r\n3 WRITE 20 30 \x83\x43\x83\x93\r\n", 2, 3},
+                    MalformedCase{"badLineAfterOldMacLineEnds", "1 WRITE 0 10 a\r\r2 WRITE 10 20 b\rx\r", 2, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListFileTest, OldMacLineEndsEndLines) {
+  WriteList("1 WRITE 0 10 a\r2 WRITE 10 20 b\r\r\n3 WRITE 20 30 c");
+  Button5Click(state, toolkit);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(RowCells(2), (Lines{"3", "WRITE", "20", "30", "c"}));
+  EXPECT_EQ(state.MarkRow, 3);
+}
+
+TEST_F(ListFileTest, ACrLfSplitBetweenTwoReadsIsOneLineEnd) {
+  // The CR is the last byte of the first 64 KiB read, its LF the first of the next.
+  WriteList("1 WRITE 0 10 " + std::string(65536 - 13 - 1, 'x') + "\r\nx\r\n");
+  Button5Click(state, toolkit);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Read list file: line 2", "ErrorMessage", BoxIcon::None}}));
+}
 
 TEST_F(ListFileTest, ALineOfExactly64KiBIsRead) {
   const std::string title(65536 - 13, 'x');
@@ -196,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListFileTest, ADirectoryCannotBeOpenedAsTheListFile) {
   std::filesystem::create_directory(ListPath());
   Button5Click(state, toolkit);
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes,
+            (std::vector<Box>{{"Cannot Open list file\n" + ListPath() + ": Is a directory", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 
@@ -211,7 +230,8 @@ TEST_F(ListFileTest, NoListFileShowsTheBoxAndChangesNothing) {
   toolkit.SetRow(0, "WRITE", "0", "10", "a");
   state.MarkRow = 4;
   Button5Click(state, toolkit);
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file\n" + ListPath() + ": No such file or directory",
+                                              "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
   EXPECT_EQ(state.MarkRow, 4);
   EXPECT_EQ(toolkit.CellText(4, 0), "a");
@@ -221,7 +241,9 @@ TEST_F(ListFileTest, SaveIntoAMissingDirectoryShowsTheBox) {
   toolkit.openFileName = dir.File("missing/take1.wav");
   toolkit.SetRow(0, "WRITE", "0", "10", "a");
   Button7Click(toolkit);
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file\n" + dir.File("missing/take1.wav.txt") +
+                                                  ": No such file or directory",
+                                              "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <limits>
+#include <random>
+
 #include "segments/Cp932.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
 #include "segments/MarksFixture.h"
+#include "segments/MarksOutput.h"
 #include "segments/MarksText.h"
+#include "segments/TitleCharacters.h"
 #include "support/FifoWait.h"
 
 namespace k7 {
@@ -33,7 +38,9 @@ TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
 
 TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
   LoadMarksFile(state, toolkit, dir.File("missing.txt"));
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file\n" + dir.File("missing.txt") +
+                                                        ": No such file or directory",
+                                                    "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 
@@ -43,7 +50,8 @@ TEST_F(MarksFileTest, OpeningTheSourcesListTakesOnlyARegularFile) {
   const std::string fifo = dir.File("take1.wav.txt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { OpenMarksFile(state, toolkit); }));
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file\n" + fifo + ": not a regular file",
+                                                    "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
 
@@ -118,6 +126,73 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RoundTrip{"labels", [](const std::vector<MarkRow>& rows) { return FormatLabels(rows); }},
                     RoundTrip{"cue", [](const std::vector<MarkRow>& rows) { return FormatCueSheet(rows, "take1.wav"); }}),
     kCaseName);
+
+// Random tables, starts before the source and near the longest one among them, titles and
+// source names with quotes, line ends and escape sequences: what marks writes either reads
+// back row for row (titles as printed, escaped) or is refused naming why.
+std::int32_t PickTime(std::mt19937& random) {
+  constexpr std::int32_t kLongest = std::numeric_limits<std::int32_t>::max();
+  switch (random() % 5) {
+    case 0: return -static_cast<std::int32_t>(random() % 100000) - 1;
+    case 1: return kLongest - static_cast<std::int32_t>(random() % 100000);
+    case 2: return kLongest;
+    case 3: return 0;
+    default: return static_cast<std::int32_t>(random() % 60001);
+  }
+}
+
+TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
+  std::mt19937 random(23);
+  const std::vector<std::string> titles = {"intro",      "two  words", " lead", "say \"hi\"",      "line\nend",
+                                           "cr\ronly",   "osc\x1b]0;owned\a", "イントロ", "\xE2\x80\xAEvaw.exe", "tab\there",
+                                           "back\\slash", "～①"};
+  const std::vector<std::string> names = {"take1.wav", "take \"1\".wav", "line\nTRACK 99.wav", "ｔａｋｅ　１.wav"};
+  for (int round = 0; round < 400; ++round) {
+    std::vector<MarkRow> rows(random() % 12);
+    for (MarkRow& row : rows) row = {PickTime(random), PickTime(random), titles[random() % titles.size()]};
+    const std::string name = names[random() % names.size()];
+    for (const MarksFormat format : {MarksFormat::Labels, MarksFormat::Cue}) {
+      const MarksOutput output = FormatMarksOutput(rows, format, name);
+      const auto early = std::find_if(rows.begin(), rows.end(), [](const MarkRow& row) { return row.StartMs < 0 || row.EndMs < 0; });
+      if (format == MarksFormat::Labels && early != rows.end()) {
+        EXPECT_EQ(output.Refusal, "Cannot write labels: row " + std::to_string(early - rows.begin() + 1) +
+                                      " starts or ends before the source, which a label file cannot hold");
+        continue;
+      }
+      if (format == MarksFormat::Cue && (!CanNameInFileLine(name) || rows.empty())) {
+        EXPECT_NE(output.Refusal.find("Cannot write CUE sheet"), std::string::npos);
+        continue;
+      }
+      ASSERT_EQ(output.Refusal, "");
+      const DecodedText text = DecodeMarksText(output.Text);
+      ASSERT_FALSE(text.Error) << output.Text;
+      const ParsedMarks parsed = format == MarksFormat::Cue ? ParseCueSheet(text.Utf8) : ParseLabels(text.Utf8);
+      ASSERT_FALSE(parsed.Error) << parsed.Error->Reason << "\n" << output.Text;
+      const ResolvedRows back = ResolveMarks(parsed.Marks, kSourceEndMs, 100);
+      ASSERT_EQ(back.Rows.size(), rows.size()) << output.Text;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        MarkRow expected = rows[i];
+        expected.Title = EscapeControlCharacters(expected.Title);
+        // A label of length 0 is a point: it ends where the next point begins.
+        if (format == MarksFormat::Labels && expected.StartMs == expected.EndMs) expected.EndMs = back.Rows[i].EndMs;
+        EXPECT_EQ(back.Rows[i], expected) << output.Text;
+      }
+      EXPECT_EQ(output.Text.find_first_of("\x1b\a\r"), std::string::npos);
+    }
+  }
+}
+
+TEST(MarksOutput, ControlAndBidirectionalCharactersAreEscapedAndRefusedInTitles) {
+  EXPECT_EQ(EscapeControlCharacters("a\x1b]0;x\a\xE2\x80\xAE\xC2\x9B\x7F\xE2\x81\xA6\xE2\x80\xA8 é"),
+            "a\\x1b]0;x\\x07\\u202e\\x9b\\x7f\\u2066\\u2028 é");
+  for (const char* disguise : {"\xE2\x80\xAA", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    EXPECT_TRUE(HoldsControlCharacter(std::string("song") + disguise + "vaw.exe")) << disguise;
+  }
+  // Their neighbours are ordinary text: the zero width joiner, the per mille sign, U+206A.
+  for (const char* plain : {"\xE2\x80\x8D", "\xE2\x80\xB0", "\xE2\x81\xAA", "イントロ～①"}) {
+    EXPECT_FALSE(HoldsControlCharacter(plain)) << plain;
+  }
+}
 
 }  // namespace
 }  // namespace k7

@@ -356,9 +356,10 @@ TEST_F(SegmentWriterTest, FailedWriteIsReportedAndLeavesTheEarlierFile) {
     toolkit.boxes.clear();
     {
       test::FileSizeLimit limit(50000);
-      EXPECT_EQ(Write({0, 1000}, {.SwapBytes = swap}), -1);
+      EXPECT_EQ(Write({0, 1000}, {.SwapBytes = swap}), kSegmentWriteFailed);
     }
-    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot write output file\n" + dir.File("out.wav") + ": File too large",
+                                                "ErrorMessage", BoxIcon::None}}));
     EXPECT_EQ(Output(), Bytes(10, 0xEE));
     EXPECT_EQ(Files(), (std::vector<std::string>{"out.wav", "source.wav"}));
   }

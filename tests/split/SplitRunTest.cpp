@@ -7,6 +7,7 @@
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
+#include "support/FileSizeLimit.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -36,9 +37,10 @@ class SplitRunTest : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The boxes' designed texts, without the line that names the row.
   std::vector<std::string> Boxes() {
     std::vector<std::string> texts;
-    for (const Box& box : toolkit.boxes) texts.push_back(box.text);
+    for (const Box& box : toolkit.boxes) texts.push_back(box.text.substr(0, box.text.find('\n')));
     return texts;
   }
 
@@ -86,8 +88,9 @@ TEST_F(SplitRunTest, ExistingFileIsRefusedOutsideTheExtendedMode) {
   test::WriteFile(dir.File("out/a.wav"), Bytes(100000, 0xEE));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   toolkit.SetRow(1, "WRITE", "100", "200", "b");
-  RunSplit(state, toolkit, {});
+  EXPECT_FALSE(RunSplit(state, toolkit, {}));
   EXPECT_EQ(Boxes(), Lines{"既にファイルが存在します。削除するか、ファイル名を変更してください。"});
+  EXPECT_EQ(toolkit.boxes[0].text, Boxes()[0] + "\nrow 0 \"a\": " + dir.File("out/a.wav"));
   EXPECT_EQ(toolkit.boxes[0].title, "エラー");
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")), Bytes(100000, 0xEE));
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"a.wav", "b.wav"}));
@@ -110,15 +113,20 @@ TEST_F(SplitRunTest, TitlesThatCannotNameAFileThereAreRefusedRowByRow) {
   toolkit.SetRow(3, "WRITE", "0", "100", ".");
   toolkit.SetRow(4, "WRITE", "0", "100", "..");
   toolkit.SetRow(5, "WRITE", "0", "100", "fine　title");
-  RunSplit(state, toolkit, {});
+  EXPECT_FALSE(RunSplit(state, toolkit, {}));
   EXPECT_EQ(Boxes(), Lines(5, "出力ファイルがオープンできません。"));
+  // Each box names its own row, so that five refusals are five different lines.
+  EXPECT_EQ(toolkit.boxes[1].text,
+            "出力ファイルがオープンできません。\nrow 1 \"../escape\": the title cannot name a file in the output directory");
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"fine　title.wav", "sub"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out" / "sub"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.wav"));
 }
 
 TEST_F(SplitRunTest, TitlesWithControlCharactersAreRefusedAndNeverLogged) {
-  const Lines titles{"esc\x1b[2Jx", "bell\a", "del\x7f", "c1\xc2\x9b", "line\nend", "tab\tx"};
+  const Lines titles{"esc\x1b[2Jx", "bell\a",         "del\x7f",         "c1\xc2\x9b",
+                     "line\nend",   "tab\tx",         "cr\ronly",        "rlo\xE2\x80\xAEvaw.exe",
+                     "lri\xE2\x81\xA6x", "ls\xE2\x80\xA8x", "ps\xE2\x80\xA9x"};
   for (std::size_t row = 0; row < titles.size(); ++row) {
     toolkit.SetRow(static_cast<int>(row), "WRITE", "0", "100", titles[row]);
   }
@@ -129,6 +137,10 @@ TEST_F(SplitRunTest, TitlesWithControlCharactersAreRefusedAndNeverLogged) {
   for (const std::string& line : toolkit.log) {
     EXPECT_EQ(line.find_first_of("\x1b\a\x7f\n\t"), std::string::npos) << line;
   }
+  // The box names the row with the title escaped.
+  EXPECT_EQ(toolkit.boxes[0].text,
+            "出力ファイルがオープンできません。\nrow 0 \"esc\\x1b[2Jx\": the title cannot name a file in the output directory");
+  EXPECT_EQ(toolkit.boxes[7].text.substr(toolkit.boxes[7].text.find('\n')), "\nrow 7 \"rlo\\u202evaw.exe\": the title cannot name a file in the output directory");
 }
 
 TEST_F(SplitRunTest, AFullTableWritesItsLastRow) {
@@ -192,9 +204,46 @@ TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
   toolkit.openFileName = dir.File("gone.wav");
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   RunSplit(state, toolkit, {});
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。", "エラー", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。\n" + dir.File("gone.wav") +
+                                                  ": No such file or directory",
+                                              "エラー", BoxIcon::None}}));
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
   EXPECT_TRUE(toolkit.visible.at("Button6"));
+}
+
+TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
+  toolkit.SetRow(0, "WRITE", "-500", "100", "early");
+  toolkit.SetRow(1, "WRITE", "300", "300", "empty");
+  toolkit.SetRow(2, "WRITE", "500", "400", "back");
+  toolkit.SetRow(3, "WRITE", "0", "100", "fine");
+  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"fine.wav"});
+  EXPECT_TRUE(toolkit.boxes.empty());
+  // The path the writer logs, as it always has, then the row and why.
+  EXPECT_EQ(Lines(toolkit.log.begin() + 15, toolkit.log.begin() + 21),
+            (Lines{dir.File("out/early.wav"), "+Skipped row 0 \"early\": its start is before the source",
+                   dir.File("out/empty.wav"), "+Skipped row 1 \"empty\": its start is not before its end",
+                   dir.File("out/back.wav"), "+Skipped row 2 \"back\": its start is not before its end"}));
+}
+
+TEST_F(SplitRunTest, EveryWriteRowWrittenIsASuccess) {
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "ignore", "100", "100", "b");
+  EXPECT_TRUE(RunSplit(state, toolkit, {}));
+}
+
+TEST_F(SplitRunTest, AFailedWriteStopsTheRunAndSaysWhere) {
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "WRITE", "0", "900", "b");  // larger than the disk takes
+  toolkit.SetRow(2, "WRITE", "100", "200", "c");
+  {
+    test::FileSizeLimit limit(50000);
+    EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  }
+  EXPECT_EQ(Boxes(), Lines{"Cannot write output file"});
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"a.wav"});
+  EXPECT_EQ(toolkit.log.back(), "+Stopped at row 1 \"b\": it could not be written, and no later row is");
+  EXPECT_EQ(toolkit.status.back(), "1");
 }
 
 struct DataStartCase {

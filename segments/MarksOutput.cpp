@@ -1,0 +1,27 @@
+#include "segments/MarksOutput.h"
+
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "segments/CueSheet.h"
+#include "segments/LabelFile.h"
+#include "segments/TitleCharacters.h"
+
+namespace k7 {
+
+MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName) {
+  for (MarkRow& row : rows) row.Title = EscapeControlCharacters(row.Title);
+  if (format == MarksFormat::Cue) {
+    if (!CanNameInFileLine(soundFileName)) return {{}, std::string(msg::kCueNameUnfit)};
+    // A sheet without TRACK is no CUE sheet to its reader.
+    if (rows.empty()) return {{}, std::string(msg::kCueNoRows)};
+    return {FormatCueSheet(rows, soundFileName), {}};
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].StartMs < 0 || rows[i].EndMs < 0) {
+      return {{}, FillPattern(msg::kLabelsRowBeforeSource, std::to_string(i + 1))};
+    }
+  }
+  return {FormatLabels(rows), {}};
+}
+
+}  // namespace k7

@@ -1,0 +1,25 @@
+#pragma once
+// The segment table as `marks` prints it for other tools: a label file or a CUE sheet that our
+// own readers take back row for row, and that shows no control character on a terminal.
+
+#include <string>
+#include <vector>
+
+#include "segments/Marks.h"
+#include "segments/MarksFile.h"
+
+namespace k7 {
+
+struct MarksOutput {
+  std::string Text;     // when Refusal is empty
+  std::string Refusal;  // the box that refuses the whole output, naming the row or the name
+};
+
+// `rows` as a label file (format Labels) or a CUE sheet naming `soundFileName` (format Cue),
+// titles with their control characters escaped (EscapeControlCharacters). Refused rather than
+// written wrong: a label row that starts or ends before the source (a label file holds no
+// negative time), a sound file name that a FILE line cannot hold, a sheet without rows (its
+// reader takes a text without TRACK for no CUE sheet).
+MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName);
+
+}  // namespace k7
