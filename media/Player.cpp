@@ -46,17 +46,20 @@ std::int64_t Player::FramesOf(std::int64_t ms) const { return file_ ? MsToFrame(
 std::int64_t Player::MsOf(std::int64_t frame) const { return file_ ? FrameToMs(frame, file_->sampleRate()) : 0; }
 
 std::int64_t Player::CurrentFrame() const {
-  if (mode_ != PlayerMode::Playing) return frame_;
+  const bool following = mode_ == PlayerMode::Playing || (mode_ == PlayerMode::Paused && pausedPlay_);
+  if (!following) return frame_;
   const PlayProgress progress = output_.Progress();
-  // Until the output has taken up this play, it is where the play begins.
-  const std::int64_t played = progress.play == play_ ? progress.frames : 0;
-  return std::clamp(rangeFrom_ + played, frame_, rangeTo_);
+  // Until the output has taken up this play, it is where the play begins; once the output has
+  // settled a pause, it is what was heard, which may differ from the guess taken at the pause.
+  if (progress.play != play_ || (mode_ == PlayerMode::Paused && !progress.settled)) return frame_;
+  return std::clamp(rangeFrom_ + progress.frames, rangeFrom_, rangeTo_);
 }
 
 void Player::Halt(std::int64_t frame) {
-  if (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused) output_.Stop();
+  if (mode_ == PlayerMode::Playing || (mode_ == PlayerMode::Paused && pausedPlay_)) output_.Stop();
   frame_ = frame;
   mode_ = PlayerMode::Stopped;
+  pausedPlay_ = false;
 }
 
 void Player::Open() {
@@ -112,6 +115,7 @@ void Player::Pause() {
   frame_ = CurrentFrame();
   output_.Pause();
   mode_ = PlayerMode::Paused;
+  pausedPlay_ = true;
   EndPendingNotification();
   Post(asked);
 }
@@ -127,7 +131,9 @@ void Player::TogglePause() {
 
 void Player::Resume() {
   RequireDevice();
-  if (mode_ != PlayerMode::Paused) {
+  // A pause moved by a seek has no play left to go on with: it plays from where it was moved.
+  if (mode_ != PlayerMode::Paused || !pausedPlay_) {
+    if (mode_ == PlayerMode::Paused) mode_ = PlayerMode::Stopped;
     Play();
     return;
   }
@@ -149,7 +155,10 @@ void Player::Seek(std::int32_t ms) {
   RequireDevice();
   const bool asked = TakeNotify(false);
   if (ms < 0 || ms > Length()) return;  // refused: the player stays as it was
+  // A paused player stays paused, now at the new position.
+  const bool paused = mode_ == PlayerMode::Paused;
   Halt(FramesOf(ms));
+  if (paused) mode_ = PlayerMode::Paused;
   EndPendingNotification();
   Post(asked);
 }
