@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "core/EditorState.h"
 #include "core/MediaPlayer.h"
@@ -136,10 +137,10 @@ void WaveView::Tick() {
     wantedFrames_.reset();
   }
   if (player_ != nullptr && player_->IsOpen()) {
-    const int previous = cursorColumn_;
-    cursorColumn_ = ColumnOfMs(view_, player_->Position());
-    changed = changed || cursorColumn_ != previous;
-    FollowCursor(previous);
+    const int column = ColumnOfMs(view_, player_->Position());
+    changed = changed || column != cursorColumn_;
+    cursorColumn_ = column;
+    FollowCursor(std::exchange(tickedColumn_, column));
   }
   if (changed) update();
 }
@@ -147,9 +148,10 @@ void WaveView::Tick() {
 void WaveView::FollowCursor(int previousColumn) {
   const auto shown = [this](int column) { return column >= 0 && column < view_.Width; };
   if (!drawable_ || ShowsWhole(view_) || pressAt_ || player_->Mode() != PlayerMode::Playing) return;
-  if (!shown(previousColumn) || shown(cursorColumn_)) return;
+  if (!shown(previousColumn) || shown(tickedColumn_)) return;
   SetTimeView(PannedTo(view_, static_cast<double>(FrameOfMs(player_->Position(), view_.SampleRate))));
   cursorColumn_ = ColumnOfMs(view_, player_->Position());
+  tickedColumn_ = cursorColumn_;
 }
 
 std::optional<LanePeak> WaveView::ColumnPeak(int lane, int x) {

@@ -102,6 +102,7 @@ class WaveView : public QWidget {
   std::unique_ptr<FrameLoad> frameLoad_;
 
   int cursorColumn_ = -1;
+  int tickedColumn_ = -1;  // where the cursor stood at the last tick
   std::optional<EdgeGrab> grab_;
   std::optional<QPoint> pressAt_;
   TimeView pressView_;

@@ -479,7 +479,8 @@ TEST_F(KeyboardTest, LettersTypedOverASelectedCellTypeIntoItAndMarkNothing) {
       QTest::keyClick(QApplication::focusWidget(), character);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(Cell(4, 7), text);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(4, 7) == QString::fromUtf8(text); }, 10000))
+        << text << " became " << Cell(4, 7).toStdString();
     EXPECT_TRUE(clicked.empty()) << text;
     EXPECT_EQ(form->state().MarkRow, 1);
     EXPECT_EQ(Cell(1, 0), "WRITE");
