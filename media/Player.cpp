@@ -99,6 +99,10 @@ void Player::Play() {
   // player then stays exactly as it was.
   const auto outside = [lengthMs](const std::optional<std::int32_t>& ms) { return ms && (*ms < 0 || *ms > lengthMs); };
   if (outside(startPos) || outside(endPos) || (startPos && endPos && *startPos >= *endPos) || to <= from) return;
+  StartOutput(from, to, asked);
+}
+
+void Player::StartOutput(std::int64_t from, std::int64_t to, bool asked) {
   Halt(from);
   EndPendingNotification();
   rangeFrom_ = from;
@@ -131,13 +135,17 @@ void Player::TogglePause() {
 
 void Player::Resume() {
   RequireDevice();
-  // A pause moved by a seek has no play left to go on with: it plays from where it was moved.
-  if (mode_ != PlayerMode::Paused || !pausedPlay_) {
-    if (mode_ == PlayerMode::Paused) mode_ = PlayerMode::Stopped;
+  if (mode_ != PlayerMode::Paused) {
     Play();
     return;
   }
   const bool asked = TakeNotify(true);
+  // A pause moved by a seek has no play left to go on with: it plays on from where it was moved
+  // to the end (from the start when moved to the end, as a play does).
+  if (!pausedPlay_) {
+    StartOutput(MsOf(frame_) >= Length() ? 0 : frame_, LengthFrames(), asked);
+    return;
+  }
   output_.Resume();
   mode_ = PlayerMode::Playing;
   playNotificationPending_ = asked;

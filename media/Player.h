@@ -60,6 +60,8 @@ class Player : public MediaPlayer {
   void EndPendingNotification();
   // Posts a notification; it reaches OnNotify only if the device has not been closed by then.
   void Post(bool asked);
+  // Starts the output on frames [from, to) as a new play.
+  void StartOutput(std::int64_t from, std::int64_t to, bool asked);
   // Stops the output and holds the position at `frame`.
   void Halt(std::int64_t frame);
   std::int64_t CurrentFrame() const;

@@ -36,7 +36,7 @@ void SeekWith(EditorState& state, Toolkit& toolkit, MediaPlayer& player, TargetO
 
 // One player command of a transport button, with the status line answering at once.
 template <typename Run>
-void Command(EditorState& state, Toolkit& toolkit, MediaPlayer& player, Run run) {
+void RunAndShowStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player, Run run) {
   if (!state.SourceLoaded) return;
   run();
   UpdateStatus(state, toolkit, player);
@@ -61,23 +61,23 @@ void SeekTo(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int6
 }
 
 void Button14Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
-  Command(state, toolkit, player, [&player] { player.Stop(); });
+  RunAndShowStatus(state, toolkit, player, [&player] { player.Stop(); });
 }
 
 void Button18Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
-  Command(state, toolkit, player, [&player] { player.Play(); });
+  RunAndShowStatus(state, toolkit, player, [&player] { player.Play(); });
 }
 
 void Button19Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
-  Command(state, toolkit, player, [&player] { player.TogglePause(); });
+  RunAndShowStatus(state, toolkit, player, [&player] { player.TogglePause(); });
 }
 
 void Button20Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
-  Command(state, toolkit, player, [&player] { player.SeekToStart(); });
+  RunAndShowStatus(state, toolkit, player, [&player] { player.SeekToStart(); });
 }
 
 void Button21Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
-  Command(state, toolkit, player, [&player] { player.SeekToEnd(); });
+  RunAndShowStatus(state, toolkit, player, [&player] { player.SeekToEnd(); });
 }
 
 void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y) {
