@@ -39,7 +39,7 @@ class MediaPlayer {
   virtual void TogglePause() = 0;  // Playing: Pause; Paused: Resume; otherwise nothing
   virtual void Resume() = 0;       // needs a device
   virtual void Stop() = 0;         // needs a device
-  virtual void Seek(std::int32_t ms) = 0;  // ends playback; needs a device
+  virtual void Seek(std::int32_t ms) = 0;  // ends playback, a pause stays one; needs a device
   virtual void SeekToStart() = 0;  // never notifies; needs a device
   virtual void SeekToEnd() = 0;    // needs a device
 

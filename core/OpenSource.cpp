@@ -21,9 +21,10 @@ constexpr std::string_view kSplitControls[] = {
 }  // namespace
 
 std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
-  ClearSegmentTable(state, toolkit);
   Log(toolkit, "+File Open");
+  // A cancelled dialog changes nothing: the table is cleared only once a file is chosen.
   if (!toolkit.RunOpenDialog()) return std::nullopt;
+  ClearSegmentTable(state, toolkit);
   const std::string path = toolkit.OpenDialogFileName();
 
   std::int64_t dataStart = 0;

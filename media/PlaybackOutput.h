@@ -15,6 +15,8 @@ struct PlayProgress {
   std::uint64_t play = 0;   // the play these figures belong to; 0 before the first
   std::int64_t frames = 0;  // frames of the range heard so far
   bool finished = false;    // every frame of the range has been heard
+  // Paused or finished, and `frames` is what was heard up to the pause, not a guess.
+  bool settled = false;
 };
 
 class PlaybackOutput {
@@ -42,14 +44,23 @@ class SteadyClock : public Clock {
   std::int64_t NowMicros() const override;
 };
 
-// The frames of one play as last measured, carried forward by the clock while running.
+// The frames of one play as last measured, carried forward by the clock while running. A heard
+// play is carried forward only a little past its last measurement: when the measurements stop
+// (the server or this program stalled), so does the estimate, and the next measurement replaces
+// it, earlier or later.
 class PlayTimeline {
  public:
+  static constexpr std::int64_t kEstimateMicros = 50'000;
+
   void Begin(std::uint64_t play, int sampleRate, std::int64_t totalFrames);
-  // A new measurement: `frames` heard at `nowMicros`, moving on from there if `running`.
-  void Measure(std::int64_t frames, std::int64_t nowMicros, bool running);
-  void Hold(std::int64_t nowMicros) { Measure(FramesAt(nowMicros), nowMicros, false); }
+  // A new measurement: `frames` heard at `stampMicros`, moving on from there if `running`.
+  void Measure(std::int64_t frames, std::int64_t stampMicros, bool running);
+  // Stops where the estimate is now; a silent play is then settled, a heard one waits for the
+  // server's word.
+  void Hold(std::int64_t nowMicros);
   void Run(std::int64_t nowMicros) { Measure(FramesAt(nowMicros), nowMicros, true); }
+  // The last measurement is what was heard up to a pause.
+  void Settle() { settled_ = true; }
   // Every frame has been heard.
   void Finish();
   // With no device behind it the timeline is the playback: it ends when the clock reaches the end.
@@ -67,6 +78,7 @@ class PlayTimeline {
   std::int64_t stampMicros_ = 0;
   bool running_ = false;
   bool finished_ = false;
+  bool settled_ = false;
   bool silent_ = false;
 };
 

@@ -46,17 +46,20 @@ std::int64_t Player::FramesOf(std::int64_t ms) const { return file_ ? MsToFrame(
 std::int64_t Player::MsOf(std::int64_t frame) const { return file_ ? FrameToMs(frame, file_->sampleRate()) : 0; }
 
 std::int64_t Player::CurrentFrame() const {
-  if (mode_ != PlayerMode::Playing) return frame_;
+  const bool following = mode_ == PlayerMode::Playing || (mode_ == PlayerMode::Paused && pausedPlay_);
+  if (!following) return frame_;
   const PlayProgress progress = output_.Progress();
-  // Until the output has taken up this play, it is where the play begins.
-  const std::int64_t played = progress.play == play_ ? progress.frames : 0;
-  return std::clamp(rangeFrom_ + played, frame_, rangeTo_);
+  // Until the output has taken up this play, it is where the play begins; once the output has
+  // settled a pause, it is what was heard, which may differ from the guess taken at the pause.
+  if (progress.play != play_ || (mode_ == PlayerMode::Paused && !progress.settled)) return frame_;
+  return std::clamp(rangeFrom_ + progress.frames, rangeFrom_, rangeTo_);
 }
 
 void Player::Halt(std::int64_t frame) {
-  if (mode_ == PlayerMode::Playing || mode_ == PlayerMode::Paused) output_.Stop();
+  if (mode_ == PlayerMode::Playing || (mode_ == PlayerMode::Paused && pausedPlay_)) output_.Stop();
   frame_ = frame;
   mode_ = PlayerMode::Stopped;
+  pausedPlay_ = false;
 }
 
 void Player::Open() {
@@ -96,6 +99,10 @@ void Player::Play() {
   // player then stays exactly as it was.
   const auto outside = [lengthMs](const std::optional<std::int32_t>& ms) { return ms && (*ms < 0 || *ms > lengthMs); };
   if (outside(startPos) || outside(endPos) || (startPos && endPos && *startPos >= *endPos) || to <= from) return;
+  StartOutput(from, to, asked);
+}
+
+void Player::StartOutput(std::int64_t from, std::int64_t to, bool asked) {
   Halt(from);
   EndPendingNotification();
   rangeFrom_ = from;
@@ -112,6 +119,7 @@ void Player::Pause() {
   frame_ = CurrentFrame();
   output_.Pause();
   mode_ = PlayerMode::Paused;
+  pausedPlay_ = true;
   EndPendingNotification();
   Post(asked);
 }
@@ -132,6 +140,12 @@ void Player::Resume() {
     return;
   }
   const bool asked = TakeNotify(true);
+  // A pause moved by a seek has no play left to go on with: it plays on from where it was moved
+  // to the end (from the start when moved to the end, as a play does).
+  if (!pausedPlay_) {
+    StartOutput(MsOf(frame_) >= Length() ? 0 : frame_, LengthFrames(), asked);
+    return;
+  }
   output_.Resume();
   mode_ = PlayerMode::Playing;
   playNotificationPending_ = asked;
@@ -149,7 +163,10 @@ void Player::Seek(std::int32_t ms) {
   RequireDevice();
   const bool asked = TakeNotify(false);
   if (ms < 0 || ms > Length()) return;  // refused: the player stays as it was
+  // A paused player stays paused, now at the new position.
+  const bool paused = mode_ == PlayerMode::Paused;
   Halt(FramesOf(ms));
+  if (paused) mode_ = PlayerMode::Paused;
   EndPendingNotification();
   Post(asked);
 }

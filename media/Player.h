@@ -60,6 +60,8 @@ class Player : public MediaPlayer {
   void EndPendingNotification();
   // Posts a notification; it reaches OnNotify only if the device has not been closed by then.
   void Post(bool asked);
+  // Starts the output on frames [from, to) as a new play.
+  void StartOutput(std::int64_t from, std::int64_t to, bool asked);
   // Stops the output and holds the position at `frame`.
   void Halt(std::int64_t frame);
   std::int64_t CurrentFrame() const;
@@ -72,7 +74,8 @@ class Player : public MediaPlayer {
   std::shared_ptr<SoundFile> file_;
   std::string fileName_;
   PlayerMode mode_ = PlayerMode::NotReady;
-  std::int64_t frame_ = 0;  // the position while stopped or paused; the floor while playing
+  std::int64_t frame_ = 0;  // the position while stopped or paused, until the output says better
+  bool pausedPlay_ = false;  // paused, with the output holding the play (not moved by a seek)
   std::int64_t rangeFrom_ = 0;
   std::int64_t rangeTo_ = 0;
   std::uint64_t play_ = 0;     // the number of the latest play handed to the output

@@ -100,16 +100,22 @@ void PulseOutput::Apply(Command& command) {
     case Command::Kind::Pause:
       if (!playing_ || paused_) break;
       paused_ = true;
-      if (connection_) connection_->SetPaused(true);
+      if (connection_) settlingAnswer_ = connection_->SetPaused(true);
       change([this](PlayTimeline& timeline) { timeline.Hold(clock_.NowMicros()); });
       break;
     case Command::Kind::Resume:
       if (!playing_ || !paused_) break;
       paused_ = false;
       if (connection_) connection_->SetPaused(false);
-      // A silent play runs on the clock at once; a heard one runs when the server says so.
+      // A silent play runs on the clock at once; a heard one runs when the server says so, and
+      // its pause is no longer settled.
       change([this](PlayTimeline& timeline) {
-        if (timeline.silent()) timeline.Run(clock_.NowMicros());
+        const std::int64_t now = clock_.NowMicros();
+        if (timeline.silent()) {
+          timeline.Run(now);
+        } else {
+          timeline.Measure(timeline.FramesAt(now), now, false);
+        }
       });
       break;
     case Command::Kind::Stop:
@@ -133,7 +139,9 @@ void PulseOutput::StartPlay(Command& command) {
   }
   playing_ = true;
   paused_ = false;
-  if (!connection_) connection_ = std::make_unique<PulseConnection>([this] { Wake(); });
+  seenAnswer_ = 0;
+  settlingAnswer_ = 0;
+  if (!connection_) connection_ = std::make_unique<PulseConnection>(clock_, [this] { Wake(); });
   const bool heard = connection_->Open(std::move(command.file), command.fromFrame, command.toFrame);
   std::lock_guard lock(mutex_);
   timeline_.SetSilent(!heard);
@@ -159,10 +167,15 @@ void PulseOutput::Measure() {
     playing_ = false;
   } else if (!reading.alive) {
     // The server went away: the play goes on as a silent clock from what was heard.
+    const std::int64_t heard = timeline_.FramesAt(now);
     timeline_.SetSilent(true);
-    timeline_.Measure(timeline_.FramesAt(now), now, !paused_);
-  } else {
-    timeline_.Measure(reading.frames, now, !paused_ && reading.started);
+    timeline_.Measure(heard, now, !paused_);
+    if (paused_) timeline_.Settle();
+  } else if (reading.answer > seenAnswer_) {
+    seenAnswer_ = reading.answer;
+    timeline_.Measure(reading.frames, reading.stampMicros, !paused_ && reading.sounding);
+    // An answer given after the cork is where the sound stopped.
+    if (paused_ && reading.answer >= settlingAnswer_) timeline_.Settle();
   }
 }
 

@@ -62,6 +62,8 @@ class PulseOutput : public PlaybackOutput {
   std::unique_ptr<PulseConnection> connection_;
   bool playing_ = false;  // a play is under way on this thread (running or paused)
   bool paused_ = false;
+  std::uint64_t seenAnswer_ = 0;      // the server's latest answer taken into the timeline
+  std::uint64_t settlingAnswer_ = 0;  // the first answer given after the latest pause
   std::thread thread_;
 };
 

@@ -19,28 +19,38 @@ void PlayTimeline::Begin(std::uint64_t play, int sampleRate, std::int64_t totalF
   totalFrames_ = std::max<std::int64_t>(0, totalFrames);
 }
 
-void PlayTimeline::Measure(std::int64_t frames, std::int64_t nowMicros, bool running) {
-  // A measurement never takes back what the clock already showed: positions only move forward.
-  frames_ = std::max(frames, FramesAt(nowMicros));
-  stampMicros_ = nowMicros;
+void PlayTimeline::Measure(std::int64_t frames, std::int64_t stampMicros, bool running) {
+  frames_ = std::clamp<std::int64_t>(frames, 0, totalFrames_);
+  stampMicros_ = stampMicros;
   running_ = running;
+  settled_ = false;
+}
+
+void PlayTimeline::Hold(std::int64_t nowMicros) {
+  Measure(FramesAt(nowMicros), nowMicros, false);
+  settled_ = silent_;
 }
 
 void PlayTimeline::Finish() {
   frames_ = totalFrames_;
   running_ = false;
   finished_ = true;
+  settled_ = true;
 }
 
 std::int64_t PlayTimeline::FramesAt(std::int64_t nowMicros) const {
   std::int64_t frames = frames_;
-  if (running_ && nowMicros > stampMicros_) frames += (nowMicros - stampMicros_) * sampleRate_ / 1'000'000;
+  if (running_ && nowMicros > stampMicros_) {
+    const std::int64_t elapsed = silent_ ? nowMicros - stampMicros_ : std::min(nowMicros - stampMicros_, kEstimateMicros);
+    frames += elapsed * sampleRate_ / 1'000'000;
+  }
   return std::min(frames, totalFrames_);
 }
 
 PlayProgress PlayTimeline::ProgressAt(std::int64_t nowMicros) const {
   const std::int64_t frames = FramesAt(nowMicros);
-  return {play_, frames, finished_ || (silent_ && frames >= totalFrames_)};
+  const bool finished = finished_ || (silent_ && frames >= totalFrames_);
+  return {play_, frames, finished, settled_ || finished};
 }
 
 void SilentOutput::Start(std::uint64_t play, std::shared_ptr<SoundFile> file, std::int64_t fromFrame,

@@ -1,5 +1,8 @@
 #include "ui/Transport.h"
 
+#include <optional>
+#include <string>
+
 #include "core/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Numbers.h"
@@ -31,6 +34,22 @@ void SeekWith(EditorState& state, Toolkit& toolkit, MediaPlayer& player, TargetO
   UpdateStatus(state, toolkit, player);
 }
 
+// One player command of a transport button, with the status line answering at once.
+template <typename Run>
+void RunAndShowStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player, Run run) {
+  if (!state.SourceLoaded) return;
+  run();
+  UpdateStatus(state, toolkit, player);
+}
+
+// Why the player would refuse to play a row from `start` to `end`, or nothing when it plays.
+std::optional<std::string> RowRefusal(std::int32_t start, std::int32_t end, std::int32_t length) {
+  if (start < 0) return "start " + std::to_string(start) + " is before 0";
+  if (start >= end) return "start " + std::to_string(start) + " is not before end " + std::to_string(end);
+  if (end > length) return "end " + std::to_string(end) + " is past the length " + std::to_string(length);
+  return std::nullopt;
+}
+
 }  // namespace
 
 void SeekBy(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int32_t stepMs) {
@@ -41,24 +60,24 @@ void SeekTo(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int6
   SeekWith(state, toolkit, player, [targetMs](std::int64_t) { return targetMs; });
 }
 
-void Button14Click(const EditorState& state, MediaPlayer& player) {
-  if (state.SourceLoaded) player.Stop();
+void Button14Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  RunAndShowStatus(state, toolkit, player, [&player] { player.Stop(); });
 }
 
-void Button18Click(const EditorState& state, MediaPlayer& player) {
-  if (state.SourceLoaded) player.Play();
+void Button18Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  RunAndShowStatus(state, toolkit, player, [&player] { player.Play(); });
 }
 
-void Button19Click(const EditorState& state, MediaPlayer& player) {
-  if (state.SourceLoaded) player.TogglePause();
+void Button19Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  RunAndShowStatus(state, toolkit, player, [&player] { player.TogglePause(); });
 }
 
-void Button20Click(const EditorState& state, MediaPlayer& player) {
-  if (state.SourceLoaded) player.SeekToStart();
+void Button20Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  RunAndShowStatus(state, toolkit, player, [&player] { player.SeekToStart(); });
 }
 
-void Button21Click(const EditorState& state, MediaPlayer& player) {
-  if (state.SourceLoaded) player.SeekToEnd();
+void Button21Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+  RunAndShowStatus(state, toolkit, player, [&player] { player.SeekToEnd(); });
 }
 
 void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y) {
@@ -72,6 +91,12 @@ void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, i
   const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
   const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
   Log(toolkit, " restart=" + std::to_string(start) + " /end=" + std::to_string(end));
+  // A row the player would refuse leaves whatever plays playing.
+  player.SetTimeFormatMilliseconds();
+  if (const std::optional<std::string> refusal = RowRefusal(start, end, player.Length())) {
+    Log(toolkit, " not played: " + *refusal);
+    return;
+  }
   const PlayerMode mode = PauseAndRead(state, player);
   player.SetStartPos(start);
   player.SetEndPos(end);

@@ -16,13 +16,17 @@ void SeekBy(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int3
 // The same with an absolute target (a click on the waveform).
 void SeekTo(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int64_t targetMs);
 
-void Button14Click(const EditorState& state, MediaPlayer& player);  // "STOP停止"
-void Button18Click(const EditorState& state, MediaPlayer& player);  // "PLAY再生"
-void Button19Click(const EditorState& state, MediaPlayer& player);  // "PAUSE一時停止"
-void Button20Click(const EditorState& state, MediaPlayer& player);  // "先頭へ"
-void Button21Click(const EditorState& state, MediaPlayer& player);  // "最後へ"
+// The single-command buttons: each does its command while a source is loaded and refreshes
+// the status line at once.
+void Button14Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "STOP停止"
+void Button18Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "PLAY再生"
+void Button19Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "PAUSE一時停止"
+void Button20Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "先頭へ": stops at the start
+void Button21Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "最後へ": stops at the end
 
-// Plays the segment of the row under (x, y) of the grid, from its start to its end cell.
+// Plays the segment of the row under (x, y) of the grid, from its start to its end cell. A row
+// the player would refuse (start not before end, outside the sound) is logged with the reason
+// and leaves the player as it was.
 void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y);
 // The same for a row given by its index (-1 for none).
 void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int row);

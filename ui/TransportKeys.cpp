@@ -1,5 +1,6 @@
 #include "ui/TransportKeys.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <map>
 
 #include "core/MediaPlayer.h"
 
@@ -43,6 +45,8 @@ const KeyBinding kBindings[] = {
     {Qt::Key_End, Qt::NoModifier, "Button21", "End", false},
 };
 
+const QString kOverTheTable = QStringLiteral("表の上では Alt を添えて");
+
 // A place where keys are text: an edit, a pane, a cell's editor, an editable list.
 bool TakesText(const QWidget* widget) {
   if (widget == nullptr) return false;
@@ -61,27 +65,33 @@ TransportKeys::TransportKeys(QWidget* window, MediaPlayer& player) : QObject(win
 }
 
 void TransportKeys::NameKeysInHints() const {
+  std::map<QString, QStringList> keysOf;
   for (const KeyBinding& binding : kBindings) {
-    auto* button = window_->findChild<QPushButton*>(binding.button);
-    if (button == nullptr || button->toolTip().contains(binding.name)) continue;
-    const QString keys = QStringLiteral("キー: ") + QString::fromUtf8(binding.name);
+    QStringList& keys = keysOf[QString::fromUtf8(binding.button)];
+    if (!keys.contains(QString::fromUtf8(binding.name))) keys << QString::fromUtf8(binding.name);
+  }
+  for (const auto& [name, keys] : keysOf) {
+    auto* button = window_->findChild<QPushButton*>(name);
+    if (button == nullptr) continue;
+    const QString named = QStringLiteral("キー: ") + keys.join(QStringLiteral(" / "));
     const QString hint = button->toolTip();
-    if (hint.isEmpty()) {
-      button->setToolTip(keys);
-    } else if (hint.contains(QStringLiteral("キー: "))) {
-      button->setToolTip(hint + QStringLiteral(" / ") + QString::fromUtf8(binding.name));
-    } else {
-      button->setToolTip(hint + QStringLiteral("（") + keys + QStringLiteral("）"));
-    }
+    button->setToolTip(hint.isEmpty() ? named + QStringLiteral("（") + kOverTheTable + QStringLiteral("）")
+                                      : hint + QStringLiteral("（") + named + QStringLiteral("、") + kOverTheTable +
+                                            QStringLiteral("）"));
   }
 }
 
 bool TransportKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* target = qobject_cast<QWidget*>(watched);
-  if (target == nullptr || target->window() != window_ || TakesText(QApplication::focusWidget())) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  if (target == nullptr || target->window() != window_ || TakesText(focus)) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
-  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  const bool alt = key->modifiers().testFlag(Qt::AltModifier);
+  // Over the table (or a list) the plain keys are its own: letters type into the selected cell,
+  // arrows, Home and End move; Alt makes them the transport's there.
+  if (!alt && qobject_cast<const QAbstractItemView*>(focus) != nullptr) return false;
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::AltModifier);
   const PlayerMode mode = player_.Mode();
   const bool pausing = mode == PlayerMode::Playing || mode == PlayerMode::Paused;
   for (const KeyBinding& binding : kBindings) {

@@ -3,6 +3,8 @@
 // Left and Right step by 2 s (10 s with Shift, 60 s with Ctrl), Home and End go to the ends.
 // A key clicks its button, so it runs exactly that button's handler and only while the button
 // is enabled; while a text is being typed into (an edit, a pane, a cell) the key is the text's.
+// Over the table or a list the plain keys are theirs (a letter types into the selected cell);
+// there, and anywhere, the same keys with Alt act.
 
 #include <QObject>
 

@@ -1,5 +1,6 @@
 #include "ui/WaveView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "core/EditorState.h"
 #include "core/MediaPlayer.h"
@@ -61,6 +63,8 @@ WaveView::WaveView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   ticker_.setInterval(kTickIntervalMs);
   connect(&ticker_, &QTimer::timeout, this, &WaveView::Tick);
+  pendingClick_.setSingleShot(true);
+  connect(&pendingClick_, &QTimer::timeout, this, [this] { SeekTo(pendingClickMs_); });
 }
 
 WaveView::~WaveView() = default;
@@ -136,8 +140,18 @@ void WaveView::Tick() {
     const int column = ColumnOfMs(view_, player_->Position());
     changed = changed || column != cursorColumn_;
     cursorColumn_ = column;
+    FollowCursor(std::exchange(tickedColumn_, column));
   }
   if (changed) update();
+}
+
+void WaveView::FollowCursor(int previousColumn) {
+  const auto shown = [this](int column) { return column >= 0 && column < view_.Width; };
+  if (!drawable_ || ShowsWhole(view_) || pressAt_ || player_->Mode() != PlayerMode::Playing) return;
+  if (!shown(previousColumn) || shown(tickedColumn_)) return;
+  SetTimeView(PannedTo(view_, static_cast<double>(FrameOfMs(player_->Position(), view_.SampleRate))));
+  cursorColumn_ = ColumnOfMs(view_, player_->Position());
+  tickedColumn_ = cursorColumn_;
 }
 
 std::optional<LanePeak> WaveView::ColumnPeak(int lane, int x) {
@@ -269,7 +283,7 @@ std::optional<WaveView::EdgeGrab> WaveView::EdgeAt(double x) const {
       const double away = std::abs(XOfMs(view_, *ms) - x);
       if (away <= kEdgeGrabPixels && away < distance) {
         distance = away;
-        nearest = EdgeGrab{span.Row, edge};
+        nearest = EdgeGrab{span.Row, edge, span.EndMs == span.StartMs};
       }
     }
   }
@@ -307,6 +321,12 @@ void WaveView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   if (grab_) {
+    if (grab_->shut) {
+      if (static_cast<int>(x) == pressAt_->x()) return;
+      // Pulled right it opens by its end, pulled left by its start.
+      grab_->edge = static_cast<int>(x) > pressAt_->x() ? SpanEdge::End : SpanEdge::Start;
+      grab_->shut = false;
+    }
     const double endMs = static_cast<double>(view_.TotalFrames) * 1000.0 / view_.SampleRate;
     const std::int64_t ms = std::clamp<std::int64_t>(MsAt(view_, x), 0, static_cast<std::int64_t>(endMs));
     RunGuarded([&] { MoveSegmentEdge(*toolkit_, grab_->row, grab_->edge, ms); });
@@ -330,15 +350,26 @@ void WaveView::mouseReleaseEvent(QMouseEvent* event) {
   setCursor(Qt::ArrowCursor);
   if (click && state_ != nullptr && state_->SourceLoaded) {
     const std::int64_t ms = MsAt(view_, event->position().x());
-    RunGuarded([&] { SeekTo(*state_, *toolkit_, *player_, ms); });
-    update();
+    if (!SpanRowAt(event->position().x())) {
+      SeekTo(ms);
+      return;
+    }
+    pendingClickMs_ = ms;
+    pendingClick_.start(QApplication::doubleClickInterval());
   }
+}
+
+void WaveView::SeekTo(std::int64_t ms) {
+  if (state_ == nullptr || !state_->SourceLoaded) return;
+  RunGuarded([&] { k7::SeekTo(*state_, *toolkit_, *player_, ms); });
+  update();
 }
 
 void WaveView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!hasSource_ || !drawable_ || state_ == nullptr) return;
   pressAt_ = event->position().toPoint();
   afterDoubleClick_ = true;
+  pendingClick_.stop();
   const std::optional<int> row = SpanRowAt(event->position().x());
   if (row) RunGuarded([&] { PlaySegmentRow(*state_, *toolkit_, *player_, *row); });
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The picture of the source in the band: the sound's peaks per pixel column, a time ruler, the
 // rows of the segment table as spans and the play cursor. A click seeks, the wheel zooms, a drag
-// pans or moves a span's edge, a double-click plays the span's row. It reaches the table and the
-// player through the handlers' own seams.
+// pans or moves a span's edge, a double-click plays the span's row (a click inside a span waits
+// for the double-click time, so a double-click plays only the row). While playing, a zoomed view
+// turns to the next page when the cursor leaves it. It reaches the table and the player through
+// the handlers' own seams.
 
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +60,7 @@ class WaveView : public QWidget {
   struct EdgeGrab {
     int row;
     SpanEdge edge;
+    bool shut;  // start and end meet: the first move decides which edge it is
   };
   struct FramePeaks {
     FrameRange range;
@@ -66,6 +69,9 @@ class WaveView : public QWidget {
   class FrameLoad;
 
   void Tick();
+  // Turns a zoomed view to the page the cursor has just moved into while playing.
+  void FollowCursor(int previousColumn);
+  void SeekTo(std::int64_t ms);
   void RunGuarded(const std::function<void()>& handler);
   std::optional<EdgeGrab> EdgeAt(double x) const;
   // Edges move only while the table itself may be changed (not during a split).
@@ -96,11 +102,14 @@ class WaveView : public QWidget {
   std::unique_ptr<FrameLoad> frameLoad_;
 
   int cursorColumn_ = -1;
+  int tickedColumn_ = -1;  // where the cursor stood at the last tick
   std::optional<EdgeGrab> grab_;
   std::optional<QPoint> pressAt_;
   TimeView pressView_;
   bool panning_ = false;
   bool afterDoubleClick_ = false;
+  QTimer pendingClick_;  // a click inside a span, until the double-click time has passed
+  std::int64_t pendingClickMs_ = 0;
   QTimer ticker_;
 };
 

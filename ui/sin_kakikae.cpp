@@ -26,6 +26,7 @@
 #include "ui/DirectoryList.h"
 #include "ui/EventGuard.h"
 #include "ui/FileDrops.h"
+#include "ui/MarkingRow.h"
 #include "ui/PlayBar.h"
 #include "ui/ProgressPanel.h"
 #include "ui/QtToolkit.h"
@@ -92,6 +93,8 @@ QTableWidget* CreateGrid(QWidget* parent) {
   grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setShowGrid(true);
+  // As in a spreadsheet, the first keystroke of text in a selected cell types into it.
+  grid->setEditTriggers(grid->editTriggers() | QAbstractItemView::AnyKeyPressed);
   return grid;
 }
 
@@ -129,6 +132,7 @@ TForm1::TForm1(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(
                         findChild<QPlainTextEdit*>("Memo1"), findChild<QPlainTextEdit*>("Memo2"),
                         findChild<DirectoryList*>("DirectoryListBox1"), openDialog1_, saveDialog1_},
       prompter);
+  markingRow_ = new MarkingRow(findChild<QTableWidget*>("StringGrid1"));
   CreateSilencePanel(prompter);
   CreateLongWork();
   BindEvents();
@@ -198,7 +202,11 @@ void TForm1::CreateSilencePanel(Prompter& prompter) {
   connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) { RunGuarded(*toolkit_, handler); }
+void TForm1::Guarded(const std::function<void()>& handler) {
+  RunGuarded(*toolkit_, handler);
+  // Whatever moved the marking row (a mark, a clear, a list load), the table shows it.
+  markingRow_->Follow(state_.MarkRow, false);
+}
 
 void TForm1::CreateLongWork() {
   longWork_ = std::make_unique<LongWork>(*toolkit_);
@@ -221,6 +229,13 @@ void TForm1::OnClick(const char* button, std::function<void()> handler) {
           [this, handler = std::move(handler)] { Guarded(handler); });
 }
 
+void TForm1::OnMark(const char* button, std::function<void()> handler) {
+  OnClick(button, [this, handler = std::move(handler)] {
+    handler();
+    markingRow_->Follow(state_.MarkRow, true);
+  });
+}
+
 void TForm1::BindEvents() {
   MediaPlayer& player = playerHost_.player();
   OnClick("Button1", [this, &player] { Button1Click(state_, *toolkit_, player); });
@@ -230,8 +245,8 @@ void TForm1::BindEvents() {
                                     PcmLayoutOf(state_.Header));
     }
   });
-  OnClick("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });
-  OnClick("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
+  OnMark("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });
+  OnMark("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
   OnClick("Button5", [this] { OpenMarksFile(state_, *toolkit_); });
   OnClick("Button6", [this] {
     const SplitOptions options{toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")};
@@ -256,11 +271,11 @@ void TForm1::BindEvents() {
   for (const auto& [button, step] : steps) {
     OnClick(button, [this, &player, step = step] { SeekBy(state_, *toolkit_, player, step); });
   }
-  OnClick("Button14", [this, &player] { Button14Click(state_, player); });
-  OnClick("Button18", [this, &player] { Button18Click(state_, player); });
-  OnClick("Button19", [this, &player] { Button19Click(state_, player); });
-  OnClick("Button20", [this, &player] { Button20Click(state_, player); });
-  OnClick("Button21", [this, &player] { Button21Click(state_, player); });
+  OnClick("Button14", [this, &player] { Button14Click(state_, *toolkit_, player); });
+  OnClick("Button18", [this, &player] { Button18Click(state_, *toolkit_, player); });
+  OnClick("Button19", [this, &player] { Button19Click(state_, *toolkit_, player); });
+  OnClick("Button20", [this, &player] { Button20Click(state_, *toolkit_, player); });
+  OnClick("Button21", [this, &player] { Button21Click(state_, *toolkit_, player); });
   connect(findChild<PlayBar*>("PaintBox1"), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
     Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
   });

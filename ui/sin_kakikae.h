@@ -17,6 +17,7 @@ class QFileDialog;
 namespace k7 {
 
 class BusyControls;
+class MarkingRow;
 class Prompter;
 class QtToolkit;
 class SilencePanel;
@@ -49,6 +50,8 @@ class TForm1 : public QWidget {
   void CreateSilencePanel(Prompter& prompter);
   void BindEvents();
   void OnClick(const char* button, std::function<void()> handler);
+  // A mark: the handler, then the marking row brought into sight.
+  void OnMark(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
   void CreateLongWork();
   void StartWork(LongWork::Work work);
@@ -60,6 +63,7 @@ class TForm1 : public QWidget {
   QFileDialog* saveDialog1_ = nullptr;
   WaveBand* waveBand_ = nullptr;
   SilencePanel* silencePanel_ = nullptr;
+  MarkingRow* markingRow_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
   std::unique_ptr<BusyControls> busyControls_;
   std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first

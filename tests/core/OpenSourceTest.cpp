@@ -73,12 +73,13 @@ TEST_F(OpenSourceFileTest, CanonicalFileLogsFourteenLinesAndEnablesTheSplitSide)
   EXPECT_EQ(state.MarkRow, 0);
 }
 
-TEST_F(OpenSourceFileTest, CancelledDialogOnlyClearsTheTableAndLogs) {
+TEST_F(OpenSourceFileTest, CancelledDialogOnlyLogsAndKeepsTheTable) {
   toolkit.openAnswers = {""};
   EXPECT_FALSE(OpenSourceFile(state, toolkit, player).has_value());
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
-  EXPECT_EQ(toolkit.CellText(3, 0), "");
-  EXPECT_EQ(state.MarkRow, 0);
+  EXPECT_EQ(toolkit.CellText(2, 0), "100");
+  EXPECT_EQ(toolkit.CellText(3, 0), "200");
+  EXPECT_EQ(state.MarkRow, 1);
   EXPECT_TRUE(player.calls.empty());
   EXPECT_FALSE(state.SourceLoaded);
   EXPECT_EQ(toolkit.enabled.count("Button3"), 0u);

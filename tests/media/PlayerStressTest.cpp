@@ -3,6 +3,7 @@
 // as the callers rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,10 @@ namespace {
 // 600 ms and a little: the length is not a whole number of milliseconds.
 constexpr std::int32_t kFrames = 26482;
 constexpr std::int32_t kLengthMs = 600;
+
+// How far a position may go back: a server's answer replaces the estimate carried past the one
+// before.
+constexpr std::int32_t kCorrectionMs = PlayTimeline::kEstimateMicros / 1000;
 
 // What the player must show, as far as it can be known from outside.
 struct Expected {
@@ -113,7 +118,7 @@ class RandomSequence {
   // Where playing stood when it was stopped or paused: somewhere ahead of the last reading.
   std::int32_t Halted() {
     const std::int32_t ms = player_->Position();
-    EXPECT_GE(ms, expected_.seenMs);
+    EXPECT_GE(ms, expected_.seenMs - kCorrectionMs);
     EXPECT_LE(ms, expected_.toMs);
     return ms;
   }
@@ -168,6 +173,10 @@ class RandomSequence {
       return;
     }
     player_->Resume();
+    if (expected_.heldMs >= kLengthMs) {  // moved to the end while paused: it starts over
+      Played(0, kLengthMs);
+      return;
+    }
     expected_.mode = PlayerMode::Playing;
     expected_.seenMs = expected_.heldMs;
   }
@@ -221,7 +230,15 @@ class RandomSequence {
         break;
       case 8: {
         const std::int32_t ms = Pick(-50, kLengthMs + 50);
-        if (Guard([&] { player_->Seek(ms); }) && ms >= 0 && ms <= kLengthMs) Held(ms);
+        if (!Guard([&] { player_->Seek(ms); }) || ms < 0 || ms > kLengthMs) break;
+        if (e.mode == PlayerMode::Paused) {
+          // A pause stays one, now at the new position, and goes on from there to the end.
+          e.heldMs = e.fromMs = ms;
+          e.toMs = kLengthMs;
+          e.otherToMs = -1;
+        } else {
+          Held(ms);
+        }
         break;
       }
       case 9:
@@ -265,14 +282,20 @@ class RandomSequence {
       ASSERT_EQ(player_->Length(), kLengthMs);
     }
     const std::int32_t position = player_->Position();
+    if (e.mode == PlayerMode::Paused) {
+      // The server's word on where the sound stopped may replace the estimate taken at the pause.
+      ASSERT_NEAR(position, e.heldMs, kCorrectionMs);
+      e.heldMs = position;
+      return;
+    }
     if (e.mode != PlayerMode::Playing) {
       ASSERT_EQ(position, e.heldMs);
       return;
     }
-    ASSERT_GE(position, e.seenMs) << "the position went back";
+    ASSERT_GE(position, e.seenMs - kCorrectionMs) << "the position went back beyond a correction";
     ASSERT_GE(position, e.fromMs);
     ASSERT_LE(position, e.toMs);
-    e.seenMs = position;
+    e.seenMs = std::max(e.seenMs, position);
   }
 
   std::mt19937 random_;

@@ -583,5 +583,78 @@ TEST(SoundFileTest, AFloatSourceCutShortPlaysItsWholeFrames) {
   }
 }
 
+TEST_F(PlayerTest, ASeekWhilePausedStaysPausedAndResumeGoesOnFromThere) {
+  player.Play();
+  Advance(300);
+  player.Pause();
+  player.Seek(7000);
+  EXPECT_EQ(player.Mode(), PlayerMode::Paused);
+  Advance(1000);
+  EXPECT_EQ(player.Position(), 7000);
+  player.TogglePause();
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  Advance(250);
+  EXPECT_EQ(player.Position(), 7250);
+  // Stopped, a seek stays stopped.
+  player.Stop();
+  player.Seek(100);
+  EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+}
+
+// A heard play is carried forward a little past its last measurement, never across a stall, and
+// a later measurement replaces it, earlier or later.
+TEST(PlayTimeline, AnEstimateStopsWithItsMeasurementsAndTheNextReplacesIt) {
+  PlayTimeline timeline;
+  timeline.Begin(1, 1000, 60000);
+  timeline.Measure(5000, 1'000'000, true);
+  EXPECT_EQ(timeline.FramesAt(1'010'000), 5010);
+  EXPECT_EQ(timeline.FramesAt(2'000'000), 5000 + PlayTimeline::kEstimateMicros / 1000);
+  timeline.Measure(5120, 2'000'000, true);
+  EXPECT_EQ(timeline.FramesAt(2'000'000), 5120);
+  timeline.Measure(5100, 2'001'000, false);
+  EXPECT_EQ(timeline.FramesAt(3'000'000), 5100);
+  EXPECT_FALSE(timeline.ProgressAt(3'000'000).settled);
+  timeline.Settle();
+  EXPECT_TRUE(timeline.ProgressAt(3'000'000).settled);
+  // A silent play is its own clock: it runs on without measurements and settles when held.
+  timeline.SetSilent(true);
+  timeline.Run(3'000'000);
+  EXPECT_EQ(timeline.FramesAt(5'000'000), 7100);
+  timeline.Hold(5'000'000);
+  EXPECT_TRUE(timeline.ProgressAt(5'000'000).settled);
+}
+
+// An output whose reports the test writes.
+class ScriptedOutput : public PlaybackOutput {
+ public:
+  void Start(std::uint64_t play, std::shared_ptr<SoundFile>, std::int64_t, std::int64_t) override {
+    progress = {play, 0, false, false};
+  }
+  void Pause() override {}
+  void Resume() override {}
+  void Stop() override {}
+  PlayProgress Progress() const override { return progress; }
+  PlayProgress progress;
+};
+
+TEST(PlayerPause, TakesTheOutputsSettledPositionOverItsGuess) {
+  test::PlayerFixture files;
+  ScriptedOutput output;
+  Player player(output, nullptr);
+  player.SetFileName(files.path);
+  player.Open();
+  player.Seek(1000);
+  player.Play();
+  output.progress.frames = 2000;  // the guess: two seconds heard
+  player.Pause();
+  EXPECT_EQ(player.Position(), 3000);
+  output.progress.frames = 1940;  // the server: the sound stopped earlier
+  EXPECT_EQ(player.Position(), 3000) << "not settled yet";
+  output.progress.settled = true;
+  EXPECT_EQ(player.Position(), 2940);
+  player.Seek(500);
+  EXPECT_EQ(player.Position(), 500);
+}
+
 }  // namespace
 }  // namespace k7

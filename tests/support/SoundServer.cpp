@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,35 @@ void SoundServer::Kill() {
   running_ = false;
 }
 
+namespace {
+
+// Runs `command` in a shell of its own and waits for it to end.
+void RunHelper(const std::string& command) {
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t helper = -1;
+  if (posix_spawnp(&helper, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+  int status = 0;
+  while (waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::string Seconds(std::chrono::milliseconds duration) {
+  return std::to_string(duration.count() / 1000) + "." + std::to_string(duration.count() % 1000 / 100) +
+         std::to_string(duration.count() % 100 / 10) + std::to_string(duration.count() % 10);
+}
+
+}  // namespace
+
+void FreezeThisProcess(std::chrono::milliseconds duration) {
+  const std::string self = std::to_string(getpid());
+  RunHelper("kill -STOP " + self + "; sleep " + Seconds(duration) + "; kill -CONT " + self);
+}
+
+void SoundServer::Freeze(std::chrono::milliseconds duration) {
+  const std::string pid = "$(cat '" + dir_.File("run/pulse/pid") + "')";
+  RunHelper("kill -STOP " + pid + " && sleep " + Seconds(duration) + "; kill -CONT " + pid);
+}
+
 std::string SoundServer::RecorderCommand() {
   return std::string("exec parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 -d ") + kSink +
          ".monitor";
@@ -69,14 +99,23 @@ void SoundServer::StartRecording() {
   while (FileSize(dir_.File("recording.raw")) == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  recordingSince_ = std::chrono::steady_clock::now();
 }
 
 void SoundServer::AwaitQuietAfterSound(std::chrono::milliseconds quiet) {
   constexpr std::size_t kFrameBytes = 4;
   const auto quietBytes = static_cast<std::size_t>(quiet.count()) * 44100 / 1000 * kFrameBytes;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto called = std::chrono::steady_clock::now();
+  const auto playedBytes =
+      static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::milliseconds>(called - recordingSince_).count()) *
+      44100 / 1000 * kFrameBytes;
+  const auto deadline = called + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     const Bytes bytes = ReadFile(dir_.File("recording.raw"));
+    if (bytes.size() < playedBytes + quietBytes) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     const auto lastSound = std::find_if(bytes.rbegin(), bytes.rend(), [](std::uint8_t byte) { return byte != 0; });
     const auto silentBytes = static_cast<std::size_t>(lastSound - bytes.rbegin());
     if (lastSound != bytes.rend() && silentBytes >= quietBytes) return;

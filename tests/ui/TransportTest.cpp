@@ -59,12 +59,17 @@ INSTANTIATE_TEST_SUITE_P(Transport, SeekByTest,
                                          StepCase{"stepWhileStopped", 10000, -10000, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TransportTest, AStepWhilePausedMovesButDoesNotPlay) {
+TEST_F(TransportTest, AStepWhilePausedStaysPausedAndPauseGoesOnFromThere) {
   PlayFrom(5000);
   player.Pause();
   SeekBy(state, toolkit, player, 2000);
   EXPECT_EQ(toolkit.log, Lines{"7000"});
-  EXPECT_NE(player.Mode(), PlayerMode::Playing);
+  EXPECT_EQ(player.Mode(), PlayerMode::Paused);
+  EXPECT_EQ(toolkit.status, Lines{"0 : 7 / 1 : 0 ; 7000 / 60000 Paused"});
+  Button19Click(state, toolkit, player);
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  Advance(300);
+  EXPECT_EQ(player.Position(), 7300);
 }
 
 class PlayRowSegmentTest : public TransportTest {
@@ -116,9 +121,39 @@ TEST_F(PlayRowSegmentTest, ARowThatStartsWhereItEndsLeavesAPausedPlayerPaused) {
   PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
   EXPECT_EQ(player.Mode(), PlayerMode::Paused);
   EXPECT_EQ(player.Position(), 20000);
-  Button19Click(state, player);  // PAUSE still resumes
+  Button19Click(state, toolkit, player);  // PAUSE still resumes
   EXPECT_EQ(player.Mode(), PlayerMode::Playing);
 }
+
+struct RefusedRow {
+  const char* name;
+  const char* start;
+  const char* end;
+  const char* reason;
+};
+
+class RefusedRowTest : public PlayRowSegmentTest, public testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(RefusedRowTest, KeepsPlayingAndSaysWhy) {
+  toolkit.SetCellText(2, 2, GetParam().start);
+  toolkit.SetCellText(3, 2, GetParam().end);
+  PlayFrom(20000);
+  Advance(500);
+  PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
+  EXPECT_EQ(toolkit.log, (Lines{" Row=3", std::string(" restart=") + GetParam().start + " /end=" + GetParam().end,
+                               std::string(" not played: ") + GetParam().reason}));
+  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
+  Advance(100);
+  EXPECT_EQ(player.Position(), 20600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transport, RefusedRowTest,
+    testing::Values(RefusedRow{"startAfterEnd", "5000", "4000", "start 5000 is not before end 4000"},
+                    RefusedRow{"emptyRange", "4000", "4000", "start 4000 is not before end 4000"},
+                    RefusedRow{"endPastTheSound", "59000", "61000", "end 61000 is past the length 60000"},
+                    RefusedRow{"negativeStart", "-5", "4000", "start -5 is before 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayRowSegmentTest, AnEndThatIsNotANumberLeavesThePlayerAlone) {
   toolkit.SetCellText(3, 2, "");
@@ -128,24 +163,29 @@ TEST_F(PlayRowSegmentTest, AnEndThatIsNotANumberLeavesThePlayerAlone) {
   EXPECT_EQ(player.Mode(), PlayerMode::Playing);
 }
 
-TEST_F(TransportTest, SingleCommandButtonsNeedASource) {
+TEST_F(TransportTest, SingleCommandButtonsNeedASourceAndAnswerInTheStatusLine) {
   state.SourceLoaded = false;
-  Button18Click(state, player);
+  Button18Click(state, toolkit, player);
   EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+  EXPECT_TRUE(toolkit.status.empty());
   state.SourceLoaded = true;
-  Button18Click(state, player);
-  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
-  Button19Click(state, player);
-  EXPECT_EQ(player.Mode(), PlayerMode::Paused);
-  Button19Click(state, player);
-  EXPECT_EQ(player.Mode(), PlayerMode::Playing);
-  Button21Click(state, player);
-  EXPECT_EQ(player.Position(), 60000);
-  Button20Click(state, player);
-  EXPECT_EQ(player.Position(), 0);
-  Button18Click(state, player);
-  Button14Click(state, player);
-  EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
+  struct Step {
+    void (*click)(EditorState&, Toolkit&, MediaPlayer&);
+    const char* status;
+  };
+  // Stop, to the start and to the end end a play where they leave the position.
+  const Step steps[] = {{Button18Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {Button19Click, "0 : 0 / 1 : 0 ; 0 / 60000 Paused"},
+                        {Button19Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {Button21Click, "1 : 0 / 1 : 0 ; 60000 / 60000 Stopped"},
+                        {Button18Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {Button20Click, "0 : 0 / 1 : 0 ; 0 / 60000 Stopped"},
+                        {Button18Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {Button14Click, "0 : 0 / 1 : 0 ; 0 / 60000 Stopped"}};
+  for (const Step& step : steps) {
+    step.click(state, toolkit, player);
+    EXPECT_EQ(toolkit.status, Lines{step.status});
+  }
 }
 
 TEST_F(TransportTest, ANotificationAsksForTheNextAndRefreshesTheStatus) {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -241,6 +242,111 @@ TEST_F(WaveBandLayoutTest, DraggingAnEdgeRewritesItsCellAndTypedCellsMoveTheEdge
   EXPECT_EQ(Cell(1, 0), "WRITE");
 }
 
+TEST_F(WaveBandLayoutTest, AClickInsideASpanSeeksOnceNoDoubleClickFollows) {
+  ShowWindow();
+  OpenSource();
+  SetCell(2, 1, "1000");
+  SetCell(3, 1, "3000");
+  const double inside = XOfMs(View()->timeView(), 2000);
+  Click(inside);
+  const std::int64_t ms = MsAt(View()->timeView(), inside);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return LastLogLine() == QString::number(ms); }, 10000));
+  EXPECT_EQ(form->player().Position(), ms);
+}
+
+TEST_F(WaveBandLayoutTest, ASpanDraggedShutAtZeroOpensAgain) {
+  ShowWindow();
+  OpenSource();
+  SetCell(2, 0, "0");
+  SetCell(3, 0, "1000");
+  const TimeView& view = View()->timeView();
+  Drag(XOfMs(view, 1000), 0);
+  ASSERT_EQ(Cell(3, 0), "0");
+  EXPECT_EQ(Cell(1, 0), "ignore");
+  Drag(0, 300);
+  EXPECT_EQ(Cell(2, 0), "0");
+  EXPECT_EQ(Cell(3, 0).toLongLong(), MsAt(view, 300));
+  EXPECT_EQ(Cell(1, 0), "WRITE");
+}
+
+TEST_F(WaveBandLayoutTest, AZoomedViewFollowsTheCursorWhenItLeavesWhilePlaying) {
+  ShowWindow();
+  OpenSource();
+  View()->SetTimeView(ZoomedAround(View()->timeView(), 0, 0.1));  // the first 0.4 s
+  const double pageFrames = View()->timeView().FramesPerPixel * View()->timeView().Width;
+  form->findChild<QPushButton*>("Button18")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->timeView().FirstFrame > 0; }, 20000));
+  const TimeView& view = View()->timeView();
+  const std::int64_t cursor = FrameOfMs(form->player().Position(), view.SampleRate);
+  EXPECT_GE(view.FirstFrame, pageFrames * 0.9);
+  EXPECT_GE(static_cast<double>(cursor), view.FirstFrame - view.FramesPerPixel);
+  EXPECT_LT(static_cast<double>(cursor), view.FirstFrame + pageFrames);
+}
+
+// The transport and the marks, driven through the window's own controls.
+class TransportControlsTest : public WaveBandLayoutTest {
+ protected:
+  void SetUp() override {
+    ShowWindow();
+    OpenSource();
+  }
+  void Click(const char* button) { static_cast<QPushButton*>(Control(button))->click(); }
+  QString Status() const { return form->findChild<QPlainTextEdit*>("Memo2")->toPlainText(); }
+  QStringList Log() const { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+};
+
+// No timer tick comes between the click and the check: the handler itself has refreshed it.
+TEST_F(TransportControlsTest, TheStatusLineAnswersEachCommandAndMarkAtOnce) {
+  const std::pair<const char*, const char*> steps[] = {
+      {"Button18", " Playing"}, {"Button19", " Paused"},  {"Button19", " Playing"}, {"Button14", " Stopped"},
+      {"Button21", "0 : 4 / 0 : 4 ; 4000 / 4000 Stopped"}, {"Button20", "0 : 0 / 0 : 4 ; 0 / 4000 Stopped"},
+      {"Button11", "0 : 2 / 0 : 4 ; 2000 / 4000 Stopped"}, {"Button3", "0 : 2 / 0 : 4 ; 2000 / 4000 Stopped"}};
+  for (const auto& [button, status] : steps) {
+    form->findChild<QPlainTextEdit*>("Memo2")->setPlainText("stale");
+    Click(button);
+    EXPECT_TRUE(Status().endsWith(status)) << button << ": " << Status().toStdString();
+  }
+}
+
+TEST_F(TransportControlsTest, AStepOrABandClickWhilePausedStaysPaused) {
+  Click("Button18");
+  Click("Button19");
+  ASSERT_EQ(form->player().Mode(), PlayerMode::Paused);
+  const std::int32_t paused = form->player().Position();
+  Click("Button11");
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
+  EXPECT_EQ(form->player().Position(), paused + 2000);
+  WaveBandLayoutTest::Click(100);
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
+  EXPECT_EQ(form->player().Position(), MsAt(View()->timeView(), 100));
+  Click("Button19");
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+}
+
+TEST_F(TransportControlsTest, ARefusedRowPreviewKeepsPlayingAndSaysWhy) {
+  SetCell(2, 2, "3000");
+  SetCell(3, 2, "1000");
+  Click("Button18");
+  const int rowY = Grid()->visualRect(Grid()->model()->index(2, 0)).center().y();
+  QTest::mouseClick(Control("PaintBox1"), Qt::LeftButton, Qt::NoModifier, QPoint(7, rowY));
+  EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+  EXPECT_EQ(Log().mid(Log().size() - 3),
+            (QStringList{" Row=3", " restart=3000 /end=1000", " not played: start 3000 is not before end 1000"}));
+}
+
+TEST_F(TransportControlsTest, CancellingTheOpenDialogKeepsTheRows) {
+  SetCell(2, 0, "100");
+  SetCell(3, 0, "900");
+  form->state().MarkRow = 1;
+  prompter.answers = {""};
+  Click("Button2");
+  EXPECT_EQ(Cell(2, 0), "100");
+  EXPECT_EQ(Cell(3, 0), "900");
+  EXPECT_EQ(form->state().MarkRow, 1);
+  EXPECT_EQ(Log().last(), "+File Open");
+  EXPECT_TRUE(form->state().SourceLoaded);
+}
+
 TEST_F(WaveBandLayoutTest, EdgesStayWhileTheTableIsLocked) {
   ShowWindow();
   OpenSource();
@@ -275,9 +381,12 @@ TEST_F(WaveBandLayoutTest, ADoubleClickInASpanPlaysItsRow) {
   Mouse(QEvent::MouseButtonRelease, inside);
   Mouse(QEvent::MouseButtonDblClick, inside);
   Mouse(QEvent::MouseButtonRelease, inside);
+  // Long after the double-click time, the first click has still not played its spot.
+  QTest::qWait(2 * QApplication::doubleClickInterval());
   const QStringList log = form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n');
   EXPECT_TRUE(log.contains(" Row=2"));
   EXPECT_TRUE(log.contains(" restart=1000 /end=3000"));
+  EXPECT_FALSE(log.contains(QString::number(MsAt(View()->timeView(), inside)))) << "the clicked spot was sought";
   EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
 }
 
@@ -313,24 +422,29 @@ class KeyboardTest : public WaveBandLayoutTest {
   std::vector<QString> clicked;
 };
 
+// Anywhere but over the table the plain keys act; over the table, with Alt.
 TEST_F(KeyboardTest, EachKeyRunsItsButtonsHandler) {
   ShowWindow();
   OpenSource();
-  Focus(Grid());
-  for (const auto& [key, button] : kKeys) {
+  const std::pair<QWidget*, Qt::KeyboardModifiers> places[] = {{Control("Button17"), Qt::NoModifier},
+                                                                {Grid(), Qt::AltModifier}};
+  for (const auto& [place, added] : places) {
+    Focus(place);
+    for (const auto& [key, button] : kKeys) {
+      clicked.clear();
+      form->player().Stop();
+      Press(place, key.first, key.second | added);
+      EXPECT_EQ(clicked, std::vector<QString>{button}) << button << " on " << place->objectName().toStdString();
+    }
+    // Space pauses while playing and resumes while paused.
+    form->player().Play();
     clicked.clear();
-    form->player().Stop();
-    Press(Grid(), key.first, key.second);
-    EXPECT_EQ(clicked, std::vector<QString>{button}) << button;
+    Press(place, Qt::Key_Space, added);
+    EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
+    Press(place, Qt::Key_Space, added);
+    EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+    EXPECT_EQ(clicked, (std::vector<QString>{"Button19", "Button19"}));
   }
-  // Space pauses while playing and resumes while paused.
-  form->player().Play();
-  clicked.clear();
-  Press(Grid(), Qt::Key_Space, Qt::NoModifier);
-  EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
-  Press(Grid(), Qt::Key_Space, Qt::NoModifier);
-  EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
-  EXPECT_EQ(clicked, (std::vector<QString>{"Button19", "Button19"}));
 }
 
 TEST_F(KeyboardTest, KeysMarkFromTheKeyboard) {
@@ -338,19 +452,61 @@ TEST_F(KeyboardTest, KeysMarkFromTheKeyboard) {
   OpenSource();
   Focus(Grid());
   form->player().Seek(500);
-  Press(Grid(), Qt::Key_S, Qt::NoModifier);
+  Press(Grid(), Qt::Key_S, Qt::AltModifier);
   form->player().Seek(1500);
-  Press(Grid(), Qt::Key_BracketRight, Qt::NoModifier);
+  Press(Grid(), Qt::Key_BracketRight, Qt::AltModifier);
   EXPECT_EQ(Cell(2, 0), "500");
   EXPECT_EQ(Cell(3, 0), "1500");
   EXPECT_EQ(Cell(1, 0), "WRITE");
   EXPECT_EQ(form->state().MarkRow, 1);
 }
 
+// As in a spreadsheet: "song" typed over a selected cell is the cell's new text, and no key of
+// it marks a start or ends a row anywhere.
+TEST_F(KeyboardTest, LettersTypedOverASelectedCellTypeIntoItAndMarkNothing) {
+  ShowWindow();
+  OpenSource();
+  for (const char* text : {"song", "echo", "[x] e s"}) {
+    SetCell(1, 0, "WRITE");
+    SetCell(2, 0, "100");
+    SetCell(3, 0, "900");
+    SetCell(4, 0, "first");
+    form->state().MarkRow = 1;
+    Focus(Grid());
+    Grid()->setCurrentCell(7, 4);
+    clicked.clear();
+    for (const char character : std::string_view(text)) {
+      QTest::keyClick(QApplication::focusWidget(), character);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(4, 7) == QString::fromUtf8(text); }, 10000))
+        << text << " became " << Cell(4, 7).toStdString();
+    EXPECT_TRUE(clicked.empty()) << text;
+    EXPECT_EQ(form->state().MarkRow, 1);
+    EXPECT_EQ(Cell(1, 0), "WRITE");
+    EXPECT_EQ(Cell(3, 0), "900");
+    EXPECT_EQ(Cell(2, 1), "");
+    EXPECT_EQ(Cell(3, 1), "");
+  }
+}
+
+TEST_F(KeyboardTest, TheMarkingRowStaysInSightAfterTwentyMarks) {
+  ShowWindow();
+  OpenSource();
+  for (int mark = 0; mark < 20; ++mark) {
+    form->player().Seek(100 * (mark + 1));
+    static_cast<QPushButton*>(Control("Button4"))->click();
+    const QRect row = Grid()->visualRect(Grid()->model()->index(form->state().MarkRow, 0));
+    EXPECT_TRUE(Grid()->viewport()->rect().contains(row)) << "row " << form->state().MarkRow;
+  }
+  EXPECT_EQ(form->state().MarkRow, 20);
+  EXPECT_EQ(Cell(3, 19), "2000");
+}
+
 TEST_F(KeyboardTest, NoKeyActsWhileTypingOrWhileItsButtonIsDisabled) {
   ShowWindow();
   Focus(Grid());
-  for (const auto& [key, button] : kKeys) Press(Grid(), key.first, key.second);  // no source: all disabled
+  for (const auto& [key, button] : kKeys) Press(Grid(), key.first, key.second | Qt::AltModifier);  // no source
   EXPECT_TRUE(clicked.empty());
 
   OpenSource();
@@ -374,11 +530,15 @@ TEST_F(KeyboardTest, NoKeyActsWhileTypingOrWhileItsButtonIsDisabled) {
 
 TEST_F(KeyboardTest, EachHintNamesItsKeyAfterTheDesignedHint) {
   const std::map<const char*, const char*> hints = {
-      {"Button3", "キー: S / ["},          {"Button4", "キー: E / ]"},
-      {"Button8", "60秒遅らす（キー: Ctrl+←）"}, {"Button10", "2秒遅らす（キー: ←）"},
-      {"Button13", "60秒進める（キー: Ctrl+→）"}, {"Button18", "キー: Space"},
-      {"Button19", "キー: Space"},             {"Button20", "キー: Home"},
-      {"Button21", "キー: End"},
+      {"Button3", "キー: S / [（表の上では Alt を添えて）"},
+      {"Button4", "キー: E / ]（表の上では Alt を添えて）"},
+      {"Button8", "60秒遅らす（キー: Ctrl+←、表の上では Alt を添えて）"},
+      {"Button10", "2秒遅らす（キー: ←、表の上では Alt を添えて）"},
+      {"Button13", "60秒進める（キー: Ctrl+→、表の上では Alt を添えて）"},
+      {"Button18", "キー: Space（表の上では Alt を添えて）"},
+      {"Button19", "キー: Space（表の上では Alt を添えて）"},
+      {"Button20", "キー: Home（表の上では Alt を添えて）"},
+      {"Button21", "キー: End（表の上では Alt を添えて）"},
   };
   for (const auto& [button, hint] : hints) EXPECT_EQ(Control(button)->toolTip(), QString::fromUtf8(hint)) << button;
 }

@@ -1,0 +1,126 @@
+// The position the player reports, and the marks taken from it, against what reached the sound
+// server's sink: after this program or the server stood still, and after commands queued back to
+// back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "core/EditorState.h"
+#include "media/Player.h"
+#include "media/PulseOutput.h"
+#include "media/SoundTrace.h"
+#include "segments/Marking.h"
+#include "support/FakeToolkit.h"
+#include "support/SoundServer.h"
+
+namespace k7 {
+namespace {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+constexpr int kRate = 44100;
+constexpr std::int32_t kToleranceMs = 20;
+
+struct Disturbance {
+  const char* name;
+  // What happens to a play that has been heard for a while, just before it is paused; returns
+  // the frame where the play then paused began.
+  std::function<std::int32_t(Player&, test::SoundServer&)> before;
+};
+
+class HeardPositionTest : public testing::TestWithParam<Disturbance> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started";
+    test::WriteTracedSource(dir.File("source.wav"), 20 * kRate);
+    player.SetFileName(dir.File("source.wav"));
+    player.Open();
+  }
+
+  // Ticks as the window would until `done`, for at most half a minute.
+  void TickUntil(const std::function<bool()>& done) {
+    const auto deadline = Steady::now() + 30s;
+    while (!done() && Steady::now() < deadline) {
+      player.Tick();
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(done());
+  }
+
+  test::SoundServer server;
+  test::TempDir dir;
+  SteadyClock clock;
+  PulseOutput output{clock};
+  Player player{output, nullptr};
+};
+
+// Where the paused play stands by what reached the sink: after its last frame heard, or at its
+// start when none of it was heard yet.
+std::int32_t HeardUpTo(const std::vector<std::int32_t>& heard, std::int32_t playStart) {
+  std::int32_t next = playStart;
+  for (const std::int32_t index : heard) {
+    if (index >= playStart) next = std::max(next, index + 1);
+  }
+  return static_cast<std::int32_t>(std::int64_t{next} * 1000 / kRate);
+}
+
+TEST_P(HeardPositionTest, APauseReportsAndMarksTheLastFrameHeard) {
+  server.StartRecording();
+  player.Play();
+  TickUntil([this] { return player.Position() >= 1500; });
+  const std::int32_t playStart = GetParam().before(player, server);
+  player.Pause();
+  server.AwaitQuietAfterSound(300ms);
+  const std::vector<std::int32_t> heard = test::TracedIndices(server.StopRecording());
+  ASSERT_FALSE(heard.empty()) << "nothing reached the sink";
+  const std::int32_t heardMs = HeardUpTo(heard, playStart);
+
+  EXPECT_EQ(player.Mode(), PlayerMode::Paused);
+  EXPECT_NEAR(player.Position(), heardMs, kToleranceMs);
+  EditorState state;
+  test::FakeToolkit toolkit;
+  Button3Click(state, toolkit, player);
+  Button4Click(state, toolkit, player);
+  EXPECT_NEAR(std::stoi(toolkit.CellText(2, 0)), heardMs, kToleranceMs);
+  EXPECT_NEAR(std::stoi(toolkit.CellText(3, 0)), heardMs, kToleranceMs);
+  // The status line reads the same position.
+  EXPECT_NEAR(state.MediaPosition, heardMs, kToleranceMs);
+}
+
+// A step forward as "+2" makes it: pause, read, seek, play on. Returns where it plays from.
+std::int32_t StepForward(Player& player) {
+  player.Pause();
+  const std::int32_t target = player.Position() + 2000;
+  player.Seek(target);
+  player.Play();
+  return static_cast<std::int32_t>(std::int64_t{target} * kRate / 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sound, HeardPositionTest,
+    testing::Values(Disturbance{"nothing", [](Player&, test::SoundServer&) { return 0; }},
+                    Disturbance{"thisProgramStoodStill",
+                                [](Player&, test::SoundServer&) {
+                                  test::FreezeThisProcess(1000ms);
+                                  return 0;
+                                }},
+                    Disturbance{"theServerStoodStill",
+                                [](Player&, test::SoundServer& server) {
+                                  server.Freeze(1000ms);
+                                  return 0;
+                                }},
+                    // Right then Space, typed together: the pause arrives before the step is heard.
+                    Disturbance{"aStepRightBefore", [](Player& player, test::SoundServer&) { return StepForward(player); }},
+                    Disturbance{"aStepRightBeforeAfterAStill",
+                                [](Player& player, test::SoundServer&) {
+                                  test::FreezeThisProcess(350ms);
+                                  return StepForward(player);
+                                }}),
+    [](const testing::TestParamInfo<Disturbance>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace k7
