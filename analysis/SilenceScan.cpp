@@ -37,7 +37,7 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   if (!layout || header.SampleRate == 0) return result;
 
   result.SampleRate = header.SampleRate;
-  const std::int64_t frames = header.DataSize / static_cast<std::uint32_t>(layout->BlockAlign);
+  const auto frames = static_cast<std::int64_t>(header.DataPresent / static_cast<std::uint32_t>(layout->BlockAlign));
   shared.FramesTotal.store(frames, std::memory_order_relaxed);
   const PeakScan scan{file.fd(), file.Tell(), 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
   SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);
