@@ -20,9 +20,12 @@ constexpr int kExtensionSize = 22;  // cbSize of WAVEFORMATEXTENSIBLE
 // The GUID KSDATAFORMAT_SUBTYPE_xxx after its first four bytes, which hold the format tag.
 constexpr std::uint8_t kGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-std::uint16_t TagOf(const std::uint8_t* body) {
+// The format tag, or an extensible body's sub-format; a fmt too short to hold the sub-format
+// gives 0, no known format.
+std::uint16_t TagOf(const std::uint8_t* body, std::int32_t fmtSize = kExtensibleFmtSize) {
   const std::uint16_t tag = DecodeLe16(body);
-  return tag == kFormatExtensible ? static_cast<std::uint16_t>(DecodeLe32(body + kSubFormatAt)) : tag;
+  if (tag != kFormatExtensible) return tag;
+  return fmtSize < kExtensibleFmtSize ? 0 : static_cast<std::uint16_t>(DecodeLe32(body + kSubFormatAt));
 }
 
 std::string Hex(std::uint32_t value) {
@@ -42,7 +45,7 @@ std::string GuidText(const std::uint8_t* g) {
 
 SampleCoding SampleCodingOf(const WaveHeader& header) {
   SampleCoding coding;
-  const std::uint16_t tag = TagOf(header.FmtData.data());
+  const std::uint16_t tag = TagOf(header.FmtData.data(), header.FmtSize);
   coding.Kind = tag == kFormatPcm ? SampleKind::Integer : tag == kFormatFloat ? SampleKind::Float : SampleKind::Other;
   if (header.Channels > 0 && header.BlockAlign > 0 && header.BlockAlign % header.Channels == 0) {
     coding.BytesPerSample = header.BlockAlign / header.Channels;

@@ -3,37 +3,21 @@
 // frames, joins of them read back as their concatenation, and every output satisfies sox and
 // shntool.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
+#include "support/Shell.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
 namespace {
 
-struct Shell {
-  int status;
-  std::string out;
-};
-
-// Runs `command` with sh, standard output captured, standard error kept apart.
-Shell Sh(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return {-1, ""};
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
-}
-
-bool Have(const char* tool) { return Sh(std::string("command -v ") + tool).status == 0; }
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
+using test::Have;
+using test::Quote;
+using test::Sh;
+using test::Shell;
 
 // sox's decoding of `path`, frames [first, first + count) or all of them, as 64-bit floats:
 // exact for every integer width up to 32 bits and for both float widths.
