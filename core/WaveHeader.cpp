@@ -206,7 +206,18 @@ std::uint64_t DataLength(const WaveHeader& header, Toolkit& toolkit) {
     Log(toolkit, "+" + IdText(header.RiffId) + " data size " + std::to_string(header.WideDataSize));
     return header.WideDataSize;
   }
-  return std::numeric_limits<std::uint64_t>::max();
+  return std::numeric_limits<std::int64_t>::max();
+}
+
+// A file shorter than a RIFF header, or starting with another tag than RIFF's, is no wave.
+bool IsWave(const WaveHeader& header, std::int64_t riffHeaderBytes) {
+  return riffHeaderBytes >= kRiffHeaderSize && (IdText(header.RiffId) == "RIFF" || header.Wide);
+}
+
+void RefuseNotAWave(const FileHandle& file, Toolkit& toolkit) {
+  std::string text(msg::kNotAWaveFile);
+  if (!file.path().empty()) text += ": " + file.path();
+  ShowError(toolkit, text, msg::kErrorTitle);
 }
 
 }  // namespace
@@ -232,8 +243,13 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   ReadFieldSigned32(file, header.FmtSize);
   Log(toolkit, std::to_string(header.FmtSize));
   const bool classic = header.FmtSize >= 0 && header.FmtSize <= kClassicFmtLimit;
-  if (!classic && !ReadExtensibleFmt(file, header, toolkit)) {
-    ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
+  const bool wave = IsWave(header, riffHeaderBytes);
+  if (!classic && (!wave || !ReadExtensibleFmt(file, header, toolkit))) {
+    if (wave) {
+      ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
+    } else {
+      RefuseNotAWave(file, toolkit);
+    }
     return false;
   }
 
@@ -255,11 +271,8 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
     EncodeLe16(kExtensibleFmtSize - kClassicFmtLimit, header.FmtData.data() + kCbSizeAt);
   }
 
-  const std::string form = IdText(header.RiffId);
-  if (riffHeaderBytes < kRiffHeaderSize || (form != "RIFF" && !header.Wide)) {
-    const std::string name = file.path().empty() ? std::string(msg::kNotAWaveFile)
-                                                 : std::string(msg::kNotAWaveFile) + ": " + file.path();
-    ShowError(toolkit, name, msg::kErrorTitle);
+  if (!wave) {
+    RefuseNotAWave(file, toolkit);
     return false;
   }
   return true;

@@ -50,9 +50,9 @@ struct WaveHeader {
 // Chunks before the fmt chunk (a ds64, JUNK, bext...) are passed by their sizes, each with a
 // "+skip" line. Refuses (false) a fmt chunk of negative size, or larger than 18 bytes unless it
 // is an extensible one of PCM or float samples, after showing the box "WaveFormAtex is bad";
-// and, after the fmt lines, a file shorter than a RIFF header or not starting "RIFF", "RF64" or
-// "BW64", with a box naming it. Short reads later are not errors: a field the file does not
-// fill keeps its earlier bytes.
+// and a file shorter than a RIFF header or not starting "RIFF", "RF64" or "BW64", with the box
+// "not a wave file: PATH" in place of either (after the fmt lines where they can be read).
+// Short reads later are not errors: a field the file does not fill keeps its earlier bytes.
 bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
 // Continues after ReadFormatChunk and leaves the file at the first sample byte when the data

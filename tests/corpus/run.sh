@@ -48,7 +48,8 @@ while IFS=$'\t' read -r file command status expected; do
   esac
   timeout 60 "$cli" "${args[@]}" > "$run/stdout" 2> "$run/stderr" < /dev/null
   got=$?
-  err=$(sed -e ':a' -e 'N' -e '$!ba' -e 's|\n| // |g' "$run/stderr")
+  # A box that names the file shows it as given here: the run's own directory is left out.
+  err=$(sed -e "s|$run/||g" -e ':a' -e 'N' -e '$!ba' -e 's|\n| // |g' "$run/stderr")
   [[ -z "$err" ]] && err=-
   if grep -qE 'Sanitizer|runtime error' "$run/stderr"; then
     fail "$file" "$command" "sanitizer report:"; cat "$run/stderr"; continue
