@@ -172,15 +172,17 @@ void FillSilence(std::uint8_t* buffer, std::size_t size, const SampleCoding& cod
 }
 
 std::size_t RewriteBlockSize(const SampleCoding& coding) {
-  const std::size_t width = coding.BytesPerSample > 0 ? static_cast<std::size_t>(coding.BytesPerSample) : 1;
-  return kRewriteBlockSize - kRewriteBlockSize % width;
+  if (!IntegerWidth(coding)) return kRewriteBlockSize;  // a multiple of 2, 4 and 8 bytes
+  return kRewriteBlockSize - kRewriteBlockSize % static_cast<std::size_t>(coding.BytesPerSample);
 }
 
 void RewriteBlock(std::uint8_t* buffer, std::size_t size, FileHandle& source, const JoinOptions& options,
                   const SineWave& wave, const SampleCoding& coding, std::int64_t& frameIndex,
                   bool fullBlockOfFirstFile, bool& logPending, Toolkit& toolkit) {
   if (options.SineWave || options.AllZero) {
-    if (options.SineWave || coding.BytesPerSample == 2) {
+    // What PrepareRewrite took for 16-bit data is generated as such; silence alone of any
+    // other width is written in that width.
+    if (options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0) {
       FillSineBlock(buffer, size, wave, frameIndex);
     } else {
       FillSilence(buffer, size, coding);

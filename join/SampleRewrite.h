@@ -48,7 +48,7 @@ void SquareSamples(std::uint8_t* buffer, std::size_t size, const SampleCoding& c
 void FillSilence(std::uint8_t* buffer, std::size_t size, const SampleCoding& coding);
 
 // The rewrite's block size for `coding`: 262144 bytes, less what a last partial sample would
-// need, so that no sample straddles two blocks.
+// need for 8- to 32-bit integer samples, so that no sample straddles two blocks.
 std::size_t RewriteBlockSize(const SampleCoding& coding);
 
 // One block of the join: generated, or read from the source (missing bytes as zeros) and

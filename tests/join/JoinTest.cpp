@@ -371,6 +371,36 @@ TEST_F(JoinTest, AJoinBeyondFourGibibytesIsWrittenAsRf64) {
   EXPECT_EQ(DecodeLe64(out.data() + 28), 0x100000000u);  // the ds64 data size: the total
 }
 
+TEST_F(JoinTest, AbsoluteValuesOf24BitSamplesStayWholeAcrossBlocks) {
+  test::WaveSpec recipe;
+  recipe.extensible = true;
+  recipe.bitsPerSample = 24;
+  recipe.channels = 1;
+  for (int i = 0; i < 100000; ++i) recipe.data.insert(recipe.data.end(), {0xFE, 0xFF, 0xFF});  // -2
+  AddWave("a.wav", recipe);
+  JoinOptions options = Options();
+  options.AbsoluteValue = true;
+  WriteJoinedFile(state, toolkit, options);
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 68u + 300000u);
+  Bytes expected;
+  for (int i = 0; i < 100000; ++i) expected.insert(expected.end(), {0x02, 0x00, 0x00});
+  EXPECT_TRUE(Bytes(out.begin() + 68, out.end()) == expected);
+}
+
+TEST_F(JoinTest, SilenceOf8BitSamplesIsTheirMiddle) {
+  test::WaveSpec recipe;
+  recipe.bitsPerSample = 8;
+  recipe.data = test::CountingData(1000);
+  AddWave("a.wav", recipe);
+  JoinOptions options = Options();
+  options.AllZero = true;
+  WriteJoinedFile(state, toolkit, options);
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 44u + 1000u);
+  EXPECT_TRUE(Bytes(out.begin() + 44, out.end()) == Bytes(1000, 0x80));
+}
+
 TEST_F(JoinTest, AFirstFileWithAPlaceholderRiffSizeStillJoins) {
   for (const std::uint8_t placeholder : {0x00, 0xFF}) {
     ClearSegmentTable(state, toolkit);
