@@ -75,14 +75,18 @@ class ToolFiles : public testing::TestWithParam<ToolFile> {
   test::TempDir dir;
 };
 
-// An output sox reads with its own length, and shntool with no complaint about its header.
+// An output sox reads with its own length, and shntool with no complaint about its header
+// (shntool reads only classic integer PCM headers: the extensible and float forms it does not
+// handle, the tools' own files no more than ours).
 void ExpectToolsAccept(const std::string& path, std::int64_t frames) {
   const Shell sox = Sh("sox --i -s " + Quote(path));
   EXPECT_EQ(sox.status, 0) << path;
   EXPECT_EQ(sox.out, std::to_string(frames) + "\n") << path;
-  const Shell shntool = Sh("shntool info " + Quote(path) + " 2>&1");
-  EXPECT_EQ(shntool.out.find("nconsistent"), std::string::npos) << shntool.out;
-  EXPECT_EQ(shntool.out.find("ERROR"), std::string::npos) << shntool.out;
+  const Shell shntool = Sh("(shntool info " + Quote(path) + " 2>&1)");
+  if (shntool.out.find("unsupported format") != std::string::npos) return;
+  EXPECT_NE(shntool.out.find("Inconsistent header:        no"), std::string::npos) << shntool.out;
+  EXPECT_NE(shntool.out.find("File probably truncated:    no"), std::string::npos) << shntool.out;
+  EXPECT_NE(shntool.out.find("Junk appended to file:      no"), std::string::npos) << shntool.out;
 }
 
 TEST_P(ToolFiles, OpenAndASegmentHoldsTheSameFramesAsSoxDecodes) {
@@ -132,8 +136,8 @@ TEST_F(ToolJoins, TwoExtensibleFilesJoinAsTheirConcatenation) {
 TEST_F(ToolJoins, IntegerAndFloatSamplesOfOneSizeDoNotJoin) {
   const std::string a = Make({"a", "sox -D -n -r 48000 -c 2 -b 32 %s synth 0.1 sine 440 vol 0.5", 2});
   const std::string b = Make({"b", "sox -D -n -r 48000 -c 2 -e floating-point -b 32 %s synth 0.1 sine 440 vol 0.5", 2});
-  const Shell join = Sh(std::string(KOLBRANE7_CLI) + " join " + Quote(dir.File("out/ab.wav")) + " " + Quote(a) + " " +
-                        Quote(b) + " 2>&1 >/dev/null");
+  const Shell join = Sh("(" + std::string(KOLBRANE7_CLI) + " join " + Quote(dir.File("out/ab.wav")) + " " + Quote(a) +
+                        " " + Quote(b) + " 2>&1 >/dev/null)");
   EXPECT_EQ(join.status, 1);
   EXPECT_EQ(join.out, "ErrorMessage: Data format isn't same\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("out/ab.wav")));

@@ -194,8 +194,13 @@ Bytes WithTag(const char* tag) {
   return bytes;
 }
 
+Bytes FirstBytes(Bytes bytes, std::size_t count) {
+  bytes.resize(count);
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(WaveHeader, ParseWaveHeaderNotAWave,
-                         testing::Values(NotAWaveCase{"empty", {}, 10}, NotAWaveCase{"elevenBytes", Bytes(WithTag("RIFF").begin(), WithTag("RIFF").begin() + 11), 10},
+                         testing::Values(NotAWaveCase{"empty", {}, 10}, NotAWaveCase{"elevenBytes", FirstBytes(WithTag("RIFF"), 11), 10},
                                          NotAWaveCase{"rifx", WithTag("RIFX"), 10},
                                          NotAWaveCase{"lowerCase", WithTag("riff"), 10}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -413,7 +413,7 @@ TEST_F(JoinTest, AFirstFileWithAPlaceholderRiffSizeStillJoins) {
     WriteJoinedFile(state, toolkit, Options());
     const Bytes out = Output();
     EXPECT_EQ(toolkit.log.back(), "^finished");
-    EXPECT_EQ(Le32(out, 4), placeholder * 0x01010101u + 2000u);  // placeholder + 3000 - 1000, modulo 2^32
+    EXPECT_EQ(Le32(out, 4), 36u + 3000u);  // the file's length less 8, whatever the first file's said
     EXPECT_EQ(Le32(out, 40), 3000u);
   }
 }
