@@ -39,6 +39,17 @@ void PeaksOfFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
   }
 }
 
+template <typename Float>
+void PeaksOfFloatFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
+  for (std::int64_t i = 0; i < frames; ++i, frame += layout.BlockAlign) {
+    for (int channel = 0; channel < layout.Channels; ++channel) {
+      const std::int32_t sample = FloatSample32<Float>(frame + channel * static_cast<int>(sizeof(Float)));
+      out[channel].Min = std::min(out[channel].Min, sample);
+      out[channel].Max = std::max(out[channel].Max, sample);
+    }
+  }
+}
+
 #if defined(__SSE2__)
 // 16-bit samples eight at a time; with a channel count that divides eight, lane i of every
 // vector holds channel i mod Channels, so the lanes fold back into channels at the end.
@@ -79,6 +90,14 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
 
 void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
   StartPeaks(layout.Channels, out);
+  if (layout.Float) {
+    if (layout.BytesPerSample == 8) {
+      PeaksOfFloatFrames<double>(frame, frames, layout, out);
+    } else {
+      PeaksOfFloatFrames<float>(frame, frames, layout, out);
+    }
+    return;
+  }
   switch (layout.BytesPerSample) {
     case 1: PeaksOfFrames<1>(frame, frames, layout, out); break;
     case 2:

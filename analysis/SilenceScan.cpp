@@ -40,7 +40,7 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   if (!layout || header.SampleRate == 0) return result;
 
   result.SampleRate = header.SampleRate;
-  const std::int64_t frames = header.DataSize / static_cast<std::uint32_t>(layout->BlockAlign);
+  const auto frames = static_cast<std::int64_t>(header.DataPresent / static_cast<std::uint32_t>(layout->BlockAlign));
   const std::uint64_t mostFrames = std::uint64_t{std::numeric_limits<std::int32_t>::max()} * header.SampleRate / 1000;
   result.Status = SilenceScanStatus::TooLong;
   if (static_cast<std::uint64_t>(frames) > mostFrames) return result;

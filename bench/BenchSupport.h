@@ -36,20 +36,12 @@ inline long PeakRssKiB() {
   return usage.ru_maxrss;
 }
 
-// A canonical 16-bit stereo 44100 Hz file of `dataBytes` sample bytes, written in 1 MiB pieces
-// (`pattern` repeated instead when given, a whole number of frames); a sparse one (reading as
-// silence) when the data are never read.
+// A file of `dataBytes` sample bytes (a canonical 16-bit stereo 44100 Hz one unless `recipe`
+// says otherwise), written in 1 MiB pieces (`pattern` repeated instead when given, a whole
+// number of frames); a sparse one (reading as silence) when the data are never read.
 inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false,
-                           const test::Bytes& pattern = {}) {
-  test::WaveSpec recipe;
-  test::Bytes header = test::BuildWave(recipe);
-  const auto size = static_cast<std::uint32_t>(dataBytes);
-  header[40] = static_cast<std::uint8_t>(size);
-  header[41] = static_cast<std::uint8_t>(size >> 8);
-  header[42] = static_cast<std::uint8_t>(size >> 16);
-  header[43] = static_cast<std::uint8_t>(size >> 24);
-  const std::uint32_t riff = size + 36;
-  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+                           const test::Bytes& pattern = {}, const test::WaveSpec& recipe = {}) {
+  const test::Bytes header = test::BuildWaveHeader(recipe, dataBytes);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(header.data(), 1, header.size(), file);
   if (sparse) {

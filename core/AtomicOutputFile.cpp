@@ -78,6 +78,15 @@ void AtomicOutputFile::WriteZeros(std::size_t size) {
   }
 }
 
+void AtomicOutputFile::SkipZeros(std::int64_t size) {
+  if (failed_ || size <= 0) return;
+  const std::int64_t at = file_.Tell();
+  // Growing the file first makes a hole at its end as long as one in its middle.
+  if (at < 0 || ::ftruncate(file_.fd(), static_cast<off_t>(at + size)) != 0 || file_.Seek(at + size, SEEK_SET) < 0) {
+    failed_ = true;
+  }
+}
+
 AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
   if (failed_ || !file_.valid()) return CommitResult::WriteFailed;
   struct stat standing {};

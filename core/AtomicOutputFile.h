@@ -5,6 +5,7 @@
 // dropped before Commit, it leaves nothing behind and the target untouched.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/FileHandle.h"
@@ -40,6 +41,8 @@ class AtomicOutputFile {
   void Write(const void* data, std::size_t size);
   // Appends `size` zero bytes.
   void WriteZeros(std::size_t size);
+  // Appends `size` zero bytes as a hole: the file grows without the bytes being written.
+  void SkipZeros(std::int64_t size);
   // Records a failure of a write made directly through handle(), errno telling why.
   void MarkFailed();
   bool failed() const { return failed_; }

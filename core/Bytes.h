@@ -28,4 +28,13 @@ inline void EncodeLe32(std::uint32_t value, std::uint8_t* p) {
   p[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
+inline std::uint64_t DecodeLe64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(DecodeLe32(p)) | (static_cast<std::uint64_t>(DecodeLe32(p + 4)) << 32);
+}
+
+inline void EncodeLe64(std::uint64_t value, std::uint8_t* p) {
+  EncodeLe32(static_cast<std::uint32_t>(value), p);
+  EncodeLe32(static_cast<std::uint32_t>(value >> 32), p + 4);
+}
+
 }  // namespace k7

@@ -26,7 +26,7 @@ struct JoinEntry {
   std::string FileName;  // full path as the open dialog returned it
   std::uint32_t SampleRate = 0;
   std::int16_t Channels = 0;
-  std::uint32_t DataSize = 0;  // data bytes the file held when it was chosen
+  std::uint64_t DataSize = 0;  // data bytes the file held when it was chosen
 };
 
 struct EditorState {

@@ -9,12 +9,14 @@
 
 namespace k7 {
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -27,6 +29,7 @@ FileHandle FileHandle::OpenForReading(const std::string& path) {
   // A directory opens, but holds no bytes: to a reader of files it cannot be opened.
   struct stat info {};
   if (file.valid() && ::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+  file.path_ = path;
   return file;
 }
 
@@ -38,6 +41,7 @@ FileHandle FileHandle::OpenRegularForReading(const std::string& path) {
   // neither waited for nor taken as our terminal, and is refused below.
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.valid() && (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode))) return {};
+  file.path_ = path;
   return file;
 }
 

@@ -30,6 +30,8 @@ class FileHandle {
 
   bool valid() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // The path it was opened by, for messages that name the file; empty for a bare descriptor.
+  const std::string& path() const { return path_; }
 
   // Reads up to `size` bytes, retrying after signals and short reads until end of file.
   // Returns the bytes delivered (less than `size` at end of file) or -1 on error.
@@ -44,6 +46,7 @@ class FileHandle {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // Reads exactly `size` bytes; what the file does not deliver (it ends early) reads as zeros.

@@ -12,6 +12,7 @@ inline constexpr std::string_view kJapaneseErrorTitle = "エラー";
 
 inline constexpr std::string_view kWaveFormatBad = "WaveFormAtex is bad";
 inline constexpr std::string_view kCannotOpenWave = "Cannot Open wave file";
+inline constexpr std::string_view kNotAWaveFile = "not a wave file";  // ": " and the file's name follow
 inline constexpr std::string_view kCannotOpenList = "Cannot Open list file";
 inline constexpr std::string_view kListCellNotShiftJis =
     "Cannot Save list file: row %s holds a character that Shift-JIS cannot store";
@@ -30,8 +31,6 @@ inline constexpr std::string_view kSeekToSegmentFailed = "lseek failed";
 inline constexpr std::string_view kFormatNotSame = "Data format isn't same";
 inline constexpr std::string_view kNot16Bit = "Data size isn't 16bit";
 inline constexpr std::string_view kJoinListFull = "Cannot add more than 1024 files to join";
-inline constexpr std::string_view kJoinTooLarge =
-    "Cannot join: the data of these files does not fit in one wave file (4 GiB at most)";
 inline constexpr std::string_view kSineOutOfRange =
     "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";
 inline constexpr std::string_view kSilenceNotPcm =

@@ -22,7 +22,9 @@ SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t len
 
 // Exactly `length` bytes from the source's position to the output, unchanged: spliced where
 // the kernel can, read and written in blocks where it cannot, and zeros for bytes the source
-// lacks. Returns the bytes written; a failure is recorded in the output.
+// lacks. A hole of a MiB or more in the source stays a hole in the output, so a sparse source
+// is copied without its zeros being written. Returns the bytes written; a failure is recorded
+// in the output.
 std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length);
 
 }  // namespace k7

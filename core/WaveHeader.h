@@ -1,6 +1,8 @@
 #pragma once
 // The one place that knows the wave (RIFF/WAVE) header: reading it field by field with a log
-// line for every field, and writing the header of an output file from it.
+// line for every field, and writing the header of an output file from it. Classic RIFF files,
+// extensible fmt chunks, chunks before and between fmt and data, and RF64/BW64 files whose
+// ds64 chunk carries 64-bit sizes.
 
 #include <array>
 #include <cstdint>
@@ -17,7 +19,9 @@ class Toolkit;
 using ChunkId = std::array<char, 5>;
 std::string IdText(const ChunkId& id);
 
-inline constexpr int kFmtDataCapacity = 18;  // a WAVEFORMATEX image, cbSize included
+inline constexpr int kClassicFmtLimit = 18;   // a WAVEFORMATEX image, cbSize included
+inline constexpr int kExtensibleFmtSize = 40;  // a WAVEFORMATEXTENSIBLE image
+inline constexpr int kFmtDataCapacity = kExtensibleFmtSize;
 
 // The header image of the file parsed last. Sizes and the rate hold the file's unsigned
 // 32-bit values; log lines show them as signed numbers, as the header reader always has.
@@ -27,11 +31,15 @@ struct WaveHeader {
   ChunkId WaveId{};
   ChunkId FmtId{};
   ChunkId DataId{};
-  std::int32_t FmtSize = 0;  // 0 to 18 after every accepted parse
-  std::uint32_t DataSize = 0;
-  // The data bytes the file holds: DataSize, or fewer when the file ends sooner (a recording
-  // cut short, a placeholder size). What splits and joins use; never logged.
-  std::uint32_t DataPresent = 0;
+  std::int32_t FmtSize = 0;  // 0 to 18, or 40 for an extensible fmt, after every accepted parse
+  std::uint32_t DataSize = 0;  // the data chunk's 32-bit size field, as logged
+  // The data bytes the file holds: the data chunk's size (the ds64 chunk's for RF64/BW64; up to
+  // the file's end for a size of 0xFFFFFFFF, a recorder's placeholder), or fewer when the file
+  // ends sooner. What splits, joins, marks and pictures use; never logged.
+  std::uint64_t DataPresent = 0;
+  bool Wide = false;                  // the file starts "RF64" or "BW64"
+  std::uint64_t WideDataSize = 0;     // from its ds64 chunk, when it has one
+  bool HasWideDataSize = false;
   std::uint32_t SampleRate = 0;
   std::int16_t BlockAlign = 0;  // bytes per sample frame
   std::int16_t Channels = 0;
@@ -39,23 +47,31 @@ struct WaveHeader {
 };
 
 // Reads from the start of the file through the fmt chunk into `header`, logging each field.
-// Refuses (false) a fmt chunk larger than 18 bytes or of negative size, after showing the box
-// "WaveFormAtex is bad". Short reads are not errors: a field the file does not fill keeps its
-// earlier bytes.
+// Chunks before the fmt chunk (a ds64, JUNK, bext...) are passed by their sizes, each with a
+// "+skip" line. Refuses (false) a fmt chunk of negative size, or larger than 18 bytes unless it
+// is an extensible one of PCM or float samples, after showing the box "WaveFormAtex is bad";
+// and a file shorter than a RIFF header or not starting "RIFF", "RF64" or "BW64", with the box
+// "not a wave file: PATH" in place of either (after the fmt lines where they can be read).
+// Short reads later are not errors: a field the file does not fill keeps its earlier bytes.
 bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
 // Continues after ReadFormatChunk and leaves the file at the first sample byte when the data
-// chunk is found (directly, after a 12-byte fact chunk, or by a byte search of at most 32768
-// bytes). Cannot fail; DataId reads "data" afterwards in every case. Sets DataPresent from the
-// size of a regular file; for other files it equals DataSize.
+// chunk is found: directly, after a fact chunk, by the sizes of the chunks in between, or, where
+// those sizes lead nowhere (a damaged file), by a byte search of at most 32768 bytes. Cannot
+// fail; DataId reads "data" afterwards in every case. Sets DataPresent.
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
 // ReadFormatChunk, then FindDataChunk when it accepted the header.
 bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
-// The output header: the source's ids and fmt body (cbSize zeroed by the reader) with the
-// writer's two size values; 28 + FmtSize bytes.
-std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint32_t riffSize,
-                                           std::uint32_t dataSize);
+// The RIFF size field of an output holding `dataBytes` sample bytes after EncodeWaveHeader's
+// header: the file's length less 8, or 0xFFFFFFFF when that needs RF64.
+std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes);
+
+// The output header: "RIFF", the source's form type, fmt id and fmt body (cbSize zeroed by the
+// reader for a classic fmt), the data chunk's header; 28 + FmtSize bytes. When the file would
+// pass 4 GiB it is an RF64 header instead, with a 28-byte ds64 chunk after "WAVE" carrying
+// the 64-bit sizes and 0xFFFFFFFF in both 32-bit size fields; 64 + FmtSize bytes.
+std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes);
 
 }  // namespace k7

@@ -1,7 +1,6 @@
 #include "join/JoinWriter.h"
 
 #include <cerrno>
-#include <limits>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
@@ -9,6 +8,7 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/ReportedCopy.h"
+#include "core/SampleFormat.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
@@ -18,16 +18,18 @@
 namespace k7 {
 namespace {
 
-constexpr std::size_t kJoinBlockSize = 262144;  // 0x40000
-
+// One sample format, whichever header form carries it.
 struct JoinFormat {
   std::uint32_t SampleRate;
   std::int16_t Channels;
   std::int16_t BlockAlign;
+  SampleKind Kind;
   bool operator==(const JoinFormat&) const = default;
 };
 
-JoinFormat FormatOf(const WaveHeader& header) { return {header.SampleRate, header.Channels, header.BlockAlign}; }
+JoinFormat FormatOf(const WaveHeader& header) {
+  return {header.SampleRate, header.Channels, header.BlockAlign, SampleCodingOf(header).Kind};
+}
 
 bool Rewrites(const JoinOptions& options) {
   return options.SineWave || options.AllZero || options.AbsoluteValue || options.SquareValue;
@@ -52,20 +54,12 @@ class JoinWrite {
 
     std::uint64_t total = 0;
     for (int i = 0; i < state_.JoinCount; ++i) total += state_.JoinList[static_cast<std::size_t>(i)].DataSize;
-    // The output must hold the total and its own header within 32-bit sizes: 4 "WAVE", 4 "fmt ",
-    // 4 fmt size, the fmt body, 4 "data" and 4 data size follow the RIFF size field.
-    const std::uint64_t headerAfterRiffSize = 20 + static_cast<std::uint64_t>(state_.Header.FmtSize);
-    if (total + headerAfterRiffSize > std::numeric_limits<std::uint32_t>::max()) {
-      ShowError(toolkit_, msg::kJoinTooLarge, msg::kErrorTitle);
-      return false;
-    }
     if (progress_ != nullptr) progress_->Begin(static_cast<std::int64_t>(total));
-    // Derived from the first file's own RIFF size, modulo 2^32, so that a placeholder a
-    // recorder left there (0, or all ones) does not stop the join.
-    const std::uint32_t riffSize = state_.Header.RiffSize + static_cast<std::uint32_t>(total) - state_.Header.DataSize;
-    state_.Header.RiffSize = riffSize;
-    const auto header = EncodeWaveHeader(state_.Header, state_.Header.RiffSize, static_cast<std::uint32_t>(total));
+    // A total past what 32-bit sizes hold makes the output RF64.
+    state_.Header.RiffSize = OutputRiffSize(state_.Header, total);
+    const auto header = EncodeWaveHeader(state_.Header, total);
     output_.Write(header.data(), header.size());
+    coding_ = SampleCodingOf(state_.Header);
 
     logPending_ = true;
     if (!CopyData(first, true)) return false;
@@ -101,11 +95,12 @@ class JoinWrite {
       CopyUnchangedReported(source, output_, static_cast<std::int64_t>(size), progress_);
       return !StopRequested(progress_);
     }
-    buffer_.resize(kJoinBlockSize);
-    for (std::uint64_t done = 0; done < size && !output_.failed(); done += kJoinBlockSize) {
-      const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(kJoinBlockSize, size - done));
-      RewriteBlock(buffer_.data(), block, source, options_, wave_, state_.SineSampleIndex,
-                   firstFile && block == kJoinBlockSize, logPending_, toolkit_);
+    const std::size_t blockSize = RewriteBlockSize(coding_);
+    buffer_.resize(blockSize);
+    for (std::uint64_t done = 0; done < size && !output_.failed(); done += blockSize) {
+      const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done));
+      RewriteBlock(buffer_.data(), block, source, options_, wave_, coding_, state_.SineSampleIndex,
+                   firstFile && block == blockSize, logPending_, toolkit_);
       output_.Write(buffer_.data(), block);
       if (!ReportAndGoOn(progress_, static_cast<std::int64_t>(block))) return false;
     }
@@ -118,6 +113,7 @@ class JoinWrite {
   AtomicOutputFile& output_;
   WorkProgress* progress_;
   SineWave wave_;
+  SampleCoding coding_;  // of the first file, which all share
   bool logPending_ = false;
   std::vector<std::uint8_t> buffer_;
 };

@@ -26,12 +26,42 @@ double ParseAndLog(const std::string& text, const char* label, Toolkit& toolkit)
 
 double Radians(double degrees) { return (kTwoPi * degrees) * (1.0 / 360.0); }
 
+constexpr std::size_t kRewriteBlockSize = 262144;  // 0x40000
+
+// Integer samples of 1, 3 or 4 bytes, which the width-aware transforms take; 16-bit ones keep
+// their own loops.
+bool IntegerWidth(const SampleCoding& coding) {
+  return coding.Kind == SampleKind::Integer &&
+         (coding.BytesPerSample == 1 || coding.BytesPerSample == 3 || coding.BytesPerSample == 4);
+}
+
+// A sample as a signed number: 8-bit samples are unsigned, centred on 128; wider ones signed
+// little-endian.
+std::int64_t ReadInteger(const std::uint8_t* bytes, std::size_t width) {
+  if (width == 1) return std::int64_t{bytes[0]} - 128;
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < width; ++i) bits |= std::uint64_t{bytes[i]} << (8 * i);
+  const unsigned shift = static_cast<unsigned>(64 - 8 * width);
+  return static_cast<std::int64_t>(bits << shift) >> shift;
+}
+
+void WriteInteger(std::int64_t value, std::uint8_t* bytes, std::size_t width) {
+  if (width == 1) {
+    bytes[0] = static_cast<std::uint8_t>(value + 128);
+    return;
+  }
+  for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+}
+
 }  // namespace
 
 std::optional<SineWave> PrepareRewrite(const JoinOptions& options, const WaveHeader& header, Toolkit& toolkit) {
   if (!options.SineWave && !options.AllZero) return SineWave{};
   // A channel count of 0 cannot be 16-bit data either; it must not divide.
-  if (header.Channels == 0 || header.BlockAlign / header.Channels != 2) {
+  const bool sixteenBit = header.Channels != 0 && header.BlockAlign / header.Channels == 2;
+  const SampleCoding coding = SampleCodingOf(header);
+  const bool silenceOfAnyWidth = !options.SineWave && coding.Kind != SampleKind::Other && coding.BytesPerSample > 0;
+  if (!sixteenBit && !silenceOfAnyWidth) {
     ShowError(toolkit, msg::kNot16Bit, msg::kErrorTitle);
     return std::nullopt;
   }
@@ -88,11 +118,75 @@ void SquareBlock(std::uint8_t* buffer, std::size_t words) {
   }
 }
 
+void AbsoluteSamples(std::uint8_t* buffer, std::size_t size, const SampleCoding& coding) {
+  const std::size_t width = static_cast<std::size_t>(coding.BytesPerSample);
+  if (coding.Kind == SampleKind::Float && (width == 4 || width == 8)) {
+    for (std::size_t at = width - 1; at < size; at += width) buffer[at] &= 0x7F;  // the sign bit
+    return;
+  }
+  if (!IntegerWidth(coding)) {
+    AbsoluteBlock(buffer, size / 2);
+    return;
+  }
+  const std::int64_t full = std::int64_t{1} << (8 * width - 1);
+  for (std::size_t at = 0; at + width <= size; at += width) {
+    const std::int64_t v = ReadInteger(buffer + at, width);
+    WriteInteger(v == -full ? full - 1 : (v < 0 ? -v : v), buffer + at, width);
+  }
+}
+
+void SquareSamples(std::uint8_t* buffer, std::size_t size, const SampleCoding& coding) {
+  const std::size_t width = static_cast<std::size_t>(coding.BytesPerSample);
+  if (coding.Kind == SampleKind::Float && width == 4) {
+    for (std::size_t at = 0; at + 4 <= size; at += 4) {
+      float v;
+      std::memcpy(&v, buffer + at, 4);
+      v *= v;
+      std::memcpy(buffer + at, &v, 4);
+    }
+    return;
+  }
+  if (coding.Kind == SampleKind::Float && width == 8) {
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+      double v;
+      std::memcpy(&v, buffer + at, 8);
+      v *= v;
+      std::memcpy(buffer + at, &v, 8);
+    }
+    return;
+  }
+  if (!IntegerWidth(coding)) {
+    SquareBlock(buffer, size / 2);
+    return;
+  }
+  const std::int64_t full = std::int64_t{1} << (8 * width - 1);
+  for (std::size_t at = 0; at + width <= size; at += width) {
+    const std::int64_t v = ReadInteger(buffer + at, width);
+    WriteInteger(std::min(v * v / full, full - 1), buffer + at, width);
+  }
+}
+
+void FillSilence(std::uint8_t* buffer, std::size_t size, const SampleCoding& coding) {
+  const bool unsignedBytes = coding.Kind == SampleKind::Integer && coding.BytesPerSample == 1;
+  std::memset(buffer, unsignedBytes ? 0x80 : 0, size);
+}
+
+std::size_t RewriteBlockSize(const SampleCoding& coding) {
+  if (!IntegerWidth(coding)) return kRewriteBlockSize;  // a multiple of 2, 4 and 8 bytes
+  return kRewriteBlockSize - kRewriteBlockSize % static_cast<std::size_t>(coding.BytesPerSample);
+}
+
 void RewriteBlock(std::uint8_t* buffer, std::size_t size, FileHandle& source, const JoinOptions& options,
-                  const SineWave& wave, std::int64_t& frameIndex, bool fullBlockOfFirstFile,
-                  bool& logPending, Toolkit& toolkit) {
+                  const SineWave& wave, const SampleCoding& coding, std::int64_t& frameIndex,
+                  bool fullBlockOfFirstFile, bool& logPending, Toolkit& toolkit) {
   if (options.SineWave || options.AllZero) {
-    FillSineBlock(buffer, size, wave, frameIndex);
+    // What PrepareRewrite took for 16-bit data is generated as such; silence alone of any
+    // other width is written in that width.
+    if (options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0) {
+      FillSineBlock(buffer, size, wave, frameIndex);
+    } else {
+      FillSilence(buffer, size, coding);
+    }
     return;
   }
   const char* line = options.AbsoluteValue ? "abs" : options.SquareValue ? "power of 2, max is 32768 as 1.0" : nullptr;
@@ -102,9 +196,9 @@ void RewriteBlock(std::uint8_t* buffer, std::size_t size, FileHandle& source, co
   }
   ReadOrZero(source, buffer, size);
   if (options.AbsoluteValue) {
-    AbsoluteBlock(buffer, size / 2);
+    AbsoluteSamples(buffer, size, coding);
   } else if (options.SquareValue) {
-    SquareBlock(buffer, size / 2);
+    SquareSamples(buffer, size, coding);
   }
 }
 

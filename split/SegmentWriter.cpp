@@ -75,13 +75,13 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
 
   const WaveHeader& header = state.Header;
   const std::int64_t startByte = MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign);
-  const std::int64_t endByte = std::min<std::int64_t>(
-      MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign), header.DataPresent);
+  const std::int64_t endByte = std::min<std::int64_t>(MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign),
+                                                      static_cast<std::int64_t>(header.DataPresent));
   Log(toolkit, " start=" + std::to_string(startByte) + "  end=" + std::to_string(endByte));
 
   const std::int64_t length = endByte - startByte;
-  // The source's own RIFF size keeps counting the chunks the output header does not carry.
-  const std::uint32_t riffSize = header.RiffSize - header.DataSize + static_cast<std::uint32_t>(length);
+  const std::uint64_t outputBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, length));
+  const std::uint32_t riffSize = OutputRiffSize(header, outputBytes);
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
@@ -93,7 +93,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (options.RawData) {
     Log(toolkit, "Ignore header write");
   } else {
-    const auto bytes = EncodeWaveHeader(header, riffSize, static_cast<std::uint32_t>(length));
+    const auto bytes = EncodeWaveHeader(header, outputBytes);
     output.Write(bytes.data(), bytes.size());
   }
   if (source.Seek(state.DataStart, SEEK_SET) < 0) {

@@ -241,8 +241,9 @@ void TForm1::BindEvents() {
   OnClick("Button1", [this, &player] { Button1Click(state_, *toolkit_, player); });
   OnClick("Button2", [this, &player] {
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *toolkit_, player)) {
-      waveBand_->view()->ShowSource(source->Path, source->DataStart, state_.Header.DataSize, state_.Header.SampleRate,
-                                    PcmLayoutOf(state_.Header));
+      waveBand_->view()->ShowSource(source->Path, source->DataStart,
+                                    static_cast<std::int64_t>(state_.Header.DataPresent),
+                                    state_.Header.SampleRate, PcmLayoutOf(state_.Header));
     }
   });
   OnMark("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });

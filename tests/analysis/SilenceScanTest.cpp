@@ -91,8 +91,8 @@ TEST(SilenceScan, RefusesWhatItCannotRead) {
   EXPECT_EQ(ScanForSilence(dir.File("absent.wav"), {}).Status, SilenceScanStatus::CannotOpen);
 
   test::WaveSpec floating;
-  floating.formatTag = 3;
-  floating.bitsPerSample = 32;
+  floating.formatTag = 6;  // A-law: neither integer PCM nor float
+  floating.bitsPerSample = 8;
   floating.data.resize(800);
   test::WriteFile(dir.File("float.wav"), test::BuildWave(floating));
   EXPECT_EQ(ScanForSilence(dir.File("float.wav"), {}).Status, SilenceScanStatus::NotIntegerPcm);
@@ -114,7 +114,7 @@ TEST(SilenceScan, ShortFileIsScannedAsFarAsItGoes) {
   ASSERT_EQ(result.Report.Segments.size(), 2u);
   EXPECT_EQ(result.Report.Segments[1].Segment.End, result.Report.FrameCount);
   EXPECT_EQ(progress.FramesDone.load(), result.Report.FrameCount);
-  EXPECT_EQ(progress.FramesTotal.load(), 44100 * 51 / 10);
+  EXPECT_EQ(progress.FramesTotal.load(), result.Report.FrameCount);  // what the file holds
 }
 
 TEST(SilenceScan, StopsWhenCancelled) {

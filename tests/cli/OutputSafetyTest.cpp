@@ -159,15 +159,22 @@ struct SignalCase {
 
 class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<SignalCase> {
  protected:
-  // A sparse wave of 3.75 GiB: writing it takes long enough to be caught at it.
+  // A sparse wave of 3.75 GiB: writing it takes long enough to be caught at it. A byte every
+  // 512 KiB keeps its holes too short to be passed over as holes, so each byte is copied.
   std::string BigSource() {
     constexpr std::uint32_t kDataSize = 0xF0000000u;
+    constexpr std::uint32_t kByteEvery = 512 * 1024;
     test::Bytes header = test::BuildWave({});
     header.resize(header.size() - 4);  // the data size, 0 so far
     test::PutLe32(header, kDataSize);
     const std::string big = dir.File("big.wav");
     test::WriteFile(big, header);
     fs::resize_file(big, header.size() + kDataSize);
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CLOEXEC);
+    for (std::uint64_t at = header.size(); at < header.size() + kDataSize; at += kByteEvery) {
+      EXPECT_EQ(::pwrite(fd, "\x01", 1, static_cast<off_t>(at)), 1);
+    }
+    ::close(fd);
     return big;
   }
 

@@ -62,7 +62,7 @@ TEST(ParseWaveHeader, Fmt18ZeroesCbSizeAndTheOutputHeaderIs46Bytes) {
   EXPECT_EQ(p.header.FmtData[16], 0);
   EXPECT_EQ(p.header.FmtData[17], 0);
   EXPECT_EQ(p.position, 46);
-  const Bytes header = EncodeWaveHeader(p.header, 1000, 964);
+  const Bytes header = EncodeWaveHeader(p.header, 964);
   ASSERT_EQ(header.size(), 46u);
   EXPECT_EQ(header[36], 0);
   EXPECT_EQ(header[37], 0);
@@ -96,10 +96,11 @@ TEST(ParseWaveHeader, NoDataWithinReachKeepsTheOtherChunksSize) {
   WaveSpec recipe = Canonical(0);
   recipe.chunksBeforeData = {{"junk", Bytes(40000, 'x')}};
   Bytes bytes = BuildWave(recipe);
+  bytes[43] = 0x7F;  // a damaged size that leads out of the file: only the search is left
   const Parsed p = Parse(bytes);
   ASSERT_TRUE(p.accepted);
   EXPECT_EQ(p.log.back(), "error:head is not 'data' ");
-  EXPECT_EQ(p.header.DataSize, 40000u);
+  EXPECT_EQ(p.header.DataSize, 0x7F009C40u);
   EXPECT_EQ(IdText(p.header.DataId), "data");
   EXPECT_EQ(p.position, 44 + 32768);  // the scan stops after its 32768 one-byte reads
 }
@@ -154,30 +155,59 @@ TEST(ParseWaveHeader, FileEndingInsideItsHeaderKeepsTheBytesFieldsHeldBefore) {
   EXPECT_EQ(IdText(p.header.DataId), "data");
 }
 
-TEST(ParseWaveHeader, LogsSizesAsSignedAndIdsUnchecked) {
+TEST(ParseWaveHeader, LogsSizesAsSignedAndTheFormTypeUnchecked) {
   Bytes bytes = BuildWave(Canonical());
-  bytes[0] = 'R';
-  bytes[1] = 'I';
-  bytes[2] = 'F';
-  bytes[3] = 'X';
   for (int i = 4; i < 8; ++i) bytes[i] = 0xFF;
+  bytes[11] = 'X';
   const Parsed p = Parse(bytes);
   ASSERT_TRUE(p.accepted);
-  EXPECT_EQ(p.log[0], "RIFX");
   EXPECT_EQ(p.log[1], "-1");
-  EXPECT_EQ(EncodeWaveHeader(p.header, 0, 0)[3], 'X');
+  EXPECT_EQ(p.log[2], "WAVX");
+  EXPECT_EQ(EncodeWaveHeader(p.header, 0)[11], 'X');
 }
 
-TEST(ParseWaveHeader, EmptyFileKeepsEverythingButSetsTheDataId) {
-  const Parsed p = Parse({});
-  EXPECT_TRUE(p.accepted);
-  EXPECT_EQ(p.log.size(), 14u);  // 13 lines and the search's line
-  EXPECT_EQ(IdText(p.header.DataId), "data");
+// Neither RIFF nor RF64/BW64 at the start, or too short for the RIFF header: the fmt lines
+// are logged as they always were, then a box names the file.
+struct NotAWaveCase {
+  const char* name;
+  Bytes bytes;
+  std::size_t lines;
+};
+
+class ParseWaveHeaderNotAWave : public testing::TestWithParam<NotAWaveCase> {};
+
+TEST_P(ParseWaveHeaderNotAWave, IsRefusedWithABoxNamingTheFile) {
+  test::TempDir dir;
+  const std::string path = dir.File("in.wav");
+  test::WriteFile(path, GetParam().bytes);
+  FileHandle file = FileHandle::OpenForReading(path);
+  FakeToolkit toolkit;
+  WaveHeader header;
+  EXPECT_FALSE(ParseWaveHeader(file, header, toolkit));
+  EXPECT_EQ(toolkit.log.size(), GetParam().lines);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"not a wave file: " + path, "ErrorMessage", BoxIcon::None}}));
 }
+
+Bytes WithTag(const char* tag) {
+  Bytes bytes = BuildWave(Canonical());
+  std::copy(tag, tag + 4, bytes.begin());
+  return bytes;
+}
+
+Bytes FirstBytes(Bytes bytes, std::size_t count) {
+  bytes.resize(count);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveHeader, ParseWaveHeaderNotAWave,
+                         testing::Values(NotAWaveCase{"empty", {}, 10}, NotAWaveCase{"elevenBytes", FirstBytes(WithTag("RIFF"), 11), 10},
+                                         NotAWaveCase{"rifx", WithTag("RIFX"), 10},
+                                         NotAWaveCase{"lowerCase", WithTag("riff"), 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodeWaveHeader, CanonicalLayout) {
   const Parsed p = Parse(BuildWave(Canonical()));
-  const Bytes header = EncodeWaveHeader(p.header, 36 + 1000, 1000);
+  const Bytes header = EncodeWaveHeader(p.header, 1000);
   const Bytes expected = BuildWave(Canonical(1000));
   EXPECT_EQ(header, Bytes(expected.begin(), expected.begin() + 44));
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "core/Bytes.h"
 #include "core/EditorState.h"
 #include "core/PlatformError.h"
 #include "join/JoinList.h"
@@ -332,16 +333,18 @@ INSTANTIATE_TEST_SUITE_P(Join, JoinFormatCheck,
                                          FormatCase{"frameSize", 44100, 2, 24}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(JoinTest, TheFourGibibyteLimitCountsTheOutputsHeader) {
+TEST_F(JoinTest, TheFourGibibyteLimitOfAClassicHeaderCountsTheOutputsHeader) {
   Add("a.wav", 1000);
-  // A canonical header has 36 bytes after the RIFF size field's own: 2^32 - 1 - 36 is the most data.
-  for (const auto& [total, refused] : {std::pair{0xFFFFFFFFu - 35u, true}, std::pair{0xFFFFFFFFu - 36u, false}}) {
+  // A canonical header has 36 bytes after the RIFF size field's own: 2^32 - 1 - 36 is the most
+  // data a classic header holds; one byte more makes the output RF64.
+  for (const auto& [total, form] : {std::pair{0xFFFFFFFFu - 35u, "RF64"}, std::pair{0xFFFFFFFFu - 36u, "RIFF"}}) {
     toolkit.boxes.clear();
     std::filesystem::remove(dir.File("joined.wav"));
     state.JoinList[0].DataSize = total;
     WriteJoinedFile(state, toolkit, Options());
-    EXPECT_EQ(toolkit.boxes.size(), refused ? 1u : 0u) << total;
-    EXPECT_EQ(OutputExists(), !refused);
+    EXPECT_TRUE(toolkit.boxes.empty()) << total;
+    const Bytes out = Output();
+    EXPECT_EQ(std::string(out.begin(), out.begin() + 4), form);
   }
 }
 
@@ -378,15 +381,47 @@ TEST_F(JoinTest, AFailedWriteStopsAtOnce) {
   EXPECT_EQ(std::count(toolkit.log.begin(), toolkit.log.end(), "+File Open"), 1);
 }
 
-TEST_F(JoinTest, AJoinBeyondFourGibibytesIsRefusedBeforeWriting) {
+TEST_F(JoinTest, AJoinBeyondFourGibibytesIsWrittenAsRf64) {
   Add("a.wav", 1000);
   Add("b.wav", 1000);
   state.JoinList[0].DataSize = 0xC0000000u;
   state.JoinList[1].DataSize = 0x40000000u;
   WriteJoinedFile(state, toolkit, Options());
-  ASSERT_EQ(toolkit.boxes.size(), 1u);
-  EXPECT_EQ(toolkit.boxes[0].text, "Cannot join: the data of these files does not fit in one wave file (4 GiB at most)");
-  EXPECT_FALSE(OutputExists());
+  EXPECT_TRUE(toolkit.boxes.empty());
+  const Bytes out = Output();
+  EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "RF64");
+  EXPECT_EQ(std::string(out.begin() + 12, out.begin() + 16), "ds64");
+  EXPECT_EQ(DecodeLe64(out.data() + 28), 0x100000000u);  // the ds64 data size: the total
+}
+
+TEST_F(JoinTest, AbsoluteValuesOf24BitSamplesStayWholeAcrossBlocks) {
+  test::WaveSpec recipe;
+  recipe.extensible = true;
+  recipe.bitsPerSample = 24;
+  recipe.channels = 1;
+  for (int i = 0; i < 100000; ++i) recipe.data.insert(recipe.data.end(), {0xFE, 0xFF, 0xFF});  // -2
+  AddWave("a.wav", recipe);
+  JoinOptions options = Options();
+  options.AbsoluteValue = true;
+  WriteJoinedFile(state, toolkit, options);
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 68u + 300000u);
+  Bytes expected;
+  for (int i = 0; i < 100000; ++i) expected.insert(expected.end(), {0x02, 0x00, 0x00});
+  EXPECT_TRUE(Bytes(out.begin() + 68, out.end()) == expected);
+}
+
+TEST_F(JoinTest, SilenceOf8BitSamplesIsTheirMiddle) {
+  test::WaveSpec recipe;
+  recipe.bitsPerSample = 8;
+  recipe.data = test::CountingData(1000);
+  AddWave("a.wav", recipe);
+  JoinOptions options = Options();
+  options.AllZero = true;
+  WriteJoinedFile(state, toolkit, options);
+  const Bytes out = Output();
+  ASSERT_EQ(out.size(), 44u + 1000u);
+  EXPECT_TRUE(Bytes(out.begin() + 44, out.end()) == Bytes(1000, 0x80));
 }
 
 TEST_F(JoinTest, AFirstFileWithAPlaceholderRiffSizeStillJoins) {
@@ -401,7 +436,7 @@ TEST_F(JoinTest, AFirstFileWithAPlaceholderRiffSizeStillJoins) {
     WriteJoinedFile(state, toolkit, Options());
     const Bytes out = Output();
     EXPECT_EQ(toolkit.log.back(), "^finished");
-    EXPECT_EQ(Le32(out, 4), placeholder * 0x01010101u + 2000u);  // placeholder + 3000 - 1000, modulo 2^32
+    EXPECT_EQ(Le32(out, 4), 36u + 3000u);  // the file's length less 8, whatever the first file's said
     EXPECT_EQ(Le32(out, 40), 3000u);
   }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "core/Bytes.h"
 #include "core/PlatformError.h"
+#include "core/SampleFormat.h"
 #include "core/WaveHeader.h"
 #include "join/JoinWriter.h"
 #include "join/SampleRewrite.h"
@@ -279,6 +282,97 @@ TEST(FillSineFrames, EqualsTheFormulaEverywhere) {
     }
   }
   EXPECT_GT(compared, 5'000'000u);
+}
+
+}  // namespace
+}  // namespace k7
+
+namespace k7 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+template <typename Float>
+Bytes FloatBytes(std::initializer_list<Float> values) {
+  Bytes bytes;
+  for (Float value : values) {
+    std::uint8_t raw[sizeof(Float)];
+    std::memcpy(raw, &value, sizeof raw);
+    bytes.insert(bytes.end(), raw, raw + sizeof raw);
+  }
+  return bytes;
+}
+
+struct WidthCase {
+  const char* name;
+  SampleCoding coding;
+  Bytes in;
+  Bytes absolute;
+  Bytes square;
+};
+
+class SamplesOfEveryWidth : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(SamplesOfEveryWidth, TransformInTheirOwnCoding) {
+  Bytes absolute = GetParam().in;
+  AbsoluteSamples(absolute.data(), absolute.size(), GetParam().coding);
+  EXPECT_EQ(absolute, GetParam().absolute);
+  Bytes square = GetParam().in;
+  SquareSamples(square.data(), square.size(), GetParam().coding);
+  EXPECT_EQ(square, GetParam().square);
+}
+
+constexpr SampleKind kInt = SampleKind::Integer;
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRewrite, SamplesOfEveryWidth,
+    testing::Values(
+        // Unsigned, centred on 128: -128, 0, 127, -64.
+        WidthCase{"u8", {kInt, 1}, {0x00, 0x80, 0xFF, 0x40}, {0xFF, 0x80, 0xFF, 0xC0}, {0xFF, 0x80, 0xFE, 0xA0}},
+        // -2^23, 2^23 - 1, -2, 4096.
+        WidthCase{"s24",
+                  {kInt, 3},
+                  {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0xFE, 0xFF, 0xFF, 0x00, 0x10, 0x00},
+                  {0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0x7F, 0x02, 0x00, 0x00, 0x00, 0x10, 0x00},
+                  {0xFF, 0xFF, 0x7F, 0xFE, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00}},
+        // -2^31, -2, 65536.
+        WidthCase{"s32",
+                  {kInt, 4},
+                  {0x00, 0x00, 0x00, 0x80, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00},
+                  {0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00},
+                  {0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}},
+        WidthCase{"s16", {kInt, 2}, {0x00, 0x80, 0xFE, 0xFF}, {0xFF, 0x7F, 0x02, 0x00}, {0xFF, 0x7F, 0x00, 0x00}},
+        WidthCase{"f32", {SampleKind::Float, 4}, FloatBytes<float>({-0.5f, 2.0f}), FloatBytes<float>({0.5f, 2.0f}),
+                  FloatBytes<float>({0.25f, 4.0f})},
+        WidthCase{"f64", {SampleKind::Float, 8}, FloatBytes<double>({-0.5, -1.0}), FloatBytes<double>({0.5, 1.0}),
+                  FloatBytes<double>({0.25, 1.0})},
+        // Another coding is taken as 16-bit words, as always.
+        WidthCase{"other24", {SampleKind::Other, 3}, {0xFE, 0xFF, 0x00, 0x80}, {0x02, 0x00, 0xFF, 0x7F},
+                  {0x00, 0x00, 0xFF, 0x7F}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FillSilence, IsTheMiddleOfEachCoding) {
+  Bytes bytes(6, 0x11);
+  FillSilence(bytes.data(), bytes.size(), {SampleKind::Integer, 1});
+  EXPECT_EQ(bytes, Bytes(6, 0x80));
+  FillSilence(bytes.data(), bytes.size(), {SampleKind::Integer, 3});
+  EXPECT_EQ(bytes, Bytes(6, 0));
+  FillSilence(bytes.data(), bytes.size(), {SampleKind::Float, 4});
+  EXPECT_EQ(bytes, Bytes(6, 0));
+}
+
+TEST(PrepareRewrite, SilenceAloneTakesEveryIntegerAndFloatWidth) {
+  WaveHeader header = Format(48000, 2, 6);
+  EncodeLe16(kFormatPcm, header.FmtData.data());
+  header.FmtSize = 16;
+  JoinOptions silence;
+  silence.AllZero = true;
+  test::FakeToolkit toolkit;
+  EXPECT_TRUE(PrepareRewrite(silence, header, toolkit));
+  JoinOptions sine;
+  sine.SineWave = true;
+  EXPECT_FALSE(PrepareRewrite(sine, header, toolkit));
+  EXPECT_EQ(toolkit.boxes.size(), 1u);
 }
 
 }  // namespace

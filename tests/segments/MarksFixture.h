@@ -20,6 +20,7 @@ class MarksFileTest : public testing::Test {
     state.Header.SampleRate = 44100;
     state.Header.BlockAlign = 4;
     state.Header.DataSize = 44100 * 4 * 60;
+    state.Header.DataPresent = state.Header.DataSize;
     toolkit.openFileName = dir.File("take1.wav");
     NumberSegmentRows(toolkit);
   }

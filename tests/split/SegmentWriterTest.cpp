@@ -150,15 +150,15 @@ TEST_F(SegmentWriterTest, EmptyPathDoesNothing) {
   EXPECT_TRUE(toolkit.log.empty());
 }
 
-TEST_F(SegmentWriterTest, StartBeyondTheDataWritesAHeaderWithTheNegativeLength) {
+TEST_F(SegmentWriterTest, StartBeyondTheDataWritesAnEmptyWave) {
   MakeSource(2, 44100, 16, 4000);
   ASSERT_EQ(Write({1000, 2000}), 0);
   EXPECT_EQ(toolkit.log[1], " start=176400  end=4000");
   EXPECT_EQ(toolkit.log.back(), "+check c0=0 = -172400");
   const Bytes out = Output();
   ASSERT_EQ(out.size(), 44u);
-  const std::uint32_t dataField = out[40] | out[41] << 8 | out[42] << 16 | static_cast<std::uint32_t>(out[43]) << 24;
-  EXPECT_EQ(static_cast<std::int32_t>(dataField), -172400);
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(36));
+  EXPECT_EQ(Bytes(out.begin() + 40, out.end()), Le32(0));  // the header holds what the file holds
 }
 
 TEST_F(SegmentWriterTest, RawDataHasNoHeader) {
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentWriterSteps,
                                          StepCase{1000, 1},   // 3000
                                          StepCase{1024, 1}));  // 3072: exactly 2048 left goes frame by frame
 
-TEST_F(SegmentWriterTest, TheSizeLineIsSigned) {
+TEST_F(SegmentWriterTest, APlaceholderRiffSizeGivesWayToTheOutputsLength) {
   test::WaveSpec recipe;
   recipe.data = test::CountingData(4000);
   Bytes bytes = test::BuildWave(recipe);
@@ -247,21 +247,21 @@ TEST_F(SegmentWriterTest, TheSizeLineIsSigned) {
   state.DataStart = 44;
   toolkit.log.clear();
   ASSERT_EQ(Write({0, 10}), 0);
-  EXPECT_EQ(toolkit.log[3], " size  =-2237");  // 2^32 - 1 - 4000 + 1764
+  EXPECT_EQ(toolkit.log[3], " size  =1800");  // 36 + 1764, the file's length less 8
   const Bytes out = Output();
-  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(0xFFFFF743u));
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(1800));
 }
 
-TEST_F(SegmentWriterTest, TheRiffSizeCountsTheSourcesOtherChunks) {
+TEST_F(SegmentWriterTest, TheRiffSizeCountsOnlyWhatTheOutputHolds) {
   test::WaveSpec recipe;
   recipe.chunksBeforeData = {{"LIST", Bytes(26, 'i')}};
   recipe.data = test::CountingData(8000);
   MakeSource(recipe);
   ASSERT_EQ(state.DataStart, 44 + 8 + 26);
   ASSERT_EQ(Write({0, 10}), 0);
-  EXPECT_EQ(toolkit.log[3], " size  =1834");  // 36 + 34 + 1764
+  EXPECT_EQ(toolkit.log[3], " size  =1800");  // 36 + 1764: the LIST chunk is not carried over
   const Bytes out = Output();
-  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(1834));
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(1800));
   EXPECT_EQ(Bytes(out.begin() + 44, out.end()), DataRange(0, 1764));
 }
 

@@ -23,34 +23,73 @@ std::uint16_t BlockAlignOf(const WaveSpec& recipe) {
   return static_cast<std::uint16_t>(recipe.channels * ((recipe.bitsPerSample + 7) / 8));
 }
 
-Bytes BuildWave(const WaveSpec& recipe) {
-  Bytes body;
-  PutId(body, "WAVE");
-  PutId(body, "fmt ");
-  PutLe32(body, recipe.fmtSize);
+static void PutLe64(Bytes& out, std::uint64_t value) {
+  PutLe32(out, static_cast<std::uint32_t>(value));
+  PutLe32(out, static_cast<std::uint32_t>(value >> 32));
+}
+
+static void PutChunks(Bytes& out, const std::vector<Chunk>& chunks) {
+  for (const Chunk& chunk : chunks) {
+    PutId(out, chunk.id);
+    PutLe32(out, static_cast<std::uint32_t>(chunk.body.size()));
+    out.insert(out.end(), chunk.body.begin(), chunk.body.end());
+    if (chunk.body.size() % 2 != 0) out.push_back(0);
+  }
+}
+
+static Bytes FmtBody(const WaveSpec& recipe) {
   Bytes fmt;
-  PutLe16(fmt, recipe.formatTag);
+  PutLe16(fmt, recipe.extensible ? 0xFFFE : recipe.formatTag);
   PutLe16(fmt, recipe.channels);
   PutLe32(fmt, recipe.sampleRate);
   PutLe32(fmt, recipe.sampleRate * BlockAlignOf(recipe));
   PutLe16(fmt, BlockAlignOf(recipe));
   PutLe16(fmt, recipe.bitsPerSample);
-  PutLe16(fmt, recipe.cbSize);
-  fmt.resize(std::min<std::uint32_t>(recipe.fmtSize, 64), 0);  // a refused size needs no real body
-  body.insert(body.end(), fmt.begin(), fmt.end());
-  for (const Chunk& chunk : recipe.chunksBeforeData) {
-    PutId(body, chunk.id);
-    PutLe32(body, static_cast<std::uint32_t>(chunk.body.size()));
-    body.insert(body.end(), chunk.body.begin(), chunk.body.end());
+  if (!recipe.extensible) {
+    PutLe16(fmt, recipe.cbSize);
+    fmt.resize(std::min<std::uint32_t>(recipe.fmtSize, 64), 0);  // a refused size needs no real body
+    return fmt;
   }
-  PutId(body, "data");
-  PutLe32(body, static_cast<std::uint32_t>(recipe.data.size()));
-  body.insert(body.end(), recipe.data.begin(), recipe.data.end());
+  PutLe16(fmt, 22);
+  PutLe16(fmt, recipe.validBits != 0 ? recipe.validBits : recipe.bitsPerSample);
+  PutLe32(fmt, recipe.channelMask);
+  PutLe32(fmt, recipe.subFormat);
+  fmt.insert(fmt.end(), std::begin(kPcmGuidTail), std::end(kPcmGuidTail));
+  return fmt;
+}
+
+Bytes BuildWaveHeader(const WaveSpec& recipe, std::uint64_t dataBytes) {
+  Bytes afterDs64;
+  PutChunks(afterDs64, recipe.chunksBeforeFmt);
+  const Bytes fmt = FmtBody(recipe);
+  PutId(afterDs64, "fmt ");
+  PutLe32(afterDs64, static_cast<std::uint32_t>(recipe.extensible ? fmt.size() : recipe.fmtSize));
+  afterDs64.insert(afterDs64.end(), fmt.begin(), fmt.end());
+  PutChunks(afterDs64, recipe.chunksBeforeData);
+  PutId(afterDs64, "data");
 
   Bytes out;
-  PutId(out, "RIFF");
-  PutLe32(out, static_cast<std::uint32_t>(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
+  PutId(out, recipe.rf64 ? "RF64" : "RIFF");
+  const std::uint64_t ds64Bytes = recipe.rf64 ? 36 : 0;
+  const std::uint64_t riffLength = 4 + ds64Bytes + afterDs64.size() + 4 + dataBytes;
+  PutLe32(out, recipe.rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(riffLength));
+  PutId(out, "WAVE");
+  if (recipe.rf64) {
+    PutId(out, "ds64");
+    PutLe32(out, 28);
+    PutLe64(out, riffLength);
+    PutLe64(out, dataBytes);
+    PutLe64(out, dataBytes / BlockAlignOf(recipe));
+    PutLe32(out, 0);
+  }
+  out.insert(out.end(), afterDs64.begin(), afterDs64.end());
+  PutLe32(out, recipe.rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(dataBytes));
+  return out;
+}
+
+Bytes BuildWave(const WaveSpec& recipe) {
+  Bytes out = BuildWaveHeader(recipe, recipe.data.size());
+  out.insert(out.end(), recipe.data.begin(), recipe.data.end());
   return out;
 }
 

@@ -217,8 +217,8 @@ TEST_F(SilencePanelTest, OpeningAnotherSourceDropsTheRunningDetection) {
 
 TEST_F(SilencePanelTest, UnreadableSamplesShowABox) {
   test::WaveSpec floating;
-  floating.formatTag = 3;
-  floating.bitsPerSample = 32;
+  floating.formatTag = 6;  // A-law: neither integer PCM nor float
+  floating.bitsPerSample = 8;
   floating.data.resize(8000);
   test::WriteFile(dir.File("float.wav"), test::BuildWave(floating));
   prompter.answers = {QString::fromStdString(dir.File("float.wav"))};

@@ -195,8 +195,8 @@ TEST_F(WaveBandLayoutTest, OpeningASourceShowsItWholeAndSummarisesIt) {
 TEST_F(WaveBandLayoutTest, OtherFormatsGetANoteAndMoreChannelsATooltip) {
   ShowWindow();
   test::WaveSpec floats;
-  floats.formatTag = 3;
-  floats.bitsPerSample = 32;
+  floats.formatTag = 6;  // A-law: neither integer PCM nor float
+  floats.bitsPerSample = 8;
   OpenSource(floats);
   EXPECT_EQ(View()->summary(), nullptr);
   test::WaveSpec three;

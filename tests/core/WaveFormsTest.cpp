@@ -1,0 +1,219 @@
+// Every header form recorders and audio tools write, built here field by field: extensible fmt
+// chunks, chunks before and between fmt and data with their pad bytes, RF64 with its ds64.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Bytes.h"
+#include "core/SampleFormat.h"
+#include "core/WaveHeader.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Bytes;
+using test::Chunk;
+using test::WaveSpec;
+using Lines = std::vector<std::string>;
+
+struct FormCase {
+  std::string name;
+  WaveSpec recipe;
+  Lines formLines;  // lines beyond the classic ones, in order
+  SampleKind kind = SampleKind::Integer;
+};
+
+std::string DataText(std::size_t bytes) { return std::to_string(bytes); }
+
+// The lines that name a form: those the classic reader never logs.
+Lines FormLines(const Lines& log) {
+  Lines lines;
+  std::copy_if(log.begin(), log.end(), std::back_inserter(lines),
+               [](const std::string& line) { return line.starts_with("+skip") || line.starts_with("+extensible") ||
+                                                    line.starts_with("+RF64"); });
+  return lines;
+}
+
+WaveSpec Extensible(std::uint16_t channels, std::uint16_t bits, std::uint16_t subFormat) {
+  WaveSpec recipe;
+  recipe.extensible = true;
+  recipe.channels = channels;
+  recipe.bitsPerSample = bits;
+  recipe.subFormat = subFormat;
+  recipe.channelMask = (1u << channels) - 1;
+  recipe.data = test::CountingData(static_cast<std::size_t>(channels * bits / 8) * 25);
+  return recipe;
+}
+
+std::string MaskText(std::uint16_t channels) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", (1u << channels) - 1);
+  return text;
+}
+
+std::vector<FormCase> Cases() {
+  std::vector<FormCase> cases;
+  const std::pair<std::uint16_t, std::uint16_t> codings[] = {{16, 1}, {24, 1}, {32, 1}, {32, 3}, {64, 3}};
+  for (const auto& [bits, subFormat] : codings) {
+    for (std::uint16_t channels = 1; channels <= 8; ++channels) {
+      for (const bool fact : {false, true}) {
+        FormCase c;
+        c.recipe = Extensible(channels, bits, subFormat);
+        if (fact) c.recipe.chunksBeforeData = {{"fact", {25, 0, 0, 0}}};
+        c.kind = subFormat == 3 ? SampleKind::Float : SampleKind::Integer;
+        const std::string coding = subFormat == 3 ? "float" : "PCM";
+        c.name = coding + std::to_string(bits) + "x" + std::to_string(channels) + (fact ? "Fact" : "");
+        c.formLines = {"+extensible " + coding + " " + std::to_string(bits) + " bits, mask " + MaskText(channels)};
+        cases.push_back(c);
+      }
+    }
+  }
+  FormCase valid = {"validBitsBelowContainer", Extensible(2, 24, 1), {"+extensible PCM 24 bits, 20 valid, mask 0x3"}};
+  valid.recipe.validBits = 20;
+  cases.push_back(valid);
+
+  const Chunk junk{"JUNK", Bytes(28, 0)};
+  const Chunk bext{"bext", Bytes(7, 'b')};  // odd: a pad byte follows
+  const Chunk list{"LIST", Bytes(13, 'l')};
+  WaveSpec before;
+  before.data = test::CountingData(400);
+  before.chunksBeforeFmt = {junk, bext, list};
+  cases.push_back({"chunksBeforeFmt", before, {"+skip JUNK 28", "+skip bext 7", "+skip LIST 13"}});
+  WaveSpec around = before;
+  around.chunksBeforeData = {{"iXML", Bytes(9, 'x')}, {"cue ", Bytes(28, 0)}};
+  cases.push_back({"chunksAroundFmt", around, {"+skip JUNK 28", "+skip bext 7", "+skip LIST 13"}});
+  WaveSpec afterOdd;
+  afterOdd.data = test::CountingData(400);
+  // "data" inside a body would fool a byte search; the sizes lead past it.
+  afterOdd.chunksBeforeData = {{"LIST", {'d', 'a', 't', 'a', 1, 0, 0}}, {"fact", {4, 0, 0, 0}}};
+  cases.push_back({"oddChunksAfterFmtHoldingTheLettersData", afterOdd, {}});
+
+  WaveSpec placeholder = Extensible(2, 24, 1);  // as ffmpeg's -rf64 auto below 4 GiB
+  placeholder.chunksBeforeFmt = {junk};
+  cases.push_back({"riffWithJunkPlaceholder", placeholder, {"+skip JUNK 28", "+extensible PCM 24 bits, mask 0x3"}});
+  WaveSpec rf64;
+  rf64.rf64 = true;
+  rf64.data = test::CountingData(400);
+  cases.push_back({"rf64", rf64, {"+skip ds64 28", "+RF64 data size 400"}});
+  WaveSpec rf64Junk = Extensible(6, 32, 3);
+  rf64Junk.rf64 = true;
+  rf64Junk.chunksBeforeFmt = {junk};
+  rf64Junk.chunksBeforeData = {{"fact", {25, 0, 0, 0}}};
+  cases.push_back({"rf64WithJunkAndFact",
+                   rf64Junk,
+                   {"+skip ds64 28", "+skip JUNK 28", "+extensible float 32 bits, mask 0x3F",
+                    "+RF64 data size " + DataText(rf64Junk.data.size())},
+                   SampleKind::Float});
+  return cases;
+}
+
+class WaveForms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(WaveForms, OpenAtTheirFirstSampleWithTheirDataAndWriteTheSameFormat) {
+  const FormCase& c = GetParam();
+  const Bytes bytes = test::BuildWave(c.recipe);
+  test::TempDir dir;
+  test::WriteFile(dir.File("in.wav"), bytes);
+  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(FormLines(toolkit.log), c.formLines);
+  EXPECT_EQ(file.Tell(), static_cast<std::int64_t>(bytes.size() - c.recipe.data.size()));
+  EXPECT_EQ(header.DataPresent, c.recipe.data.size());
+  EXPECT_EQ(header.Channels, c.recipe.channels);
+  EXPECT_EQ(SampleCodingOf(header), (SampleCoding{c.kind, c.recipe.bitsPerSample / 8}));
+
+  // The output carries the fmt chunk as the source has it (an extensible one whole), nothing
+  // else of the source's, and a RIFF size that is the file's length less 8.
+  const Bytes out = EncodeWaveHeader(header, 1000);
+  WaveSpec plain = c.recipe;
+  plain.chunksBeforeFmt.clear();
+  plain.chunksBeforeData.clear();
+  plain.rf64 = false;
+  const Bytes fmtChunk = test::BuildWaveHeader(plain, 1000);
+  EXPECT_EQ(out, fmtChunk);
+  EXPECT_EQ(DecodeLe32(out.data() + 4), out.size() - 8 + 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveHeader, WaveForms, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct RefusedForm {
+  std::string name;
+  Bytes bytes;
+  Lines lastLines;  // the log's end
+  std::string box;
+};
+
+Bytes WithFmtByte(WaveSpec recipe, std::size_t fmtOffset, std::uint8_t value) {
+  Bytes bytes = test::BuildWave(recipe);
+  bytes[20 + fmtOffset] = value;
+  return bytes;
+}
+
+std::vector<RefusedForm> Refusals() {
+  const WaveSpec pcm = Extensible(2, 16, 1);
+  WaveSpec adpcm = pcm;
+  adpcm.subFormat = 2;
+  WaveSpec cutJunk;
+  cutJunk.chunksBeforeFmt = {{"JUNK", Bytes(28, 0)}};
+  Bytes junkLeadingOut = test::BuildWave(cutJunk);
+  junkLeadingOut[19] = 0x7F;  // JUNK's size leads out of the file: it is read as the fmt chunk
+  WaveSpec shortFmt;
+  shortFmt.fmtSize = 30;
+  const char* bad = "WaveFormAtex is bad";
+  return {
+      {"otherSubFormat", test::BuildWave(adpcm),
+       {"40", "+extensible sub-format 00000002-0000-0010-8000-00AA00389B71 is neither PCM nor float"}, bad},
+      {"otherGuid", WithFmtByte(pcm, 39, 0x72),
+       {"40", "+extensible sub-format 00000001-0000-0010-8000-00AA00389B72 is neither PCM nor float"}, bad},
+      {"cbSizeTooSmall", WithFmtByte(pcm, 16, 10), {"40", "+extensible fmt with cbSize 10 is not readable"}, bad},
+      {"fmtBetweenClassicAndExtensible", test::BuildWave(shortFmt), {"fmt ", "30"}, bad},
+      {"chunkSizeLeadingOut", junkLeadingOut, {"JUNK", "2130706460"}, bad},
+  };
+}
+
+class WaveFormRefusals : public testing::TestWithParam<RefusedForm> {};
+
+TEST_P(WaveFormRefusals, NameWhatWasFound) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("in.wav"), GetParam().bytes);
+  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  EXPECT_FALSE(ParseWaveHeader(file, header, toolkit));
+  const Lines& expected = GetParam().lastLines;
+  ASSERT_GE(toolkit.log.size(), expected.size());
+  EXPECT_EQ(Lines(toolkit.log.end() - static_cast<std::ptrdiff_t>(expected.size()), toolkit.log.end()), expected);
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, GetParam().box);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveHeader, WaveFormRefusals, testing::ValuesIn(Refusals()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(EncodeWaveHeader, PastFourGibibytesWritesRf64WithItsDs64) {
+  WaveSpec recipe = Extensible(2, 24, 1);
+  test::TempDir dir;
+  test::WriteFile(dir.File("in.wav"), test::BuildWave(recipe));
+  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  // 20 + 40 + data is the RIFF length of a classic header: the last size that fits and the first that does not.
+  const std::uint64_t lastClassic = 0xFFFFFFFFull - 60;
+  EXPECT_EQ(EncodeWaveHeader(header, lastClassic).size(), 68u);
+  EXPECT_EQ(OutputRiffSize(header, lastClassic), 0xFFFFFFFFu);
+  const Bytes wide = EncodeWaveHeader(header, lastClassic + 1);
+  recipe.rf64 = true;
+  recipe.data.clear();
+  EXPECT_EQ(wide, test::BuildWaveHeader(recipe, lastClassic + 1));
+  EXPECT_EQ(OutputRiffSize(header, lastClassic + 1), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace k7
