@@ -60,10 +60,7 @@ bool WriteDemoWave(CliToolkit& toolkit, const std::string& path, bool overwrite)
   }
   const std::int64_t frames = DemoFrames();
   const auto dataSize = static_cast<std::uint32_t>(frames * kDemoChannels * kBytesPerSample);
-  const WaveHeader header = DemoHeader();
-  // "WAVE", the fmt chunk and the data chunk's id and size before the data.
-  const std::uint32_t riffSize = 4 + 8 + static_cast<std::uint32_t>(header.FmtSize) + 8 + dataSize;
-  const std::vector<std::uint8_t> bytes = EncodeWaveHeader(header, riffSize, dataSize);
+  const std::vector<std::uint8_t> bytes = EncodeWaveHeader(DemoHeader(), dataSize);
   output.Write(bytes.data(), bytes.size());
   std::array<std::int16_t, kBlockFrames * kDemoChannels> block{};
   for (std::int64_t first = 0; first < frames; first += kBlockFrames) {
