@@ -59,7 +59,7 @@ void PrintListFile(CliToolkit& toolkit) {
     const std::string reason = error ? error.message() : std::strerror(errno);
     ShowError(toolkit,
               std::string(msg::kCannotOpenList) + "\nthe temporary directory " +
-                  (error ? std::string(named ? named : "") : temporary.string()) + ": " + reason,
+                  EscapeControlCharacters(error ? std::string(named ? named : "") : temporary.string()) + ": " + reason,
               msg::kErrorTitle);
     return;
   }

@@ -64,12 +64,18 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
   }
   std::string bytes;
   std::array<char, 65536> block{};
-  for (ssize_t n; (n = file.Read(block.data(), block.size())) > 0;) {
+  ssize_t n = 0;
+  while ((n = file.Read(block.data(), block.size())) > 0) {
     bytes.append(block.data(), static_cast<std::size_t>(n));
     if (bytes.size() > kMarksFileLimit) {
       ShowError(toolkit, msg::kMarksFileTooLarge, msg::kErrorTitle);
       return std::nullopt;
     }
+  }
+  if (n < 0) {
+    // A failed read is no end of file: what came before it is not the whole file.
+    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, errno), msg::kErrorTitle);
+    return std::nullopt;
   }
   return bytes;
 }

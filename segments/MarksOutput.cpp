@@ -9,6 +9,12 @@
 namespace k7 {
 
 MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName) {
+  for (std::size_t i = 0; i < rows.size() && format == MarksFormat::Labels; ++i) {
+    // A tab separates a label's fields: other tools would cut the text there.
+    if (rows[i].Title.find('\t') != std::string::npos) {
+      return {{}, FillPattern(msg::kLabelsTitleHoldsTab, std::to_string(i + 1))};
+    }
+  }
   for (MarkRow& row : rows) row.Title = EscapeControlCharacters(row.Title);
   if (format == MarksFormat::Cue) {
     if (!CanNameInFileLine(soundFileName)) return {{}, std::string(msg::kCueNameUnfit)};

@@ -18,7 +18,7 @@ struct MarksOutput {
 // `rows` as a label file (format Labels) or a CUE sheet naming `soundFileName` (format Cue),
 // titles with their control characters escaped (EscapeControlCharacters). Refused rather than
 // written wrong: a label row that starts or ends before the source (a label file holds no
-// negative time), a sound file name that a FILE line cannot hold, a sheet without rows (its
+// negative time), a label title holding a tab (a label file's field separator), a sound file name that a FILE line cannot hold, a sheet without rows (its
 // reader takes a text without TRACK for no CUE sheet).
 MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName);
 

@@ -37,13 +37,6 @@ std::string RowName(int row, const std::string& title) {
   return "row " + std::to_string(row) + " \"" + EscapeControlCharacters(title) + "\"";
 }
 
-// Why the segment writer passes over a range, or nothing when it does not.
-std::optional<std::string> RangeRefusal(const SegmentRange& range) {
-  if (range.StartMs < 0) return "its start is before the source";
-  if (range.StartMs >= range.EndMs) return "its start is not before its end";
-  return std::nullopt;
-}
-
 RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
                     WorkProgress* progress) {
   toolkit.ClearPane(Pane::Status);
@@ -60,7 +53,7 @@ RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& s
     return RowOutcome::NotWritten;
   }
   if (toolkit.FileExists(*path) && !state.ExtendedMode) {
-    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + *path,
+    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + EscapeControlCharacters(*path),
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
@@ -75,7 +68,7 @@ RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& s
     Log(toolkit, "+Stopped at " + RowName(row, title) + ": it could not be written, and no later row is");
     return RowOutcome::StopRun;
   }
-  if (const std::optional<std::string> refusal = RangeRefusal(range)) {
+  if (const std::optional<std::string> refusal = RangeRefusal(range, state.Header)) {
     Log(toolkit, "+Skipped " + RowName(row, title) + ": " + *refusal);
   }
   return RowOutcome::NotWritten;

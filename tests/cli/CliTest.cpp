@@ -246,6 +246,32 @@ TEST_F(CliTest, MarksPrintsTheTableAsLabelsCueOrList) {
   EXPECT_EQ(result.out, (Lines{"0.500000\t3.000000\tx"}));
 }
 
+// The list file marks writes for a UTF-8 label file of half-width kana and kanji is Shift-JIS
+// whose first title ("ﾅｶ", C5 B6) is valid UTF-8 too: it reads back as it was written.
+TEST_F(CliTest, MarksListOfShiftJisKanaReadsBack) {
+  const std::string labels = dir.File("kana.txt");
+  test::WriteFile(labels, AsBytes("1\t2\tﾅｶ\n3\t4\t漢字\n"));
+  Result result = Run("marks --to list --labels '" + labels + "' '" + source + "'");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const test::Bytes list = test::ReadFile(dir.File("stdout"));
+  test::WriteFile(dir.File("k.list"), list);
+  result = Run("marks --to list --list '" + dir.File("k.list") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(test::ReadFile(dir.File("stdout")), list);
+}
+
+// A list file holds more rows than the table's 100: the run names how many were left and
+// writes nothing, rather than writing the first 100 and saying nothing of the rest.
+TEST_F(CliTest, AListFileLongerThanTheTableFailsTheSplit) {
+  std::string list;
+  for (int row = 1; row <= 105; ++row) list += std::to_string(row) + " WRITE 0 10 r" + std::to_string(row) + "\r\n";
+  WriteList(list);
+  const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Read list file: only its first 100 rows were loaded; lines not loaded: 5\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+}
+
 TEST_F(CliTest, MarksAsAListWithoutATemporaryDirectoryIsRefusedWithABox) {
   WriteList("1 WRITE 0 1000 a\r\n");
   const std::string notADirectory = dir.File("plain");
@@ -304,7 +330,7 @@ TEST_F(CliTest, MarksWritesOnlyWhatItCanReadBack) {
 }
 
 TEST_F(CliTest, ASplitThatPassesOverAWriteRowFails) {
-  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 2000 1000 b\r\n3 WRITE -5 100 c\r\n");
+  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 2000 1000 b\r\n3 WRITE -5 100 c\r\n4 WRITE 20000 30000 past\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n");
@@ -312,6 +338,10 @@ TEST_F(CliTest, ASplitThatPassesOverAWriteRowFails) {
             result.out.end());
   EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 2 \"c\": its start is before the source"),
             result.out.end());
+  // Wholly past the 3 s source: no file with a negative length.
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 3 \"past\": its start is past the source's end"),
+            result.out.end());
+  EXPECT_FALSE(std::filesystem::exists(Out("past.wav")));
   EXPECT_TRUE(std::filesystem::exists(Out("a.wav")));
 }
 
@@ -323,6 +353,41 @@ TEST_F(CliTest, ErrorsFromTheSystemNameTheFileAndTheReason) {
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("absent.txt") + ": No such file or directory\n");
   result = Run("split --labels '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("out") + ": Is a directory\n");
+}
+
+// A name holding a terminal's escape sequence is printed as text wherever a reason line names it.
+TEST_F(CliTest, PathsInReasonLinesReachNoTerminalAsEscapes) {
+  const std::string hostile = dir.File("\x1b]0;PWNED\x07.wav");
+  const std::string shown = dir.File("\\x1b]0;PWNED\\x07.wav");
+  const std::pair<std::string, std::string> cases[] = {
+      {"info '" + hostile + "'", "ErrorMessage: Cannot Open wave file\n" + shown + ": No such file or directory\n"},
+      {"split --list '" + hostile + "' '" + source + "'",
+       "ErrorMessage: Cannot Open list file\n" + shown + ": No such file or directory\n"},
+      {"marks --to cue --labels '" + hostile + "' '" + source + "'",
+       "ErrorMessage: Cannot Open list file\n" + shown + ": No such file or directory\n"}};
+  for (const auto& [arguments, box] : cases) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_EQ(result.err, box) << arguments;
+  }
+}
+
+// A read that fails is no end of file: the run stops with the file and the reason, and writes
+// nothing. Reading a process's own memory at offset 0 fails with EIO.
+TEST_F(CliTest, AReadErrorOnTheListOrMarksFileFailsTheRun) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"split --list /proc/self/mem --out '" + dir.File("out") + "' '" + source + "'",
+       "ErrorMessage: Cannot Read list file\n/proc/self/mem: Input/output error\n"},
+      {"split --labels /proc/self/mem --out '" + dir.File("out") + "' '" + source + "'",
+       "ErrorMessage: Cannot read marks file\n/proc/self/mem: Input/output error\n"},
+      {"marks --to labels --labels /proc/self/mem '" + source + "'",
+       "ErrorMessage: Cannot read marks file\n/proc/self/mem: Input/output error\n"}};
+  for (const auto& [arguments, box] : cases) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_EQ(result.err, box) << arguments;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("out"))) << arguments;
+  }
 }
 
 TEST_F(CliTest, AListLineCutShortStopsBeforeAnythingIsWritten) {

@@ -215,15 +215,17 @@ TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
   toolkit.SetRow(0, "WRITE", "-500", "100", "early");
   toolkit.SetRow(1, "WRITE", "300", "300", "empty");
   toolkit.SetRow(2, "WRITE", "500", "400", "back");
-  toolkit.SetRow(3, "WRITE", "0", "100", "fine");
+  toolkit.SetRow(3, "WRITE", "900000", "900100", "past");
+  toolkit.SetRow(4, "WRITE", "0", "100", "fine");
   EXPECT_FALSE(RunSplit(state, toolkit, {}));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"fine.wav"});
   EXPECT_TRUE(toolkit.boxes.empty());
   // The path the writer logs, as it always has, then the row and why.
-  EXPECT_EQ(Lines(toolkit.log.begin() + 15, toolkit.log.begin() + 21),
+  EXPECT_EQ(Lines(toolkit.log.begin() + 15, toolkit.log.begin() + 23),
             (Lines{dir.File("out/early.wav"), "+Skipped row 0 \"early\": its start is before the source",
                    dir.File("out/empty.wav"), "+Skipped row 1 \"empty\": its start is not before its end",
-                   dir.File("out/back.wav"), "+Skipped row 2 \"back\": its start is not before its end"}));
+                   dir.File("out/back.wav"), "+Skipped row 2 \"back\": its start is not before its end",
+                   dir.File("out/past.wav"), "+Skipped row 3 \"past\": its start is past the source's end"}));
 }
 
 TEST_F(SplitRunTest, EveryWriteRowWrittenIsASuccess) {
