@@ -31,10 +31,11 @@ class HiddenWhileRunning {
 
 enum class RowOutcome { Written, NotWritten, StopRun };
 
-// How a row is named where it is refused or passed over: its index, as the status line shows
-// it, and its title, escaped so that no control character reaches the log or a terminal.
+// How a row is named where it is refused or passed over: its number as the table's number
+// column, the list file and the save boxes count it (from 1), and its title, escaped so that no
+// control character reaches the log or a terminal.
 std::string RowName(int row, const std::string& title) {
-  return "row " + std::to_string(row) + " \"" + EscapeControlCharacters(title) + "\"";
+  return "row " + std::to_string(row + 1) + " \"" + EscapeControlCharacters(title) + "\"";
 }
 
 RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
@@ -104,7 +105,7 @@ bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options,
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
     if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
     if (StopRequested(progress)) {
-      Log(toolkit, CancelledBeforeRow(row));
+      Log(toolkit, CancelledBeforeRow(row + 1));
       return false;
     }
     const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress);

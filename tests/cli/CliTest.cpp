@@ -96,7 +96,7 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
   test::WriteFile(Out("a.wav"), test::Bytes(3, 1));
   Result result = Run("split --list '" + source + ".txt' --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 0 \"a\": " +
+  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 1 \"a\": " +
                             Out("a.wav") + "\n");
   EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 3u);
   result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
@@ -334,12 +334,12 @@ TEST_F(CliTest, ASplitThatPassesOverAWriteRowFails) {
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n");
-  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 1 \"b\": its start is not before its end"),
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 2 \"b\": its start is not before its end"),
             result.out.end());
-  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 2 \"c\": its start is before the source"),
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 3 \"c\": its start is before the source"),
             result.out.end());
   // Wholly past the 3 s source: no file with a negative length.
-  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 3 \"past\": its start is past the source's end"),
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 4 \"past\": its start is past the source's end"),
             result.out.end());
   EXPECT_FALSE(std::filesystem::exists(Out("past.wav")));
   EXPECT_TRUE(std::filesystem::exists(Out("a.wav")));
@@ -423,7 +423,7 @@ TEST_F(CliTest, ATitleWithAControlCharacterIsRefusedAndNotPrinted) {
   WriteList("1 WRITE 0 1000 \x1b]0;owned\x07\r\n2 WRITE 1000 2000 fine\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 0 \"\\x1b]0;owned\\x07\": the title cannot name a "
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 1 \"\\x1b]0;owned\\x07\": the title cannot name a "
                         "file in the output directory\n");
   for (const std::string& line : result.out) EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);
