@@ -64,6 +64,8 @@ inline constexpr std::string_view kLabelsTitleHoldsTab =
 inline constexpr std::string_view kCueNoRows = "Cannot write CUE sheet: the table has no rows, and a CUE sheet needs a TRACK";
 inline constexpr std::string_view kCueNameUnfit =
     "Cannot write CUE sheet: the source's name holds a quote or a control character, which a FILE line cannot hold";
+// The second line of that box for a name that is not UTF-8 (the sheet is UTF-8 text).
+inline constexpr std::string_view kCueNameNotUtf8 = "the name is not UTF-8 text, which a CUE sheet of ours is written in";
 // A file that is not the kind it was given as: its name and why fill the pattern.
 inline constexpr std::string_view kMarksFileRefused = "Cannot read marks file: %s";
 

@@ -4,6 +4,7 @@
 #include "core/Numbers.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
+#include "segments/TextEncoding.h"
 #include "segments/TitleCharacters.h"
 
 namespace k7 {
@@ -17,7 +18,11 @@ MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, con
   }
   for (MarkRow& row : rows) row.Title = EscapeControlCharacters(row.Title);
   if (format == MarksFormat::Cue) {
-    if (!CanNameInFileLine(soundFileName)) return {{}, std::string(msg::kCueNameUnfit)};
+    if (!CanNameInFileLine(soundFileName)) {
+      std::string refusal(msg::kCueNameUnfit);
+      if (!IsValidUtf8(soundFileName)) refusal += "\n" + std::string(msg::kCueNameNotUtf8);
+      return {{}, refusal};
+    }
     // A sheet without TRACK is no CUE sheet to its reader.
     if (rows.empty()) return {{}, std::string(msg::kCueNoRows)};
     return {FormatCueSheet(rows, soundFileName), {}};

@@ -286,6 +286,12 @@ TEST_F(CliTest, MarksAsAListWithoutATemporaryDirectoryIsRefusedWithABox) {
     // The box the window shows for a list file, and what really failed.
     EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\nthe temporary directory " + temporaries + ": " + reason + "\n");
   }
+  // An empty TMPDIR is as good as none: the system's directory is used.
+  setenv("TMPDIR", "", 1);
+  const Result result = Run("marks --to list '" + source + "'");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, Lines{"1 WRITE 0 1000 a\r"});
 }
 
 TEST_F(CliTest, MarksRefusalsAndUsage) {
@@ -327,6 +333,19 @@ TEST_F(CliTest, MarksWritesOnlyWhatItCanReadBack) {
   EXPECT_TRUE(result.out.empty());
   EXPECT_EQ(result.err, "ErrorMessage: Cannot write CUE sheet: the source's name holds a quote or a control "
                         "character, which a FILE line cannot hold\n");
+  // A name that is not UTF-8 (a byte that is no character, a Shift-JIS name) would make the sheet
+  // a file its own reader refuses.
+  for (const std::string& unfit : {std::string("bad\xff.wav"), std::string("\x83\x43\x83\x93.wav")}) {
+    const std::string named = dir.File(unfit);
+    std::filesystem::copy_file(source, named);
+    std::filesystem::copy_file(source + ".txt", named + ".txt");
+    result = Run("marks --to cue '" + named + "'");
+    EXPECT_EQ(result.status, 1) << unfit;
+    EXPECT_TRUE(result.out.empty()) << unfit;
+    EXPECT_EQ(result.err, "ErrorMessage: Cannot write CUE sheet: the source's name holds a quote or a control "
+                          "character, which a FILE line cannot hold\nthe name is not UTF-8 text, which a CUE sheet of "
+                          "ours is written in\n") << unfit;
+  }
 }
 
 TEST_F(CliTest, ASplitThatPassesOverAWriteRowFails) {
