@@ -99,6 +99,7 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
     ShowError(toolkit, output.Refusal, msg::kErrorTitle);
     return;
   }
+  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << line << '\n';
   std::cout << output.Text;
 }
 

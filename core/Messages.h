@@ -61,6 +61,8 @@ inline constexpr std::string_view kLabelsRowBeforeSource =
     "Cannot write labels: row %s starts or ends before the source, which a label file cannot hold";
 inline constexpr std::string_view kLabelsTitleHoldsTab =
     "Cannot write labels: row %s holds a tab in its title, which a label file cannot hold";
+inline constexpr std::string_view kLabelsRowLeftOut =
+    "row %s has length 0 and holds no sound: left out, since a label file would read it as a cut point";
 inline constexpr std::string_view kCueNoRows = "Cannot write CUE sheet: the table has no rows, and a CUE sheet needs a TRACK";
 inline constexpr std::string_view kCueNameUnfit =
     "Cannot write CUE sheet: the source's name holds a quote or a control character, which a FILE line cannot hold";

@@ -246,6 +246,17 @@ TEST_F(CliTest, MarksPrintsTheTableAsLabelsCueOrList) {
   EXPECT_EQ(result.out, (Lines{"0.500000\t3.000000\tx"}));
 }
 
+// Two cut points at one time leave a row of length 0: a label file would read it back as a cut
+// point, so labels leave it out and say so, and what they hold reads back as the table's ranges.
+TEST_F(CliTest, MarksLabelsLeaveOutARowOfLengthZeroAndSaySo) {
+  WriteList("1 ignore 1000 1000 one\r\n2 WRITE 1000 2000 two\r\n");
+  const Result result = Run("marks --to labels '" + source + "'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "kolbrane7-cli: row 1 has length 0 and holds no sound: left out, since a label file would read it "
+                        "as a cut point\n");
+  EXPECT_EQ(result.out, Lines{"1.000000\t2.000000\ttwo"});
+}
+
 // The list file marks writes for a UTF-8 label file of half-width kana and kanji is Shift-JIS
 // whose first title ("ﾅｶ", C5 B6) is valid UTF-8 too: it reads back as it was written.
 TEST_F(CliTest, MarksListOfShiftJisKanaReadsBack) {
@@ -300,7 +311,7 @@ TEST_F(CliTest, MarksRefusalsAndUsage) {
   Result result = Run("marks --to labels --cue '" + cue + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.out.empty());
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot read marks file: line 2: a second FILE line\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot read marks file: line 2: a second FILE line\n" + cue + "\n");
   result = Run("marks --to labels --cue '" + cue + "' '" + dir.File("absent.wav") + "'");
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
   EXPECT_EQ(Run("marks --to xml '" + source + "'").status, 2);

@@ -31,7 +31,10 @@ TEST_P(MarksFileLoads, IntoTheTable) {
 TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
   toolkit.SetRow(0, "WRITE", "1", "2", "kept");
   Load(GetParam().text);
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{GetParam().box, "ErrorMessage", BoxIcon::None}}));
+  // A line's refusal names the file on a second line.
+  const std::string box = std::string(GetParam().box);
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{box.find(": line ") != std::string::npos ? box + "\n" + dir.File("marks.txt") : box,
+                                                    "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
   EXPECT_EQ(toolkit.CellText(kEndColumn, 1), "");
 }
@@ -197,12 +200,22 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
       const ParsedMarks parsed = format == MarksFormat::Cue ? ParseCueSheet(text.Utf8) : ParseLabels(text.Utf8);
       ASSERT_FALSE(parsed.Error) << parsed.Error->Reason << "\n" << output.Text;
       const ResolvedRows back = ResolveMarks(parsed.Marks, kSourceEndMs, 100);
-      ASSERT_EQ(back.Rows.size(), rows.size()) << output.Text;
+      // A label file leaves out a row of length 0 (it would read back as a cut point), naming it.
+      std::vector<MarkRow> written;
+      std::vector<std::string> leftOut;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        MarkRow expected = rows[i];
+        if (format == MarksFormat::Labels && rows[i].StartMs == rows[i].EndMs) {
+          leftOut.push_back("row " + std::to_string(i + 1) +
+                            " has length 0 and holds no sound: left out, since a label file would read it as a cut point");
+        } else {
+          written.push_back(rows[i]);
+        }
+      }
+      EXPECT_EQ(output.LeftOut, leftOut);
+      ASSERT_EQ(back.Rows.size(), written.size()) << output.Text;
+      for (std::size_t i = 0; i < written.size(); ++i) {
+        MarkRow expected = written[i];
         expected.Title = EscapeControlCharacters(expected.Title);
-        // A label of length 0 is a point: it ends where the next point begins.
-        if (format == MarksFormat::Labels && expected.StartMs == expected.EndMs) expected.EndMs = back.Rows[i].EndMs;
         EXPECT_EQ(back.Rows[i], expected) << output.Text;
       }
       EXPECT_EQ(output.Text.find_first_of("\x1b\a\r"), std::string::npos);
