@@ -51,15 +51,14 @@ bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
 // printed once that file is gone, so that a reader that went away (SIGPIPE) leaves nothing behind.
 void PrintListFile(CliToolkit& toolkit) {
   // The list's bytes pass through a file of their own in the temporary directory.
-  std::error_code error;
-  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  // An empty TMPDIR names no directory: the system's own is meant, as for an unset one.
+  const char* named = std::getenv("TMPDIR");
+  const std::filesystem::path temporary = named != nullptr && *named != '\0' ? named : "/tmp";
   std::string pattern = (temporary / "kolbrane7-marks-XXXXXX").string();
-  if (error || mkdtemp(pattern.data()) == nullptr) {
-    const char* named = std::getenv("TMPDIR");
-    const std::string reason = error ? error.message() : std::strerror(errno);
+  if (mkdtemp(pattern.data()) == nullptr) {
     ShowError(toolkit,
               std::string(msg::kCannotOpenList) + "\nthe temporary directory " +
-                  (error ? std::string(named ? named : "") : temporary.string()) + ": " + reason,
+                  EscapeControlCharacters(temporary.string()) + ": " + std::strerror(errno),
               msg::kErrorTitle);
     return;
   }
@@ -100,6 +99,7 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
     ShowError(toolkit, output.Refusal, msg::kErrorTitle);
     return;
   }
+  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << line << '\n';
   std::cout << output.Text;
 }
 

@@ -19,6 +19,11 @@ inline constexpr std::string_view kListCellNotShiftJis =
 inline constexpr std::string_view kListCellHoldsBlank =
     "Cannot Save list file: row %s holds a blank, which a list file cannot store";
 inline constexpr std::string_view kListLineUnreadable = "Cannot Read list file: line %s";
+// A read of the list file that failed; the file and the system's reason follow on a second line.
+inline constexpr std::string_view kListFileUnreadable = "Cannot Read list file";
+// The number of lines holding text after the 100th row fills the pattern.
+inline constexpr std::string_view kListLinesPastTable =
+    "Cannot Read list file: only its first 100 rows were loaded; lines not loaded: %s";
 inline constexpr std::string_view kCannotChmod = "Cannot change chmod";
 inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file";
 inline constexpr std::string_view kOutputExists =
@@ -47,13 +52,21 @@ inline constexpr std::string_view kReplaceRowsQuestion = "表の区間を、無�
 
 // Label files and CUE sheets: the line's number and what is wrong with it fill the pattern.
 inline constexpr std::string_view kMarksLineRefused = "Cannot read marks file: line %s";
+// A read of the marks file that failed; the file and the system's reason follow on a second line.
+inline constexpr std::string_view kMarksFileUnreadable = "Cannot read marks file";
 inline constexpr std::string_view kMarksFileTooLarge = "Cannot read marks file: it is larger than 1 MiB";
 // What `marks` refuses to print, since its reader would not take it back.
 inline constexpr std::string_view kLabelsRowBeforeSource =
     "Cannot write labels: row %s starts or ends before the source, which a label file cannot hold";
+inline constexpr std::string_view kLabelsTitleHoldsTab =
+    "Cannot write labels: row %s holds a tab in its title, which a label file cannot hold";
+inline constexpr std::string_view kLabelsRowLeftOut =
+    "row %s has length 0 and holds no sound: left out, since a label file would read it as a cut point";
 inline constexpr std::string_view kCueNoRows = "Cannot write CUE sheet: the table has no rows, and a CUE sheet needs a TRACK";
 inline constexpr std::string_view kCueNameUnfit =
     "Cannot write CUE sheet: the source's name holds a quote or a control character, which a FILE line cannot hold";
+// The second line of that box for a name that is not UTF-8 (the sheet is UTF-8 text).
+inline constexpr std::string_view kCueNameNotUtf8 = "the name is not UTF-8 text, which a CUE sheet of ours is written in";
 // A file that is not the kind it was given as: its name and why fill the pattern.
 inline constexpr std::string_view kMarksFileRefused = "Cannot read marks file: %s";
 

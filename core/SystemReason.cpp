@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/ControlCharacters.h"
+
 namespace k7 {
 
 std::string WithSystemReason(std::string_view text, const std::string& file, int error) {
@@ -14,7 +16,7 @@ std::string WithSystemReason(std::string_view text, const std::string& file, int
   if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
   }
-  return std::string(text) + "\n" + file + ": " + reason;
+  return std::string(text) + "\n" + EscapeControlCharacters(file) + ": " + reason;
 }
 
 }  // namespace k7

@@ -8,7 +8,9 @@
 namespace k7 {
 
 // "TEXT\nFILE: REASON". The reason is strerror(error), except where the file stands but is
-// no regular file (a directory, a FIFO, a device), which the reason then says.
+// no regular file (a directory, a FIFO, a device), which the reason then says. The file's
+// control characters are escaped (EscapeControlCharacters), so that no name reaches a terminal
+// as an escape sequence.
 std::string WithSystemReason(std::string_view text, const std::string& file, int error);
 
 }  // namespace k7

@@ -32,7 +32,7 @@ inline bool ReportAndGoOn(WorkProgress* progress, std::int64_t bytes) {
 }
 
 // The log lines of a stopped run: the file that was being written (and is not), or the row
-// that was about to be.
+// that was about to be, by the number the table shows for it (from 1).
 inline std::string CancelledWhileWriting(std::string_view path) {
   return "+Cancelled while writing " + std::string(path);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
+#include "core/ControlCharacters.h"
 #include "core/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
@@ -152,7 +153,8 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
     return;
   }
   if (const std::optional<std::string> input = JoinInputAt(state, options.OutputPath)) {
-    ShowError(toolkit, std::string(msg::kCannotOpenOutput) + "\n" + options.OutputPath + ": it is " + *input + ", a file to join",
+    ShowError(toolkit, std::string(msg::kCannotOpenOutput) + "\n" + EscapeControlCharacters(options.OutputPath) + ": it is " +
+                           EscapeControlCharacters(*input) + ", a file to join",
               msg::kJapaneseErrorTitle);
     return;
   }

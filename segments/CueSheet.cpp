@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "segments/TextEncoding.h"
 #include "segments/TitleCharacters.h"
 
 namespace k7 {
@@ -115,7 +116,7 @@ std::int64_t MsToFrames(std::int64_t ms) {
 std::int64_t CueIndexFrame(std::int32_t ms) { return std::clamp<std::int64_t>(MsToFrames(ms), 0, kLastIndexFrame); }
 
 bool CanNameInFileLine(std::string_view name) {
-  return name.find('"') == std::string_view::npos && !HoldsControlCharacter(name);
+  return name.find('"') == std::string_view::npos && !HoldsControlCharacter(name) && IsValidUtf8(name);
 }
 
 ParsedMarks ParseCueSheet(std::string_view text) {

@@ -31,7 +31,8 @@ ParsedMarks ParseCueSheet(std::string_view text);
 std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& soundFileName);
 
 // False for a name a FILE line cannot hold: one with a quote, which would end it early, or with
-// a control character (a line end would start a line of its own).
+// a control character (a line end would start a line of its own), or that is not UTF-8 (the
+// sheet is UTF-8, and its reader refuses a line of another encoding).
 bool CanNameInFileLine(std::string_view name);
 
 // CUE frames as milliseconds, frames × 1000 / 75 rounded to the nearest; and back.

@@ -42,6 +42,9 @@ class LineReader {
 
   explicit LineReader(FileHandle& file) : file_(file) {}
 
+  // The errno of a read that failed, which ended the lines as the file's end would; 0 when none did.
+  int error() const { return error_; }
+
   std::optional<Line> Next() {
     Line line;
     for (;;) {
@@ -82,6 +85,7 @@ class LineReader {
  private:
   bool Fill() {
     const ssize_t n = file_.Read(buffer_.data(), buffer_.size());
+    if (n < 0) error_ = errno;
     if (n <= 0) return false;
     next_ = 0;
     end_ = static_cast<std::size_t>(n);
@@ -93,6 +97,7 @@ class LineReader {
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   bool afterCarriageReturn_ = false;
+  int error_ = 0;
 };
 
 // Blank-separated tokens of one line: single-byte blanks only, which never occur inside a
@@ -147,7 +152,28 @@ struct NumberedLine {
 struct TableLines {
   std::vector<NumberedLine> Lines;
   bool ByteOrderMark = false;  // the file began with UTF-8's, now removed
+  int ReadError = 0;           // the errno of a read that failed; the lines are then incomplete
+  int LinesPastTable = 0;      // lines holding text after a full table, which no row takes
+  bool MoreLinesPastTable = false;  // counting them stopped at kCountedLinesPastTable
 };
+
+// How far the lines after a full table are counted: a source of endless lines (a FIFO) ends
+// the count there rather than holding the load.
+constexpr int kCountedLinesPastTable = 1 << 20;
+
+// The lines holding text that are left once the table is full.
+void CountLinesPastTable(LineReader& reader, TableLines& table) {
+  for (int read = 0;; ++read) {
+    if (read == kCountedLinesPastTable) {
+      table.MoreLinesPastTable = true;
+      return;
+    }
+    const std::optional<LineReader::Line> line = reader.Next();
+    if (!line) return;
+    if (line->tooLong || !Tokens(line->bytes).empty()) ++table.LinesPastTable;
+    if (line->tooLong) return;
+  }
+}
 
 // The lines that can fill the table: up to `rows` lines holding text (blank lines are passed
 // over), or fewer when the file ends or a line is too long (that one is the last).
@@ -168,6 +194,10 @@ TableLines ReadTableLines(FileHandle& file, int rows) {
     lines.push_back({number, std::move(*line)});
     if (last) break;
   }
+  if (static_cast<int>(lines.size()) == rows && (lines.empty() || !lines.back().Line.tooLong)) {
+    CountLinesPastTable(reader, table);
+  }
+  table.ReadError = reader.error();
   return table;
 }
 
@@ -246,6 +276,11 @@ void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path)
   Log(toolkit, path);
 
   const TableLines table = ReadTableLines(file, toolkit.RowCount());
+  if (table.ReadError != 0) {
+    // Part of a file is not the user's table: nothing of it is loaded.
+    ShowError(toolkit, WithSystemReason(msg::kListFileUnreadable, path, table.ReadError), msg::kErrorTitle);
+    return;
+  }
   std::string text;
   for (const NumberedLine& line : table.Lines) text += line.Line.bytes + "\n";
   const TextEncoding encoding = table.ByteOrderMark ? TextEncoding::Utf8 : DetectTextEncoding(text);
@@ -268,6 +303,12 @@ void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path)
     ++row;
   }
   state.MarkRow = std::min(row, toolkit.RowCount() - 1);
+  if (table.LinesPastTable > 0 && row == toolkit.RowCount()) {
+    // The rows loaded stay; the box says that the file holds more than the table took.
+    const std::string count = std::to_string(table.LinesPastTable);
+    ShowError(toolkit, FillPattern(msg::kListLinesPastTable, table.MoreLinesPastTable ? "more than " + count : count),
+              msg::kErrorTitle);
+  }
 }
 
 }  // namespace k7

@@ -23,7 +23,9 @@ void SaveListFile(Toolkit& toolkit, const std::string& path);
 // the other encoding is refused. Lines end at LF, CR LF or a lone CR. A line that does not hold
 // exactly the five fields, or is longer
 // than 64 KiB, ends the load with a box naming it; the rows before it stay loaded. A directory
-// is a file that cannot be opened. MarkRow becomes the number of rows loaded, at most the last row.
+// is a file that cannot be opened. A read that fails (an I/O error) loads nothing and shows a
+// box naming the file and the system's reason. Lines holding text after a full table leave the
+// table loaded and show a box naming how many were not loaded. MarkRow becomes the number of rows loaded, at most the last row.
 void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 
 // "Save_List_File" and "Open_List_File": the list file of the source.

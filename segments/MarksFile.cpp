@@ -64,12 +64,18 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
   }
   std::string bytes;
   std::array<char, 65536> block{};
-  for (ssize_t n; (n = file.Read(block.data(), block.size())) > 0;) {
+  ssize_t n = 0;
+  while ((n = file.Read(block.data(), block.size())) > 0) {
     bytes.append(block.data(), static_cast<std::size_t>(n));
     if (bytes.size() > kMarksFileLimit) {
       ShowError(toolkit, msg::kMarksFileTooLarge, msg::kErrorTitle);
       return std::nullopt;
     }
+  }
+  if (n < 0) {
+    // A failed read is no end of file: what came before it is not the whole file.
+    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, errno), msg::kErrorTitle);
+    return std::nullopt;
   }
   return bytes;
 }
@@ -80,15 +86,17 @@ ParsedMarks ParseMarks(std::string_view bytes, MarksFormat format) {
   return format == MarksFormat::Cue ? ParseCueSheet(text.Utf8) : ParseLabels(text.Utf8);
 }
 
-// A line's refusal names the line (the path is in the log); a refusal of the file as a whole
-// (line 0) names the file.
+// A line's refusal names the line, then the file on a second line (the command line's log is
+// muted where it prints marks); a refusal of the file as a whole (line 0) names the file.
 void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& path) {
   if (error.Line == 0) {
     ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(path) + ": " + error.Reason),
               msg::kErrorTitle);
     return;
   }
-  ShowError(toolkit, FillPattern(msg::kMarksLineRefused, std::to_string(error.Line) + ": " + error.Reason),
+  ShowError(toolkit,
+            FillPattern(msg::kMarksLineRefused, std::to_string(error.Line) + ": " + error.Reason) + "\n" +
+                EscapeControlCharacters(path),
             msg::kErrorTitle);
 }
 

@@ -4,24 +4,44 @@
 #include "core/Numbers.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
+#include "segments/TextEncoding.h"
 #include "segments/TitleCharacters.h"
 
 namespace k7 {
 
 MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName) {
+  for (std::size_t i = 0; i < rows.size() && format == MarksFormat::Labels; ++i) {
+    // A tab separates a label's fields: other tools would cut the text there.
+    if (rows[i].Title.find('\t') != std::string::npos) {
+      return {{}, FillPattern(msg::kLabelsTitleHoldsTab, std::to_string(i + 1)), {}};
+    }
+  }
   for (MarkRow& row : rows) row.Title = EscapeControlCharacters(row.Title);
   if (format == MarksFormat::Cue) {
-    if (!CanNameInFileLine(soundFileName)) return {{}, std::string(msg::kCueNameUnfit)};
+    if (!CanNameInFileLine(soundFileName)) {
+      std::string refusal(msg::kCueNameUnfit);
+      if (!IsValidUtf8(soundFileName)) refusal += "\n" + std::string(msg::kCueNameNotUtf8);
+      return {{}, refusal, {}};
+    }
     // A sheet without TRACK is no CUE sheet to its reader.
-    if (rows.empty()) return {{}, std::string(msg::kCueNoRows)};
-    return {FormatCueSheet(rows, soundFileName), {}};
+    if (rows.empty()) return {{}, std::string(msg::kCueNoRows), {}};
+    return {FormatCueSheet(rows, soundFileName), {}, {}};
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].StartMs < 0 || rows[i].EndMs < 0) {
-      return {{}, FillPattern(msg::kLabelsRowBeforeSource, std::to_string(i + 1))};
+      return {{}, FillPattern(msg::kLabelsRowBeforeSource, std::to_string(i + 1)), {}};
     }
   }
-  return {FormatLabels(rows), {}};
+  std::vector<MarkRow> kept;
+  std::vector<std::string> leftOut;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].StartMs != rows[i].EndMs) {
+      kept.push_back(rows[i]);
+    } else {
+      leftOut.push_back(FillPattern(msg::kLabelsRowLeftOut, std::to_string(i + 1)));
+    }
+  }
+  return {FormatLabels(kept), {}, std::move(leftOut)};
 }
 
 }  // namespace k7

@@ -20,7 +20,7 @@ DecodedText DecodeMarksText(std::string_view bytes) {
     // A mark that begins a later line (files joined together) would hide the keyword after it.
     if (line.starts_with(kUtf8ByteOrderMark)) return {{}, MarksError{number, "a byte-order mark before its text"}};
     if (std::optional<std::string> problem = LineEncodingProblem(line, encoding)) {
-      return {{}, MarksError{number, marked ? "not UTF-8 text" : std::move(*problem)}};
+      return {{}, MarksError{number, std::move(*problem)}};
     }
     decoded.Utf8 += *DecodeText(line, encoding) + "\n";
   }

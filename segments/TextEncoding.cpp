@@ -32,6 +32,13 @@ bool IsAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Valid UTF-8 holding a sequence of three or four bytes (kana, kanji, most symbols): Shift-JIS
+// text practically never is, while its two-byte half-width kana pairs ("ﾅｶ", C5 B6) often are.
+bool IsEvidentlyUtf8(std::string_view line) {
+  return IsValidUtf8(line) &&
+         std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -50,22 +57,18 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 TextEncoding DetectTextEncoding(std::string_view bytes) {
-  if (bytes.starts_with(kUtf8ByteOrderMark)) return TextEncoding::Utf8;
-  for (std::string_view line : SplitLines(bytes)) {
-    if (IsAscii(line)) continue;
-    return IsValidUtf8(line) ? TextEncoding::Utf8 : TextEncoding::Cp932;
-  }
-  return TextEncoding::Utf8;
+  // Line ends are ASCII, so the whole text is valid exactly when every line is.
+  if (bytes.starts_with(kUtf8ByteOrderMark) || IsValidUtf8(bytes)) return TextEncoding::Utf8;
+  return TextEncoding::Cp932;
 }
 
 std::optional<std::string> LineEncodingProblem(std::string_view line, TextEncoding encoding) {
   if (IsAscii(line)) return std::nullopt;
   const bool utf8 = IsValidUtf8(line);
-  if (encoding == TextEncoding::Utf8 && utf8) return std::nullopt;
-  if (encoding == TextEncoding::Cp932 && !utf8 && Cp932ToUtf8(line)) return std::nullopt;
-  if (encoding == TextEncoding::Utf8 && Cp932ToUtf8(line)) return "Shift-JIS text in a UTF-8 file";
-  if (encoding == TextEncoding::Cp932 && utf8) return "UTF-8 text in a Shift-JIS file";
-  return "neither UTF-8 nor Shift-JIS text";
+  if (encoding == TextEncoding::Utf8) return utf8 ? std::nullopt : std::optional<std::string>("not UTF-8 text");
+  if (IsEvidentlyUtf8(line)) return "UTF-8 text in a Shift-JIS file";
+  if (Cp932ToUtf8(line)) return std::nullopt;
+  return utf8 ? "UTF-8 text in a Shift-JIS file" : "neither UTF-8 nor Shift-JIS text";
 }
 
 std::optional<std::string> DecodeText(std::string_view bytes, TextEncoding encoding) {

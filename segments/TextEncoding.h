@@ -15,15 +15,15 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
-// UTF-8 when the text starts with the byte-order mark; otherwise the encoding of its first line
-// that is not plain ASCII: UTF-8 when that line is valid UTF-8, CP932 when it is not. Japanese
-// in CP932 is practically never valid UTF-8 (its kana pairs open with bytes UTF-8 uses only as
-// continuations), while Japanese in UTF-8 often is valid CP932 ("イントロ" is), so UTF-8 is tried
-// first. Plain ASCII reads the same either way. Lines end at LF, CR LF or a lone CR.
+// UTF-8 when the text starts with the byte-order mark or is valid UTF-8 as a whole; otherwise
+// CP932. The whole text decides: a CP932 line of half-width kana ("ﾅｶ", C5 B6) is valid UTF-8
+// as well, while a CP932 file of any length practically never is. Plain ASCII reads the same
+// either way. Lines end at LF, CR LF or a lone CR.
 TextEncoding DetectTextEncoding(std::string_view bytes);
 
-// Why a line does not read in the text's `encoding` (a line of the other encoding in a mixed
-// file, or of neither), or nothing when it does.
+// Why a line does not read in the text's `encoding`, or nothing when it does. In UTF-8, a line
+// that is not valid UTF-8; in CP932, a line that does not decode as CP932 or that is evidently
+// UTF-8 (valid UTF-8 holding a three- or four-byte sequence: a line from another editor).
 std::optional<std::string> LineEncodingProblem(std::string_view line, TextEncoding encoding);
 
 // The bytes as UTF-8, or nothing when they are not valid in `encoding`.

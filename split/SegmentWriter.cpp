@@ -61,6 +61,16 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int1
   return offset;
 }
 
+std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header) {
+  if (range.StartMs < 0) return "its start is before the source";
+  if (range.StartMs >= range.EndMs) return "its start is not before its end";
+  // Such a segment holds no sound, and its length would go below zero.
+  if (MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign) > header.DataPresent) {
+    return "its start is past the source's end";
+  }
+  return std::nullopt;
+}
+
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
   for (std::size_t i = 0; i + 1 < count; i += 2) std::swap(buffer[i], buffer[i + 1]);
   return count;
@@ -71,9 +81,9 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
                  WorkProgress* progress) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);
-  if (static_cast<std::int64_t>(range.EndMs) - range.StartMs <= 0 || range.StartMs < 0) return -1;
-
   const WaveHeader& header = state.Header;
+  if (RangeRefusal(range, header)) return -1;
+
   const std::int64_t startByte = MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign);
   const std::int64_t endByte = std::min<std::int64_t>(MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign),
                                                       static_cast<std::int64_t>(header.DataPresent));

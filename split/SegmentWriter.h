@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace k7 {
 
 struct EditorState;
+struct WaveHeader;
 class FileHandle;
 class Toolkit;
 class WorkProgress;
@@ -29,6 +31,10 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int1
 
 // Exchanges bytes 2i and 2i + 1 for every whole pair; an odd last byte stays. Returns count.
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count);
+
+// Why WriteSegment passes over a range without writing it, or nothing when it writes it: a
+// start before the source, a start not before the end, a start past the source's sample data.
+std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header);
 
 // What WriteSegment returns when the output could not be written ("Cannot write output file":
 // a full disk, an I/O error), which no later segment would escape.

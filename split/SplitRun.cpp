@@ -31,17 +31,11 @@ class HiddenWhileRunning {
 
 enum class RowOutcome { Written, NotWritten, StopRun };
 
-// How a row is named where it is refused or passed over: its index, as the status line shows
-// it, and its title, escaped so that no control character reaches the log or a terminal.
+// How a row is named where it is refused or passed over: its number as the table's number
+// column, the list file and the save boxes count it (from 1), and its title, escaped so that no
+// control character reaches the log or a terminal.
 std::string RowName(int row, const std::string& title) {
-  return "row " + std::to_string(row) + " \"" + EscapeControlCharacters(title) + "\"";
-}
-
-// Why the segment writer passes over a range, or nothing when it does not.
-std::optional<std::string> RangeRefusal(const SegmentRange& range) {
-  if (range.StartMs < 0) return "its start is before the source";
-  if (range.StartMs >= range.EndMs) return "its start is not before its end";
-  return std::nullopt;
+  return "row " + std::to_string(row + 1) + " \"" + EscapeControlCharacters(title) + "\"";
 }
 
 RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
@@ -60,7 +54,7 @@ RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& s
     return RowOutcome::NotWritten;
   }
   if (toolkit.FileExists(*path) && !state.ExtendedMode) {
-    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + *path,
+    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + EscapeControlCharacters(*path),
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
@@ -75,7 +69,7 @@ RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& s
     Log(toolkit, "+Stopped at " + RowName(row, title) + ": it could not be written, and no later row is");
     return RowOutcome::StopRun;
   }
-  if (const std::optional<std::string> refusal = RangeRefusal(range)) {
+  if (const std::optional<std::string> refusal = RangeRefusal(range, state.Header)) {
     Log(toolkit, "+Skipped " + RowName(row, title) + ": " + *refusal);
   }
   return RowOutcome::NotWritten;
@@ -111,7 +105,7 @@ bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options,
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
     if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
     if (StopRequested(progress)) {
-      Log(toolkit, CancelledBeforeRow(row));
+      Log(toolkit, CancelledBeforeRow(row + 1));
       return false;
     }
     const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress);

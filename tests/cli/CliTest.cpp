@@ -96,7 +96,7 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
   test::WriteFile(Out("a.wav"), test::Bytes(3, 1));
   Result result = Run("split --list '" + source + ".txt' --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 0 \"a\": " +
+  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 1 \"a\": " +
                             Out("a.wav") + "\n");
   EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 3u);
   result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
@@ -246,6 +246,43 @@ TEST_F(CliTest, MarksPrintsTheTableAsLabelsCueOrList) {
   EXPECT_EQ(result.out, (Lines{"0.500000\t3.000000\tx"}));
 }
 
+// Two cut points at one time leave a row of length 0: a label file would read it back as a cut
+// point, so labels leave it out and say so, and what they hold reads back as the table's ranges.
+TEST_F(CliTest, MarksLabelsLeaveOutARowOfLengthZeroAndSaySo) {
+  WriteList("1 ignore 1000 1000 one\r\n2 WRITE 1000 2000 two\r\n");
+  const Result result = Run("marks --to labels '" + source + "'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "kolbrane7-cli: row 1 has length 0 and holds no sound: left out, since a label file would read it "
+                        "as a cut point\n");
+  EXPECT_EQ(result.out, Lines{"1.000000\t2.000000\ttwo"});
+}
+
+// The list file marks writes for a UTF-8 label file of half-width kana and kanji is Shift-JIS
+// whose first title ("ﾅｶ", C5 B6) is valid UTF-8 too: it reads back as it was written.
+TEST_F(CliTest, MarksListOfShiftJisKanaReadsBack) {
+  const std::string labels = dir.File("kana.txt");
+  test::WriteFile(labels, AsBytes("1\t2\tﾅｶ\n3\t4\t漢字\n"));
+  Result result = Run("marks --to list --labels '" + labels + "' '" + source + "'");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const test::Bytes list = test::ReadFile(dir.File("stdout"));
+  test::WriteFile(dir.File("k.list"), list);
+  result = Run("marks --to list --list '" + dir.File("k.list") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(test::ReadFile(dir.File("stdout")), list);
+}
+
+// A list file holds more rows than the table's 100: the run names how many were left and
+// writes nothing, rather than writing the first 100 and saying nothing of the rest.
+TEST_F(CliTest, AListFileLongerThanTheTableFailsTheSplit) {
+  std::string list;
+  for (int row = 1; row <= 105; ++row) list += std::to_string(row) + " WRITE 0 10 r" + std::to_string(row) + "\r\n";
+  WriteList(list);
+  const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Read list file: only its first 100 rows were loaded; lines not loaded: 5\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+}
+
 TEST_F(CliTest, MarksAsAListWithoutATemporaryDirectoryIsRefusedWithABox) {
   WriteList("1 WRITE 0 1000 a\r\n");
   const std::string notADirectory = dir.File("plain");
@@ -260,6 +297,12 @@ TEST_F(CliTest, MarksAsAListWithoutATemporaryDirectoryIsRefusedWithABox) {
     // The box the window shows for a list file, and what really failed.
     EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\nthe temporary directory " + temporaries + ": " + reason + "\n");
   }
+  // An empty TMPDIR is as good as none: the system's directory is used.
+  setenv("TMPDIR", "", 1);
+  const Result result = Run("marks --to list '" + source + "'");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, Lines{"1 WRITE 0 1000 a\r"});
 }
 
 TEST_F(CliTest, MarksRefusalsAndUsage) {
@@ -268,7 +311,7 @@ TEST_F(CliTest, MarksRefusalsAndUsage) {
   Result result = Run("marks --to labels --cue '" + cue + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.out.empty());
-  EXPECT_EQ(result.err, "ErrorMessage: Cannot read marks file: line 2: a second FILE line\n");
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot read marks file: line 2: a second FILE line\n" + cue + "\n");
   result = Run("marks --to labels --cue '" + cue + "' '" + dir.File("absent.wav") + "'");
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
   EXPECT_EQ(Run("marks --to xml '" + source + "'").status, 2);
@@ -301,17 +344,34 @@ TEST_F(CliTest, MarksWritesOnlyWhatItCanReadBack) {
   EXPECT_TRUE(result.out.empty());
   EXPECT_EQ(result.err, "ErrorMessage: Cannot write CUE sheet: the source's name holds a quote or a control "
                         "character, which a FILE line cannot hold\n");
+  // A name that is not UTF-8 (a byte that is no character, a Shift-JIS name) would make the sheet
+  // a file its own reader refuses.
+  for (const std::string& unfit : {std::string("bad\xff.wav"), std::string("\x83\x43\x83\x93.wav")}) {
+    const std::string named = dir.File(unfit);
+    std::filesystem::copy_file(source, named);
+    std::filesystem::copy_file(source + ".txt", named + ".txt");
+    result = Run("marks --to cue '" + named + "'");
+    EXPECT_EQ(result.status, 1) << unfit;
+    EXPECT_TRUE(result.out.empty()) << unfit;
+    EXPECT_EQ(result.err, "ErrorMessage: Cannot write CUE sheet: the source's name holds a quote or a control "
+                          "character, which a FILE line cannot hold\nthe name is not UTF-8 text, which a CUE sheet of "
+                          "ours is written in\n") << unfit;
+  }
 }
 
 TEST_F(CliTest, ASplitThatPassesOverAWriteRowFails) {
-  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 2000 1000 b\r\n3 WRITE -5 100 c\r\n");
+  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 2000 1000 b\r\n3 WRITE -5 100 c\r\n4 WRITE 20000 30000 past\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n");
-  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 1 \"b\": its start is not before its end"),
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 2 \"b\": its start is not before its end"),
             result.out.end());
-  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 2 \"c\": its start is before the source"),
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 3 \"c\": its start is before the source"),
             result.out.end());
+  // Wholly past the 3 s source: no file with a negative length.
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "+Skipped row 4 \"past\": its start is past the source's end"),
+            result.out.end());
+  EXPECT_FALSE(std::filesystem::exists(Out("past.wav")));
   EXPECT_TRUE(std::filesystem::exists(Out("a.wav")));
 }
 
@@ -323,6 +383,41 @@ TEST_F(CliTest, ErrorsFromTheSystemNameTheFileAndTheReason) {
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("absent.txt") + ": No such file or directory\n");
   result = Run("split --labels '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open list file\n" + dir.File("out") + ": Is a directory\n");
+}
+
+// A name holding a terminal's escape sequence is printed as text wherever a reason line names it.
+TEST_F(CliTest, PathsInReasonLinesReachNoTerminalAsEscapes) {
+  const std::string hostile = dir.File("\x1b]0;PWNED\x07.wav");
+  const std::string shown = dir.File("\\x1b]0;PWNED\\x07.wav");
+  const std::pair<std::string, std::string> cases[] = {
+      {"info '" + hostile + "'", "ErrorMessage: Cannot Open wave file\n" + shown + ": No such file or directory\n"},
+      {"split --list '" + hostile + "' '" + source + "'",
+       "ErrorMessage: Cannot Open list file\n" + shown + ": No such file or directory\n"},
+      {"marks --to cue --labels '" + hostile + "' '" + source + "'",
+       "ErrorMessage: Cannot Open list file\n" + shown + ": No such file or directory\n"}};
+  for (const auto& [arguments, box] : cases) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_EQ(result.err, box) << arguments;
+  }
+}
+
+// A read that fails is no end of file: the run stops with the file and the reason, and writes
+// nothing. Reading a process's own memory at offset 0 fails with EIO.
+TEST_F(CliTest, AReadErrorOnTheListOrMarksFileFailsTheRun) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"split --list /proc/self/mem --out '" + dir.File("out") + "' '" + source + "'",
+       "ErrorMessage: Cannot Read list file\n/proc/self/mem: Input/output error\n"},
+      {"split --labels /proc/self/mem --out '" + dir.File("out") + "' '" + source + "'",
+       "ErrorMessage: Cannot read marks file\n/proc/self/mem: Input/output error\n"},
+      {"marks --to labels --labels /proc/self/mem '" + source + "'",
+       "ErrorMessage: Cannot read marks file\n/proc/self/mem: Input/output error\n"}};
+  for (const auto& [arguments, box] : cases) {
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_EQ(result.err, box) << arguments;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("out"))) << arguments;
+  }
 }
 
 TEST_F(CliTest, AListLineCutShortStopsBeforeAnythingIsWritten) {
@@ -358,7 +453,7 @@ TEST_F(CliTest, ATitleWithAControlCharacterIsRefusedAndNotPrinted) {
   WriteList("1 WRITE 0 1000 \x1b]0;owned\x07\r\n2 WRITE 1000 2000 fine\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 0 \"\\x1b]0;owned\\x07\": the title cannot name a "
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 1 \"\\x1b]0;owned\\x07\": the title cannot name a "
                         "file in the output directory\n");
   for (const std::string& line : result.out) EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);

@@ -88,19 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot read marks file: line 2: not UTF-8 text"},
         RefusalCase{"neitherUtf8NorCp932", "1\t2\ta\n3\t4\t\x83\n",
                     "Cannot read marks file: line 2: neither UTF-8 nor Shift-JIS text"},
+        // Not UTF-8 as a whole, so Shift-JIS, where the first line is evidently UTF-8.
         RefusalCase{"cp932AfterUtf8", "1\t2\tイントロ\n3\t4\tplain\n5\t6\t\x83\x43\x83\x93\n",
-                    "Cannot read marks file: line 3: Shift-JIS text in a UTF-8 file"},
+                    "Cannot read marks file: line 1: UTF-8 text in a Shift-JIS file"},
         RefusalCase{"utf8AfterCp932", "1\t2\t\x83\x43\x83\x93\r\n3\t4\tイントロ\r\n",
                     "Cannot read marks file: line 2: UTF-8 text in a Shift-JIS file"},
         RefusalCase{"byteOrderMarkBeforeALaterLine", "1\t2\ta\n\xEF\xBB\xBF" "3\t4\tb\n",
                     "Cannot read marks file: line 2: a byte-order mark before its text"}),
     kCaseName);
 
+// Half-width kana in Shift-JIS ("ﾅｶ", C5 B6) are valid UTF-8 as well: the whole file decides.
+TEST_F(MarksFileTest, AShiftJisFileWhoseFirstTitleIsAlsoValidUtf8ReadsAsShiftJis) {
+  Load("1\t2\t\xC5\xB6\r\n3\t4\t\x8A\xBF\x8E\x9A\r\n");
+  EXPECT_TRUE(toolkit.boxes.empty()) << BoxText();
+  EXPECT_EQ(FilledRows(), (std::vector<Cells>{{"1", "WRITE", "1000", "2000", "ﾅｶ"}, {"2", "WRITE", "3000", "4000", "漢字"}}));
+  // Alone, the same bytes are valid UTF-8 and read as such.
+  Load("1\t2\t\xC5\xB6\r\n");
+  EXPECT_EQ(FilledRows(), (std::vector<Cells>{{"1", "WRITE", "1000", "2000", "\xC5\xB6"}}));
+}
+
 TEST_F(MarksFileTest, MoreLabelsThanTheTableHoldsAreRefusedNotDropped) {
   std::string text;
   for (int i = 0; i < 101; ++i) text += std::to_string(i) + "\t" + std::to_string(i) + ".5\tx\n";
   Load(text);
-  EXPECT_EQ(BoxText(), "Cannot read marks file: line 101: more rows than the table's 100");
+  EXPECT_EQ(BoxText(), "Cannot read marks file: line 101: more rows than the table's 100\n" + dir.File("marks.txt"));
   EXPECT_EQ(toolkit.CellText(kEndColumn, 0), "");
   text.erase(text.rfind("100\t"));
   toolkit.boxes.clear();

@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"lineOver64KiB", "1 WRITE 0 10 a\r\n2 WRITE 0 10 " + std::string(65536, 'x') + "\r\n", 1, 2},
                     MalformedCase{"zerosWithoutALineEnd", "1 WRITE 0 10 a\n" + std::string(1 << 20, '\0'), 1, 2},
                     MalformedCase{"utf8AfterShiftJis", "1 WRITE 0 10 a\r\n2 WRITE 10 20 \x83\x43\r\n3 WRITE 20 30 イントロ\r\n", 2, 3},
-                    MalformedCase{"shiftJisAfterUtf8", "1 WRITE 0 10 a\r\n2 WRITE 10 20 一曲目\r\n3 WRITE 20 30 \x83\x43\x83\x93\r\n", 2, 3},
+                    // Not UTF-8 as a whole, so Shift-JIS, in which the UTF-8 line is refused.
+                    MalformedCase{"shiftJisAfterUtf8", "1 WRITE 0 10 a\r\n2 WRITE 10 20 一曲目\r\n3 WRITE 20 30 \x83\x43\x83\x93\r\n", 1, 2},
                     MalformedCase{"badLineAfterOldMacLineEnds", "1 WRITE 0 10 a\r\r2 WRITE 10 20 b\rx\r", 2, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -176,14 +177,38 @@ TEST_F(ListFileTest, ALineOfExactly64KiBIsRead) {
   EXPECT_EQ(toolkit.CellText(4, 0), title);
 }
 
-TEST_F(ListFileTest, ABadLineAfterAFullTableIsNotRead) {
+struct PastTableCase {
+  const char* name;
+  std::string after;  // what follows 100 rows
+  const char* box;    // nothing when empty
+};
+
+class ListFilePastTheTable : public ListFileTest, public testing::WithParamInterface<PastTableCase> {};
+
+// The table takes 100 rows; what the file holds beyond them is counted, not lost unsaid.
+TEST_P(ListFilePastTheTable, RowsStayLoadedAndTheRestIsCounted) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "1 WRITE 0 10 a\r\n";
-  WriteList(text + "2 WRITE 0\r\n");
+  WriteList(text + GetParam().after);
   Button5Click(state, toolkit);
-  EXPECT_TRUE(toolkit.boxes.empty());
+  const std::vector<Box> boxes =
+      *GetParam().box ? std::vector<Box>{{GetParam().box, "ErrorMessage", BoxIcon::None}} : std::vector<Box>{};
+  EXPECT_EQ(toolkit.boxes, boxes);
   EXPECT_EQ(state.MarkRow, 99);
+  EXPECT_EQ(RowCells(99), (Lines{"1", "WRITE", "0", "10", "a"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, ListFilePastTheTable,
+    testing::Values(PastTableCase{"nothing", "", ""}, PastTableCase{"blankLines", "\r\n  \r\n\r\n", ""},
+                    PastTableCase{"fiveRows", "2 WRITE 0 10 b\r\n\r\n3 WRITE 0 10 c\r\n4 x 0 0 d\r\n5 x 0 0 e\r\n6 x 0 0 f\r\n",
+                                  "Cannot Read list file: only its first 100 rows were loaded; lines not loaded: 5"},
+                    // A bad line there is not read as a row, but it is counted.
+                    PastTableCase{"badLine", "2 WRITE 0\r\n",
+                                  "Cannot Read list file: only its first 100 rows were loaded; lines not loaded: 1"},
+                    PastTableCase{"overlongLine", std::string(70000, 'x'),
+                                  "Cannot Read list file: only its first 100 rows were loaded; lines not loaded: 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EncodingCase {
   const char* name;
@@ -208,8 +233,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{"utf8WithByteOrderMark", "\xEF\xBB\xBF" "1 WRITE 0 10 イントロ\r\n", "イントロ"},
                     EncodingCase{"utf8ValidAsShiftJisToo", "1 WRITE 0 10 イントロ\r\n", "イントロ"},
                     EncodingCase{"utf8", "1 WRITE 0 10 一曲目\n", "一曲目"},
-                    EncodingCase{"byteOrderMarkOnALineOfItsOwn", "\xEF\xBB\xBF\r\n1 WRITE 0 10 一曲目\r\n", "一曲目"}),
+                    EncodingCase{"byteOrderMarkOnALineOfItsOwn", "\xEF\xBB\xBF\r\n1 WRITE 0 10 一曲目\r\n", "一曲目"},
+                    // Half-width kana "ﾅｶ" in Shift-JIS are valid UTF-8 (U+0176) too; alone they read so.
+                    EncodingCase{"ambiguousKanaAloneReadAsUtf8", "1 WRITE 0 10 \xC5\xB6\r\n", "\xC5\xB6"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the save writes for "ﾅｶ" (C5 B6) is valid UTF-8 as well: the whole file decides.
+TEST_F(ListFileTest, ASavedShiftJisFileWhoseFirstTitleIsAlsoValidUtf8LoadsBack) {
+  toolkit.SetRow(0, "WRITE", "0", "10", "ﾅｶ");
+  toolkit.SetRow(1, "WRITE", "10", "20", "漢字");
+  Button7Click(toolkit);
+  ASSERT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 \xC5\xB6\r\n2 WRITE 10 20 \x8A\xBF\x8E\x9A\r\n"));
+  toolkit.SetRow(0, "", "", "", "");
+  toolkit.SetRow(1, "", "", "", "");
+  Button5Click(state, toolkit);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(RowCells(0), (Lines{"1", "WRITE", "0", "10", "ﾅｶ"}));
+  EXPECT_EQ(RowCells(1), (Lines{"2", "WRITE", "10", "20", "漢字"}));
+}
 
 TEST_F(ListFileTest, ADirectoryCannotBeOpenedAsTheListFile) {
   std::filesystem::create_directory(ListPath());

@@ -31,7 +31,10 @@ TEST_P(MarksFileLoads, IntoTheTable) {
 TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
   toolkit.SetRow(0, "WRITE", "1", "2", "kept");
   Load(GetParam().text);
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{GetParam().box, "ErrorMessage", BoxIcon::None}}));
+  // A line's refusal names the file on a second line.
+  const std::string box = std::string(GetParam().box);
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{box.find(": line ") != std::string::npos ? box + "\n" + dir.File("marks.txt") : box,
+                                                    "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
   EXPECT_EQ(toolkit.CellText(kEndColumn, 1), "");
 }
@@ -54,6 +57,28 @@ TEST_F(MarksFileTest, OpeningTheSourcesListTakesOnlyARegularFile) {
                                                     "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
+
+struct ReadErrorCase {
+  MarksFormat format;
+  const char* box;
+};
+
+class MarksReadError : public MarksFileTest, public testing::WithParamInterface<ReadErrorCase> {};
+
+// A read that fails is no end of file: the table keeps what it held and a box names the file
+// and the system's reason. Reading this process's own memory at offset 0 fails with EIO.
+TEST_P(MarksReadError, ShowsTheFileAndTheReasonAndLoadsNothing) {
+  toolkit.SetRow(0, "WRITE", "1", "2", "kept");
+  LoadMarksFile(state, toolkit, "/proc/self/mem", GetParam().format);
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{std::string(GetParam().box) + "\n/proc/self/mem: Input/output error",
+                                                    "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(MarksFile, MarksReadError,
+                         testing::Values(ReadErrorCase{MarksFormat::List, "Cannot Read list file"},
+                                         ReadErrorCase{MarksFormat::Labels, "Cannot read marks file"},
+                                         ReadErrorCase{MarksFormat::Cue, "Cannot read marks file"}));
 
 TEST_F(MarksFileTest, AFileLargerThanAnyMarksFileIsNotRead) {
   Load(std::string((1 << 20) + 1, '\n'));
@@ -153,6 +178,12 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
     const std::string name = names[random() % names.size()];
     for (const MarksFormat format : {MarksFormat::Labels, MarksFormat::Cue}) {
       const MarksOutput output = FormatMarksOutput(rows, format, name);
+      const auto tab = std::find_if(rows.begin(), rows.end(), [](const MarkRow& row) { return row.Title.find('\t') != std::string::npos; });
+      if (format == MarksFormat::Labels && tab != rows.end()) {
+        EXPECT_EQ(output.Refusal, "Cannot write labels: row " + std::to_string(tab - rows.begin() + 1) +
+                                      " holds a tab in its title, which a label file cannot hold");
+        continue;
+      }
       const auto early = std::find_if(rows.begin(), rows.end(), [](const MarkRow& row) { return row.StartMs < 0 || row.EndMs < 0; });
       if (format == MarksFormat::Labels && early != rows.end()) {
         EXPECT_EQ(output.Refusal, "Cannot write labels: row " + std::to_string(early - rows.begin() + 1) +
@@ -169,12 +200,22 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
       const ParsedMarks parsed = format == MarksFormat::Cue ? ParseCueSheet(text.Utf8) : ParseLabels(text.Utf8);
       ASSERT_FALSE(parsed.Error) << parsed.Error->Reason << "\n" << output.Text;
       const ResolvedRows back = ResolveMarks(parsed.Marks, kSourceEndMs, 100);
-      ASSERT_EQ(back.Rows.size(), rows.size()) << output.Text;
+      // A label file leaves out a row of length 0 (it would read back as a cut point), naming it.
+      std::vector<MarkRow> written;
+      std::vector<std::string> leftOut;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        MarkRow expected = rows[i];
+        if (format == MarksFormat::Labels && rows[i].StartMs == rows[i].EndMs) {
+          leftOut.push_back("row " + std::to_string(i + 1) +
+                            " has length 0 and holds no sound: left out, since a label file would read it as a cut point");
+        } else {
+          written.push_back(rows[i]);
+        }
+      }
+      EXPECT_EQ(output.LeftOut, leftOut);
+      ASSERT_EQ(back.Rows.size(), written.size()) << output.Text;
+      for (std::size_t i = 0; i < written.size(); ++i) {
+        MarkRow expected = written[i];
         expected.Title = EscapeControlCharacters(expected.Title);
-        // A label of length 0 is a point: it ends where the next point begins.
-        if (format == MarksFormat::Labels && expected.StartMs == expected.EndMs) expected.EndMs = back.Rows[i].EndMs;
         EXPECT_EQ(back.Rows[i], expected) << output.Text;
       }
       EXPECT_EQ(output.Text.find_first_of("\x1b\a\r"), std::string::npos);
@@ -185,11 +226,15 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
 TEST(MarksOutput, ControlAndBidirectionalCharactersAreEscapedAndRefusedInTitles) {
   EXPECT_EQ(EscapeControlCharacters("a\x1b]0;x\a\xE2\x80\xAE\xC2\x9B\x7F\xE2\x81\xA6\xE2\x80\xA8 é"),
             "a\\x1b]0;x\\x07\\u202e\\x9b\\x7f\\u2066\\u2028 é");
-  for (const char* disguise : {"\xE2\x80\xAA", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+  // The marks U+200E, U+200F and U+061C reorder the text as well.
+  EXPECT_EQ(EscapeControlCharacters("a\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C" "b"), "a\\u200e\\u200f\\u061cb");
+  for (const char* disguise : {"\xE2\x80\xAA", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                               "\xE2\x80\x8E", "\xE2\x80\x8F", "\xD8\x9C"}) {
     EXPECT_TRUE(HoldsControlCharacter(std::string("song") + disguise + "vaw.exe")) << disguise;
   }
-  // Their neighbours are ordinary text: the zero width joiner, the per mille sign, U+206A.
-  for (const char* plain : {"\xE2\x80\x8D", "\xE2\x80\xB0", "\xE2\x81\xAA", "イントロ～①"}) {
+  // Their neighbours are ordinary text: the zero width joiner, the per mille sign, U+206A, the
+  // hyphen U+2010, the Arabic semicolon U+061B.
+  for (const char* plain : {"\xE2\x80\x8D", "\xE2\x80\xB0", "\xE2\x81\xAA", "\xE2\x80\x90", "\xD8\x9B", "イントロ～①"}) {
     EXPECT_FALSE(HoldsControlCharacter(plain)) << plain;
   }
 }

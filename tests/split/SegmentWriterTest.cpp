@@ -133,7 +133,7 @@ TEST_F(SegmentWriterTest, EndBeyondTheDataIsClampedToIt) {
 
 class SegmentWriterRefuses : public SegmentWriterTest, public testing::WithParamInterface<SegmentRange> {};
 
-TEST_P(SegmentWriterRefuses, EmptyOrNegativeRangesLogOnlyThePath) {
+TEST_P(SegmentWriterRefuses, EmptyNegativeOrPastTheEndRangesLogOnlyThePath) {
   MakeSource(2, 44100, 16, 4000);
   EXPECT_EQ(Write(GetParam()), -1);
   EXPECT_EQ(toolkit.log, Lines{dir.File("out.wav")});
@@ -142,23 +142,15 @@ TEST_P(SegmentWriterRefuses, EmptyOrNegativeRangesLogOnlyThePath) {
 
 INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentWriterRefuses,
                          testing::Values(SegmentRange{500, 500}, SegmentRange{600, 500},
-                                         SegmentRange{-1, 500}));
+                                         SegmentRange{-1, 500},
+                                         // Starts past the 4000 data bytes (22.6 ms): no file with a
+                                         // negative length.
+                                         SegmentRange{1000, 2000}, SegmentRange{23, 100}));
 
 TEST_F(SegmentWriterTest, EmptyPathDoesNothing) {
   MakeSource(2, 44100, 16, 4000);
   EXPECT_EQ(WriteSegment({0, 10}, "", source, {}, state, toolkit), -1);
   EXPECT_TRUE(toolkit.log.empty());
-}
-
-TEST_F(SegmentWriterTest, StartBeyondTheDataWritesAnEmptyWave) {
-  MakeSource(2, 44100, 16, 4000);
-  ASSERT_EQ(Write({1000, 2000}), 0);
-  EXPECT_EQ(toolkit.log[1], " start=176400  end=4000");
-  EXPECT_EQ(toolkit.log.back(), "+check c0=0 = -172400");
-  const Bytes out = Output();
-  ASSERT_EQ(out.size(), 44u);
-  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(36));
-  EXPECT_EQ(Bytes(out.begin() + 40, out.end()), Le32(0));  // the header holds what the file holds
 }
 
 TEST_F(SegmentWriterTest, RawDataHasNoHeader) {

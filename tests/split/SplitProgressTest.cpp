@@ -96,7 +96,7 @@ TEST_P(SplitProgressTest, AStopWhileABoxIsShownEndsTheRunBeforeTheNextRow) {
   EXPECT_EQ(Outputs(), (Names{"a.wav", "b.wav"}));
   EXPECT_EQ(test::ReadFile(dir.File("out/b.wav")).size(), 3u);
   EXPECT_EQ(stopping.boxes.size(), 1u);
-  EXPECT_EQ(stopping.log.back(), "+Cancelled before row 2");
+  EXPECT_EQ(stopping.log.back(), "+Cancelled before row 3");
 }
 
 INSTANTIATE_TEST_SUITE_P(UnchangedAndSwapped, SplitProgressTest, testing::Bool());

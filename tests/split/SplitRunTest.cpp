@@ -90,7 +90,7 @@ TEST_F(SplitRunTest, ExistingFileIsRefusedOutsideTheExtendedMode) {
   toolkit.SetRow(1, "WRITE", "100", "200", "b");
   EXPECT_FALSE(RunSplit(state, toolkit, {}));
   EXPECT_EQ(Boxes(), Lines{"既にファイルが存在します。削除するか、ファイル名を変更してください。"});
-  EXPECT_EQ(toolkit.boxes[0].text, Boxes()[0] + "\nrow 0 \"a\": " + dir.File("out/a.wav"));
+  EXPECT_EQ(toolkit.boxes[0].text, Boxes()[0] + "\nrow 1 \"a\": " + dir.File("out/a.wav"));
   EXPECT_EQ(toolkit.boxes[0].title, "エラー");
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")), Bytes(100000, 0xEE));
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"a.wav", "b.wav"}));
@@ -117,7 +117,7 @@ TEST_F(SplitRunTest, TitlesThatCannotNameAFileThereAreRefusedRowByRow) {
   EXPECT_EQ(Boxes(), Lines(5, "出力ファイルがオープンできません。"));
   // Each box names its own row, so that five refusals are five different lines.
   EXPECT_EQ(toolkit.boxes[1].text,
-            "出力ファイルがオープンできません。\nrow 1 \"../escape\": the title cannot name a file in the output directory");
+            "出力ファイルがオープンできません。\nrow 2 \"../escape\": the title cannot name a file in the output directory");
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"fine　title.wav", "sub"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out" / "sub"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.wav"));
@@ -139,8 +139,8 @@ TEST_F(SplitRunTest, TitlesWithControlCharactersAreRefusedAndNeverLogged) {
   }
   // The box names the row with the title escaped.
   EXPECT_EQ(toolkit.boxes[0].text,
-            "出力ファイルがオープンできません。\nrow 0 \"esc\\x1b[2Jx\": the title cannot name a file in the output directory");
-  EXPECT_EQ(toolkit.boxes[7].text.substr(toolkit.boxes[7].text.find('\n')), "\nrow 7 \"rlo\\u202evaw.exe\": the title cannot name a file in the output directory");
+            "出力ファイルがオープンできません。\nrow 1 \"esc\\x1b[2Jx\": the title cannot name a file in the output directory");
+  EXPECT_EQ(toolkit.boxes[7].text.substr(toolkit.boxes[7].text.find('\n')), "\nrow 8 \"rlo\\u202evaw.exe\": the title cannot name a file in the output directory");
 }
 
 TEST_F(SplitRunTest, AFullTableWritesItsLastRow) {
@@ -215,15 +215,17 @@ TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
   toolkit.SetRow(0, "WRITE", "-500", "100", "early");
   toolkit.SetRow(1, "WRITE", "300", "300", "empty");
   toolkit.SetRow(2, "WRITE", "500", "400", "back");
-  toolkit.SetRow(3, "WRITE", "0", "100", "fine");
+  toolkit.SetRow(3, "WRITE", "900000", "900100", "past");
+  toolkit.SetRow(4, "WRITE", "0", "100", "fine");
   EXPECT_FALSE(RunSplit(state, toolkit, {}));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"fine.wav"});
   EXPECT_TRUE(toolkit.boxes.empty());
   // The path the writer logs, as it always has, then the row and why.
-  EXPECT_EQ(Lines(toolkit.log.begin() + 15, toolkit.log.begin() + 21),
-            (Lines{dir.File("out/early.wav"), "+Skipped row 0 \"early\": its start is before the source",
-                   dir.File("out/empty.wav"), "+Skipped row 1 \"empty\": its start is not before its end",
-                   dir.File("out/back.wav"), "+Skipped row 2 \"back\": its start is not before its end"}));
+  EXPECT_EQ(Lines(toolkit.log.begin() + 15, toolkit.log.begin() + 23),
+            (Lines{dir.File("out/early.wav"), "+Skipped row 1 \"early\": its start is before the source",
+                   dir.File("out/empty.wav"), "+Skipped row 2 \"empty\": its start is not before its end",
+                   dir.File("out/back.wav"), "+Skipped row 3 \"back\": its start is not before its end",
+                   dir.File("out/past.wav"), "+Skipped row 4 \"past\": its start is past the source's end"}));
 }
 
 TEST_F(SplitRunTest, EveryWriteRowWrittenIsASuccess) {
@@ -242,7 +244,7 @@ TEST_F(SplitRunTest, AFailedWriteStopsTheRunAndSaysWhere) {
   }
   EXPECT_EQ(Boxes(), Lines{"Cannot write output file"});
   EXPECT_EQ(Outputs(), std::vector<std::string>{"a.wav"});
-  EXPECT_EQ(toolkit.log.back(), "+Stopped at row 1 \"b\": it could not be written, and no later row is");
+  EXPECT_EQ(toolkit.log.back(), "+Stopped at row 2 \"b\": it could not be written, and no later row is");
   EXPECT_EQ(toolkit.status.back(), "1");
 }
 
