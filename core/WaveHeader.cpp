@@ -148,6 +148,7 @@ void PassChunksBeforeFmt(FileHandle& file, WaveHeader& header, Toolkit& toolkit)
   ReadWideSizes(file, passed, header);
   for (const PassedChunk& chunk : passed) {
     Log(toolkit, "+skip " + IdText(chunk.Id) + " " + std::to_string(chunk.Size));
+    if (IdText(chunk.Id) == "data" && header.DataBeforeFmtAt < 0) header.DataBeforeFmtAt = chunk.At;
   }
   file.Seek(*fmtAt, SEEK_SET);
 }
@@ -209,9 +210,11 @@ std::uint64_t DataLength(const WaveHeader& header, Toolkit& toolkit) {
   return std::numeric_limits<std::int64_t>::max();
 }
 
-// A file shorter than a RIFF header, or starting with another tag than RIFF's, is no wave.
+// A file shorter than a RIFF header, starting with another tag than RIFF's, or of another RIFF
+// form (an AVI, a WebP), is no wave.
 bool IsWave(const WaveHeader& header, std::int64_t riffHeaderBytes) {
-  return riffHeaderBytes >= kRiffHeaderSize && (IdText(header.RiffId) == "RIFF" || header.Wide);
+  return riffHeaderBytes >= kRiffHeaderSize && (IdText(header.RiffId) == "RIFF" || header.Wide) &&
+         IdText(header.WaveId) == "WAVE";
 }
 
 void RefuseNotAWave(const FileHandle& file, Toolkit& toolkit) {
@@ -237,13 +240,15 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   Log(toolkit, "+sub chanck 1");
   header.Wide = IsWideForm(header.RiffId);
   header.HasWideDataSize = false;
-  PassChunksBeforeFmt(file, header, toolkit);
+  header.DataBeforeFmtAt = -1;
+  const bool wave = IsWave(header, riffHeaderBytes);
+  header.WaveForm = wave;
+  if (wave) PassChunksBeforeFmt(file, header, toolkit);
   ReadId(file, header.FmtId);
   Log(toolkit, IdText(header.FmtId));
   ReadFieldSigned32(file, header.FmtSize);
   Log(toolkit, std::to_string(header.FmtSize));
   const bool classic = header.FmtSize >= 0 && header.FmtSize <= kClassicFmtLimit;
-  const bool wave = IsWave(header, riffHeaderBytes);
   if (!classic && (!wave || !ReadExtensibleFmt(file, header, toolkit))) {
     if (wave) {
       ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
@@ -254,6 +259,12 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   }
 
   if (classic) file.Read(header.FmtData.data(), static_cast<std::size_t>(header.FmtSize));
+  if (const std::optional<std::string> refusal = SampleWidthRefusal(header.FmtData.data(), header.FmtSize);
+      refusal && wave) {
+    Log(toolkit, *refusal);
+    ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
+    return false;
+  }
   const std::uint8_t* fmt = header.FmtData.data();
   header.SampleRate = DecodeLe32(fmt + kSampleRateAt);
   Log(toolkit, " freq=" + Signed(header.SampleRate));
@@ -280,6 +291,8 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
 
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   Log(toolkit, "+sub chanck 2");
+  // A data chunk before the fmt chunk is the data: the bytes after fmt are something else.
+  if (header.DataBeforeFmtAt >= 0) file.Seek(header.DataBeforeFmtAt, SEEK_SET);
   std::int64_t chunkAt = file.Tell();
   ReadId(file, header.DataId);
   Log(toolkit, IdText(header.DataId));

@@ -165,7 +165,19 @@ std::vector<RefusedForm> Refusals() {
   junkLeadingOut[19] = 0x7F;  // JUNK's size leads out of the file: it is read as the fmt chunk
   WaveSpec shortFmt;
   shortFmt.fmtSize = 30;
+  WaveSpec float16 = Extensible(2, 16, 3);
+  WaveSpec float24 = Extensible(2, 24, 3);
+  WaveSpec validAbove = Extensible(2, 24, 1);
+  validAbove.validBits = 40;
+  WaveSpec classicFloat16;
+  classicFloat16.formatTag = 3;
+  Bytes avi = test::BuildWave(WaveSpec{});
+  std::copy_n("AVI ", 4, avi.begin() + 8);
+  Bytes rifx = test::BuildWave(WaveSpec{});
+  std::copy_n("RIFX", 4, rifx.begin());
   const char* bad = "WaveFormAtex is bad";
+  const char* notAWave = "not a wave file: PATH";
+  const Lines classicFmtLines = {"fmt ", "16", " freq=44100", " nchannel=2", " navg=176400", " nblock=4"};
   return {
       {"otherSubFormat", test::BuildWave(adpcm),
        {"40", "+extensible sub-format 00000002-0000-0010-8000-00AA00389B71 is neither PCM nor float"}, bad},
@@ -174,6 +186,16 @@ std::vector<RefusedForm> Refusals() {
       {"cbSizeTooSmall", WithFmtByte(pcm, 16, 10), {"40", "+extensible fmt with cbSize 10 is not readable"}, bad},
       {"fmtBetweenClassicAndExtensible", test::BuildWave(shortFmt), {"fmt ", "30"}, bad},
       {"chunkSizeLeadingOut", junkLeadingOut, {"JUNK", "2130706460"}, bad},
+      {"extensibleFloatOf16Bits", test::BuildWave(float16),
+       {"40", "+extensible float 16 bits is not readable: float samples have 32 or 64"}, bad},
+      {"extensibleFloatOf24Bits", test::BuildWave(float24),
+       {"40", "+extensible float 24 bits is not readable: float samples have 32 or 64"}, bad},
+      {"validBitsAboveTheContainer", test::BuildWave(validAbove),
+       {"40", "+extensible PCM 24 bits with 40 valid is not readable: more valid bits than the sample holds"}, bad},
+      {"classicFloatOf16Bits", test::BuildWave(classicFloat16),
+       {"16", "+float 16 bits is not readable: float samples have 32 or 64"}, bad},
+      {"aviForm", avi, classicFmtLines, notAWave},
+      {"rifxStart", rifx, classicFmtLines, notAWave},
   };
 }
 
@@ -190,7 +212,33 @@ TEST_P(WaveFormRefusals, NameWhatWasFound) {
   ASSERT_GE(toolkit.log.size(), expected.size());
   EXPECT_EQ(Lines(toolkit.log.end() - static_cast<std::ptrdiff_t>(expected.size()), toolkit.log.end()), expected);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  EXPECT_EQ(toolkit.boxes[0].text, GetParam().box);
+  std::string box = GetParam().box;
+  if (box.ends_with("PATH")) box.replace(box.size() - 4, 4, dir.File("in.wav"));
+  EXPECT_EQ(toolkit.boxes[0].text, box);
+}
+
+TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
+  WaveSpec recipe;
+  recipe.data = test::CountingData(400);
+  const Bytes classic = test::BuildWave(recipe);
+  // RIFF header, data chunk, then the fmt chunk: the classic file's chunks in the other order.
+  const Bytes fmtChunk(classic.begin() + 12, classic.begin() + 36);
+  const Bytes dataChunk(classic.begin() + 36, classic.end());
+  Bytes bytes(classic.begin(), classic.begin() + 12);
+  bytes.insert(bytes.end(), dataChunk.begin(), dataChunk.end());
+  bytes.insert(bytes.end(), fmtChunk.begin(), fmtChunk.end());
+  test::TempDir dir;
+  test::WriteFile(dir.File("in.wav"), bytes);
+  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(FormLines(toolkit.log), (Lines{"+skip data 400"}));
+  EXPECT_EQ(Lines(toolkit.log.end() - 3, toolkit.log.end()), (Lines{"+sub chanck 2", "data", "400"}));
+  EXPECT_EQ(file.Tell(), 20);
+  EXPECT_EQ(header.DataPresent, 400u);
+  EXPECT_EQ(header.SampleRate, 44100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaveHeader, WaveFormRefusals, testing::ValuesIn(Refusals()),
