@@ -172,6 +172,13 @@ bool ReadExtensibleFmt(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   return true;
 }
 
+// After an odd chunk body: its pad byte, a zero, which writers that leave it out do not have
+// (the next chunk's id starts there instead).
+void PassPadByte(FileHandle& file) {
+  std::uint8_t pad = 1;
+  if (file.Read(&pad, 1) == 1 && pad != 0) file.Seek(-1, SEEK_CUR);
+}
+
 // After a fact chunk's header: its body, by its size where the file can be walked, else the
 // usual four bytes.
 void PassFactBody(FileHandle& file, std::uint32_t factSize) {
@@ -258,7 +265,10 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
     return false;
   }
 
-  if (classic) file.Read(header.FmtData.data(), static_cast<std::size_t>(header.FmtSize));
+  if (classic) {
+    file.Read(header.FmtData.data(), static_cast<std::size_t>(header.FmtSize));
+    if (header.FmtSize & 1) PassPadByte(file);
+  }
   if (const std::optional<std::string> refusal = SampleWidthRefusal(header.FmtData.data(), header.FmtSize);
       refusal && wave) {
     Log(toolkit, *refusal);
@@ -325,8 +335,14 @@ namespace {
 constexpr std::uint64_t kClassicHeaderFixed = 28;  // the header's bytes besides the fmt body
 constexpr std::uint64_t kWideHeaderFixed = kClassicHeaderFixed + kChunkHeaderSize + kDs64BodySize;
 
+// The fmt body with its pad byte when it is odd, so that the data starts at an even offset.
+std::uint64_t PaddedFmtSize(const WaveHeader& header) {
+  const auto size = static_cast<std::uint64_t>(header.FmtSize);
+  return size + (size & 1);
+}
+
 std::uint64_t ClassicRiffLength(const WaveHeader& header, std::uint64_t dataBytes) {
-  return kClassicHeaderFixed - 8 + static_cast<std::uint64_t>(header.FmtSize) + dataBytes;
+  return kClassicHeaderFixed - 8 + PaddedFmtSize(header) + dataBytes;
 }
 
 bool NeedsWide(const WaveHeader& header, std::uint64_t dataBytes) {
@@ -343,7 +359,7 @@ std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes) 
 std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes) {
   const auto fmtSize = static_cast<std::size_t>(header.FmtSize);
   const bool wide = NeedsWide(header, dataBytes);
-  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + fmtSize);
+  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + PaddedFmtSize(header));
   std::uint8_t* p = out.data();
   std::memcpy(p, wide ? "RF64" : "RIFF", kIdSize);
   EncodeLe32(OutputRiffSize(header, dataBytes), p + 4);
@@ -360,8 +376,8 @@ std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64
   }
   std::memcpy(p, header.FmtId.data(), kIdSize);
   EncodeLe32(static_cast<std::uint32_t>(header.FmtSize), p + 4);
-  std::memcpy(p + 8, header.FmtData.data(), fmtSize);
-  p += kChunkHeaderSize + fmtSize;
+  std::memcpy(p + 8, header.FmtData.data(), fmtSize);  // a pad byte, if any, stays zero
+  p += kChunkHeaderSize + PaddedFmtSize(header);
   std::memcpy(p, header.DataId.data(), kIdSize);
   EncodeLe32(wide ? kPlaceholderSize : static_cast<std::uint32_t>(dataBytes), p + 4);
   return out;

@@ -74,9 +74,10 @@ bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes);
 
 // The output header: "RIFF", the source's form type, fmt id and fmt body (cbSize zeroed by the
-// reader for a classic fmt), the data chunk's header; 28 + FmtSize bytes. When the file would
-// pass 4 GiB it is an RF64 header instead, with a 28-byte ds64 chunk after "WAVE" carrying
-// the 64-bit sizes and 0xFFFFFFFF in both 32-bit size fields; 64 + FmtSize bytes.
+// reader for a classic fmt; a pad byte after an odd one), the data chunk's header; 28 + FmtSize
+// bytes, one more for an odd FmtSize. When the file would pass 4 GiB it is an RF64 header
+// instead, with a 28-byte ds64 chunk after "WAVE" carrying the 64-bit sizes and 0xFFFFFFFF in
+// both 32-bit size fields; 36 bytes more.
 std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes);
 
 }  // namespace k7

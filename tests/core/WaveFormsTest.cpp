@@ -244,6 +244,36 @@ TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
 INSTANTIATE_TEST_SUITE_P(WaveHeader, WaveFormRefusals, testing::ValuesIn(Refusals()),
                          [](const auto& info) { return info.param.name; });
 
+TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
+  WaveSpec recipe;
+  recipe.fmtSize = 17;
+  recipe.data = test::CountingData(400);
+  for (const bool padded : {true, false}) {
+    Bytes bytes = test::BuildWave(recipe);  // without the pad byte
+    if (padded) {
+      bytes.insert(bytes.begin() + 20 + 17, 0);
+      EncodeLe32(DecodeLe32(bytes.data() + 4) + 1, bytes.data() + 4);
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("in.wav"), bytes);
+    FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+    test::FakeToolkit toolkit;
+    WaveHeader header;
+    ASSERT_TRUE(ParseWaveHeader(file, header, toolkit)) << padded;
+    EXPECT_EQ(Lines(toolkit.log.end() - 3, toolkit.log.end()), (Lines{"+sub chanck 2", "data", "400"})) << padded;
+    EXPECT_EQ(file.Tell(), static_cast<std::int64_t>(bytes.size() - 400)) << padded;
+    EXPECT_EQ(header.DataPresent, 400u) << padded;
+
+    // Written with its pad byte, so that the data starts at an even offset; the RIFF size counts it.
+    const Bytes out = EncodeWaveHeader(header, 1000);
+    ASSERT_EQ(out.size(), 46u);
+    EXPECT_EQ(DecodeLe32(out.data() + 16), 17u);
+    EXPECT_EQ(out[37], 0);
+    EXPECT_EQ(std::string(out.begin() + 38, out.begin() + 42), "data");
+    EXPECT_EQ(DecodeLe32(out.data() + 4), 46u - 8 + 1000);
+  }
+}
+
 TEST(EncodeWaveHeader, PastFourGibibytesWritesRf64WithItsDs64) {
   WaveSpec recipe = Extensible(2, 24, 1);
   test::TempDir dir;
