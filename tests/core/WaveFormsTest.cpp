@@ -127,7 +127,7 @@ TEST_P(WaveForms, OpenAtTheirFirstSampleWithTheirDataAndWriteTheSameFormat) {
   EXPECT_EQ(header.Channels, c.recipe.channels);
   EXPECT_EQ(SampleCodingOf(header), (SampleCoding{c.kind, c.recipe.bitsPerSample / 8}));
 
-  // The output carries the fmt chunk as the source has it (an extensible one whole), nothing
+  // The output carries the fmt chunk as the source has it (an extensible one in 40 bytes), nothing
   // else of the source's, and a RIFF size that is the file's length less 8.
   const Bytes out = EncodeWaveHeader(header, 1000);
   WaveSpec plain = c.recipe;
@@ -243,6 +243,25 @@ TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
 
 INSTANTIATE_TEST_SUITE_P(WaveHeader, WaveFormRefusals, testing::ValuesIn(Refusals()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(WaveHeader, ALongerExtensibleFmtIsWrittenInItsStandardFortyBytes) {
+  const WaveSpec recipe = Extensible(2, 24, 1);
+  Bytes bytes = test::BuildWave(recipe);
+  bytes.insert(bytes.begin() + 20 + 40, 8, 0xEE);  // cbSize 30: eight bytes beyond the extension
+  EncodeLe32(48, bytes.data() + 16);
+  EncodeLe16(30, bytes.data() + 20 + 16);
+  EncodeLe32(DecodeLe32(bytes.data() + 4) + 8, bytes.data() + 4);
+  test::TempDir dir;
+  test::WriteFile(dir.File("in.wav"), bytes);
+  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  EXPECT_EQ(header.DataPresent, recipe.data.size());
+  WaveSpec plain = recipe;
+  plain.data.clear();
+  EXPECT_EQ(EncodeWaveHeader(header, 1000), test::BuildWaveHeader(plain, 1000));
+}
 
 TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
   WaveSpec recipe;
