@@ -11,13 +11,14 @@
 
 namespace k7 {
 
-std::string_view SilenceScanFailureText(SilenceScanStatus status) {
-  switch (status) {
-    case SilenceScanStatus::CannotOpen: return msg::kCannotOpenWave;
-    case SilenceScanStatus::HeaderRefused: return msg::kWaveFormatBad;
-    case SilenceScanStatus::NotIntegerPcm: return msg::kSilenceNotPcm;
-    case SilenceScanStatus::TooLong: return msg::kSilenceTooLong;
-    default: return msg::kSilenceReadFailed;
+std::string SilenceScanFailureText(const SilenceScanResult& result) {
+  switch (result.Status) {
+    case SilenceScanStatus::CannotOpen: return std::string(msg::kCannotOpenWave);
+    case SilenceScanStatus::NotAWave: return std::string(msg::kNotAWaveFile) + ": " + result.Path;
+    case SilenceScanStatus::HeaderRefused: return std::string(msg::kWaveFormatBad);
+    case SilenceScanStatus::NotIntegerPcm: return std::string(msg::kSilenceNotPcm);
+    case SilenceScanStatus::TooLong: return std::string(msg::kSilenceTooLong);
+    default: return std::string(msg::kSilenceReadFailed);
   }
 }
 
@@ -26,6 +27,7 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   SilenceScanProgress ownProgress;
   SilenceScanProgress& shared = progress != nullptr ? *progress : ownProgress;
   SilenceScanResult result;
+  result.Path = path;
 
   // Read at offsets, which only a regular file allows; a FIFO would hold the scan in its open,
   // where no cancel reaches it.
@@ -34,7 +36,10 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   WaveHeader header;
   NullToolkit quiet;  // the header's fields are wanted, not its log lines
   result.Status = SilenceScanStatus::HeaderRefused;
-  if (!ParseWaveHeader(file, header, quiet)) return result;
+  if (!ParseWaveHeader(file, header, quiet)) {
+    if (!header.WaveForm) result.Status = SilenceScanStatus::NotAWave;
+    return result;
+  }
   const std::optional<PcmLayout> layout = PcmLayoutOf(header);
   result.Status = SilenceScanStatus::NotIntegerPcm;
   if (!layout || header.SampleRate == 0) return result;

@@ -11,7 +11,7 @@
 
 namespace k7 {
 
-enum class SilenceScanStatus { Done, CannotOpen, HeaderRefused, NotIntegerPcm, TooLong, Cancelled, ReadError };
+enum class SilenceScanStatus { Done, CannotOpen, NotAWave, HeaderRefused, NotIntegerPcm, TooLong, Cancelled, ReadError };
 
 // Shared with the thread that asks: it may cancel, and follows the frames scanned.
 struct SilenceScanProgress {
@@ -22,12 +22,13 @@ struct SilenceScanProgress {
 
 struct SilenceScanResult {
   SilenceScanStatus Status = SilenceScanStatus::CannotOpen;
+  std::string Path;  // the file scanned, which some failure texts name
   std::uint32_t SampleRate = 0;
   SilenceReport Report;  // complete only when Status is Done
 };
 
 // The box text for a scan that ended in neither Done nor Cancelled.
-std::string_view SilenceScanFailureText(SilenceScanStatus status);
+std::string SilenceScanFailureText(const SilenceScanResult& result);
 
 // A source shorter than its header says is scanned as far as it goes; one longer than the
 // table's millisecond cells can hold (2^31 - 1 ms) is not scanned.

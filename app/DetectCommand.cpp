@@ -160,7 +160,7 @@ int DetectCommand(int argc, char** argv) {
   NumberSegmentRows(toolkit);
   const SilenceScanResult result = ScanForSilence(options->source, options->parameters);
   if (result.Status != SilenceScanStatus::Done) {
-    ShowError(toolkit, SilenceScanFailureText(result.Status), msg::kErrorTitle);
+    ShowError(toolkit, SilenceScanFailureText(result), msg::kErrorTitle);
     return kExitNothingFound;
   }
   EditorState state;

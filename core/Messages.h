@@ -39,7 +39,7 @@ inline constexpr std::string_view kJoinListFull = "Cannot add more than 1024 fil
 inline constexpr std::string_view kSineOutOfRange =
     "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";
 inline constexpr std::string_view kSilenceNotPcm =
-    "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits can be read";
+    "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits and float samples of 32 or 64 bits can be read";
 inline constexpr std::string_view kSilenceReadFailed = "Cannot find silence: the wave file cannot be read";
 inline constexpr std::string_view kSilenceTooLong =
     "Cannot find silence: the source is longer than 2147483647 ms, more than a row can hold";

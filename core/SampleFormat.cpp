@@ -72,6 +72,27 @@ std::string ExtensibleFormLine(const std::uint8_t* body) {
   return line + ", mask " + Hex(DecodeLe32(body + kChannelMaskAt));
 }
 
+std::optional<std::string> SampleWidthRefusal(const std::uint8_t* body, std::int32_t fmtSize) {
+  if (fmtSize < kBitsAt + 2) return std::nullopt;
+  const std::uint16_t bits = DecodeLe16(body + kBitsAt);
+  const bool extensible = DecodeLe16(body) == kFormatExtensible;
+  const std::string form = extensible ? "+extensible " : "+";
+  if (TagOf(body, fmtSize) == kFormatFloat && bits != 32 && bits != 64) {
+    return form + "float " + std::to_string(bits) + " bits is not readable: float samples have 32 or 64";
+  }
+  const std::uint16_t valid = extensible ? DecodeLe16(body + kValidBitsAt) : 0;
+  if (valid > bits) {
+    return form + "PCM " + std::to_string(bits) + " bits with " + std::to_string(valid) +
+           " valid is not readable: more valid bits than the sample holds";
+  }
+  return std::nullopt;
+}
+
+std::uint64_t WholeFrameBytes(std::uint64_t bytes, std::int16_t blockAlign) {
+  if (blockAlign <= 0) return bytes;
+  return bytes - bytes % static_cast<std::uint64_t>(blockAlign);
+}
+
 std::string ExtensibleRefusalLine(ExtensibleCheck check, const std::uint8_t* body) {
   if (check == ExtensibleCheck::CbSizeTooSmall) {
     return "+extensible fmt with cbSize " + std::to_string(DecodeLe16(body + kCbSizeAt)) + " is not readable";

@@ -4,6 +4,7 @@
 // (integer or float, bytes per sample).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace k7 {
@@ -34,6 +35,15 @@ ExtensibleCheck CheckExtensible(const std::uint8_t* body, std::int32_t fmtSize);
 // The log line naming an accepted extensible form: "+extensible PCM 24 bits, mask 0x3", with
 // ", 20 valid" after the bits when fewer of them are valid.
 std::string ExtensibleFormLine(const std::uint8_t* body);
+
+// The log line naming what makes a fmt body of `fmtSize` bytes (classic or extensible) unreadable
+// samples: float of other than 32 or 64 bits, or more valid bits than the container holds;
+// nothing when its samples can be read.
+std::optional<std::string> SampleWidthRefusal(const std::uint8_t* body, std::int32_t fmtSize);
+
+// The first `bytes` rounded down to whole frames of `blockAlign` bytes; all of them when the
+// frame size is no size.
+std::uint64_t WholeFrameBytes(std::uint64_t bytes, std::int16_t blockAlign);
 
 // The log line naming why an extensible body was refused.
 std::string ExtensibleRefusalLine(ExtensibleCheck check, const std::uint8_t* body);

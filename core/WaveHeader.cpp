@@ -148,6 +148,7 @@ void PassChunksBeforeFmt(FileHandle& file, WaveHeader& header, Toolkit& toolkit)
   ReadWideSizes(file, passed, header);
   for (const PassedChunk& chunk : passed) {
     Log(toolkit, "+skip " + IdText(chunk.Id) + " " + std::to_string(chunk.Size));
+    if (IdText(chunk.Id) == "data" && header.DataBeforeFmtAt < 0) header.DataBeforeFmtAt = chunk.At;
   }
   file.Seek(*fmtAt, SEEK_SET);
 }
@@ -169,6 +170,13 @@ bool ReadExtensibleFmt(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   const std::int64_t rest = header.FmtSize - kExtensibleFmtSize + (header.FmtSize & 1);
   if (rest > 0) file.Seek(rest, SEEK_CUR);
   return true;
+}
+
+// After an odd chunk body: its pad byte, a zero, which writers that leave it out do not have
+// (the next chunk's id starts there instead).
+void PassPadByte(FileHandle& file) {
+  std::uint8_t pad = 1;
+  if (file.Read(&pad, 1) == 1 && pad != 0) file.Seek(-1, SEEK_CUR);
 }
 
 // After a fact chunk's header: its body, by its size where the file can be walked, else the
@@ -209,9 +217,11 @@ std::uint64_t DataLength(const WaveHeader& header, Toolkit& toolkit) {
   return std::numeric_limits<std::int64_t>::max();
 }
 
-// A file shorter than a RIFF header, or starting with another tag than RIFF's, is no wave.
+// A file shorter than a RIFF header, starting with another tag than RIFF's, or of another RIFF
+// form (an AVI, a WebP), is no wave.
 bool IsWave(const WaveHeader& header, std::int64_t riffHeaderBytes) {
-  return riffHeaderBytes >= kRiffHeaderSize && (IdText(header.RiffId) == "RIFF" || header.Wide);
+  return riffHeaderBytes >= kRiffHeaderSize && (IdText(header.RiffId) == "RIFF" || header.Wide) &&
+         IdText(header.WaveId) == "WAVE";
 }
 
 void RefuseNotAWave(const FileHandle& file, Toolkit& toolkit) {
@@ -237,13 +247,15 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   Log(toolkit, "+sub chanck 1");
   header.Wide = IsWideForm(header.RiffId);
   header.HasWideDataSize = false;
-  PassChunksBeforeFmt(file, header, toolkit);
+  header.DataBeforeFmtAt = -1;
+  const bool wave = IsWave(header, riffHeaderBytes);
+  header.WaveForm = wave;
+  if (wave) PassChunksBeforeFmt(file, header, toolkit);
   ReadId(file, header.FmtId);
   Log(toolkit, IdText(header.FmtId));
   ReadFieldSigned32(file, header.FmtSize);
   Log(toolkit, std::to_string(header.FmtSize));
   const bool classic = header.FmtSize >= 0 && header.FmtSize <= kClassicFmtLimit;
-  const bool wave = IsWave(header, riffHeaderBytes);
   if (!classic && (!wave || !ReadExtensibleFmt(file, header, toolkit))) {
     if (wave) {
       ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
@@ -253,7 +265,16 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
     return false;
   }
 
-  if (classic) file.Read(header.FmtData.data(), static_cast<std::size_t>(header.FmtSize));
+  if (classic) {
+    file.Read(header.FmtData.data(), static_cast<std::size_t>(header.FmtSize));
+    if (header.FmtSize & 1) PassPadByte(file);
+  }
+  if (const std::optional<std::string> refusal = SampleWidthRefusal(header.FmtData.data(), header.FmtSize);
+      refusal && wave) {
+    Log(toolkit, *refusal);
+    ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
+    return false;
+  }
   const std::uint8_t* fmt = header.FmtData.data();
   header.SampleRate = DecodeLe32(fmt + kSampleRateAt);
   Log(toolkit, " freq=" + Signed(header.SampleRate));
@@ -280,6 +301,8 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
 
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   Log(toolkit, "+sub chanck 2");
+  // A data chunk before the fmt chunk is the data: the bytes after fmt are something else.
+  if (header.DataBeforeFmtAt >= 0) file.Seek(header.DataBeforeFmtAt, SEEK_SET);
   std::int64_t chunkAt = file.Tell();
   ReadId(file, header.DataId);
   Log(toolkit, IdText(header.DataId));
@@ -312,8 +335,14 @@ namespace {
 constexpr std::uint64_t kClassicHeaderFixed = 28;  // the header's bytes besides the fmt body
 constexpr std::uint64_t kWideHeaderFixed = kClassicHeaderFixed + kChunkHeaderSize + kDs64BodySize;
 
+// The fmt body with its pad byte when it is odd, so that the data starts at an even offset.
+std::uint64_t PaddedFmtSize(const WaveHeader& header) {
+  const auto size = static_cast<std::uint64_t>(header.FmtSize);
+  return size + (size & 1);
+}
+
 std::uint64_t ClassicRiffLength(const WaveHeader& header, std::uint64_t dataBytes) {
-  return kClassicHeaderFixed - 8 + static_cast<std::uint64_t>(header.FmtSize) + dataBytes;
+  return kClassicHeaderFixed - 8 + PaddedFmtSize(header) + dataBytes;
 }
 
 bool NeedsWide(const WaveHeader& header, std::uint64_t dataBytes) {
@@ -330,7 +359,7 @@ std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes) 
 std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes) {
   const auto fmtSize = static_cast<std::size_t>(header.FmtSize);
   const bool wide = NeedsWide(header, dataBytes);
-  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + fmtSize);
+  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + PaddedFmtSize(header));
   std::uint8_t* p = out.data();
   std::memcpy(p, wide ? "RF64" : "RIFF", kIdSize);
   EncodeLe32(OutputRiffSize(header, dataBytes), p + 4);
@@ -347,8 +376,8 @@ std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64
   }
   std::memcpy(p, header.FmtId.data(), kIdSize);
   EncodeLe32(static_cast<std::uint32_t>(header.FmtSize), p + 4);
-  std::memcpy(p + 8, header.FmtData.data(), fmtSize);
-  p += kChunkHeaderSize + fmtSize;
+  std::memcpy(p + 8, header.FmtData.data(), fmtSize);  // a pad byte, if any, stays zero
+  p += kChunkHeaderSize + PaddedFmtSize(header);
   std::memcpy(p, header.DataId.data(), kIdSize);
   EncodeLe32(wide ? kPlaceholderSize : static_cast<std::uint32_t>(dataBytes), p + 4);
   return out;

@@ -38,8 +38,12 @@ struct WaveHeader {
   // ends sooner. What splits, joins, marks and pictures use; never logged.
   std::uint64_t DataPresent = 0;
   bool Wide = false;                  // the file starts "RF64" or "BW64"
+  bool WaveForm = false;  // a RIFF, RF64 or BW64 header of form "WAVE"; else refused as no wave
   std::uint64_t WideDataSize = 0;     // from its ds64 chunk, when it has one
   bool HasWideDataSize = false;
+  // The data chunk's header offset when the walk to the fmt chunk passed it (data before fmt);
+  // -1 otherwise.
+  std::int64_t DataBeforeFmtAt = -1;
   std::uint32_t SampleRate = 0;
   std::int16_t BlockAlign = 0;  // bytes per sample frame
   std::int16_t Channels = 0;
@@ -47,16 +51,17 @@ struct WaveHeader {
 };
 
 // Reads from the start of the file through the fmt chunk into `header`, logging each field.
-// Chunks before the fmt chunk (a ds64, JUNK, bext...) are passed by their sizes, each with a
-// "+skip" line. Refuses (false) a fmt chunk of negative size, or larger than 18 bytes unless it
+// Chunks before the fmt chunk (a ds64, JUNK, bext, even the data chunk...) are passed by their
+// sizes, each with a "+skip" line. Refuses (false) a fmt chunk of negative size, or larger than 18 bytes unless it
 // is an extensible one of PCM or float samples, after showing the box "WaveFormAtex is bad";
-// and a file shorter than a RIFF header or not starting "RIFF", "RF64" or "BW64", with the box
-// "not a wave file: PATH" in place of either (after the fmt lines where they can be read).
+// and a file shorter than a RIFF header, not starting "RIFF", "RF64" or "BW64", or of a form
+// type other than "WAVE", with the box "not a wave file: PATH" in place of either (after the fmt
+// lines where they can be read).
 // Short reads later are not errors: a field the file does not fill keeps its earlier bytes.
 bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
 // Continues after ReadFormatChunk and leaves the file at the first sample byte when the data
-// chunk is found: directly, after a fact chunk, by the sizes of the chunks in between, or, where
+// chunk is found: at the data chunk the walk to the fmt chunk passed, directly, after a fact chunk, by the sizes of the chunks in between, or, where
 // those sizes lead nowhere (a damaged file), by a byte search of at most 32768 bytes. Cannot
 // fail; DataId reads "data" afterwards in every case. Sets DataPresent.
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
@@ -69,9 +74,10 @@ bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes);
 
 // The output header: "RIFF", the source's form type, fmt id and fmt body (cbSize zeroed by the
-// reader for a classic fmt), the data chunk's header; 28 + FmtSize bytes. When the file would
-// pass 4 GiB it is an RF64 header instead, with a 28-byte ds64 chunk after "WAVE" carrying
-// the 64-bit sizes and 0xFFFFFFFF in both 32-bit size fields; 64 + FmtSize bytes.
+// reader for a classic fmt; a pad byte after an odd one), the data chunk's header; 28 + FmtSize
+// bytes, one more for an odd FmtSize. When the file would pass 4 GiB it is an RF64 header
+// instead, with a 28-byte ds64 chunk after "WAVE" carrying the 64-bit sizes and 0xFFFFFFFF in
+// both 32-bit size fields; 36 bytes more.
 std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes);
 
 }  // namespace k7

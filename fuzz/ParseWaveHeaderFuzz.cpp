@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   k7::WaveHeader header;
   if (k7::ParseWaveHeader(file, header, toolkit)) {
     const auto out = k7::EncodeWaveHeader(header, header.DataPresent);
-    if (out.size() != 28 + static_cast<std::size_t>(header.FmtSize)) __builtin_trap();
+    if (out.size() != 28 + static_cast<std::size_t>(header.FmtSize + (header.FmtSize & 1))) __builtin_trap();
     for (const std::int32_t ms : {0, 1000, 2147483647}) k7::MsToByteOffset(ms, header.SampleRate, header.BlockAlign);
     k7::JoinOptions sine;
     sine.SineWave = true;

@@ -54,7 +54,7 @@ class JoinWrite {
     FindDataChunk(first, state_.Header, toolkit_);
 
     std::uint64_t total = 0;
-    for (int i = 0; i < state_.JoinCount; ++i) total += state_.JoinList[static_cast<std::size_t>(i)].DataSize;
+    for (int i = 0; i < state_.JoinCount; ++i) total += JoinedBytes(state_.JoinList[static_cast<std::size_t>(i)].DataSize, i);
     if (progress_ != nullptr) progress_->Begin(static_cast<std::int64_t>(total));
     // A total past what 32-bit sizes hold makes the output RF64.
     state_.Header.RiffSize = OutputRiffSize(state_.Header, total);
@@ -63,7 +63,7 @@ class JoinWrite {
     coding_ = SampleCodingOf(state_.Header);
 
     logPending_ = true;
-    if (!CopyData(first, true)) return false;
+    if (!CopyData(first, 0)) return false;
     // After a failed write the rest is not made: the commit reports the failure.
     for (int i = 1; i < state_.JoinCount && !output_.failed(); ++i) {
       FileHandle source;
@@ -74,7 +74,7 @@ class JoinWrite {
         return false;
       }
       FindDataChunk(source, state_.Header, toolkit_);
-      if (!CopyData(source, false)) return false;
+      if (!CopyData(source, i)) return false;
     }
     return true;
   }
@@ -88,10 +88,18 @@ class JoinWrite {
     return source.valid();
   }
 
-  // The file's data as read now, as far as the file holds it, in blocks; bytes it loses while
-  // being copied are written as zeros. False when the user stopped the join.
-  bool CopyData(FileHandle& source, bool firstFile) {
-    const std::uint64_t size = state_.Header.DataPresent;
+  // The bytes of `dataBytes` the input at `index` gives: whole frames, but for the last input,
+  // since a part frame at an input's end would shift every later input's channels.
+  std::uint64_t JoinedBytes(std::uint64_t dataBytes, int index) const {
+    if (index == state_.JoinCount - 1) return dataBytes;
+    return WholeFrameBytes(dataBytes, state_.Header.BlockAlign);
+  }
+
+  // The data of the input at `index` as read now, as far as the file holds it, in blocks; bytes
+  // it loses while being copied are written as zeros. False when the user stopped the join.
+  bool CopyData(FileHandle& source, int index) {
+    const bool firstFile = index == 0;
+    const std::uint64_t size = JoinedBytes(state_.Header.DataPresent, index);
     if (!Rewrites(options_)) {
       CopyUnchangedReported(source, output_, static_cast<std::int64_t>(size), progress_);
       return !StopRequested(progress_);

@@ -149,7 +149,7 @@ void SilencePanel::Finish(int runId, const SilenceParameters& parameters, const 
       thresholdUsed_->setText(Q("= " + FormatFloat(result.Report.ThresholdDb)));
       FillProposedRows(state_, toolkit_, parameters, result.Report, result.SampleRate);
     } else if (result.Status != SilenceScanStatus::Cancelled) {
-      ShowError(toolkit_, SilenceScanFailureText(result.Status), msg::kErrorTitle);
+      ShowError(toolkit_, SilenceScanFailureText(result), msg::kErrorTitle);
     }
   });
   emit DetectionEnded();

@@ -101,6 +101,15 @@ TEST(SilenceScan, RefusesWhatItCannotRead) {
   bad.fmtSize = 40;  // the header reader refuses a fmt chunk this large
   test::WriteFile(dir.File("bad.wav"), test::BuildWave(bad));
   EXPECT_EQ(ScanForSilence(dir.File("bad.wav"), {}).Status, SilenceScanStatus::HeaderRefused);
+  EXPECT_EQ(SilenceScanFailureText(ScanForSilence(dir.File("bad.wav"), {})), "WaveFormAtex is bad");
+
+  // Another RIFF form is refused as every command refuses it.
+  test::Bytes avi = test::BuildWave(test::WaveSpec{});
+  std::copy_n("AVI ", 4, avi.begin() + 8);
+  test::WriteFile(dir.File("avi.wav"), avi);
+  const SilenceScanResult notWave = ScanForSilence(dir.File("avi.wav"), {});
+  EXPECT_EQ(notWave.Status, SilenceScanStatus::NotAWave);
+  EXPECT_EQ(SilenceScanFailureText(notWave), "not a wave file: " + dir.File("avi.wav"));
 }
 
 TEST(SilenceScan, ShortFileIsScannedAsFarAsItGoes) {

@@ -96,7 +96,9 @@ TEST_F(LargeFiles, AJoinPastFourGibibytesIsRf64ThatSoxAndFfmpegReadWhole) {
   for (std::uint64_t i = 0; i < 3; ++i) {
     EXPECT_EQ(ReadAt(joined, kHeader + (i + 1) * 2 * kGiB - 4, 4), (Bytes{static_cast<std::uint8_t>(i + 1), 2, 3, 4}));
   }
-  EXPECT_EQ(Sh("sox --i -s " + Quote(joined)).out, std::to_string(6 * kGiB / 4) + "\n");
+  // Through a pipe sox takes the length from the header alone; given the file, it goes on to
+  // walk the zeros after the data eight bytes at a time in search of a LIST chunk (a minute here).
+  EXPECT_EQ(Sh("cat " + Quote(joined) + " | sox --i -s -").out, std::to_string(6 * kGiB / 4) + "\n");
   EXPECT_EQ(Sh("ffprobe -v error -show_entries stream=duration -of csv=p=0 " + Quote(joined)).out, "33554.432000\n");
 }
 

@@ -127,7 +127,7 @@ TEST_P(WaveForms, OpenAtTheirFirstSampleWithTheirDataAndWriteTheSameFormat) {
   EXPECT_EQ(header.Channels, c.recipe.channels);
   EXPECT_EQ(SampleCodingOf(header), (SampleCoding{c.kind, c.recipe.bitsPerSample / 8}));
 
-  // The output carries the fmt chunk as the source has it (an extensible one whole), nothing
+  // The output carries the fmt chunk as the source has it (an extensible one in 40 bytes), nothing
   // else of the source's, and a RIFF size that is the file's length less 8.
   const Bytes out = EncodeWaveHeader(header, 1000);
   WaveSpec plain = c.recipe;
@@ -165,7 +165,19 @@ std::vector<RefusedForm> Refusals() {
   junkLeadingOut[19] = 0x7F;  // JUNK's size leads out of the file: it is read as the fmt chunk
   WaveSpec shortFmt;
   shortFmt.fmtSize = 30;
+  WaveSpec float16 = Extensible(2, 16, 3);
+  WaveSpec float24 = Extensible(2, 24, 3);
+  WaveSpec validAbove = Extensible(2, 24, 1);
+  validAbove.validBits = 40;
+  WaveSpec classicFloat16;
+  classicFloat16.formatTag = 3;
+  Bytes avi = test::BuildWave(WaveSpec{});
+  std::copy_n("AVI ", 4, avi.begin() + 8);
+  Bytes rifx = test::BuildWave(WaveSpec{});
+  std::copy_n("RIFX", 4, rifx.begin());
   const char* bad = "WaveFormAtex is bad";
+  const char* notAWave = "not a wave file: PATH";
+  const Lines classicFmtLines = {"fmt ", "16", " freq=44100", " nchannel=2", " navg=176400", " nblock=4"};
   return {
       {"otherSubFormat", test::BuildWave(adpcm),
        {"40", "+extensible sub-format 00000002-0000-0010-8000-00AA00389B71 is neither PCM nor float"}, bad},
@@ -174,6 +186,16 @@ std::vector<RefusedForm> Refusals() {
       {"cbSizeTooSmall", WithFmtByte(pcm, 16, 10), {"40", "+extensible fmt with cbSize 10 is not readable"}, bad},
       {"fmtBetweenClassicAndExtensible", test::BuildWave(shortFmt), {"fmt ", "30"}, bad},
       {"chunkSizeLeadingOut", junkLeadingOut, {"JUNK", "2130706460"}, bad},
+      {"extensibleFloatOf16Bits", test::BuildWave(float16),
+       {"40", "+extensible float 16 bits is not readable: float samples have 32 or 64"}, bad},
+      {"extensibleFloatOf24Bits", test::BuildWave(float24),
+       {"40", "+extensible float 24 bits is not readable: float samples have 32 or 64"}, bad},
+      {"validBitsAboveTheContainer", test::BuildWave(validAbove),
+       {"40", "+extensible PCM 24 bits with 40 valid is not readable: more valid bits than the sample holds"}, bad},
+      {"classicFloatOf16Bits", test::BuildWave(classicFloat16),
+       {"16", "+float 16 bits is not readable: float samples have 32 or 64"}, bad},
+      {"aviForm", avi, classicFmtLines, notAWave},
+      {"rifxStart", rifx, classicFmtLines, notAWave},
   };
 }
 
@@ -190,11 +212,86 @@ TEST_P(WaveFormRefusals, NameWhatWasFound) {
   ASSERT_GE(toolkit.log.size(), expected.size());
   EXPECT_EQ(Lines(toolkit.log.end() - static_cast<std::ptrdiff_t>(expected.size()), toolkit.log.end()), expected);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  EXPECT_EQ(toolkit.boxes[0].text, GetParam().box);
+  std::string box = GetParam().box;
+  if (box.ends_with("PATH")) box.replace(box.size() - 4, 4, dir.File("in.wav"));
+  EXPECT_EQ(toolkit.boxes[0].text, box);
+}
+
+TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
+  WaveSpec recipe;
+  recipe.data = test::CountingData(400);
+  const Bytes classic = test::BuildWave(recipe);
+  // RIFF header, data chunk, then the fmt chunk: the classic file's chunks in the other order.
+  const Bytes fmtChunk(classic.begin() + 12, classic.begin() + 36);
+  const Bytes dataChunk(classic.begin() + 36, classic.end());
+  Bytes bytes(classic.begin(), classic.begin() + 12);
+  bytes.insert(bytes.end(), dataChunk.begin(), dataChunk.end());
+  bytes.insert(bytes.end(), fmtChunk.begin(), fmtChunk.end());
+  test::TempDir dir;
+  test::WriteFile(dir.File("in.wav"), bytes);
+  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(FormLines(toolkit.log), (Lines{"+skip data 400"}));
+  EXPECT_EQ(Lines(toolkit.log.end() - 3, toolkit.log.end()), (Lines{"+sub chanck 2", "data", "400"}));
+  EXPECT_EQ(file.Tell(), 20);
+  EXPECT_EQ(header.DataPresent, 400u);
+  EXPECT_EQ(header.SampleRate, 44100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaveHeader, WaveFormRefusals, testing::ValuesIn(Refusals()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(WaveHeader, ALongerExtensibleFmtIsWrittenInItsStandardFortyBytes) {
+  const WaveSpec recipe = Extensible(2, 24, 1);
+  Bytes bytes = test::BuildWave(recipe);
+  bytes.insert(bytes.begin() + 20 + 40, 8, 0xEE);  // cbSize 30: eight bytes beyond the extension
+  EncodeLe32(48, bytes.data() + 16);
+  EncodeLe16(30, bytes.data() + 20 + 16);
+  EncodeLe32(DecodeLe32(bytes.data() + 4) + 8, bytes.data() + 4);
+  test::TempDir dir;
+  test::WriteFile(dir.File("in.wav"), bytes);
+  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  EXPECT_EQ(header.DataPresent, recipe.data.size());
+  WaveSpec plain = recipe;
+  plain.data.clear();
+  EXPECT_EQ(EncodeWaveHeader(header, 1000), test::BuildWaveHeader(plain, 1000));
+}
+
+TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
+  WaveSpec recipe;
+  recipe.fmtSize = 17;
+  recipe.data = test::CountingData(400);
+  for (const bool padded : {true, false}) {
+    Bytes bytes = test::BuildWave(recipe);  // without the pad byte
+    if (padded) {
+      bytes.insert(bytes.begin() + 20 + 17, 0);
+      EncodeLe32(DecodeLe32(bytes.data() + 4) + 1, bytes.data() + 4);
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.File("in.wav"), bytes);
+    FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+    test::FakeToolkit toolkit;
+    WaveHeader header;
+    ASSERT_TRUE(ParseWaveHeader(file, header, toolkit)) << padded;
+    EXPECT_EQ(Lines(toolkit.log.end() - 3, toolkit.log.end()), (Lines{"+sub chanck 2", "data", "400"})) << padded;
+    EXPECT_EQ(file.Tell(), static_cast<std::int64_t>(bytes.size() - 400)) << padded;
+    EXPECT_EQ(header.DataPresent, 400u) << padded;
+
+    // Written with its pad byte, so that the data starts at an even offset; the RIFF size counts it.
+    const Bytes out = EncodeWaveHeader(header, 1000);
+    ASSERT_EQ(out.size(), 46u);
+    EXPECT_EQ(DecodeLe32(out.data() + 16), 17u);
+    EXPECT_EQ(out[37], 0);
+    EXPECT_EQ(std::string(out.begin() + 38, out.begin() + 42), "data");
+    EXPECT_EQ(DecodeLe32(out.data() + 4), 46u - 8 + 1000);
+  }
+}
 
 TEST(EncodeWaveHeader, PastFourGibibytesWritesRf64WithItsDs64) {
   WaveSpec recipe = Extensible(2, 24, 1);

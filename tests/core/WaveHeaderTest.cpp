@@ -155,18 +155,17 @@ TEST(ParseWaveHeader, FileEndingInsideItsHeaderKeepsTheBytesFieldsHeldBefore) {
   EXPECT_EQ(IdText(p.header.DataId), "data");
 }
 
-TEST(ParseWaveHeader, LogsSizesAsSignedAndTheFormTypeUnchecked) {
+TEST(ParseWaveHeader, LogsSizesAsSigned) {
   Bytes bytes = BuildWave(Canonical());
   for (int i = 4; i < 8; ++i) bytes[i] = 0xFF;
-  bytes[11] = 'X';
   const Parsed p = Parse(bytes);
   ASSERT_TRUE(p.accepted);
   EXPECT_EQ(p.log[1], "-1");
-  EXPECT_EQ(p.log[2], "WAVX");
-  EXPECT_EQ(EncodeWaveHeader(p.header, 0)[11], 'X');
+  EXPECT_EQ(p.log[2], "WAVE");
 }
 
-// Neither RIFF nor RF64/BW64 at the start, or too short for the RIFF header: the fmt lines
+// Neither RIFF nor RF64/BW64 at the start, another form type than WAVE, or too short for the
+// RIFF header: the fmt lines
 // are logged as they always were, then a box names the file.
 struct NotAWaveCase {
   const char* name;
@@ -194,6 +193,12 @@ Bytes WithTag(const char* tag) {
   return bytes;
 }
 
+Bytes WithFormType(const char* form) {
+  Bytes bytes = BuildWave(Canonical());
+  std::copy(form, form + 4, bytes.begin() + 8);
+  return bytes;
+}
+
 Bytes FirstBytes(Bytes bytes, std::size_t count) {
   bytes.resize(count);
   return bytes;
@@ -202,7 +207,9 @@ Bytes FirstBytes(Bytes bytes, std::size_t count) {
 INSTANTIATE_TEST_SUITE_P(WaveHeader, ParseWaveHeaderNotAWave,
                          testing::Values(NotAWaveCase{"empty", {}, 10}, NotAWaveCase{"elevenBytes", FirstBytes(WithTag("RIFF"), 11), 10},
                                          NotAWaveCase{"rifx", WithTag("RIFX"), 10},
-                                         NotAWaveCase{"lowerCase", WithTag("riff"), 10}),
+                                         NotAWaveCase{"lowerCase", WithTag("riff"), 10},
+                                         NotAWaveCase{"formWavx", WithFormType("WAVX"), 10},
+                                         NotAWaveCase{"formAvi", WithFormType("AVI "), 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodeWaveHeader, CanonicalLayout) {

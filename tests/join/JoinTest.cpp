@@ -306,6 +306,27 @@ TEST_F(JoinTest, TheHeaderTotalsTheRecordedSizesAndTheCopyTakesTheSizesReadNow) 
   EXPECT_EQ(out.size(), 44u + 1600u);
 }
 
+TEST_F(JoinTest, EachInputButTheLastGivesWholeFramesOnlySoLaterInputsKeepTheirChannels) {
+  for (const bool rewrite : {false, true}) {
+    ClearSegmentTable(state, toolkit);
+    std::filesystem::remove(dir.File("joined.wav"));
+    Add("a.wav", 1001, 44100, 2, 0);  // 4-byte frames and a byte over
+    Add("b.wav", 1001, 44100, 2, 100);
+    JoinOptions options = Options();
+    options.AbsoluteValue = rewrite;
+    WriteJoinedFile(state, toolkit, options);
+    const Bytes out = Output();
+    ASSERT_EQ(out.size(), 44u + 2001u);
+    EXPECT_EQ(Le32(out, 4), 2037u);
+    EXPECT_EQ(Le32(out, 40), 2001u);
+    if (!rewrite) {
+      Bytes second = test::CountingData(1001);
+      for (auto& b : second) b = static_cast<std::uint8_t>(b + 100);
+      EXPECT_EQ(Bytes(out.begin() + 1044, out.end()), second);
+    }
+  }
+}
+
 struct FormatCase {
   const char* name;
   std::uint32_t rate;

@@ -226,7 +226,7 @@ TEST_F(SilencePanelTest, UnreadableSamplesShowABox) {
   button->click();
   ASSERT_TRUE(WaitForEnd(panel));
   ASSERT_EQ(prompter.boxes.size(), 1u);
-  EXPECT_EQ(prompter.boxes[0].text, "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits can be read");
+  EXPECT_EQ(prompter.boxes[0].text, "Cannot find silence: only integer PCM samples of 8, 16, 24 or 32 bits and float samples of 32 or 64 bits can be read");
 }
 
 }  // namespace
