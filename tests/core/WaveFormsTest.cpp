@@ -18,6 +18,12 @@ using test::Chunk;
 using test::WaveSpec;
 using Lines = std::vector<std::string>;
 
+// Writes `bytes` as in.wav in `dir` and opens it for reading, as a source is opened.
+FileHandle OpenWritten(const test::TempDir& dir, const Bytes& bytes) {
+  test::WriteFile(dir.File("in.wav"), bytes);
+  return FileHandle::OpenForReading(dir.File("in.wav"));
+}
+
 struct FormCase {
   std::string name;
   WaveSpec recipe;
@@ -115,8 +121,7 @@ TEST_P(WaveForms, OpenAtTheirFirstSampleWithTheirDataAndWriteTheSameFormat) {
   const FormCase& c = GetParam();
   const Bytes bytes = test::BuildWave(c.recipe);
   test::TempDir dir;
-  test::WriteFile(dir.File("in.wav"), bytes);
-  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  FileHandle file = OpenWritten(dir, bytes);
   test::FakeToolkit toolkit;
   WaveHeader header;
   ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
@@ -203,8 +208,7 @@ class WaveFormRefusals : public testing::TestWithParam<RefusedForm> {};
 
 TEST_P(WaveFormRefusals, NameWhatWasFound) {
   test::TempDir dir;
-  test::WriteFile(dir.File("in.wav"), GetParam().bytes);
-  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  FileHandle file = OpenWritten(dir, GetParam().bytes);
   test::FakeToolkit toolkit;
   WaveHeader header;
   EXPECT_FALSE(ParseWaveHeader(file, header, toolkit));
@@ -228,8 +232,7 @@ TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
   bytes.insert(bytes.end(), dataChunk.begin(), dataChunk.end());
   bytes.insert(bytes.end(), fmtChunk.begin(), fmtChunk.end());
   test::TempDir dir;
-  test::WriteFile(dir.File("in.wav"), bytes);
-  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  FileHandle file = OpenWritten(dir, bytes);
   test::FakeToolkit toolkit;
   WaveHeader header;
   ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
@@ -252,8 +255,7 @@ TEST(WaveHeader, ALongerExtensibleFmtIsWrittenInItsStandardFortyBytes) {
   EncodeLe16(30, bytes.data() + 20 + 16);
   EncodeLe32(DecodeLe32(bytes.data() + 4) + 8, bytes.data() + 4);
   test::TempDir dir;
-  test::WriteFile(dir.File("in.wav"), bytes);
-  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  FileHandle file = OpenWritten(dir, bytes);
   test::FakeToolkit toolkit;
   WaveHeader header;
   ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
@@ -274,8 +276,7 @@ TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
       EncodeLe32(DecodeLe32(bytes.data() + 4) + 1, bytes.data() + 4);
     }
     test::TempDir dir;
-    test::WriteFile(dir.File("in.wav"), bytes);
-    FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+    FileHandle file = OpenWritten(dir, bytes);
     test::FakeToolkit toolkit;
     WaveHeader header;
     ASSERT_TRUE(ParseWaveHeader(file, header, toolkit)) << padded;
@@ -296,8 +297,7 @@ TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
 TEST(EncodeWaveHeader, PastFourGibibytesWritesRf64WithItsDs64) {
   WaveSpec recipe = Extensible(2, 24, 1);
   test::TempDir dir;
-  test::WriteFile(dir.File("in.wav"), test::BuildWave(recipe));
-  FileHandle file = FileHandle::OpenForReading(dir.File("in.wav"));
+  FileHandle file = OpenWritten(dir, test::BuildWave(recipe));
   test::FakeToolkit toolkit;
   WaveHeader header;
   ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
