@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "join/ParallelFor.h"
+#include "core/ParallelFor.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

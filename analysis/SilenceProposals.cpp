@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"

@@ -9,7 +9,7 @@
 #include "app/CliUsage.h"
 #include "app/DemoSound.h"
 #include "core/AtomicOutputFile.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"

@@ -13,7 +13,7 @@
 #include "app/CliOptions.h"
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/PlatformError.h"

@@ -12,7 +12,7 @@
 #include "app/DemoCommand.h"
 #include "app/DetectCommand.h"
 #include "app/MarksCommand.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/PlatformError.h"

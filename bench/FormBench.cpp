@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "BenchSupport.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "split/SegmentWriter.h"

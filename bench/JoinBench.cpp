@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "join/SineKernel.h"

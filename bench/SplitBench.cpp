@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "BenchSupport.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeProgress.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/SystemReason.h"

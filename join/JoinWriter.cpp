@@ -5,7 +5,7 @@
 
 #include "core/AtomicOutputFile.h"
 #include "core/ControlCharacters.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/ReportedCopy.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/Bytes.h"
-#include "join/ParallelFor.h"
+#include "core/ParallelFor.h"
 
 namespace k7 {
 namespace {

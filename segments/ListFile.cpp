@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "core/AtomicOutputFile.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"

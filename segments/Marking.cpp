@@ -1,9 +1,9 @@
 #include "segments/Marking.h"
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Numbers.h"
-#include "core/Status.h"
+#include "session/Status.h"
 #include "core/Toolkit.h"
 
 namespace k7 {

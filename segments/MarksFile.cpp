@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"

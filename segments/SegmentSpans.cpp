@@ -1,6 +1,6 @@
 #include "segments/SegmentSpans.h"
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
 #include "core/Toolkit.h"

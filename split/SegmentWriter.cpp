@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FramePosition.h"
 #include "core/Messages.h"
 #include "core/ReportedCopy.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
 #include "core/Toolkit.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"

@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "join/JoinList.h"
 #include "segments/MarksFile.h"
-#include "ui/EventGuard.h"
+#include "session/EventGuard.h"
 #include "ui/QtToolkit.h"
 
 namespace k7 {

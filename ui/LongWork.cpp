@@ -2,7 +2,7 @@
 
 #include <QEventLoop>
 
-#include "ui/EventGuard.h"
+#include "session/EventGuard.h"
 
 namespace k7 {
 

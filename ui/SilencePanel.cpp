@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "analysis/SilenceProposals.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "ui/StartUp.h"
+#include "session/StartUp.h"
 
 namespace k7 {
 

@@ -11,11 +11,11 @@
 #include <thread>
 #include <utility>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Toolkit.h"
-#include "ui/EventGuard.h"
-#include "ui/Transport.h"
+#include "session/EventGuard.h"
+#include "session/Transport.h"
 
 namespace k7 {
 namespace {

@@ -12,8 +12,8 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "core/OpenSource.h"
-#include "core/Status.h"
+#include "session/OpenSource.h"
+#include "session/Status.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"
@@ -24,20 +24,20 @@
 #include "ui/BusyControls.h"
 #include "ui/ControlTable.h"
 #include "ui/DirectoryList.h"
-#include "ui/EventGuard.h"
+#include "session/EventGuard.h"
 #include "ui/FileDrops.h"
 #include "ui/MarkingRow.h"
 #include "ui/PlayBar.h"
 #include "ui/ProgressPanel.h"
 #include "ui/QtToolkit.h"
 #include "ui/SilencePanel.h"
-#include "ui/StartUp.h"
+#include "session/StartUp.h"
 #include "analysis/PcmLayout.h"
-#include "ui/Transport.h"
+#include "session/Transport.h"
 #include "ui/TransportKeys.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
-#include "ui/WindowActions.h"
+#include "session/WindowActions.h"
 
 namespace k7 {
 namespace {

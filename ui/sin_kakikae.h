@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
-#include "ui/StartUp.h"
+#include "session/StartUp.h"
 
 class QFileDialog;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "support/FakeToolkit.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"

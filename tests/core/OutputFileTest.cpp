@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Messages.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "support/FakeProgress.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/Bytes.h"
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "join/JoinList.h"
 #include "join/JoinWriter.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "media/Player.h"
 #include "media/PulseOutput.h"
 #include "media/SoundTrace.h"

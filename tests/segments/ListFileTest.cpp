@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "segments/ListFile.h"
 #include "support/FakeToolkit.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "segments/Marking.h"
 #include "support/FakePlayer.h"

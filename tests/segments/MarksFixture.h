@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "segments/MarksFile.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"

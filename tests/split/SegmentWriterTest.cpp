@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "support/FakeToolkit.h"
 #include "support/FileSizeLimit.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeProgress.h"

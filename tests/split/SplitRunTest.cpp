@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"

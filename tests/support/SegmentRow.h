@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Toolkit.h"
 
 namespace k7::test {

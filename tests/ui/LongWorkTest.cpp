@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "support/SoundRecipe.h"
 #include "ui/FakePrompter.h"
 #include "ui/WaveBand.h"

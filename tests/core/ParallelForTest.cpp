@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "join/ParallelFor.h"
+#include "core/ParallelFor.h"
 
 namespace k7 {
 namespace {

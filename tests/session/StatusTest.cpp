@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
-#include "core/Status.h"
+#include "session/Status.h"
 
 namespace k7 {
 namespace {

@@ -1,6 +1,6 @@
-#include "ui/WindowActions.h"
+#include "session/WindowActions.h"
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Toolkit.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "media/PlayerFixture.h"
 #include "support/FakeToolkit.h"
-#include "ui/Transport.h"
+#include "session/Transport.h"
 
 namespace k7 {
 namespace {

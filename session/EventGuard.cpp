@@ -1,4 +1,4 @@
-#include "ui/EventGuard.h"
+#include "session/EventGuard.h"
 
 #include <exception>
 #include <string>

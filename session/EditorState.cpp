@@ -1,4 +1,4 @@
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 
 #include "core/Toolkit.h"
 

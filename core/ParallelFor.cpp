@@ -1,4 +1,4 @@
-#include "join/ParallelFor.h"
+#include "core/ParallelFor.h"
 
 #include <sched.h>
 

@@ -3,13 +3,13 @@
 
 #include <filesystem>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
-#include "ui/EventGuard.h"
-#include "ui/StartUp.h"
-#include "ui/WindowActions.h"
+#include "session/EventGuard.h"
+#include "session/StartUp.h"
+#include "session/WindowActions.h"
 
 namespace k7 {
 namespace {

@@ -1,8 +1,8 @@
-#include "core/OpenSource.h"
+#include "session/OpenSource.h"
 
 #include <string_view>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/MediaPlayer.h"
 #include "core/Messages.h"

@@ -1,12 +1,12 @@
-#include "ui/Transport.h"
+#include "session/Transport.h"
 
 #include <optional>
 #include <string>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Numbers.h"
-#include "core/Status.h"
+#include "session/Status.h"
 #include "core/Toolkit.h"
 
 namespace k7 {

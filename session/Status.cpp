@@ -1,8 +1,8 @@
-#include "core/Status.h"
+#include "session/Status.h"
 
 #include <array>
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Toolkit.h"
 
 namespace k7 {

@@ -1,6 +1,6 @@
-#include "ui/StartUp.h"
+#include "session/StartUp.h"
 
-#include "core/EditorState.h"
+#include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/Toolkit.h"
 
