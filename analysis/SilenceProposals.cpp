@@ -6,11 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "session/EditorState.h"
-#include "core/Messages.h"
 #include "core/Numbers.h"
-#include "core/Toolkit.h"
-#include "segments/Marking.h"
 
 namespace k7 {
 namespace {
@@ -19,6 +15,8 @@ constexpr double kNoLevel = -std::numeric_limits<double>::infinity();
 // One segment this much of the file, with the floor this close under the threshold, is suspect.
 constexpr double kNearlyAll = 0.9;
 constexpr double kFloorNearDb = 10.0;
+
+}  // namespace
 
 std::string MsRange(const FrameSpan& span, std::uint32_t sampleRate) {
   return std::to_string(FrameToMsDown(span.Start, sampleRate)) + " - " +
@@ -40,8 +38,6 @@ std::string ParametersLine(const SilenceParameters& parameters, const SilenceRep
   return line;
 }
 
-// "01", "02", ...: numbers from 1, as wide as the count and at least two digits, so that the
-// written files sort in order.
 std::string TrackTitle(int index, int count) {
   const std::size_t width = std::max<std::size_t>(2, std::to_string(count).size());
   const std::string number = std::to_string(index + 1);
@@ -70,8 +66,6 @@ std::string SummaryLine(const SilenceParameters& parameters, const SilenceReport
   return line;
 }
 
-}  // namespace
-
 std::optional<double> ParseThreshold(std::string_view text) {
   std::string word;
   for (const char c : text) {
@@ -97,15 +91,6 @@ std::string DbText(double db) {
   return text;
 }
 
-bool TableHoldsRows(const Toolkit& toolkit) {
-  for (int row = 0; row < toolkit.RowCount(); ++row) {
-    for (int col = kFlagColumn; col <= kTitleColumn; ++col) {
-      if (!toolkit.CellText(col, row).empty()) return true;
-    }
-  }
-  return false;
-}
-
 bool OneSegmentAtTheFloor(const SilenceParameters& parameters, const SilenceReport& report) {
   if (parameters.Tracks > 0 || report.Segments.size() != 1 || !report.FloorDb || std::isinf(*report.FloorDb)) {
     return false;
@@ -113,39 +98,6 @@ bool OneSegmentAtTheFloor(const SilenceParameters& parameters, const SilenceRepo
   const FrameSpan& only = report.Segments.front().Segment;
   return static_cast<double>(only.End - only.Start) >= kNearlyAll * static_cast<double>(report.FrameCount) &&
          report.ThresholdDb - *report.FloorDb < kFloorNearDb;
-}
-
-int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate) {
-  Log(toolkit, "+Find silence");
-  Log(toolkit, ParametersLine(parameters, report));
-  const int count = static_cast<int>(std::min<std::size_t>(report.Segments.size(), std::numeric_limits<int>::max()));
-  if (count > toolkit.RowCount()) {
-    ShowError(toolkit, FillPattern(msg::kSilenceTooMany, std::to_string(count)), msg::kErrorTitle);
-    return 0;
-  }
-  ClearSegmentTable(state, toolkit);
-  if (report.ClicksIgnored > 0) {
-    Log(toolkit, std::to_string(report.ClicksIgnored) + " clicks ignored: loud for at most " +
-                     std::to_string(kClickMs) + " ms inside a silence");
-  }
-  for (const FrameSpan& dropped : report.Dropped) {
-    Log(toolkit, "dropped " + MsRange(dropped, sampleRate) +
-                     ": shorter than the minimum segment and far from any other sound");
-  }
-  for (int row = 0; row < count; ++row) {
-    const ProposedSegment& proposal = report.Segments[row];
-    toolkit.SetCellText(kStartColumn, row, std::to_string(FrameToMsDown(proposal.Segment.Start, sampleRate)));
-    toolkit.SetCellText(kEndColumn, row, std::to_string(FrameToMsUp(proposal.Segment.End, sampleRate)));
-    CompleteMarkedRow(toolkit, row);
-    toolkit.SetCellText(kTitleColumn, row, TrackTitle(row, count));
-    Log(toolkit, "segment " + toolkit.CellText(kTitleColumn, row) + "  " + toolkit.CellText(kStartColumn, row) +
-                     " - " + toolkit.CellText(kEndColumn, row) + " ms (sound " + MsRange(proposal.Sound, sampleRate) +
-                     ")");
-  }
-  state.MarkRow = std::min(count, toolkit.RowCount() - 1);
-  Log(toolkit, SummaryLine(parameters, report, sampleRate));
-  return count;
 }
 
 std::string NothingFoundLine(const SilenceParameters& parameters, const SilenceReport& report,

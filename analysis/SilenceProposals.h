@@ -1,6 +1,7 @@
 #pragma once
-// What a silence detection gives the user: the segment table filled with its proposals, and the
-// log lines that say what was found or why nothing was.
+// What a silence detection tells the user, as plain text: its parameters, each proposal's
+// range and title, and what was found or why nothing was. segments/ProposedRows puts the
+// proposals in the segment table.
 
 #include <cstdint>
 #include <optional>
@@ -11,9 +12,6 @@
 
 namespace k7 {
 
-struct EditorState;
-class Toolkit;
-
 // The threshold as typed: "auto" (in any case) for the automatic one, otherwise a number read
 // as the window reads real numbers (PlatformError when it is none).
 std::optional<double> ParseThreshold(std::string_view text);
@@ -22,22 +20,26 @@ std::optional<double> ParseThreshold(std::string_view text);
 // that is not a finite level, a negative number of tracks.
 std::optional<std::string> SilenceParametersProblem(const SilenceParameters& parameters);
 
-// True when the table holds rows: some row holds anything besides its number.
-bool TableHoldsRows(const Toolkit& toolkit);
-
 // True when detection by silences found one segment covering nearly the whole file, and the
 // noise floor sits so close to the threshold that the noise may have hidden the silences.
 bool OneSegmentAtTheFloor(const SilenceParameters& parameters, const SilenceReport& report);
 
-// Logs "+Find silence" and the parameters with the threshold used. More proposals than the
-// table's rows are refused with a box, the table left as it was. Otherwise empties the table,
-// then writes each proposed segment into rows 0, 1, ... as an end mark completes a row (start
-// and end in milliseconds, "WRITE"), titled "01", "02", ... (as wide as the count, at least two
-// digits), logging one line per proposal, clicks ignored, dropped sounds and a summary, or why
-// nothing or too little was found. MarkRow then follows the last row filled, as after loading a
-// list. Returns the number of rows filled.
-int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate);
+// The parameters with the threshold used: the line logged before the proposals.
+std::string ParametersLine(const SilenceParameters& parameters, const SilenceReport& report);
+
+// A span in milliseconds, "start - end ms", the start rounded down and the end up.
+std::string MsRange(const FrameSpan& span, std::uint32_t sampleRate);
+
+// The levels met and the longest silence, as the summary lines end.
+std::string LevelsText(const SilenceReport& report, std::uint32_t sampleRate);
+
+// The title of proposal `index` (from 0) of `count`: "01", "02", ..., numbers from 1, as wide
+// as the count and at least two digits, so that the written files sort in order.
+std::string TrackTitle(int index, int count);
+
+// The line logged after the proposals: how many segments and dropped sounds, or why nothing
+// or too little was found.
+std::string SummaryLine(const SilenceParameters& parameters, const SilenceReport& report, std::uint32_t sampleRate);
 
 // Why nothing was proposed, with the quietest and loudest levels and the longest silence.
 std::string NothingFoundLine(const SilenceParameters& parameters, const SilenceReport& report,

@@ -49,6 +49,8 @@ class CliToolkit : public Toolkit {
   void CheckStandardOutput();
 
   bool boxShown() const { return boxShown_; }
+  // The exit status of a command that ends here: 1 after a box, 0 otherwise.
+  int ExitStatus() const { return boxShown_ ? 1 : 0; }
 
   std::string openFileName;  // the source of a split
   std::string directory;     // where segments go

@@ -1,9 +1,15 @@
 #pragma once
 // The command-line program's answer to words it cannot take: the problem and the usage text on
-// standard error, and the exit status for a usage error.
+// standard error, and the exit status for a usage error; the program's own usage and help, which
+// info, split and join answer with.
 
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/CliOptions.h"
 
 namespace k7 {
 
@@ -12,6 +18,48 @@ inline constexpr int kExitUsage = 2;
 inline int ReportUsageError(std::string_view problem, std::string_view usage) {
   std::cerr << "kolbrane7-cli: " << problem << "\n" << usage;
   return kExitUsage;
+}
+
+inline constexpr const char* kProgramUsage =
+    "Usage: kolbrane7-cli info FILE...\n"
+    "       kolbrane7-cli split [--list LISTFILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli split [--labels FILE | --cue FILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
+    "       kolbrane7-cli join [--sine] [--zero] [--ch1-zero] [--ch2-zero] [--abs] [--square]\n"
+    "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
+    "                          OUTPUT INPUT...\n"
+    "       kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
+    "                            [--tracks N] [--to list|labels|cue] [--write-list] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli demo [--overwrite] FILE\n";
+
+inline constexpr const char* kProgramHelp =
+    "Splits and joins PCM wave files as the Kolbrane7 window does.\n"
+    "\n"
+    "  info     logs each file's header as the window does when it opens it\n"
+    "  split    writes every WRITE row of the list file (SOURCE.txt unless --list)\n"
+    "           as <title>.wav in DIR (the working directory unless --out);\n"
+    "           --raw writes sample data only, --swap exchanges the bytes of 16-bit samples;\n"
+    "           --labels and --cue take the rows from a label file or a CUE sheet instead\n"
+    "  marks    prints the table split would use as a label file, a CUE sheet or a list file\n"
+    "  join     writes the INPUTs, in order, as one file OUTPUT; --sine and --zero replace\n"
+    "           the samples by a sine wave (--freq, default 1000 Hz; --level, 0.0 dB;\n"
+    "           --phase, 0 degrees; --lr-phase, 0 degrees) or by silence, --ch1-zero and\n"
+    "           --ch2-zero silence one channel of it, --abs and --square transform the samples\n"
+    "  detect   proposes segments from the silences of SOURCE (kolbrane7-cli detect --help)\n"
+    "  demo     writes a short source to try, FILE, with its list file FILE.txt\n"
+    "  --overwrite  writes over existing output files instead of refusing them\n"
+    "\n"
+    "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
+    "Exit status: 0 when no box was shown, 1 when one was or a WRITE row was not written,\n"
+    "2 for a usage error.\n";
+
+// A usage error of info, split or join: the problem and the program's usage.
+inline int ReportProgramUsageError(std::string_view problem) { return ReportUsageError(problem, kProgramUsage); }
+
+// ParseCommandOptions for info, split and join, whose help is the program's.
+inline std::optional<std::vector<std::string>> ParseProgramOptions(
+    int argc, char** argv, std::vector<option> options, const std::function<void(int, const char*)>& handle) {
+  return ParseCommandOptions(argc, argv, std::move(options), std::string(kProgramUsage) + "\n" + kProgramHelp, handle);
 }
 
 }  // namespace k7

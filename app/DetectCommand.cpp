@@ -13,6 +13,7 @@
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "session/EditorState.h"
+#include "session/EventGuard.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
@@ -20,6 +21,7 @@
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
 #include "segments/MarksFile.h"
+#include "segments/ProposedRows.h"
 
 namespace k7 {
 namespace {
@@ -148,6 +150,30 @@ void PrintProposals(const Toolkit& toolkit, int rows, const std::string& format)
   }
 }
 
+// Scans the source, prints the proposals and writes the list file when asked; the exit status.
+int Detect(DetectToolkit& toolkit, const DetectOptions& options) {
+  const SilenceScanResult result = ScanForSilence(options.source, options.parameters);
+  if (result.Status != SilenceScanStatus::Done) {
+    ShowError(toolkit, SilenceScanFailureText(result), msg::kErrorTitle);
+    return kExitNothingFound;
+  }
+  EditorState state;
+  const int rows = FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate);
+  PrintProposals(toolkit, rows, options.format);
+  toolkit.CheckStandardOutput();
+  if (rows == 0 || OneSegmentAtTheFloor(options.parameters, result.Report)) return kExitNothingFound;
+
+  if (options.writeList) {
+    const std::string listPath = ListFilePath(toolkit);
+    if (!options.overwrite && PathTaken(listPath)) {
+      ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
+      return kExitNothingFound;
+    }
+    SaveListFile(toolkit, listPath);
+  }
+  return toolkit.boxShown() ? 1 : 0;
+}
+
 }  // namespace
 
 int DetectCommand(int argc, char** argv) {
@@ -158,26 +184,9 @@ int DetectCommand(int argc, char** argv) {
   DetectToolkit toolkit;
   toolkit.openFileName = options->source;
   NumberSegmentRows(toolkit);
-  const SilenceScanResult result = ScanForSilence(options->source, options->parameters);
-  if (result.Status != SilenceScanStatus::Done) {
-    ShowError(toolkit, SilenceScanFailureText(result), msg::kErrorTitle);
-    return kExitNothingFound;
-  }
-  EditorState state;
-  const int rows = FillProposedRows(state, toolkit, options->parameters, result.Report, result.SampleRate);
-  PrintProposals(toolkit, rows, options->format);
-  toolkit.CheckStandardOutput();
-  if (rows == 0 || OneSegmentAtTheFloor(options->parameters, result.Report)) return kExitNothingFound;
-
-  if (options->writeList) {
-    const std::string listPath = ListFilePath(toolkit);
-    if (!options->overwrite && PathTaken(listPath)) {
-      ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
-      return kExitNothingFound;
-    }
-    SaveListFile(toolkit, listPath);
-  }
-  return toolkit.boxShown() ? 1 : 0;
+  int status = kExitNothingFound;
+  RunGuarded(toolkit, [&] { status = Detect(toolkit, *options); });
+  return toolkit.boxShown() ? 1 : status;
 }
 
 }  // namespace k7

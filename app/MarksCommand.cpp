@@ -14,9 +14,9 @@
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "session/EditorState.h"
+#include "session/EventGuard.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
-#include "core/PlatformError.h"
 #include "core/SystemReason.h"
 #include "segments/ListFile.h"
 #include "segments/MarksOutput.h"
@@ -138,16 +138,14 @@ int MarksCommand(int argc, char** argv) {
   toolkit.muteLog = true;  // standard output is the marks file alone
   EditorState state;
   NumberSegmentRows(toolkit);
-  try {
+  RunGuarded(toolkit, [&] {
     LoadMarksInput(state, toolkit, input);
     if (!toolkit.boxShown()) {
       PrintMarks(toolkit, format);
       toolkit.CheckStandardOutput();
     }
-  } catch (const PlatformError& error) {
-    toolkit.ShowMessage(std::string(error.what()) + ".", "", BoxIcon::Error);
-  }
-  return toolkit.boxShown() ? 1 : 0;
+  });
+  return toolkit.ExitStatus();
 }
 
 }  // namespace k7

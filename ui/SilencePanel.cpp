@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
+#include "segments/ProposedRows.h"
 #include "ui/Prompter.h"
 
 namespace k7 {

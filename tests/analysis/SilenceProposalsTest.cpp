@@ -4,6 +4,7 @@
 
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
+#include "segments/ProposedRows.h"
 #include "support/FakeToolkit.h"
 
 namespace k7 {

@@ -1,0 +1,27 @@
+#pragma once
+// The segment table filled with the proposals of a silence detection, and the log lines that
+// say what was found or why nothing was.
+
+#include <cstdint>
+
+#include "analysis/SilenceDetector.h"
+
+namespace k7 {
+
+struct EditorState;
+class Toolkit;
+
+// True when the table holds rows: some row holds anything besides its number.
+bool TableHoldsRows(const Toolkit& toolkit);
+
+// Logs "+Find silence" and the parameters with the threshold used. More proposals than the
+// table's rows are refused with a box, the table left as it was. Otherwise empties the table,
+// then writes each proposed segment into rows 0, 1, ... as an end mark completes a row (start
+// and end in milliseconds, "WRITE"), titled "01", "02", ... (as wide as the count, at least two
+// digits), logging one line per proposal, clicks ignored, dropped sounds and a summary, or why
+// nothing or too little was found. MarkRow then follows the last row filled, as after loading a
+// list. Returns the number of rows filled.
+int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
+                     const SilenceReport& report, std::uint32_t sampleRate);
+
+}  // namespace k7
