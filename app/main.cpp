@@ -9,7 +9,7 @@
 #include "ui/Prompter.h"
 #include "ui/QtTranslation.h"
 #include "ui/StartOptions.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ui/SilencePanel.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7::bench {
 namespace {

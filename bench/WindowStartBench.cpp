@@ -11,7 +11,7 @@
 #include "WindowPictures.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <utility>
 
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 

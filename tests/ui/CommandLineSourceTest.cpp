@@ -9,7 +9,7 @@
 #include "support/WaveFixture.h"
 #include "ui/CommandLineSource.h"
 #include "ui/FakePrompter.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

@@ -15,7 +15,7 @@
 #include "support/WaveFixture.h"
 #include "ui/FakePrompter.h"
 #include "ui/LongWork.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

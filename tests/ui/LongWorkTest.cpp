@@ -26,7 +26,7 @@
 #include "ui/FakePrompter.h"
 #include "ui/LongWork.h"
 #include "ui/ProgressPanel.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

@@ -16,7 +16,7 @@
 #include "ui/DirectoryList.h"
 #include "ui/FakePrompter.h"
 #include "ui/PlayBar.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

@@ -14,7 +14,7 @@
 #include "media/SoundTrace.h"
 #include "support/SoundServer.h"
 #include "ui/FakePrompter.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

@@ -7,7 +7,7 @@
 #include "support/WaveFixture.h"
 #include "ui/FakePrompter.h"
 #include "ui/QtTranslation.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

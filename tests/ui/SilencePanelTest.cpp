@@ -15,7 +15,7 @@
 #include "support/SoundRecipe.h"
 #include "ui/FakePrompter.h"
 #include "ui/WaveBand.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

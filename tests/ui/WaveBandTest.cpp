@@ -20,7 +20,7 @@
 #include "ui/LongWork.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {

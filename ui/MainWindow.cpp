@@ -1,4 +1,4 @@
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
