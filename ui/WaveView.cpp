@@ -14,6 +14,7 @@
 #include "core/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Toolkit.h"
+#include "ui/ControlWidget.h"
 #include "ui/EventGuard.h"
 #include "ui/Transport.h"
 
@@ -267,7 +268,7 @@ void WaveView::PaintCursor(QPainter& painter) {
 }
 
 bool WaveView::TableEditable() const {
-  const auto* grid = window()->findChild<QWidget*>("StringGrid1");
+  const auto* grid = FindControl(*window(), Control::SegmentTable);
   return grid != nullptr && grid->isEnabled();
 }
 

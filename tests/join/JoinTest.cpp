@@ -133,7 +133,7 @@ TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
 
 TEST_F(JoinTest, Button15ClickCancelledOnlyLogs) {
   toolkit.openAnswers = {""};
-  Button15Click(state, toolkit);
+  ChooseJoinFile(state, toolkit);
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
   EXPECT_EQ(state.JoinCount, 0);
 }
@@ -475,7 +475,7 @@ TEST_F(JoinTest, ABadNumberEndsTheWriteLeavingNoFile) {
 TEST_F(JoinTest, NothingToJoinDoesNothing) {
   WriteJoinedFile(state, toolkit, Options());
   toolkit.saveAnswers = {dir.File("joined.wav")};
-  Button16Click(state, toolkit);
+  SaveJoinedFile(state, toolkit);
   EXPECT_TRUE(toolkit.log.empty());
   EXPECT_EQ(toolkit.saveAnswers.size(), 1u);  // no dialog was shown
   EXPECT_FALSE(OutputExists());
@@ -485,9 +485,9 @@ TEST_F(JoinTest, CancellingTheSaveDialogLogsTheNameChosenLast) {
   Add("a.wav", 1000);
   toolkit.log.clear();
   toolkit.saveAnswers = {"", dir.File("joined.wav"), ""};
-  Button16Click(state, toolkit);
-  Button16Click(state, toolkit);
-  Button16Click(state, toolkit);
+  SaveJoinedFile(state, toolkit);
+  SaveJoinedFile(state, toolkit);
+  SaveJoinedFile(state, toolkit);
   EXPECT_EQ(toolkit.log.front(), "");
   EXPECT_EQ(toolkit.log.back(), dir.File("joined.wav"));
   EXPECT_TRUE(OutputExists());

@@ -30,7 +30,7 @@ class CommandLineSourceTest : public testing::Test {
     std::filesystem::current_path(previous);
   }
   void StartWith(const QString& argument) {
-    form = std::make_unique<TForm1>(source);
+    form = std::make_unique<MainWindow>(source);
     form->show();
     source.Open(*form, argument);
   }
@@ -40,7 +40,7 @@ class CommandLineSourceTest : public testing::Test {
   test::TempDir dir;
   test::FakePrompter user;
   CommandLineSource source{user};
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 const Box kDisclaimer{std::string(msg::kDisclaimer), std::string(msg::kDisclaimerTitle), BoxIcon::None};

@@ -26,7 +26,7 @@ class FileDropTest : public testing::Test {
   FileDropTest() {
     std::filesystem::current_path(dir.path());
     test::WriteFile(dir.File("Kolbrane7.exe"), {});  // no disclaimer box
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
   }
   ~FileDropTest() override {
     form.reset();
@@ -79,7 +79,7 @@ class FileDropTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(FileDropTest, AWaveFileOpensAsTheSourceAsTheOpenButtonWould) {

@@ -96,7 +96,7 @@ class LongWorkTest : public testing::Test {
   void Start(bool extended) {
     std::filesystem::current_path(dir.path());
     if (extended) test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
     prompter.boxes.clear();
     prompter.log = Pane("Memo1");
     std::filesystem::create_directory(dir.path() / "out");
@@ -160,7 +160,7 @@ class LongWorkTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   WaitingPrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {

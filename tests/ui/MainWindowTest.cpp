@@ -56,7 +56,7 @@ class MainWindowTest : public testing::Test {
   void Start(bool extended) {
     std::filesystem::current_path(dir.path());
     if (extended) test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
   }
   ~MainWindowTest() override {
     form.reset();
@@ -74,7 +74,7 @@ class MainWindowTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(MainWindowTest, EveryControlAsTheTableSays) {

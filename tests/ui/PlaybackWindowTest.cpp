@@ -46,7 +46,7 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
     std::filesystem::current_path(dir.path());
     test::WriteFile(dir.File("Kolbrane7.exe"), {});
     test::WriteTracedSource(dir.File("source.wav"), 20 * 44100);
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
     form->show();
     prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
     Button("Button2")->click();
@@ -67,7 +67,7 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
   std::unique_ptr<test::SoundServer> server;
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_P(PlaybackWindowTest, QuittingWhilePlayingShowsNoBox) {

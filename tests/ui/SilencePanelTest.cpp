@@ -40,7 +40,7 @@ class SilencePanelTest : public testing::Test {
  protected:
   SilencePanelTest() {
     std::filesystem::current_path(dir.path());
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
     panel = form->findChild<SilencePanel*>("SilencePanel");
     button = form->findChild<QPushButton*>("SilenceButton");
     prompter.boxes.clear();  // the disclaimer
@@ -67,7 +67,7 @@ class SilencePanelTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
   SilencePanel* panel = nullptr;
   QPushButton* button = nullptr;
 };

@@ -88,7 +88,7 @@ TEST(ExtendedFromTheCommandLine, ShowsTheExtendedControlsWithoutTheFileInTheWork
   ASSERT_TRUE(options.has_value());
   test::FakePrompter prompter;
   {
-    TForm1 form(prompter, options->mode);
+    MainWindow form(prompter, options->mode);
     EXPECT_TRUE(form.state().ExtendedMode);
     for (const char* name : {"Button5", "Button7", "CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
       EXPECT_FALSE(form.findChild<QWidget*>(name)->isHidden()) << name;

@@ -104,39 +104,39 @@ TEST(RunGuarded, ShowsThePlatformErrorWithAFullStopAndGoesOn) {
   EXPECT_TRUE(after);
 }
 
-TEST(Button1Click, BeforeAnySourceIssuesNoPlayerCommand) {
+TEST(Quit, BeforeAnySourceIssuesNoPlayerCommand) {
   EditorState state;
   test::FakeToolkit toolkit;
   test::FakePlayer player;
-  Button1Click(state, toolkit, player);
+  Quit(state, toolkit, player);
   EXPECT_TRUE(player.calls.empty());
   EXPECT_TRUE(toolkit.closed);
 }
 
-TEST(Button1Click, WithASourceStopsAndClosesWithoutNotification) {
+TEST(Quit, WithASourceStopsAndClosesWithoutNotification) {
   EditorState state;
   state.SourceLoaded = true;
   test::FakeToolkit toolkit;
   test::FakePlayer player;
   player.open = true;
-  Button1Click(state, toolkit, player);
+  Quit(state, toolkit, player);
   EXPECT_EQ(player.calls, (std::vector<std::string>{"Notify off", "Stop", "Close"}));
   EXPECT_TRUE(toolkit.closed);
 }
 
-TEST(Button1Click, PlayerLeftWithoutAFileStillQuits) {
+TEST(Quit, PlayerLeftWithoutAFileStillQuits) {
   EditorState state;
   state.SourceLoaded = true;
   test::FakeToolkit toolkit;
   test::FakePlayer player;
-  EXPECT_NO_THROW(Button1Click(state, toolkit, player));
+  EXPECT_NO_THROW(Quit(state, toolkit, player));
   EXPECT_TRUE(toolkit.closed);
 }
 
-TEST(DirectoryListBox1Change, LogsTheShownDirectory) {
+TEST(LogOutputDirectory, LogsTheShownDirectory) {
   test::FakeToolkit toolkit;
   toolkit.shownDirectory = "/home/user/wave";
-  DirectoryListBox1Change(toolkit);
+  LogOutputDirectory(toolkit);
   EXPECT_EQ(toolkit.log, std::vector<std::string>{"/home/user/wave"});
 }
 

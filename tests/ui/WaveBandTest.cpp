@@ -33,7 +33,7 @@ class WaveBandLayoutTest : public testing::Test {
  protected:
   WaveBandLayoutTest() {
     std::filesystem::current_path(dir.path());
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
   }
   ~WaveBandLayoutTest() override {
     form.reset();
@@ -83,7 +83,7 @@ class WaveBandLayoutTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(WaveBandLayoutTest, TheBandLiesUnderTheDesignedAreaAcrossTheWindow) {
