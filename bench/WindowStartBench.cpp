@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   FirstPaint bandPainted;
   form.waveBand()->view()->installEventFilter(&bandPainted);
   const double opened = MsSinceStart();
-  FindControl<QPushButton>(form, Control::OpenSource)->click();
+  k7::FindControl<QPushButton>(form, k7::Control::OpenSource)->click();
   bandPainted.at = -1;
   while (bandPainted.at < 0) QApplication::processEvents();
   const double clickReturned = MsSinceStart();

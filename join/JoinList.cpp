@@ -25,7 +25,8 @@ void SwitchToJoinLayout(EditorState& state, Toolkit& toolkit) {
   toolkit.SetColWidth(2, kRateWidth);
   toolkit.SetColWidth(3, kChannelsWidth);
   toolkit.SetColWidth(4, kSizeWidth);
-  // Subtracts column 1's own width before the switch, as the layout always has.
+  // Column 1's width before the switch is subtracted too, which gives the join layout its designed
+  // widths.
   toolkit.SetColWidth(1, state.GridWidth - toolkit.ColWidth(0) - toolkit.ColWidth(1) - toolkit.ColWidth(3) -
                              toolkit.ColWidth(4));
   toolkit.SetEnabled(Control::OpenSource, false);

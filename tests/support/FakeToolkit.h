@@ -9,6 +9,7 @@
 
 #include "core/PlainGrid.h"
 #include "core/Toolkit.h"
+#include "support/ControlPrinting.h"
 
 namespace k7::test {
 

@@ -7,6 +7,7 @@
 
 #include "core/Messages.h"
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/CommandLineSource.h"
 #include "ui/FakePrompter.h"
 #include "ui/MainWindow.h"
@@ -34,7 +35,7 @@ class CommandLineSourceTest : public testing::Test {
     form->show();
     source.Open(*form, argument);
   }
-  QStringList Log() const { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+  QStringList Log() const { return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n'); }
 
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
@@ -56,7 +57,7 @@ TEST_F(CommandLineSourceTest, OpensTheFileAfterTheDisclaimerWithoutShowingTheDia
   EXPECT_EQ(log[14], QString::number(44100 * 4));
   EXPECT_TRUE(form->state().SourceLoaded);
   EXPECT_EQ(form->player().Length(), 1000);
-  EXPECT_TRUE(form->findChild<QPushButton*>("Button6")->isEnabled());
+  EXPECT_TRUE(FindControl<QPushButton>(*form, Control::Split)->isEnabled());
   // The list file and later dialogs go by the absolute name, as after a choice in the dialog.
   EXPECT_EQ(form->toolkit().OpenDialogFileName(), dir.File("take 1.wav"));
   auto* dialog = form->findChild<QFileDialog*>("OpenDialog1");
@@ -66,7 +67,7 @@ TEST_F(CommandLineSourceTest, OpensTheFileAfterTheDisclaimerWithoutShowingTheDia
 TEST_F(CommandLineSourceTest, TheButtonAsksTheUserAgainAfterwards) {
   StartWith(QString::fromStdString(dir.File("take 1.wav")));
   user.answers = {QString()};
-  form->findChild<QPushButton*>("Button2")->click();
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
 
   EXPECT_EQ(user.dialogs, std::vector<std::string>{"OpenDialog1"});
   EXPECT_EQ(Log().last(), "+File Open");
@@ -78,7 +79,7 @@ TEST_F(CommandLineSourceTest, AFileThatCannotBeOpenedGetsTheButtonsBox) {
   EXPECT_EQ(user.boxes, (std::vector<Box>{kDisclaimer, {std::string(msg::kCannotOpenWave),
                                                         std::string(msg::kErrorTitle), BoxIcon::None}}));
   EXPECT_FALSE(form->state().SourceLoaded);
-  EXPECT_FALSE(form->findChild<QPushButton*>("Button6")->isEnabled());
+  EXPECT_FALSE(FindControl<QPushButton>(*form, Control::Split)->isEnabled());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/EventGuard.h"
 #include "ui/StartUp.h"
 #include "ui/WindowActions.h"
@@ -55,15 +56,16 @@ TEST_P(ExtendedModeTest, DecidesByFilesInTheWorkingDirectory) {
   EXPECT_EQ(state.ExtendedMode, GetParam().extended);
   if (GetParam().extended) {
     EXPECT_TRUE(toolkit.boxes.empty());
-    EXPECT_TRUE(toolkit.visible["Button5"]);
-    EXPECT_TRUE(toolkit.visible["Button7"]);
-    EXPECT_EQ(toolkit.visible.count("CheckBox3"), 0u);
+    EXPECT_TRUE(toolkit.visible[Control::OpenListFile]);
+    EXPECT_TRUE(toolkit.visible[Control::SaveListFile]);
+    EXPECT_EQ(toolkit.visible.count(Control::WithoutHeader), 0u);
   } else {
     EXPECT_EQ(toolkit.boxes, std::vector<Box>{kDisclaimer});
-    for (const char* hidden : {"CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
+    for (const Control hidden :
+         {Control::WithoutHeader, Control::SwapBytes, Control::AbsoluteValue, Control::SquareValue}) {
       EXPECT_FALSE(toolkit.visible.at(hidden)) << hidden;
     }
-    EXPECT_EQ(toolkit.visible.count("Button5"), 0u);
+    EXPECT_EQ(toolkit.visible.count(Control::OpenListFile), 0u);
   }
 }
 
