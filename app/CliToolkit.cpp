@@ -58,7 +58,7 @@ void CliToolkit::CheckStandardOutput() {
 
 int CliToolkit::GridWidth() const { return kCols * kColWidth + 1; }
 
-bool CliToolkit::IsChecked(std::string_view checkBox) const {
+bool CliToolkit::IsChecked(Control checkBox) const {
   const auto it = checked.find(checkBox);
   return it != checked.end() && it->second;
 }

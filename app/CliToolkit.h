@@ -19,8 +19,8 @@ class CliToolkit : public Toolkit {
   void AppendLine(Pane pane, std::string_view line) override;
   void ClearPane(Pane pane) override;
   void ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) override;
-  void SetVisible(std::string_view, bool) override {}
-  void SetEnabled(std::string_view, bool) override {}
+  void SetVisible(Control, bool) override {}
+  void SetEnabled(Control, bool) override {}
   std::string CellText(int col, int row) const override { return grid_.Cell(col, row); }
   void SetCellText(int col, int row, std::string_view text) override { grid_.SetCell(col, row, text); }
   int RowCount() const override { return grid_.rows(); }
@@ -29,8 +29,8 @@ class CliToolkit : public Toolkit {
   int ColWidth(int col) const override { return grid_.Width(col); }
   void SetColWidth(int col, int width) override { grid_.SetWidth(col, width); }
   GridCell CellAt(int, int) const override { return {}; }
-  bool IsChecked(std::string_view checkBox) const override;
-  std::string EditText(std::string_view) const override { return {}; }
+  bool IsChecked(Control checkBox) const override;
+  std::string EditText(Control) const override { return {}; }
   bool RunOpenDialog() override { return !openFileName.empty(); }
   std::string OpenDialogFileName() const override { return openFileName; }
   bool RunSaveDialog() override { return false; }
@@ -55,7 +55,7 @@ class CliToolkit : public Toolkit {
   std::string openFileName;  // the source of a split
   std::string directory;     // where segments go
   bool muteLog = false;      // log lines dropped, while standard output carries a file
-  std::map<std::string, bool, std::less<>> checked;
+  std::map<Control, bool> checked;
 
  private:
   PlainGrid grid_;

@@ -9,7 +9,7 @@
 #include "ui/Prompter.h"
 #include "ui/QtTranslation.h"
 #include "ui/StartOptions.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
   k7::ModalPrompter user;
   k7::CommandLineSource prompter(user);
   try {
-    k7::TForm1 form1(prompter, options->mode);
+    k7::MainWindow form1(prompter, options->mode);
     form1.show();
     if (!options->source.isEmpty()) prompter.Open(form1, options->source);
     QApplication::exec();

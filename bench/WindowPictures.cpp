@@ -12,10 +12,11 @@
 #include "BenchSupport.h"
 #include "QuietPrompter.h"
 #include "support/SegmentRow.h"
+#include "ui/ControlWidget.h"
 #include "ui/SilencePanel.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7::bench {
 namespace {
@@ -74,13 +75,13 @@ class PictureWindow {
  public:
   PictureWindow() : form_(prompter_) { form_.show(); }
 
-  TForm1& form() { return form_; }
-  QPushButton* Button(const char* name) { return form_.findChild<QPushButton*>(name); }
+  MainWindow& form() { return form_; }
+  QPushButton* Button(Control control) { return FindControl<QPushButton>(form_, control); }
 
   // Opens `path` as "分割したいファイルを読み込む" would, and waits for its whole picture.
   void Open(const std::string& path) {
     prompter_.answer = QString::fromStdString(path);
-    Button("Button2")->click();
+    Button(Control::OpenSource)->click();
     ProcessUntil([this] { return form_.waveBand()->view()->SummaryEnded(); });
   }
 
@@ -95,7 +96,7 @@ class PictureWindow {
 
  private:
   QuietPrompter prompter_;
-  TForm1 form_;
+  MainWindow form_;
 };
 
 // Marking by ear: four rows written, one ignored, a start marked on the row in hand.
@@ -125,7 +126,7 @@ bool SaveSilenceRows(const std::filesystem::path& folder, const QString& png) {
   auto* panel = window.form().findChild<SilencePanel*>("SilencePanel");
   bool ended = false;
   QObject::connect(panel, &SilencePanel::DetectionEnded, [&ended] { ended = true; });
-  window.Button("SilenceButton")->click();
+  panel->startButton()->click();
   ProcessUntil([&ended] { return ended; });
   return window.Save(png);
 }
@@ -149,7 +150,7 @@ bool SaveSplitInProgress(const std::filesystem::path& folder, const QString& png
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     while (held() && !progress.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  window.Button("Button6")->click();
+  window.Button(Control::Split)->click();
   ProcessUntil([&progress, held] { return progress.total() > 0 && held(); });
   const bool saved = window.Save(png);
   window.form().longWork().CancelAndWait();

@@ -9,9 +9,10 @@
 #include "BenchSupport.h"
 #include "QuietPrompter.h"
 #include "WindowPictures.h"
+#include "ui/ControlWidget.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   k7::test::TempDir dir;
   k7::bench::QuietPrompter prompter;
   FirstPaint windowPainted;
-  k7::TForm1 form(prompter);
+  k7::MainWindow form(prompter);
   form.installEventFilter(&windowPainted);
   form.show();
   while (windowPainted.at < 0) QApplication::processEvents();
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   FirstPaint bandPainted;
   form.waveBand()->view()->installEventFilter(&bandPainted);
   const double opened = MsSinceStart();
-  form.findChild<QPushButton*>("Button2")->click();
+  k7::FindControl<QPushButton>(form, k7::Control::OpenSource)->click();
   bandPainted.at = -1;
   while (bandPainted.at < 0) QApplication::processEvents();
   const double clickReturned = MsSinceStart();

@@ -11,8 +11,8 @@ class NullToolkit : public Toolkit {
   void AppendLine(Pane, std::string_view) override {}
   void ClearPane(Pane) override {}
   void ShowMessage(std::string_view, std::string_view, BoxIcon) override {}
-  void SetVisible(std::string_view, bool) override {}
-  void SetEnabled(std::string_view, bool) override {}
+  void SetVisible(Control, bool) override {}
+  void SetEnabled(Control, bool) override {}
   std::string CellText(int, int) const override { return {}; }
   void SetCellText(int, int, std::string_view) override {}
   int RowCount() const override { return 0; }
@@ -21,8 +21,8 @@ class NullToolkit : public Toolkit {
   int ColWidth(int) const override { return 0; }
   void SetColWidth(int, int) override {}
   GridCell CellAt(int, int) const override { return {}; }
-  bool IsChecked(std::string_view) const override { return false; }
-  std::string EditText(std::string_view) const override { return {}; }
+  bool IsChecked(Control) const override { return false; }
+  std::string EditText(Control) const override { return {}; }
   bool RunOpenDialog() override { return false; }
   std::string OpenDialogFileName() const override { return {}; }
   bool RunSaveDialog() override { return false; }

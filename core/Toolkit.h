@@ -1,16 +1,18 @@
 #pragma once
 // The few operations of the window that the handlers' logic needs. The window implements them
 // with Qt; tests and the command-line program implement them with plain objects. Controls are
-// named by their names in the window ("Button16", "CheckBox3", "Edit1").
+// named by Control.
 // The window's own implementation is called on the user-interface thread only; logic running
 // on a worker reaches it through a forwarding implementation (ui/UiThreadToolkit).
 
 #include <string>
 #include <string_view>
 
+#include "core/Control.h"
+
 namespace k7 {
 
-enum class Pane { Log, Status };  // Memo1 and Memo2
+enum class Pane { Log, Status };  // Control::Log and Control::Status
 enum class BoxIcon { None, Error };
 
 struct GridCell {
@@ -27,10 +29,11 @@ class Toolkit {
   // A modal box with one OK button; returns when the user dismisses it.
   virtual void ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) = 0;
 
-  virtual void SetVisible(std::string_view control, bool visible) = 0;
-  virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+  virtual void SetVisible(Control control, bool visible) = 0;
+  virtual void SetEnabled(Control control, bool enabled) = 0;
 
-  // The grid StringGrid1; cells are (column, row) from 0, and a cell never written is "".
+  // The segment table (Control::SegmentTable); cells are (column, row) from 0, and a cell never
+  // written is "".
   virtual std::string CellText(int col, int row) const = 0;
   virtual void SetCellText(int col, int row, std::string_view text) = 0;
   virtual int RowCount() const = 0;
@@ -41,8 +44,8 @@ class Toolkit {
   // The cell under a point in the grid's own pixel coordinates, following its scrolling.
   virtual GridCell CellAt(int x, int y) const = 0;
 
-  virtual bool IsChecked(std::string_view checkBox) const = 0;
-  virtual std::string EditText(std::string_view edit) const = 0;
+  virtual bool IsChecked(Control checkBox) const = 0;
+  virtual std::string EditText(Control edit) const = 0;
 
   // Modal file dialogs: true when the user chose a file. The file name chosen last is kept.
   virtual bool RunOpenDialog() = 0;

@@ -135,7 +135,7 @@ void ReadWideSizes(FileHandle& file, const std::vector<PassedChunk>& passed, Wav
 
 // Where the first sub-chunk is not "fmt " and the sizes lead to one, passes the chunks before it
 // (logging each) and leaves the file at the fmt chunk's header; otherwise leaves the file where
-// it was, so that the first sub-chunk is read as the fmt chunk, as it always has been.
+// it was, so that the first sub-chunk is read as the fmt chunk.
 void PassChunksBeforeFmt(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   const std::int64_t first = file.Tell();
   if (first < 0) return;

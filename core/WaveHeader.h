@@ -24,7 +24,7 @@ inline constexpr int kExtensibleFmtSize = 40;  // a WAVEFORMATEXTENSIBLE image
 inline constexpr int kFmtDataCapacity = kExtensibleFmtSize;
 
 // The header image of the file parsed last. Sizes and the rate hold the file's unsigned
-// 32-bit values; log lines show them as signed numbers, as the header reader always has.
+// 32-bit values; log lines show them as signed numbers.
 struct WaveHeader {
   ChunkId RiffId{};
   std::uint32_t RiffSize = 0;

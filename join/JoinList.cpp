@@ -25,10 +25,11 @@ void SwitchToJoinLayout(EditorState& state, Toolkit& toolkit) {
   toolkit.SetColWidth(2, kRateWidth);
   toolkit.SetColWidth(3, kChannelsWidth);
   toolkit.SetColWidth(4, kSizeWidth);
-  // Subtracts column 1's own width before the switch, as the layout always has.
+  // Column 1's width before the switch is subtracted too, which gives the join layout its designed
+  // widths.
   toolkit.SetColWidth(1, state.GridWidth - toolkit.ColWidth(0) - toolkit.ColWidth(1) - toolkit.ColWidth(3) -
                              toolkit.ColWidth(4));
-  toolkit.SetEnabled("Button2", false);
+  toolkit.SetEnabled(Control::OpenSource, false);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ std::optional<std::string> JoinInputAt(const EditorState& state, const std::stri
   return std::nullopt;
 }
 
-void Button15Click(EditorState& state, Toolkit& toolkit) {
+void ChooseJoinFile(EditorState& state, Toolkit& toolkit) {
   Log(toolkit, "+File Open");
   if (!toolkit.RunOpenDialog()) return;
   AddJoinFile(state, toolkit, toolkit.OpenDialogFileName());
@@ -76,7 +77,7 @@ void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) 
   toolkit.SetCellText(4, row, std::to_string(entry.DataSize));
   if (!state.JoinLayoutDone) SwitchToJoinLayout(state, toolkit);
   // Also after "全クリア", which disabled it, so a refilled list can be written.
-  toolkit.SetEnabled("Button16", true);
+  toolkit.SetEnabled(Control::WriteJoined, true);
   ++state.JoinCount;
 }
 

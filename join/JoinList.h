@@ -11,7 +11,7 @@ struct EditorState;
 class Toolkit;
 
 // "合体するものを選ぶ": the open dialog, then AddJoinFile with the chosen path.
-void Button15Click(EditorState& state, Toolkit& toolkit);
+void ChooseJoinFile(EditorState& state, Toolkit& toolkit);
 
 // Parses the file and appends it as entry JoinCount. A full list (1024 entries), a file that
 // cannot be opened and a refused header add nothing.

@@ -132,20 +132,20 @@ class JoinWrite {
 JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPath) {
   JoinOptions options;
   options.OutputPath = outputPath;
-  options.SineWave = toolkit.IsChecked("CheckBox1");
-  options.AllZero = toolkit.IsChecked("CheckBox2");
-  options.Channel1Zero = toolkit.IsChecked("CheckBox5");
-  options.Channel2Zero = toolkit.IsChecked("CheckBox6");
-  options.AbsoluteValue = toolkit.IsChecked("CheckBox7");
-  options.SquareValue = toolkit.IsChecked("CheckBox8");
-  options.FrequencyText = toolkit.EditText("Edit1");
-  options.LevelText = toolkit.EditText("Edit2");
-  options.StartPhaseText = toolkit.EditText("Edit4");
-  options.PhaseDifferenceText = toolkit.EditText("Edit3");
+  options.SineWave = toolkit.IsChecked(Control::SineWave);
+  options.AllZero = toolkit.IsChecked(Control::AllZero);
+  options.Channel1Zero = toolkit.IsChecked(Control::Channel1Zero);
+  options.Channel2Zero = toolkit.IsChecked(Control::Channel2Zero);
+  options.AbsoluteValue = toolkit.IsChecked(Control::AbsoluteValue);
+  options.SquareValue = toolkit.IsChecked(Control::SquareValue);
+  options.FrequencyText = toolkit.EditText(Control::Frequency);
+  options.LevelText = toolkit.EditText(Control::Level);
+  options.StartPhaseText = toolkit.EditText(Control::StartPhase);
+  options.PhaseDifferenceText = toolkit.EditText(Control::PhaseDifference);
   return options;
 }
 
-void Button16Click(EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
+void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
   if (state.JoinCount < 1) return;
   if (!toolkit.RunSaveDialog()) {
     Log(toolkit, toolkit.SaveDialogFileName());

@@ -13,23 +13,23 @@ class WorkProgress;
 // Everything the writer takes from the window, as plain values.
 struct JoinOptions {
   std::string OutputPath;
-  bool SineWave = false;      // CheckBox1
-  bool AllZero = false;       // CheckBox2
-  bool Channel1Zero = false;  // CheckBox5
-  bool Channel2Zero = false;  // CheckBox6
-  bool AbsoluteValue = false; // CheckBox7
-  bool SquareValue = false;   // CheckBox8
-  std::string FrequencyText = "1000";     // Edit1, Hz
-  std::string LevelText = "0.0";          // Edit2, dB
-  std::string StartPhaseText = "0";       // Edit4, degrees
-  std::string PhaseDifferenceText = "0";  // Edit3, degrees
+  bool SineWave = false;
+  bool AllZero = false;
+  bool Channel1Zero = false;
+  bool Channel2Zero = false;
+  bool AbsoluteValue = false;
+  bool SquareValue = false;
+  std::string FrequencyText = "1000";     // Hz
+  std::string LevelText = "0.0";          // dB
+  std::string StartPhaseText = "0";       // degrees
+  std::string PhaseDifferenceText = "0";  // degrees
 };
 
 // The options as the window's controls hold them, with `outputPath`.
 JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPath);
 
 // The save dialog, then WriteJoinedFile; a cancelled dialog logs the name chosen last.
-void Button16Click(EditorState& state, Toolkit& toolkit, WorkProgress* progress = nullptr);
+void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress = nullptr);
 
 // Writes the join. Every failure shows one box and leaves no file (and an existing file
 // untouched); a number text that does not parse raises PlatformError, with the same effect.

@@ -233,9 +233,9 @@ RowLineResult RowLine(const Toolkit& toolkit, int row) {
 
 std::string ListFilePath(const Toolkit& toolkit) { return toolkit.OpenDialogFileName() + ".txt"; }
 
-void Button7Click(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit)); }
+void SaveSourceListFile(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit)); }
 
-void Button5Click(EditorState& state, Toolkit& toolkit) { LoadListFile(state, toolkit, ListFilePath(toolkit)); }
+void OpenSourceListFile(EditorState& state, Toolkit& toolkit) { LoadListFile(state, toolkit, ListFilePath(toolkit)); }
 
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});

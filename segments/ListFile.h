@@ -29,7 +29,7 @@ void SaveListFile(Toolkit& toolkit, const std::string& path);
 void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 
 // "Save_List_File" and "Open_List_File": the list file of the source.
-void Button7Click(Toolkit& toolkit);
-void Button5Click(EditorState& state, Toolkit& toolkit);
+void SaveSourceListFile(Toolkit& toolkit);
+void OpenSourceListFile(EditorState& state, Toolkit& toolkit);
 
 }  // namespace k7

@@ -38,13 +38,13 @@ void CompleteMarkedRow(Toolkit& toolkit, int row) {
   if (start >= end) toolkit.SetCellText(kFlagColumn, row, "ignore");
 }
 
-void Button3Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void MarkStart(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   ReadPosition(state, toolkit, player, "+start position");
   toolkit.SetCellText(kStartColumn, state.MarkRow, std::to_string(state.MediaPosition));
   UpdateStatus(state, toolkit, player);
 }
 
-void Button4Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void MarkEnd(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   ReadPosition(state, toolkit, player, "+end position");
   const int row = state.MarkRow;
   toolkit.SetCellText(kEndColumn, row, std::to_string(state.MediaPosition));

@@ -17,7 +17,7 @@ void ClearSegmentTable(EditorState& state, Toolkit& toolkit) {
   }
   state.MarkRow = 0;
   state.JoinCount = 0;
-  toolkit.SetEnabled("Button16", false);
+  toolkit.SetEnabled(Control::WriteJoined, false);
 }
 
 }  // namespace k7

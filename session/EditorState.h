@@ -45,7 +45,7 @@ struct EditorState {
 };
 
 // Resets the grid to its start-up content (column 0 numbered from 1, the rest empty), sets
-// MarkRow and JoinCount to 0 and disables Button16. Column widths stay.
+// MarkRow and JoinCount to 0 and disables the join's write (Control::WriteJoined). Column widths stay.
 void ClearSegmentTable(EditorState& state, Toolkit& toolkit);
 
 // Column 0 of the grid: "1" to RowCount().

@@ -12,10 +12,11 @@ namespace k7 {
 namespace {
 
 // In the order they are switched once a source is open.
-constexpr std::string_view kSplitControls[] = {
-    "Button3",  "Button4",  "Button5",  "Button6",  "Button7",  "Button8",
-    "Button9",  "Button10", "Button11", "Button12", "Button13", "Button14",
-    "Button18", "Button19", "Button20", "Button21",
+constexpr Control kSplitControls[] = {
+    Control::MarkStart, Control::MarkEnd,   Control::OpenListFile, Control::Split,  Control::SaveListFile,
+    Control::Back60,    Control::Back10,    Control::Back2,        Control::Forward2, Control::Forward10,
+    Control::Forward60, Control::Stop,      Control::Play,         Control::Pause,  Control::ToStart,
+    Control::ToEnd,
 };
 
 }  // namespace
@@ -45,10 +46,10 @@ std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit,
   player.SetNotify(true);
   state.SourceLoaded = true;
 
-  for (std::string_view control : kSplitControls) toolkit.SetEnabled(control, true);
-  toolkit.SetEnabled("Button15", false);
-  toolkit.SetEnabled("CheckBox3", true);
-  toolkit.SetEnabled("CheckBox4", true);
+  for (const Control control : kSplitControls) toolkit.SetEnabled(control, true);
+  toolkit.SetEnabled(Control::AddJoinFile, false);
+  toolkit.SetEnabled(Control::WithoutHeader, true);
+  toolkit.SetEnabled(Control::SwapBytes, true);
   return OpenedSource{path, dataStart};
 }
 

@@ -15,10 +15,11 @@ void InitialiseMainWindow(EditorState& state, Toolkit& toolkit, ModeRequest requ
   state = EditorState{};
   state.ExtendedMode = DecideExtendedMode(toolkit, request);
   if (state.ExtendedMode) {
-    toolkit.SetVisible("Button5", true);
-    toolkit.SetVisible("Button7", true);
+    toolkit.SetVisible(Control::OpenListFile, true);
+    toolkit.SetVisible(Control::SaveListFile, true);
   } else {
-    for (const char* checkBox : {"CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
+    for (const Control checkBox :
+         {Control::WithoutHeader, Control::SwapBytes, Control::AbsoluteValue, Control::SquareValue}) {
       toolkit.SetVisible(checkBox, false);
     }
     toolkit.ShowMessage(msg::kDisclaimer, msg::kDisclaimerTitle, BoxIcon::None);

@@ -40,7 +40,7 @@ void UpdateStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   toolkit.AppendLine(Pane::Status, text + " " + ModeName(player.Mode()));
 }
 
-void Timer1Timer(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void RefreshStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   if (state.SourceLoaded && player.IsOpen()) UpdateStatus(state, toolkit, player);
 }
 

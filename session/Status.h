@@ -20,6 +20,6 @@ void UpdateStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
 
 // The timer's tick: refreshes while a source is loaded and the player holds it open, so a
 // player left without a file never raises an error box every second.
-void Timer1Timer(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+void RefreshStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
 
 }  // namespace k7

@@ -60,23 +60,23 @@ void SeekTo(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int6
   SeekWith(state, toolkit, player, [targetMs](std::int64_t) { return targetMs; });
 }
 
-void Button14Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void Stop(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   RunAndShowStatus(state, toolkit, player, [&player] { player.Stop(); });
 }
 
-void Button18Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void Play(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   RunAndShowStatus(state, toolkit, player, [&player] { player.Play(); });
 }
 
-void Button19Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void Pause(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   RunAndShowStatus(state, toolkit, player, [&player] { player.TogglePause(); });
 }
 
-void Button20Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void GoToStart(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   RunAndShowStatus(state, toolkit, player, [&player] { player.SeekToStart(); });
 }
 
-void Button21Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void GoToEnd(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   RunAndShowStatus(state, toolkit, player, [&player] { player.SeekToEnd(); });
 }
 
@@ -109,7 +109,7 @@ void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, i
   UpdateStatus(state, toolkit, player);
 }
 
-void MediaPlayer1Notify(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void OnPlayFinished(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   player.SetNotify(true);
   UpdateStatus(state, toolkit, player);
 }

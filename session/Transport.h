@@ -18,11 +18,11 @@ void SeekTo(EditorState& state, Toolkit& toolkit, MediaPlayer& player, std::int6
 
 // The single-command buttons: each does its command while a source is loaded and refreshes
 // the status line at once.
-void Button14Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "STOP停止"
-void Button18Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "PLAY再生"
-void Button19Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "PAUSE一時停止"
-void Button20Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "先頭へ": stops at the start
-void Button21Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "最後へ": stops at the end
+void Stop(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "STOP停止"
+void Play(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "PLAY再生"
+void Pause(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "PAUSE一時停止"
+void GoToStart(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "先頭へ": stops at the start
+void GoToEnd(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "最後へ": stops at the end
 
 // Plays the segment of the row under (x, y) of the grid, from its start to its end cell. A row
 // the player would refuse (start not before end, outside the sound) is logged with the reason
@@ -32,6 +32,6 @@ void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, i
 void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int row);
 
 // The player's completion notification: asks for the next one and refreshes the status line.
-void MediaPlayer1Notify(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+void OnPlayFinished(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
 
 }  // namespace k7

@@ -6,7 +6,7 @@
 
 namespace k7 {
 
-void Button1Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void Quit(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   // A player left without a file (a failed re-open) must not keep the user from quitting.
   if (state.SourceLoaded && player.IsOpen()) {
     player.SetNotify(false);
@@ -16,6 +16,6 @@ void Button1Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   toolkit.CloseWindow();
 }
 
-void DirectoryListBox1Change(Toolkit& toolkit) { Log(toolkit, toolkit.ShownDirectory()); }
+void LogOutputDirectory(Toolkit& toolkit) { Log(toolkit, toolkit.ShownDirectory()); }
 
 }  // namespace k7

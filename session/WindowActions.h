@@ -8,9 +8,9 @@ class MediaPlayer;
 class Toolkit;
 
 // "終了": stops and closes the player without a notification, then closes the window.
-void Button1Click(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+void Quit(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
 
 // Logs the directory the directory list now shows.
-void DirectoryListBox1Change(Toolkit& toolkit);
+void LogOutputDirectory(Toolkit& toolkit);
 
 }  // namespace k7

@@ -17,11 +17,11 @@
 namespace k7 {
 namespace {
 
-// Button6 is hidden while the run lasts, however it ends.
+// The split button is hidden while the run lasts, however it ends.
 class HiddenWhileRunning {
  public:
-  explicit HiddenWhileRunning(Toolkit& toolkit) : toolkit_(toolkit) { toolkit_.SetVisible("Button6", false); }
-  ~HiddenWhileRunning() { toolkit_.SetVisible("Button6", true); }
+  explicit HiddenWhileRunning(Toolkit& toolkit) : toolkit_(toolkit) { toolkit_.SetVisible(Control::Split, false); }
+  ~HiddenWhileRunning() { toolkit_.SetVisible(Control::Split, true); }
   HiddenWhileRunning(const HiddenWhileRunning&) = delete;
   HiddenWhileRunning& operator=(const HiddenWhileRunning&) = delete;
 

@@ -1,25 +1,31 @@
 #include "ui/BusyControls.h"
 
+#include "core/Control.h"
+#include "ui/ControlWidget.h"
+
 namespace k7 {
 namespace {
 
 // Opening a source, marking, the list files, the split, joining, clearing, the table itself,
-// the output directory, which the split reads for every row, and silence detection.
-constexpr const char* kBusyControls[] = {"Button2",  "Button3",  "Button4",     "Button5",
-                                         "Button6",  "Button7",  "Button15",    "Button16",
-                                         "Button17", "StringGrid1", "DriveComboBox1", "DirectoryListBox1",
-                                         "SilenceButton"};
+// and the output directory, which the split reads for every row.
+constexpr Control kBusyControls[] = {
+    Control::OpenSource, Control::MarkStart,   Control::MarkEnd,    Control::OpenListFile,
+    Control::Split,      Control::SaveListFile, Control::AddJoinFile, Control::WriteJoined,
+    Control::ClearTable, Control::SegmentTable, Control::Drives,     Control::OutputDirectory,
+};
 
 }  // namespace
 
 void BusyControls::Disable() {
   Restore();
-  for (const char* name : kBusyControls) {
-    auto* control = window_.findChild<QWidget*>(name);
-    if (control == nullptr) continue;
-    saved_.emplace_back(control, control->isEnabled());
-    control->setEnabled(false);
-  }
+  for (const Control control : kBusyControls) Save(FindControl(window_, control));
+  for (QWidget* control : bandControls_) Save(control);
+}
+
+void BusyControls::Save(QWidget* control) {
+  if (control == nullptr) return;
+  saved_.emplace_back(control, control->isEnabled());
+  control->setEnabled(false);
 }
 
 void BusyControls::Restore() {

@@ -11,13 +11,18 @@ namespace k7 {
 
 class BusyControls {
  public:
-  explicit BusyControls(QWidget& window) : window_(window) {}
+  // `window` holds the designed controls; `bandControls` are the band's own that start work.
+  BusyControls(QWidget& window, std::vector<QWidget*> bandControls)
+      : window_(window), bandControls_(std::move(bandControls)) {}
 
   void Disable();
   void Restore();
 
  private:
+  void Save(QWidget* control);
+
   QWidget& window_;
+  std::vector<QWidget*> bandControls_;
   std::vector<std::pair<QPointer<QWidget>, bool>> saved_;  // each control and whether it was enabled
 };
 

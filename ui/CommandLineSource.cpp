@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <utility>
 
-#include "ui/sin_kakikae.h"
+#include "ui/ControlWidget.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 
@@ -21,11 +22,11 @@ QString CommandLineSource::RunFileDialog(QFileDialog& dialog) {
   return std::exchange(chosen_, QString());
 }
 
-void CommandLineSource::Open(TForm1& form, const QString& path) {
+void CommandLineSource::Open(MainWindow& form, const QString& path) {
   // Absolute, as a dialog answers: the working directory moves with the directory list.
   chosen_ = QFileInfo(path).absoluteFilePath();
   // Through the button itself, so that whatever follows an opening (the waveform) follows too.
-  form.findChild<QPushButton*>("Button2")->click();
+  FindControl<QPushButton>(form, Control::OpenSource)->click();
   chosen_.clear();
 }
 

@@ -9,7 +9,7 @@
 
 namespace k7 {
 
-class TForm1;
+class MainWindow;
 
 class CommandLineSource : public Prompter {
  public:
@@ -23,7 +23,7 @@ class CommandLineSource : public Prompter {
   }
 
   // Opens `path` in `form`, whose prompter this is, through the button's own handler.
-  void Open(TForm1& form, const QString& path);
+  void Open(MainWindow& form, const QString& path);
 
  private:
   Prompter& user_;

@@ -1,74 +1,89 @@
 #include "ui/ControlTable.h"
 
 #include <array>
+#include <cstddef>
 
 namespace k7 {
 namespace {
 
+using C = Control;
 using K = ControlKind;
 constexpr bool on = true;
 constexpr bool off = false;
 
 constexpr std::array kControls = {
-    ControlSpec{"PaintBox1", K::PlayBar, 1, 176, 15, 169, "", "", 12, on, on},
-    ControlSpec{"Label1", K::Label, 192, 456, 13, 12, "Hz", "", 12, on, on},
-    ControlSpec{"Label2", K::Label, 256, 456, 14, 12, "dB", "", 12, on, on},
-    ControlSpec{"Label3", K::Label, 368, 456, 12, 12, "度", "", 12, on, on},
-    ControlSpec{"Label4", K::Label, 152, 400, 389, 12,
+    ControlSpec{C::PlayBar, "PaintBox1", K::PlayBar, 1, 176, 15, 169, "", "", 12, on, on},
+    ControlSpec{C::FrequencyUnit, "Label1", K::Label, 192, 456, 13, 12, "Hz", "", 12, on, on},
+    ControlSpec{C::LevelUnit, "Label2", K::Label, 256, 456, 14, 12, "dB", "", 12, on, on},
+    ControlSpec{C::PhaseDifferenceUnit, "Label3", K::Label, 368, 456, 12, 12, "度", "", 12, on, on},
+    ControlSpec{C::RewriteHint, "Label4", K::Label, 152, 400, 389, 12,
                 "合体したものを書き出す ときに書き換える。合体するものを１つ選べばよい。　", "", 12, on, on},
-    ControlSpec{"Label5", K::Label, 152, 440, 229, 12, "周波数　　　　レベル　　開始位相  L/R位相差", "", 12, on, on},
-    ControlSpec{"Label6", K::Label, 320, 456, 12, 12, "度", "", 12, on, on},
-    ControlSpec{"Label7", K::Label, 392, 456, 197, 12, "レベルは0dBが最大値。記入例 -60 dB", "", 12, on, on},
-    ControlSpec{"Label8", K::Label, 376, 160, 48, 11, "ファイル名", "", 11, on, on},
-    ControlSpec{"Label9", K::Label, 240, 160, 93, 11, "開始　　　　　　　終了", "", 11, on, on},
-    ControlSpec{"Label10", K::Label, 104, 160, 82, 11, "WRITEで書き出す", "", 11, on, on},
-    ControlSpec{"Label11", K::Label, 168, 344, 226, 11, "ファイル名　　　サンプリング周波数　　チャネル数", "", 11, on, on},
-    ControlSpec{"Label12", K::Label, 464, 160, 145, 11, "書き出すディレクトリを指定する", "", 11, on, on},
-    ControlSpec{"Label13", K::Label, 0, 160, 81, 11, "↓クリックでPLAY", "", 11, on, on},
-    ControlSpec{"Label14", K::Label, 16, 8, 414, 12,
+    ControlSpec{C::RewriteHeadings, "Label5", K::Label, 152, 440, 229, 12, "周波数　　　　レベル　　開始位相  L/R位相差", "", 12, on, on},
+    ControlSpec{C::StartPhaseUnit, "Label6", K::Label, 320, 456, 12, 12, "度", "", 12, on, on},
+    ControlSpec{C::LevelHint, "Label7", K::Label, 392, 456, 197, 12, "レベルは0dBが最大値。記入例 -60 dB", "", 12, on, on},
+    ControlSpec{C::FileNameHeading, "Label8", K::Label, 376, 160, 48, 11, "ファイル名", "", 11, on, on},
+    ControlSpec{C::StartEndHeading, "Label9", K::Label, 240, 160, 93, 11, "開始　　　　　　　終了", "", 11, on, on},
+    ControlSpec{C::WriteHeading, "Label10", K::Label, 104, 160, 82, 11, "WRITEで書き出す", "", 11, on, on},
+    ControlSpec{C::JoinHeading, "Label11", K::Label, 168, 344, 226, 11, "ファイル名　　　サンプリング周波数　　チャネル数", "", 11, on, on},
+    ControlSpec{C::OutputDirectoryHeading, "Label12", K::Label, 464, 160, 145, 11, "書き出すディレクトリを指定する", "", 11, on, on},
+    ControlSpec{C::PlayHeading, "Label13", K::Label, 0, 160, 81, 11, "↓クリックでPLAY", "", 11, on, on},
+    ControlSpec{C::Instructions, "Label14", K::Label, 16, 8, 414, 12,
                 "音を再生して聞きながら　分割したい場所に来たら　開始点と終了点をマークする。", "", 12, on, on},
-    ControlSpec{"Button1", K::Button, 592, 128, 57, 25, "終了", "", 12, on, on},
-    ControlSpec{"Button2", K::Button, 0, 64, 153, 25, "分割したいファイルを読み込む", "", 11, on, on},
-    ControlSpec{"Memo1", K::Memo, 8, 488, 585, 49, "+Start", "", 12, on, on},
-    ControlSpec{"Button3", K::Button, 168, 128, 121, 25, "開始点をマークする", "", 12, off, on},
-    ControlSpec{"Button4", K::Button, 304, 128, 121, 25, "終了点をマークする", "", 12, off, on},
-    ControlSpec{"StringGrid1", K::Grid, 16, 176, 441, 169, "", "", 12, on, on},
-    ControlSpec{"Button5", K::Button, 472, 304, 81, 25, "Open_List_File", "", 12, off, off},
-    ControlSpec{"Button6", K::Button, 456, 128, 129, 25, "分割して書き出す", "", 12, off, on},
-    ControlSpec{"Button7", K::Button, 552, 304, 81, 25, "Save_List_File", "", 12, off, off},
-    ControlSpec{"Button8", K::Button, 168, 96, 41, 25, "-60", "60秒遅らす", 12, off, on},
-    ControlSpec{"Button9", K::Button, 208, 96, 41, 25, "-10", "10秒遅らす", 12, off, on},
-    ControlSpec{"Button10", K::Button, 248, 96, 41, 25, "-2", "2秒遅らす", 12, off, on},
-    ControlSpec{"Button11", K::Button, 304, 96, 41, 25, "+2", "2秒進める", 12, off, on},
-    ControlSpec{"Button12", K::Button, 344, 96, 41, 25, "+10", "10秒進める", 12, off, on},
-    ControlSpec{"Button13", K::Button, 384, 96, 41, 25, "+60", "60秒進める", 12, off, on},
-    ControlSpec{"DriveComboBox1", K::DriveList, 472, 176, 169, 18, "", "", 12, on, on},
-    ControlSpec{"DirectoryListBox1", K::DirectoryList, 472, 200, 169, 97, "", "", 12, on, on},
-    ControlSpec{"Memo2", K::Memo, 152, 24, 313, 33, "", "", 12, on, on},
-    ControlSpec{"Button14", K::Button, 256, 64, 81, 25, "STOP停止", "", 12, off, on},
-    ControlSpec{"Button15", K::Button, 16, 368, 129, 25, "合体するものを選ぶ", "", 12, on, on},
-    ControlSpec{"Button16", K::Button, 152, 368, 137, 25, "合体したものを書き出す", "", 12, off, on},
-    ControlSpec{"CheckBox1", K::CheckBox, 152, 416, 169, 17, "SIN波に書き換え", "", 12, on, on},
-    ControlSpec{"Edit1", K::Edit, 152, 456, 41, 20, "1000", "", 12, on, on},
-    ControlSpec{"Edit2", K::Edit, 216, 456, 33, 20, "0.0", "", 12, on, on},
-    ControlSpec{"Edit3", K::Edit, 336, 456, 33, 20, "0", "", 12, on, on},
-    ControlSpec{"CheckBox2", K::CheckBox, 264, 416, 161, 17, "all零の波形に書き換える", "", 12, on, on},
-    ControlSpec{"Edit4", K::Edit, 280, 456, 33, 20, "0", "", 12, on, on},
-    ControlSpec{"Button17", K::Button, 392, 344, 65, 17, "全クリア", "", 12, on, on},
-    ControlSpec{"Button18", K::Button, 168, 64, 89, 25, "PLAY再生", "", 12, off, on},
-    ControlSpec{"Button19", K::Button, 336, 64, 89, 25, "PAUSE一時停止", "", 11, off, on},
-    ControlSpec{"Button20", K::Button, 448, 64, 81, 25, "先頭へ", "", 12, off, on},
-    ControlSpec{"Button21", K::Button, 528, 64, 73, 25, "最後へ", "", 12, off, on},
-    ControlSpec{"CheckBox3", K::CheckBox, 456, 96, 185, 17, "ヘッダ無し。生データのみ書き出し。", "", 11, off, on},
-    ControlSpec{"CheckBox4", K::CheckBox, 456, 112, 193, 17, "16bitデータ　上位下位バイト入れ替え", "", 11, off, on},
-    ControlSpec{"CheckBox5", K::CheckBox, 416, 416, 65, 17, "Ch1は零", "", 11, on, on},
-    ControlSpec{"CheckBox6", K::CheckBox, 480, 416, 81, 17, "Ch2は零", "", 11, on, on},
-    ControlSpec{"CheckBox7", K::CheckBox, 560, 416, 89, 17, "絶対値に変換", "", 11, on, on},
-    ControlSpec{"CheckBox8", K::CheckBox, 560, 432, 89, 17, "2乗の値に変換", "", 11, on, on},
+    ControlSpec{C::Quit, "Button1", K::Button, 592, 128, 57, 25, "終了", "", 12, on, on},
+    ControlSpec{C::OpenSource, "Button2", K::Button, 0, 64, 153, 25, "分割したいファイルを読み込む", "", 11, on, on},
+    ControlSpec{C::Log, "Memo1", K::Memo, 8, 488, 585, 49, "+Start", "", 12, on, on},
+    ControlSpec{C::MarkStart, "Button3", K::Button, 168, 128, 121, 25, "開始点をマークする", "", 12, off, on},
+    ControlSpec{C::MarkEnd, "Button4", K::Button, 304, 128, 121, 25, "終了点をマークする", "", 12, off, on},
+    ControlSpec{C::SegmentTable, "StringGrid1", K::Grid, 16, 176, 441, 169, "", "", 12, on, on},
+    ControlSpec{C::OpenListFile, "Button5", K::Button, 472, 304, 81, 25, "Open_List_File", "", 12, off, off},
+    ControlSpec{C::Split, "Button6", K::Button, 456, 128, 129, 25, "分割して書き出す", "", 12, off, on},
+    ControlSpec{C::SaveListFile, "Button7", K::Button, 552, 304, 81, 25, "Save_List_File", "", 12, off, off},
+    ControlSpec{C::Back60, "Button8", K::Button, 168, 96, 41, 25, "-60", "60秒遅らす", 12, off, on},
+    ControlSpec{C::Back10, "Button9", K::Button, 208, 96, 41, 25, "-10", "10秒遅らす", 12, off, on},
+    ControlSpec{C::Back2, "Button10", K::Button, 248, 96, 41, 25, "-2", "2秒遅らす", 12, off, on},
+    ControlSpec{C::Forward2, "Button11", K::Button, 304, 96, 41, 25, "+2", "2秒進める", 12, off, on},
+    ControlSpec{C::Forward10, "Button12", K::Button, 344, 96, 41, 25, "+10", "10秒進める", 12, off, on},
+    ControlSpec{C::Forward60, "Button13", K::Button, 384, 96, 41, 25, "+60", "60秒進める", 12, off, on},
+    ControlSpec{C::Drives, "DriveComboBox1", K::DriveList, 472, 176, 169, 18, "", "", 12, on, on},
+    ControlSpec{C::OutputDirectory, "DirectoryListBox1", K::DirectoryList, 472, 200, 169, 97, "", "", 12, on, on},
+    ControlSpec{C::Status, "Memo2", K::Memo, 152, 24, 313, 33, "", "", 12, on, on},
+    ControlSpec{C::Stop, "Button14", K::Button, 256, 64, 81, 25, "STOP停止", "", 12, off, on},
+    ControlSpec{C::AddJoinFile, "Button15", K::Button, 16, 368, 129, 25, "合体するものを選ぶ", "", 12, on, on},
+    ControlSpec{C::WriteJoined, "Button16", K::Button, 152, 368, 137, 25, "合体したものを書き出す", "", 12, off, on},
+    ControlSpec{C::SineWave, "CheckBox1", K::CheckBox, 152, 416, 169, 17, "SIN波に書き換え", "", 12, on, on},
+    ControlSpec{C::Frequency, "Edit1", K::Edit, 152, 456, 41, 20, "1000", "", 12, on, on},
+    ControlSpec{C::Level, "Edit2", K::Edit, 216, 456, 33, 20, "0.0", "", 12, on, on},
+    ControlSpec{C::PhaseDifference, "Edit3", K::Edit, 336, 456, 33, 20, "0", "", 12, on, on},
+    ControlSpec{C::AllZero, "CheckBox2", K::CheckBox, 264, 416, 161, 17, "all零の波形に書き換える", "", 12, on, on},
+    ControlSpec{C::StartPhase, "Edit4", K::Edit, 280, 456, 33, 20, "0", "", 12, on, on},
+    ControlSpec{C::ClearTable, "Button17", K::Button, 392, 344, 65, 17, "全クリア", "", 12, on, on},
+    ControlSpec{C::Play, "Button18", K::Button, 168, 64, 89, 25, "PLAY再生", "", 12, off, on},
+    ControlSpec{C::Pause, "Button19", K::Button, 336, 64, 89, 25, "PAUSE一時停止", "", 11, off, on},
+    ControlSpec{C::ToStart, "Button20", K::Button, 448, 64, 81, 25, "先頭へ", "", 12, off, on},
+    ControlSpec{C::ToEnd, "Button21", K::Button, 528, 64, 73, 25, "最後へ", "", 12, off, on},
+    ControlSpec{C::WithoutHeader, "CheckBox3", K::CheckBox, 456, 96, 185, 17, "ヘッダ無し。生データのみ書き出し。", "", 11, off, on},
+    ControlSpec{C::SwapBytes, "CheckBox4", K::CheckBox, 456, 112, 193, 17, "16bitデータ　上位下位バイト入れ替え", "", 11, off, on},
+    ControlSpec{C::Channel1Zero, "CheckBox5", K::CheckBox, 416, 416, 65, 17, "Ch1は零", "", 11, on, on},
+    ControlSpec{C::Channel2Zero, "CheckBox6", K::CheckBox, 480, 416, 81, 17, "Ch2は零", "", 11, on, on},
+    ControlSpec{C::AbsoluteValue, "CheckBox7", K::CheckBox, 560, 416, 89, 17, "絶対値に変換", "", 11, on, on},
+    ControlSpec{C::SquareValue, "CheckBox8", K::CheckBox, 560, 432, 89, 17, "2乗の値に変換", "", 11, on, on},
 };
+
+// Rows stand in the order of Control's values, so a control's row is found by its value.
+constexpr bool InControlOrder() {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (static_cast<std::size_t>(kControls[i].control) != i) return false;
+  }
+  return true;
+}
+static_assert(InControlOrder(), "the control table's rows follow the order of enum Control");
+static_assert(kControls.size() == static_cast<std::size_t>(Control::SquareValue) + 1,
+              "every Control has a row in the control table");
 
 }  // namespace
 
 std::span<const ControlSpec> MainWindowControls() { return kControls; }
+
+const ControlSpec& SpecOf(Control control) { return kControls.at(static_cast<std::size_t>(control)); }
 
 }  // namespace k7

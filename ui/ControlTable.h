@@ -1,17 +1,22 @@
 #pragma once
-// Every control of the main window with its place and state at creation, in creation order
-// (which is also the keyboard focus order). Geometry is in pixels at 96 dpi, within the
-// window's client area.
+// Every control of the main window with its object name, place and state at creation, in
+// creation order (which is also the keyboard focus order). This table is the one place that
+// ties a Control to its object name. The object names stay as the window was designed: tests
+// and tools find the window's widgets by them.
+// Geometry is in pixels at 96 dpi, within the window's client area.
 
 #include <span>
 #include <string_view>
+
+#include "core/Control.h"
 
 namespace k7 {
 
 enum class ControlKind { Label, Button, CheckBox, Edit, Memo, Grid, PlayBar, DriveList, DirectoryList };
 
 struct ControlSpec {
-  std::string_view name;
+  Control control;
+  std::string_view name;  // the object name
   ControlKind kind;
   int left;
   int top;
@@ -25,6 +30,8 @@ struct ControlSpec {
 };
 
 std::span<const ControlSpec> MainWindowControls();
+const ControlSpec& SpecOf(Control control);
+inline std::string_view ObjectName(Control control) { return SpecOf(control).name; }
 
 inline constexpr std::string_view kWindowCaption =
     "Kolbrane7テスト版　波形の分割と合体。SIN波に書き換え。";

@@ -1,8 +1,8 @@
 #pragma once
-// DirectoryListBox1: the path from the root down to the shown directory, then its
+// The output directory list: the path from the root down to the shown directory, then its
 // subdirectories. Choosing an item (a click, a double click or Enter) shows that directory and
 // makes it the working directory, so what is highlighted is always where a split goes.
-// DriveComboBox1 lists the mounted volumes; the window moves the list to the root of the one chosen.
+// The drive list lists the mounted volumes; the window moves the list to the root of the one chosen.
 
 #include <QComboBox>
 #include <QListWidget>

@@ -12,6 +12,7 @@
 #include "join/JoinList.h"
 #include "segments/MarksFile.h"
 #include "session/EventGuard.h"
+#include "ui/ControlWidget.h"
 #include "ui/QtToolkit.h"
 
 namespace k7 {
@@ -49,14 +50,14 @@ FileDrops::FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit)
   for (QWidget* control : window_.findChildren<QWidget*>()) control->installEventFilter(this);
 }
 
-bool FileDrops::IsEnabled(const char* control) const {
-  const QWidget* widget = window_.findChild<QWidget*>(control);
+bool FileDrops::IsEnabled(Control control) const {
+  const QWidget* widget = FindControl(window_, control);
   return widget != nullptr && widget->isEnabled();
 }
 
 bool FileDrops::InJoinArea(QPoint windowPoint) const {
-  const QWidget* grid = window_.findChild<QWidget*>("StringGrid1");
-  const QWidget* log = window_.findChild<QWidget*>("Memo1");
+  const QWidget* grid = FindControl(window_, Control::SegmentTable);
+  const QWidget* log = FindControl(window_, Control::Log);
   return grid != nullptr && log != nullptr && windowPoint.y() > grid->geometry().bottom() &&
          windowPoint.y() <= log->geometry().bottom();
 }
@@ -64,12 +65,12 @@ bool FileDrops::InJoinArea(QPoint windowPoint) const {
 FileDrops::Action FileDrops::ActionFor(const QStringList& paths, QPoint windowPoint) const {
   if (paths.isEmpty()) return Action::None;
   if (InJoinArea(windowPoint) && std::all_of(paths.begin(), paths.end(), IsWave)) {
-    return IsEnabled("Button15") ? Action::AddToJoin : Action::None;
+    return IsEnabled(Control::AddJoinFile) ? Action::AddToJoin : Action::None;
   }
   if (paths.size() != 1) return Action::None;
-  if (IsWave(paths.front())) return IsEnabled("Button2") ? Action::OpenSource : Action::None;
+  if (IsWave(paths.front())) return IsEnabled(Control::OpenSource) ? Action::OpenSource : Action::None;
   // A split in progress reads the table row by row: it is locked, for drops as for typing.
-  if (IsMarksFile(paths.front())) return state_.SourceLoaded && IsEnabled("StringGrid1") ? Action::LoadMarks : Action::None;
+  if (IsMarksFile(paths.front())) return state_.SourceLoaded && IsEnabled(Control::SegmentTable) ? Action::LoadMarks : Action::None;
   return Action::None;
 }
 
@@ -109,11 +110,11 @@ void FileDrops::Run(Action action, const QStringList& paths) {
         case Action::OpenSource:
           // Through the button itself, so that whatever follows an opening (the waveform) follows too.
           toolkit_.ChooseInNextOpenDialog(path.toStdString());
-          window_.findChild<QPushButton*>("Button2")->click();
+          FindControl<QPushButton>(window_, Control::OpenSource)->click();
           break;
         case Action::AddToJoin:
           toolkit_.ChooseInNextOpenDialog(path.toStdString());
-          Button15Click(state_, toolkit_);
+          ChooseJoinFile(state_, toolkit_);
           break;
         case Action::LoadMarks: LoadMarksFile(state_, toolkit_, path.toStdString()); break;
         case Action::None: break;

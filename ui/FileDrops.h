@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QStringList>
 
+#include "core/Control.h"
+
 class QMimeData;
 class QWidget;
 
@@ -31,7 +33,7 @@ class FileDrops : public QObject {
 
   Action ActionFor(const QStringList& paths, QPoint windowPoint) const;
   bool InJoinArea(QPoint windowPoint) const;
-  bool IsEnabled(const char* control) const;
+  bool IsEnabled(Control control) const;
   void Run(Action action, const QStringList& paths);
 
   QWidget& window_;

@@ -1,5 +1,5 @@
 #pragma once
-// PaintBox1: the blue strip beside the segment table; a click plays the row beside it.
+// The play bar: the blue strip beside the segment table; a click plays the row beside it.
 
 #include <QWidget>
 

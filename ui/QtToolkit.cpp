@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <utility>
 
+#include "ui/ControlWidget.h"
 #include "ui/DirectoryList.h"
 #include "ui/Prompter.h"
 
@@ -23,9 +24,7 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 QtToolkit::QtToolkit(const MainWindowWidgets& widgets, Prompter& prompter)
     : widgets_(widgets), prompter_(prompter) {}
 
-QWidget* QtToolkit::Control(std::string_view name) const {
-  return widgets_.window->findChild<QWidget*>(Q(name));
-}
+QWidget* QtToolkit::Widget(Control control) const { return FindControl(*widgets_.window, control); }
 
 QPlainTextEdit* QtToolkit::PaneWidget(Pane pane) const {
   return pane == Pane::Log ? widgets_.logPane : widgets_.statusPane;
@@ -44,12 +43,12 @@ void QtToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIc
   prompter_.ShowMessage(widgets_.window, Q(text), Q(title), icon);
 }
 
-void QtToolkit::SetVisible(std::string_view control, bool visible) {
-  if (QWidget* widget = Control(control)) widget->setVisible(visible);
+void QtToolkit::SetVisible(Control control, bool visible) {
+  if (QWidget* widget = Widget(control)) widget->setVisible(visible);
 }
 
-void QtToolkit::SetEnabled(std::string_view control, bool enabled) {
-  if (QWidget* widget = Control(control)) widget->setEnabled(enabled);
+void QtToolkit::SetEnabled(Control control, bool enabled) {
+  if (QWidget* widget = Widget(control)) widget->setEnabled(enabled);
 }
 
 std::string QtToolkit::CellText(int col, int row) const {
@@ -79,13 +78,13 @@ GridCell QtToolkit::CellAt(int x, int y) const {
   return {col, row};
 }
 
-bool QtToolkit::IsChecked(std::string_view checkBox) const {
-  const auto* box = qobject_cast<QCheckBox*>(Control(checkBox));
+bool QtToolkit::IsChecked(Control checkBox) const {
+  const auto* box = qobject_cast<QCheckBox*>(Widget(checkBox));
   return box != nullptr && box->isChecked();
 }
 
-std::string QtToolkit::EditText(std::string_view edit) const {
-  const auto* line = qobject_cast<QLineEdit*>(Control(edit));
+std::string QtToolkit::EditText(Control edit) const {
+  const auto* line = qobject_cast<QLineEdit*>(Widget(edit));
   return line != nullptr ? line->text().toStdString() : std::string();
 }
 

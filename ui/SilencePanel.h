@@ -36,6 +36,9 @@ class SilencePanel : public QWidget {
                QWidget* parent = nullptr);
   ~SilencePanel() override;
 
+  // The button that starts a detection ("SilenceButton").
+  QPushButton* startButton() const { return button_; }
+
   // The source changed (or is about to): a running detection is cancelled and its result
   // dropped, and the button follows whether a source is open.
   void SourceChanged();

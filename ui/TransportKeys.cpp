@@ -11,7 +11,9 @@
 #include <QTextEdit>
 #include <map>
 
+#include "core/Control.h"
 #include "core/MediaPlayer.h"
+#include "ui/ControlWidget.h"
 
 namespace k7 {
 namespace {
@@ -19,30 +21,30 @@ namespace {
 struct KeyBinding {
   int key;
   Qt::KeyboardModifiers modifiers;
-  const char* button;
+  Control button;
   const char* name;
   bool repeats;  // held down, the key acts again
 };
 
 // Space is bound to "PLAY再生" and to "PAUSE一時停止"; which one acts depends on the player.
-constexpr const char* kPlayButton = "Button18";
-constexpr const char* kPauseButton = "Button19";
+constexpr Control kPlayButton = Control::Play;
+constexpr Control kPauseButton = Control::Pause;
 
 const KeyBinding kBindings[] = {
-    {Qt::Key_S, Qt::NoModifier, "Button3", "S", false},
-    {Qt::Key_BracketLeft, Qt::NoModifier, "Button3", "[", false},
-    {Qt::Key_E, Qt::NoModifier, "Button4", "E", false},
-    {Qt::Key_BracketRight, Qt::NoModifier, "Button4", "]", false},
-    {Qt::Key_Left, Qt::ControlModifier, "Button8", "Ctrl+←", true},
-    {Qt::Key_Left, Qt::ShiftModifier, "Button9", "Shift+←", true},
-    {Qt::Key_Left, Qt::NoModifier, "Button10", "←", true},
-    {Qt::Key_Right, Qt::NoModifier, "Button11", "→", true},
-    {Qt::Key_Right, Qt::ShiftModifier, "Button12", "Shift+→", true},
-    {Qt::Key_Right, Qt::ControlModifier, "Button13", "Ctrl+→", true},
+    {Qt::Key_S, Qt::NoModifier, Control::MarkStart, "S", false},
+    {Qt::Key_BracketLeft, Qt::NoModifier, Control::MarkStart, "[", false},
+    {Qt::Key_E, Qt::NoModifier, Control::MarkEnd, "E", false},
+    {Qt::Key_BracketRight, Qt::NoModifier, Control::MarkEnd, "]", false},
+    {Qt::Key_Left, Qt::ControlModifier, Control::Back60, "Ctrl+←", true},
+    {Qt::Key_Left, Qt::ShiftModifier, Control::Back10, "Shift+←", true},
+    {Qt::Key_Left, Qt::NoModifier, Control::Back2, "←", true},
+    {Qt::Key_Right, Qt::NoModifier, Control::Forward2, "→", true},
+    {Qt::Key_Right, Qt::ShiftModifier, Control::Forward10, "Shift+→", true},
+    {Qt::Key_Right, Qt::ControlModifier, Control::Forward60, "Ctrl+→", true},
     {Qt::Key_Space, Qt::NoModifier, kPlayButton, "Space", false},
     {Qt::Key_Space, Qt::NoModifier, kPauseButton, "Space", false},
-    {Qt::Key_Home, Qt::NoModifier, "Button20", "Home", false},
-    {Qt::Key_End, Qt::NoModifier, "Button21", "End", false},
+    {Qt::Key_Home, Qt::NoModifier, Control::ToStart, "Home", false},
+    {Qt::Key_End, Qt::NoModifier, Control::ToEnd, "End", false},
 };
 
 const QString kOverTheTable = QStringLiteral("表の上では Alt を添えて");
@@ -65,13 +67,13 @@ TransportKeys::TransportKeys(QWidget* window, MediaPlayer& player) : QObject(win
 }
 
 void TransportKeys::NameKeysInHints() const {
-  std::map<QString, QStringList> keysOf;
+  std::map<Control, QStringList> keysOf;
   for (const KeyBinding& binding : kBindings) {
-    QStringList& keys = keysOf[QString::fromUtf8(binding.button)];
+    QStringList& keys = keysOf[binding.button];
     if (!keys.contains(QString::fromUtf8(binding.name))) keys << QString::fromUtf8(binding.name);
   }
-  for (const auto& [name, keys] : keysOf) {
-    auto* button = window_->findChild<QPushButton*>(name);
+  for (const auto& [control, keys] : keysOf) {
+    auto* button = FindControl<QPushButton>(*window_, control);
     if (button == nullptr) continue;
     const QString named = QStringLiteral("キー: ") + keys.join(QStringLiteral(" / "));
     const QString hint = button->toolTip();
@@ -97,7 +99,7 @@ bool TransportKeys::eventFilter(QObject* watched, QEvent* event) {
   for (const KeyBinding& binding : kBindings) {
     if (binding.key != key->key() || binding.modifiers != modifiers) continue;
     if (binding.button == (pausing ? kPlayButton : kPauseButton)) continue;
-    auto* button = window_->findChild<QPushButton*>(binding.button);
+    auto* button = FindControl<QPushButton>(*window_, binding.button);
     // A disabled button leaves its key to the focused control.
     if (button == nullptr || !button->isEnabled()) return false;
     if (!key->isAutoRepeat() || binding.repeats) button->click();

@@ -17,12 +17,12 @@ void UiThreadToolkit::ShowMessage(std::string_view text, std::string_view title,
   Ask([&] { window_.ShowMessage(text, title, icon); });
 }
 
-void UiThreadToolkit::SetVisible(std::string_view control, bool visible) {
-  Tell([this, control = std::string(control), visible] { window_.SetVisible(control, visible); });
+void UiThreadToolkit::SetVisible(Control control, bool visible) {
+  Tell([this, control, visible] { window_.SetVisible(control, visible); });
 }
 
-void UiThreadToolkit::SetEnabled(std::string_view control, bool enabled) {
-  Tell([this, control = std::string(control), enabled] { window_.SetEnabled(control, enabled); });
+void UiThreadToolkit::SetEnabled(Control control, bool enabled) {
+  Tell([this, control, enabled] { window_.SetEnabled(control, enabled); });
 }
 
 std::string UiThreadToolkit::CellText(int col, int row) const {
@@ -44,11 +44,11 @@ void UiThreadToolkit::SetColWidth(int col, int width) {
 
 GridCell UiThreadToolkit::CellAt(int x, int y) const { return Ask([&] { return window_.CellAt(x, y); }); }
 
-bool UiThreadToolkit::IsChecked(std::string_view checkBox) const {
+bool UiThreadToolkit::IsChecked(Control checkBox) const {
   return Ask([&] { return window_.IsChecked(checkBox); });
 }
 
-std::string UiThreadToolkit::EditText(std::string_view edit) const {
+std::string UiThreadToolkit::EditText(Control edit) const {
   return Ask([&] { return window_.EditText(edit); });
 }
 

@@ -21,8 +21,8 @@ class UiThreadToolkit : public Toolkit {
   void AppendLine(Pane pane, std::string_view line) override;
   void ClearPane(Pane pane) override;
   void ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) override;
-  void SetVisible(std::string_view control, bool visible) override;
-  void SetEnabled(std::string_view control, bool enabled) override;
+  void SetVisible(Control control, bool visible) override;
+  void SetEnabled(Control control, bool enabled) override;
   std::string CellText(int col, int row) const override;
   void SetCellText(int col, int row, std::string_view text) override;
   int RowCount() const override;
@@ -31,8 +31,8 @@ class UiThreadToolkit : public Toolkit {
   int ColWidth(int col) const override;
   void SetColWidth(int col, int width) override;
   GridCell CellAt(int x, int y) const override;
-  bool IsChecked(std::string_view checkBox) const override;
-  std::string EditText(std::string_view edit) const override;
+  bool IsChecked(Control checkBox) const override;
+  std::string EditText(Control edit) const override;
   bool RunOpenDialog() override;
   std::string OpenDialogFileName() const override;
   bool RunSaveDialog() override;

@@ -16,6 +16,7 @@
 #include "core/Toolkit.h"
 #include "session/EventGuard.h"
 #include "session/Transport.h"
+#include "ui/ControlWidget.h"
 
 namespace k7 {
 namespace {
@@ -267,7 +268,7 @@ void WaveView::PaintCursor(QPainter& painter) {
 }
 
 bool WaveView::TableEditable() const {
-  const auto* grid = window()->findChild<QWidget*>("StringGrid1");
+  const auto* grid = FindControl(*window(), Control::SegmentTable);
   return grid != nullptr && grid->isEnabled();
 }
 

@@ -61,7 +61,7 @@ class CliTest : public testing::Test {
     toolkit.shownDirectory = dir.File("out");
     EditorState state;
     NumberSegmentRows(toolkit);
-    Button5Click(state, toolkit);
+    OpenSourceListFile(state, toolkit);
     RunSplit(state, toolkit, options);
     return toolkit.log;
   }
@@ -130,7 +130,7 @@ TEST_F(CliTest, JoinLogsAndWritesWhatTheWindowDoes) {
   state.GridWidth = 440;
   for (const std::string& path : {source, other}) {
     toolkit.openAnswers.push_back(path);
-    Button15Click(state, toolkit);
+    ChooseJoinFile(state, toolkit);
   }
   JoinOptions options;
   options.OutputPath = dir.File("window.wav");
@@ -512,7 +512,7 @@ TEST_F(CliTest, DetectPrintsProposalsAndWritesTheListSplitReads) {
   test::FakeToolkit toolkit;
   toolkit.openFileName = tones;
   EditorState state;
-  Button5Click(state, toolkit);
+  OpenSourceListFile(state, toolkit);
   EXPECT_EQ(toolkit.CellText(kEndColumn, 2), "9300");
   EXPECT_EQ(state.MarkRow, 3);
 

@@ -60,7 +60,7 @@ class OutputFileTest : public testing::Test {
   void AddSourceToJoin() {
     state.GridWidth = 440;
     toolkit.openAnswers.push_back(source);
-    Button15Click(state, toolkit);
+    ChooseJoinFile(state, toolkit);
   }
   void WriteJoin(const std::string& target) {
     JoinOptions options;

@@ -27,13 +27,13 @@ FileHandle OpenWritten(const test::TempDir& dir, const Bytes& bytes) {
 struct FormCase {
   std::string name;
   WaveSpec recipe;
-  Lines formLines;  // lines beyond the classic ones, in order
+  Lines formLines;  // lines beyond a plain PCM file's, in order
   SampleKind kind = SampleKind::Integer;
 };
 
 std::string DataText(std::size_t bytes) { return std::to_string(bytes); }
 
-// The lines that name a form: those the classic reader never logs.
+// The lines that name a form: those a plain PCM file never logs.
 Lines FormLines(const Lines& log) {
   Lines lines;
   std::copy_if(log.begin(), log.end(), std::back_inserter(lines),
@@ -225,7 +225,7 @@ TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
   WaveSpec recipe;
   recipe.data = test::CountingData(400);
   const Bytes classic = test::BuildWave(recipe);
-  // RIFF header, data chunk, then the fmt chunk: the classic file's chunks in the other order.
+  // RIFF header, data chunk, then the fmt chunk: a plain file's chunks in the other order.
   const Bytes fmtChunk(classic.begin() + 12, classic.begin() + 36);
   const Bytes dataChunk(classic.begin() + 36, classic.end());
   Bytes bytes(classic.begin(), classic.begin() + 12);

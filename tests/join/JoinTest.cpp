@@ -80,8 +80,8 @@ TEST_F(JoinTest, FirstAddSwitchesTheGridToTheJoinLayout) {
   EXPECT_EQ((std::vector<int>{toolkit.ColWidth(0), toolkit.ColWidth(1), toolkit.ColWidth(2), toolkit.ColWidth(3),
                               toolkit.ColWidth(4)}),
             (std::vector<int>{25, 252, 45, 10, 70}));
-  EXPECT_TRUE(toolkit.enabled.at("Button16"));
-  EXPECT_FALSE(toolkit.enabled.at("Button2"));
+  EXPECT_TRUE(toolkit.enabled.at(Control::WriteJoined));
+  EXPECT_FALSE(toolkit.enabled.at(Control::OpenSource));
   EXPECT_TRUE(state.JoinLayoutDone);
   EXPECT_EQ(toolkit.log.size(), 13u);
 
@@ -96,11 +96,11 @@ TEST_F(JoinTest, AnAddAfterClearingFillsRowZeroAndEnablesWritingAgain) {
   Add("a.wav", 400);
   Add("b.wav", 400);
   ClearSegmentTable(state, toolkit);
-  EXPECT_FALSE(toolkit.enabled.at("Button16"));
+  EXPECT_FALSE(toolkit.enabled.at(Control::WriteJoined));
   const std::string path = Add("c.wav", 400);
   EXPECT_EQ(toolkit.CellText(1, 0), path);
   EXPECT_EQ(toolkit.CellText(1, 1), "");
-  EXPECT_TRUE(toolkit.enabled.at("Button16"));
+  EXPECT_TRUE(toolkit.enabled.at(Control::WriteJoined));
   EXPECT_EQ(toolkit.ColWidth(1), 252);
   EXPECT_EQ(state.JoinCount, 1);
 }
@@ -128,12 +128,12 @@ TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
   ASSERT_EQ(toolkit.boxes.size(), 2u);
   EXPECT_EQ(toolkit.boxes[0].text, "Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory");
   EXPECT_EQ(toolkit.boxes[1].text, "WaveFormAtex is bad");
-  EXPECT_EQ(toolkit.enabled.count("Button16"), 0u);
+  EXPECT_EQ(toolkit.enabled.count(Control::WriteJoined), 0u);
 }
 
 TEST_F(JoinTest, Button15ClickCancelledOnlyLogs) {
   toolkit.openAnswers = {""};
-  Button15Click(state, toolkit);
+  ChooseJoinFile(state, toolkit);
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
   EXPECT_EQ(state.JoinCount, 0);
 }
@@ -475,7 +475,7 @@ TEST_F(JoinTest, ABadNumberEndsTheWriteLeavingNoFile) {
 TEST_F(JoinTest, NothingToJoinDoesNothing) {
   WriteJoinedFile(state, toolkit, Options());
   toolkit.saveAnswers = {dir.File("joined.wav")};
-  Button16Click(state, toolkit);
+  SaveJoinedFile(state, toolkit);
   EXPECT_TRUE(toolkit.log.empty());
   EXPECT_EQ(toolkit.saveAnswers.size(), 1u);  // no dialog was shown
   EXPECT_FALSE(OutputExists());
@@ -485,9 +485,9 @@ TEST_F(JoinTest, CancellingTheSaveDialogLogsTheNameChosenLast) {
   Add("a.wav", 1000);
   toolkit.log.clear();
   toolkit.saveAnswers = {"", dir.File("joined.wav"), ""};
-  Button16Click(state, toolkit);
-  Button16Click(state, toolkit);
-  Button16Click(state, toolkit);
+  SaveJoinedFile(state, toolkit);
+  SaveJoinedFile(state, toolkit);
+  SaveJoinedFile(state, toolkit);
   EXPECT_EQ(toolkit.log.front(), "");
   EXPECT_EQ(toolkit.log.back(), dir.File("joined.wav"));
   EXPECT_TRUE(OutputExists());

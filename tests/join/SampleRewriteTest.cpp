@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                   FloatBytes<float>({0.25f, 4.0f})},
         WidthCase{"f64", {SampleKind::Float, 8}, FloatBytes<double>({-0.5, -1.0}), FloatBytes<double>({0.5, 1.0}),
                   FloatBytes<double>({0.25, 1.0})},
-        // Another coding is taken as 16-bit words, as always.
+        // Another coding is taken as 16-bit words.
         WidthCase{"other24", {SampleKind::Other, 3}, {0xFE, 0xFF, 0x00, 0x80}, {0x02, 0x00, 0xFF, 0x7F},
                   {0x00, 0x00, 0xFF, 0x7F}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -83,8 +83,8 @@ TEST_P(HeardPositionTest, APauseReportsAndMarksTheLastFrameHeard) {
   EXPECT_NEAR(player.Position(), heardMs, kToleranceMs);
   EditorState state;
   test::FakeToolkit toolkit;
-  Button3Click(state, toolkit, player);
-  Button4Click(state, toolkit, player);
+  MarkStart(state, toolkit, player);
+  MarkEnd(state, toolkit, player);
   EXPECT_NEAR(std::stoi(toolkit.CellText(2, 0)), heardMs, kToleranceMs);
   EXPECT_NEAR(std::stoi(toolkit.CellText(3, 0)), heardMs, kToleranceMs);
   // The status line reads the same position.

@@ -26,7 +26,7 @@ class MarkingTest : public testing::Test {
   }
   void EndAt(std::int32_t ms) {
     player.position = ms;
-    Button4Click(state, toolkit, player);
+    MarkEnd(state, toolkit, player);
   }
 
   EditorState state;
@@ -54,8 +54,8 @@ TEST_F(MarkingTest, EndMarksFillBackToBackRows) {
 
 TEST_F(MarkingTest, StartMarkTouchesOnlyTheStartCell) {
   player.position = 30000;
-  Button3Click(state, toolkit, player);
-  Button3Click(state, toolkit, player);
+  MarkStart(state, toolkit, player);
+  MarkStart(state, toolkit, player);
   EXPECT_EQ(RowCells(0), (Lines{"1", "", "30000", "", ""}));
   EXPECT_EQ(state.MarkRow, 0);
   EXPECT_EQ(toolkit.log[0], "+start position");
@@ -72,7 +72,7 @@ class MarkingLabels : public MarkingTest, public testing::WithParamInterface<Ign
 
 TEST_P(MarkingLabels, RowByStartAndEnd) {
   player.position = GetParam().start;
-  Button3Click(state, toolkit, player);
+  MarkStart(state, toolkit, player);
   EndAt(GetParam().end);
   EXPECT_EQ(toolkit.CellText(1, 0), GetParam().flag);
   EXPECT_EQ(state.MarkRow, 1);

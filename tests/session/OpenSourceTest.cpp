@@ -24,10 +24,11 @@ namespace {
 using test::Box;
 using Lines = std::vector<std::string>;
 
-const std::vector<std::string> kEnabledBySource = {
-    "Button3",  "Button4",  "Button5",  "Button6",  "Button7",  "Button8",  "Button9",
-    "Button10", "Button11", "Button12", "Button13", "Button14", "Button18", "Button19",
-    "Button20", "Button21", "CheckBox3", "CheckBox4"};
+const std::vector<Control> kEnabledBySource = {
+    Control::MarkStart, Control::MarkEnd,       Control::OpenListFile, Control::Split,    Control::SaveListFile,
+    Control::Back60,    Control::Back10,        Control::Back2,        Control::Forward2, Control::Forward10,
+    Control::Forward60, Control::Stop,          Control::Play,         Control::Pause,    Control::ToStart,
+    Control::ToEnd,     Control::WithoutHeader, Control::SwapBytes};
 
 class OpenSourceFileTest : public testing::Test {
  protected:
@@ -63,11 +64,11 @@ TEST_F(OpenSourceFileTest, CanonicalFileLogsFourteenLinesAndEnablesTheSplitSide)
   EXPECT_TRUE(player.open);
   EXPECT_TRUE(state.SourceLoaded);
   EXPECT_EQ(state.Header.DataSize, 4000u);
-  for (const std::string& control : kEnabledBySource) {
+  for (const Control control : kEnabledBySource) {
     EXPECT_TRUE(toolkit.enabled[control]) << control;
   }
-  EXPECT_FALSE(toolkit.enabled["Button15"]);
-  EXPECT_FALSE(toolkit.enabled["Button16"]);  // cleared with the table
+  EXPECT_FALSE(toolkit.enabled[Control::AddJoinFile]);
+  EXPECT_FALSE(toolkit.enabled[Control::WriteJoined]);  // cleared with the table
   EXPECT_EQ(toolkit.CellText(2, 0), "");
   EXPECT_EQ(toolkit.CellText(0, 99), "100");
   EXPECT_EQ(state.MarkRow, 0);
@@ -82,7 +83,7 @@ TEST_F(OpenSourceFileTest, CancelledDialogOnlyLogsAndKeepsTheTable) {
   EXPECT_EQ(state.MarkRow, 1);
   EXPECT_TRUE(player.calls.empty());
   EXPECT_FALSE(state.SourceLoaded);
-  EXPECT_EQ(toolkit.enabled.count("Button3"), 0u);
+  EXPECT_EQ(toolkit.enabled.count(Control::MarkStart), 0u);
 }
 
 TEST_F(OpenSourceFileTest, MissingFileShowsTheOpenBox) {
@@ -145,7 +146,7 @@ TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {
   EXPECT_EQ(toolkit.log.back(), "40");
   EXPECT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_TRUE(player.calls.empty());
-  EXPECT_EQ(toolkit.enabled.count("Button3"), 0u);
+  EXPECT_EQ(toolkit.enabled.count(Control::MarkStart), 0u);
   EXPECT_EQ(toolkit.OpenDialogFileName(), refused);  // the SourcePath names the refused file
 }
 
@@ -156,7 +157,7 @@ TEST_F(OpenSourceFileTest, PlayerRefusalEndsTheHandlerWithItsErrorAfterTheHeader
   EXPECT_EQ(toolkit.log.size(), 14u);
   EXPECT_FALSE(player.open);
   EXPECT_FALSE(state.SourceLoaded);
-  EXPECT_EQ(toolkit.enabled.count("Button3"), 0u);
+  EXPECT_EQ(toolkit.enabled.count(Control::MarkStart), 0u);
 }
 
 TEST_F(OpenSourceFileTest, SecondSourceReplacesTheFirstInThePlayer) {
@@ -187,7 +188,7 @@ TEST(ClearSegmentTable, RestoresStartUpContentAndKeepsColumnWidths) {
   }
   EXPECT_EQ(state.MarkRow, 0);
   EXPECT_EQ(state.JoinCount, 0);
-  EXPECT_FALSE(toolkit.enabled["Button16"]);
+  EXPECT_FALSE(toolkit.enabled[Control::WriteJoined]);
   EXPECT_EQ(toolkit.ColWidth(1), 252);
   EXPECT_TRUE(toolkit.log.empty());
 }

@@ -10,6 +10,7 @@
 #include "session/EventGuard.h"
 #include "session/StartUp.h"
 #include "session/WindowActions.h"
+#include "ui/ControlWidget.h"
 
 namespace k7 {
 namespace {
@@ -55,15 +56,16 @@ TEST_P(ExtendedModeTest, DecidesByFilesInTheWorkingDirectory) {
   EXPECT_EQ(state.ExtendedMode, GetParam().extended);
   if (GetParam().extended) {
     EXPECT_TRUE(toolkit.boxes.empty());
-    EXPECT_TRUE(toolkit.visible["Button5"]);
-    EXPECT_TRUE(toolkit.visible["Button7"]);
-    EXPECT_EQ(toolkit.visible.count("CheckBox3"), 0u);
+    EXPECT_TRUE(toolkit.visible[Control::OpenListFile]);
+    EXPECT_TRUE(toolkit.visible[Control::SaveListFile]);
+    EXPECT_EQ(toolkit.visible.count(Control::WithoutHeader), 0u);
   } else {
     EXPECT_EQ(toolkit.boxes, std::vector<Box>{kDisclaimer});
-    for (const char* hidden : {"CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
+    for (const Control hidden :
+         {Control::WithoutHeader, Control::SwapBytes, Control::AbsoluteValue, Control::SquareValue}) {
       EXPECT_FALSE(toolkit.visible.at(hidden)) << hidden;
     }
-    EXPECT_EQ(toolkit.visible.count("Button5"), 0u);
+    EXPECT_EQ(toolkit.visible.count(Control::OpenListFile), 0u);
   }
 }
 
@@ -104,39 +106,39 @@ TEST(RunGuarded, ShowsThePlatformErrorWithAFullStopAndGoesOn) {
   EXPECT_TRUE(after);
 }
 
-TEST(Button1Click, BeforeAnySourceIssuesNoPlayerCommand) {
+TEST(Quit, BeforeAnySourceIssuesNoPlayerCommand) {
   EditorState state;
   test::FakeToolkit toolkit;
   test::FakePlayer player;
-  Button1Click(state, toolkit, player);
+  Quit(state, toolkit, player);
   EXPECT_TRUE(player.calls.empty());
   EXPECT_TRUE(toolkit.closed);
 }
 
-TEST(Button1Click, WithASourceStopsAndClosesWithoutNotification) {
+TEST(Quit, WithASourceStopsAndClosesWithoutNotification) {
   EditorState state;
   state.SourceLoaded = true;
   test::FakeToolkit toolkit;
   test::FakePlayer player;
   player.open = true;
-  Button1Click(state, toolkit, player);
+  Quit(state, toolkit, player);
   EXPECT_EQ(player.calls, (std::vector<std::string>{"Notify off", "Stop", "Close"}));
   EXPECT_TRUE(toolkit.closed);
 }
 
-TEST(Button1Click, PlayerLeftWithoutAFileStillQuits) {
+TEST(Quit, PlayerLeftWithoutAFileStillQuits) {
   EditorState state;
   state.SourceLoaded = true;
   test::FakeToolkit toolkit;
   test::FakePlayer player;
-  EXPECT_NO_THROW(Button1Click(state, toolkit, player));
+  EXPECT_NO_THROW(Quit(state, toolkit, player));
   EXPECT_TRUE(toolkit.closed);
 }
 
-TEST(DirectoryListBox1Change, LogsTheShownDirectory) {
+TEST(LogOutputDirectory, LogsTheShownDirectory) {
   test::FakeToolkit toolkit;
   toolkit.shownDirectory = "/home/user/wave";
-  DirectoryListBox1Change(toolkit);
+  LogOutputDirectory(toolkit);
   EXPECT_EQ(toolkit.log, std::vector<std::string>{"/home/user/wave"});
 }
 

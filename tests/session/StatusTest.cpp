@@ -62,16 +62,16 @@ TEST_F(UpdateStatusTest, NoDeviceRaisesBeforeThePaneIsCleared) {
 }
 
 TEST_F(UpdateStatusTest, TimerRefreshesOnlyWithASourceHeldOpen) {
-  Timer1Timer(state, toolkit, player);
+  RefreshStatus(state, toolkit, player);
   EXPECT_TRUE(toolkit.status.empty());  // before any source is opened
 
   state.SourceLoaded = true;
-  Timer1Timer(state, toolkit, player);
+  RefreshStatus(state, toolkit, player);
   EXPECT_EQ(toolkit.status.size(), 1u);
 
   player.open = false;  // a failed re-open left the player without a file
   toolkit.ClearPane(Pane::Status);
-  EXPECT_NO_THROW(Timer1Timer(state, toolkit, player));
+  EXPECT_NO_THROW(RefreshStatus(state, toolkit, player));
   EXPECT_TRUE(toolkit.status.empty());
   EXPECT_TRUE(toolkit.boxes.empty());
 }

@@ -66,7 +66,7 @@ TEST_F(TransportTest, AStepWhilePausedStaysPausedAndPauseGoesOnFromThere) {
   EXPECT_EQ(toolkit.log, Lines{"7000"});
   EXPECT_EQ(player.Mode(), PlayerMode::Paused);
   EXPECT_EQ(toolkit.status, Lines{"0 : 7 / 1 : 0 ; 7000 / 60000 Paused"});
-  Button19Click(state, toolkit, player);
+  Pause(state, toolkit, player);
   EXPECT_EQ(player.Mode(), PlayerMode::Playing);
   Advance(300);
   EXPECT_EQ(player.Position(), 7300);
@@ -121,7 +121,7 @@ TEST_F(PlayRowSegmentTest, ARowThatStartsWhereItEndsLeavesAPausedPlayerPaused) {
   PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
   EXPECT_EQ(player.Mode(), PlayerMode::Paused);
   EXPECT_EQ(player.Position(), 20000);
-  Button19Click(state, toolkit, player);  // PAUSE still resumes
+  Pause(state, toolkit, player);  // PAUSE still resumes
   EXPECT_EQ(player.Mode(), PlayerMode::Playing);
 }
 
@@ -165,7 +165,7 @@ TEST_F(PlayRowSegmentTest, AnEndThatIsNotANumberLeavesThePlayerAlone) {
 
 TEST_F(TransportTest, SingleCommandButtonsNeedASourceAndAnswerInTheStatusLine) {
   state.SourceLoaded = false;
-  Button18Click(state, toolkit, player);
+  Play(state, toolkit, player);
   EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
   EXPECT_TRUE(toolkit.status.empty());
   state.SourceLoaded = true;
@@ -174,14 +174,14 @@ TEST_F(TransportTest, SingleCommandButtonsNeedASourceAndAnswerInTheStatusLine) {
     const char* status;
   };
   // Stop, to the start and to the end end a play where they leave the position.
-  const Step steps[] = {{Button18Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
-                        {Button19Click, "0 : 0 / 1 : 0 ; 0 / 60000 Paused"},
-                        {Button19Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
-                        {Button21Click, "1 : 0 / 1 : 0 ; 60000 / 60000 Stopped"},
-                        {Button18Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
-                        {Button20Click, "0 : 0 / 1 : 0 ; 0 / 60000 Stopped"},
-                        {Button18Click, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
-                        {Button14Click, "0 : 0 / 1 : 0 ; 0 / 60000 Stopped"}};
+  const Step steps[] = {{Play, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {Pause, "0 : 0 / 1 : 0 ; 0 / 60000 Paused"},
+                        {Pause, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {GoToEnd, "1 : 0 / 1 : 0 ; 60000 / 60000 Stopped"},
+                        {Play, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {GoToStart, "0 : 0 / 1 : 0 ; 0 / 60000 Stopped"},
+                        {Play, "0 : 0 / 1 : 0 ; 0 / 60000 Playing"},
+                        {Stop, "0 : 0 / 1 : 0 ; 0 / 60000 Stopped"}};
   for (const Step& step : steps) {
     step.click(state, toolkit, player);
     EXPECT_EQ(toolkit.status, Lines{step.status});
@@ -192,7 +192,7 @@ TEST_F(TransportTest, ANotificationAsksForTheNextAndRefreshesTheStatus) {
   PlayFrom(59000);
   Advance(2000);
   ASSERT_EQ(posted, 1);
-  MediaPlayer1Notify(state, toolkit, player);
+  OnPlayFinished(state, toolkit, player);
   EXPECT_EQ(toolkit.status, Lines{"1 : 0 / 1 : 0 ; 60000 / 60000 Stopped"});
   player.Stop();  // the request set by the notification makes even a stop notify
   EXPECT_EQ(posted, 2);

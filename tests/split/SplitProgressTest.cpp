@@ -71,7 +71,7 @@ TEST_P(SplitProgressTest, AStopDuringAFileDropsItAndKeepsTheFilesBefore) {
   EXPECT_EQ(toolkit.log.back(), "+Cancelled while writing " + dir.File("out/b.wav"));
   EXPECT_EQ(std::count(toolkit.log.begin(), toolkit.log.end(), "+check c0=2646000 = 2646000"), 1);
   EXPECT_TRUE(toolkit.boxes.empty());
-  EXPECT_TRUE(toolkit.visible.at("Button6"));
+  EXPECT_TRUE(toolkit.visible.at(Control::Split));
 }
 
 TEST_P(SplitProgressTest, AStopWhileABoxIsShownEndsTheRunBeforeTheNextRow) {

@@ -60,7 +60,7 @@ TEST_F(SplitRunTest, WritesEveryWriteRowNamedByItsTitle) {
   EXPECT_EQ(toolkit.log[15], dir.File("out") + "/0.wav");
   EXPECT_EQ(toolkit.log.size(), 15u + 3 * 5);
   EXPECT_EQ(toolkit.status, (Lines{"+Now Writing...", "2"}));
-  EXPECT_TRUE(toolkit.visible.at("Button6"));
+  EXPECT_TRUE(toolkit.visible.at(Control::Split));
   EXPECT_EQ(state.DataStart, 44);
   EXPECT_EQ(test::ReadFile(dir.File("out/1.wav")).size(), 44u + 17640u);
 }
@@ -185,7 +185,7 @@ TEST_F(SplitRunTest, ANumberCellThatIsNotANumberEndsTheRunAfterTheRowsBefore) {
     EXPECT_EQ(std::string(error.what()), "'abc' は整数ではありません");
   }
   EXPECT_EQ(Outputs(), std::vector<std::string>{"a.wav"});
-  EXPECT_TRUE(toolkit.visible.at("Button6"));
+  EXPECT_TRUE(toolkit.visible.at(Control::Split));
 }
 
 TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
@@ -197,7 +197,7 @@ TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
   EXPECT_EQ(Boxes(), Lines{"WaveFormAtex is bad"});
   EXPECT_EQ(toolkit.log.size(), 7u);
   EXPECT_TRUE(Outputs().empty());
-  EXPECT_TRUE(toolkit.visible.at("Button6"));
+  EXPECT_TRUE(toolkit.visible.at(Control::Split));
 }
 
 TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
@@ -208,7 +208,7 @@ TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
                                                   ": No such file or directory",
                                               "エラー", BoxIcon::None}}));
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
-  EXPECT_TRUE(toolkit.visible.at("Button6"));
+  EXPECT_TRUE(toolkit.visible.at(Control::Split));
 }
 
 TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
@@ -220,7 +220,7 @@ TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
   EXPECT_FALSE(RunSplit(state, toolkit, {}));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"fine.wav"});
   EXPECT_TRUE(toolkit.boxes.empty());
-  // The path the writer logs, as it always has, then the row and why.
+  // The path the writer logs, then the row and why.
   EXPECT_EQ(Lines(toolkit.log.begin() + 15, toolkit.log.begin() + 23),
             (Lines{dir.File("out/early.wav"), "+Skipped row 1 \"early\": its start is before the source",
                    dir.File("out/empty.wav"), "+Skipped row 2 \"empty\": its start is not before its end",

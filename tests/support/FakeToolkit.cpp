@@ -23,12 +23,12 @@ void FakeToolkit::SetRow(int row, const std::string& flag, const std::string& st
   SetSegmentRow(*this, row, flag, start, end, title);
 }
 
-void FakeToolkit::SetVisible(std::string_view control, bool value) {
-  visible.insert_or_assign(std::string(control), value);
+void FakeToolkit::SetVisible(Control control, bool value) {
+  visible.insert_or_assign(control, value);
 }
 
-void FakeToolkit::SetEnabled(std::string_view control, bool value) {
-  enabled.insert_or_assign(std::string(control), value);
+void FakeToolkit::SetEnabled(Control control, bool value) {
+  enabled.insert_or_assign(control, value);
 }
 
 GridCell FakeToolkit::CellAt(int x, int y) const {
@@ -43,12 +43,12 @@ GridCell FakeToolkit::CellAt(int x, int y) const {
   return {};
 }
 
-bool FakeToolkit::IsChecked(std::string_view checkBox) const {
+bool FakeToolkit::IsChecked(Control checkBox) const {
   const auto it = checked.find(checkBox);
   return it != checked.end() && it->second;
 }
 
-std::string FakeToolkit::EditText(std::string_view edit) const {
+std::string FakeToolkit::EditText(Control edit) const {
   const auto it = edits.find(edit);
   return it == edits.end() ? std::string() : it->second;
 }

@@ -9,6 +9,7 @@
 
 #include "core/PlainGrid.h"
 #include "core/Toolkit.h"
+#include "support/ControlPrinting.h"
 
 namespace k7::test {
 
@@ -26,8 +27,8 @@ class FakeToolkit : public Toolkit {
   void AppendLine(Pane pane, std::string_view line) override;
   void ClearPane(Pane pane) override;
   void ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) override;
-  void SetVisible(std::string_view control, bool visible) override;
-  void SetEnabled(std::string_view control, bool enabled) override;
+  void SetVisible(Control control, bool visible) override;
+  void SetEnabled(Control control, bool enabled) override;
   std::string CellText(int col, int row) const override { return grid_.Cell(col, row); }
   void SetCellText(int col, int row, std::string_view text) override { grid_.SetCell(col, row, text); }
   int RowCount() const override { return grid_.rows(); }
@@ -36,8 +37,8 @@ class FakeToolkit : public Toolkit {
   int ColWidth(int col) const override { return grid_.Width(col); }
   void SetColWidth(int col, int width) override { grid_.SetWidth(col, width); }
   GridCell CellAt(int x, int y) const override;
-  bool IsChecked(std::string_view checkBox) const override;
-  std::string EditText(std::string_view edit) const override;
+  bool IsChecked(Control checkBox) const override;
+  std::string EditText(Control edit) const override;
   bool RunOpenDialog() override;
   std::string OpenDialogFileName() const override { return openFileName; }
   bool RunSaveDialog() override;
@@ -54,10 +55,10 @@ class FakeToolkit : public Toolkit {
   std::vector<std::string> log;
   std::vector<std::string> status;
   std::vector<Box> boxes;
-  std::map<std::string, bool, std::less<>> enabled;
-  std::map<std::string, bool, std::less<>> visible;
-  std::map<std::string, bool, std::less<>> checked;
-  std::map<std::string, std::string, std::less<>> edits;
+  std::map<Control, bool> enabled;
+  std::map<Control, bool> visible;
+  std::map<Control, bool> checked;
+  std::map<Control, std::string> edits;
   // Each dialog run takes the next answer: a path, or "" for cancel.
   std::deque<std::string> openAnswers;
   std::deque<std::string> saveAnswers;

@@ -7,9 +7,10 @@
 
 #include "core/Messages.h"
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/CommandLineSource.h"
 #include "ui/FakePrompter.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -30,17 +31,17 @@ class CommandLineSourceTest : public testing::Test {
     std::filesystem::current_path(previous);
   }
   void StartWith(const QString& argument) {
-    form = std::make_unique<TForm1>(source);
+    form = std::make_unique<MainWindow>(source);
     form->show();
     source.Open(*form, argument);
   }
-  QStringList Log() const { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+  QStringList Log() const { return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n'); }
 
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter user;
   CommandLineSource source{user};
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 const Box kDisclaimer{std::string(msg::kDisclaimer), std::string(msg::kDisclaimerTitle), BoxIcon::None};
@@ -56,7 +57,7 @@ TEST_F(CommandLineSourceTest, OpensTheFileAfterTheDisclaimerWithoutShowingTheDia
   EXPECT_EQ(log[14], QString::number(44100 * 4));
   EXPECT_TRUE(form->state().SourceLoaded);
   EXPECT_EQ(form->player().Length(), 1000);
-  EXPECT_TRUE(form->findChild<QPushButton*>("Button6")->isEnabled());
+  EXPECT_TRUE(FindControl<QPushButton>(*form, Control::Split)->isEnabled());
   // The list file and later dialogs go by the absolute name, as after a choice in the dialog.
   EXPECT_EQ(form->toolkit().OpenDialogFileName(), dir.File("take 1.wav"));
   auto* dialog = form->findChild<QFileDialog*>("OpenDialog1");
@@ -66,7 +67,7 @@ TEST_F(CommandLineSourceTest, OpensTheFileAfterTheDisclaimerWithoutShowingTheDia
 TEST_F(CommandLineSourceTest, TheButtonAsksTheUserAgainAfterwards) {
   StartWith(QString::fromStdString(dir.File("take 1.wav")));
   user.answers = {QString()};
-  form->findChild<QPushButton*>("Button2")->click();
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
 
   EXPECT_EQ(user.dialogs, std::vector<std::string>{"OpenDialog1"});
   EXPECT_EQ(Log().last(), "+File Open");
@@ -78,7 +79,7 @@ TEST_F(CommandLineSourceTest, AFileThatCannotBeOpenedGetsTheButtonsBox) {
   EXPECT_EQ(user.boxes, (std::vector<Box>{kDisclaimer, {std::string(msg::kCannotOpenWave),
                                                         std::string(msg::kErrorTitle), BoxIcon::None}}));
   EXPECT_FALSE(form->state().SourceLoaded);
-  EXPECT_FALSE(form->findChild<QPushButton*>("Button6")->isEnabled());
+  EXPECT_FALSE(FindControl<QPushButton>(*form, Control::Split)->isEnabled());
 }
 
 }  // namespace

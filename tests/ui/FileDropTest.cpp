@@ -13,9 +13,10 @@
 #include <thread>
 
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/FakePrompter.h"
 #include "ui/LongWork.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -26,7 +27,7 @@ class FileDropTest : public testing::Test {
   FileDropTest() {
     std::filesystem::current_path(dir.path());
     test::WriteFile(dir.File("Kolbrane7.exe"), {});  // no disclaimer box
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
   }
   ~FileDropTest() override {
     form.reset();
@@ -67,11 +68,11 @@ class FileDropTest : public testing::Test {
   }
 
   QString Cell(int col, int row) {
-    const QTableWidgetItem* item = form->findChild<QTableWidget*>("StringGrid1")->item(row, col);
+    const QTableWidgetItem* item = FindControl<QTableWidget>(*form, Control::SegmentTable)->item(row, col);
     return item != nullptr ? item->text() : QString();
   }
-  QStringList Log() { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
-  bool Enabled(const char* name) { return form->findChild<QWidget*>(name)->isEnabled(); }
+  QStringList Log() { return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n'); }
+  bool Enabled(Control control) { return FindControl(*form, control)->isEnabled(); }
 
   static constexpr QPoint kOnTheTable{200, 250};
   static constexpr QPoint kOnTheJoinArea{300, 380};
@@ -79,7 +80,7 @@ class FileDropTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(FileDropTest, AWaveFileOpensAsTheSourceAsTheOpenButtonWould) {
@@ -93,8 +94,8 @@ TEST_F(FileDropTest, AWaveFileOpensAsTheSourceAsTheOpenButtonWould) {
   EXPECT_EQ(log[1], "+File Open");
   EXPECT_EQ(Cell(4, 3), "");
   EXPECT_TRUE(form->state().SourceLoaded);
-  EXPECT_TRUE(Enabled("Button4"));
-  EXPECT_FALSE(Enabled("Button15"));
+  EXPECT_TRUE(Enabled(Control::MarkEnd));
+  EXPECT_FALSE(Enabled(Control::AddJoinFile));
   EXPECT_EQ(form->toolkit().OpenDialogFileName(), source);
   EXPECT_EQ(form->player().Length(), 2000);
 }
@@ -108,8 +109,8 @@ TEST_F(FileDropTest, WaveFilesOnTheJoinAreaJoinTheListInTheirOrder) {
   EXPECT_EQ(Cell(1, 0).toStdString(), first);
   EXPECT_EQ(Cell(1, 1).toStdString(), second);
   EXPECT_EQ(Log().count("+File Open"), 2);
-  EXPECT_TRUE(Enabled("Button16"));
-  EXPECT_FALSE(Enabled("Button2"));
+  EXPECT_TRUE(Enabled(Control::WriteJoined));
+  EXPECT_FALSE(Enabled(Control::OpenSource));
   // The join side has begun: a wave file above it no longer opens a source.
   EXPECT_FALSE(DropAt(kOnTheTable, {first}));
   EXPECT_FALSE(form->state().SourceLoaded);
@@ -128,7 +129,7 @@ TEST_F(FileDropTest, ALabelFileLoadsIntoTheTableOnceASourceIsOpen) {
 
   ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
   // Dropped on the log, whose own drops would take the text of the file's name.
-  auto* log = form->findChild<QPlainTextEdit*>("Memo1");
+  auto* log = FindControl<QPlainTextEdit>(*form, Control::Log);
   EXPECT_TRUE(DropAt(log->geometry().center(), {labels}));
   EXPECT_TRUE(prompter.boxes.empty());
   EXPECT_EQ(Cell(2, 0), "500");
@@ -152,7 +153,7 @@ TEST_F(FileDropTest, ALabelFileIsRefusedWhileASplitReadsTheTable) {
   progress.afterEachReport = [&progress] {
     while (!progress.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  form->findChild<QPushButton*>("Button6")->click();
+  FindControl<QPushButton>(*form, Control::Split)->click();
   ASSERT_TRUE(form->longWork().running());
 
   EXPECT_FALSE(DropAt(kOnTheTable, {Text("labels.txt", "0.5\t1.25\tnew\n")}));

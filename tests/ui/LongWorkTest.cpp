@@ -22,11 +22,12 @@
 #include "support/FakeToolkit.h"
 #include "support/SegmentRow.h"
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/DirectoryList.h"
 #include "ui/FakePrompter.h"
 #include "ui/LongWork.h"
 #include "ui/ProgressPanel.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -96,11 +97,11 @@ class LongWorkTest : public testing::Test {
   void Start(bool extended) {
     std::filesystem::current_path(dir.path());
     if (extended) test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
     prompter.boxes.clear();
-    prompter.log = Pane("Memo1");
+    prompter.log = Pane(Control::Log);
     std::filesystem::create_directory(dir.path() / "out");
-    form->findChild<DirectoryList*>("DirectoryListBox1")->ShowDirectory(QString::fromStdString(dir.File("out")));
+    FindControl<DirectoryList>(*form, Control::OutputDirectory)->ShowDirectory(QString::fromStdString(dir.File("out")));
     form->show();
   }
   ~LongWorkTest() override {
@@ -126,7 +127,7 @@ class LongWorkTest : public testing::Test {
   }
   void Open(const std::string& path) {
     prompter.answers = {QString::fromStdString(path)};
-    Button("Button2")->click();
+    Click(Control::OpenSource);
   }
   void SetRow(int row, const char* flag, const char* start, const char* end, const char* title) {
     test::SetSegmentRow(form->toolkit(), row, flag, start, end, title);
@@ -153,14 +154,15 @@ class LongWorkTest : public testing::Test {
     while (!done() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   Names Outputs() { return test::EntryNames(dir.path() / "out"); }
-  QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(name); }
-  QPlainTextEdit* Pane(const char* name) { return form->findChild<QPlainTextEdit*>(name); }
-  QStringList Log() { return Pane("Memo1")->toPlainText().split('\n'); }
+  QPushButton* Button(Control control) { return FindControl<QPushButton>(*form, control); }
+  void Click(Control control) { Button(control)->click(); }
+  QPlainTextEdit* Pane(Control control) { return FindControl<QPlainTextEdit>(*form, control); }
+  QStringList Log() { return Pane(Control::Log)->toPlainText().split('\n'); }
 
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   WaitingPrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {
@@ -169,7 +171,7 @@ TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {
   // A swapped segment of at most 512 KiB is copied 1 KiB at a time, and its last 2 KiB a frame
   // at a time: many reports, little disk.
   SetRow(0, "WRITE", "0", "1000", "a");
-  form->findChild<QCheckBox*>("CheckBox4")->setChecked(true);
+  FindControl<QCheckBox>(*form, Control::SwapBytes)->setChecked(true);
   std::mutex reportsHeld;
   std::vector<std::pair<Clock::time_point, std::int64_t>> reports;  // when the worker reported, and its count
   RunProgress& watched = form->longWork().progress();
@@ -180,11 +182,11 @@ TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
-  Button("Button18")->click();
+  Click(Control::Play);
   ProcessUntil([] { return false; }, std::chrono::milliseconds(300));  // the window's first paint
 
   // The play strip is asked to draw again every 20 ms, as a moving play cursor would be.
-  QWidget* strip = form->findChild<QWidget*>("PaintBox1");
+  QWidget* strip = FindControl<QWidget>(*form, Control::PlayBar);
   QTimer redraw;
   QObject::connect(&redraw, &QTimer::timeout, [strip] { strip->update(); });
   PaintClock paints(strip);
@@ -195,13 +197,16 @@ TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {
   QObject::connect(&redraw, &QTimer::timeout, [&] { positions.push_back(form->player().Position()); });
   std::vector<bool> busy;
   QTimer::singleShot(300, [&] {
-    busy = {form->longWork().running(), !Button("Button2")->isEnabled(), !Button("Button17")->isEnabled(),
-            !form->findChild<QWidget*>("StringGrid1")->isEnabled(), Button("Button6")->isHidden(),
+    busy = {form->longWork().running(),
+            !Button(Control::OpenSource)->isEnabled(),
+            !Button(Control::ClearTable)->isEnabled(),
+            !FindControl<QWidget>(*form, Control::SegmentTable)->isEnabled(),
+            Button(Control::Split)->isHidden(),
             form->findChild<QWidget*>("ProgressPanel")->isVisible()};
   });
   redraw.start(20);
   const auto started = Clock::now();
-  Button("Button6")->click();
+  Click(Control::Split);
   paints.times.assign(1, started);
   form->longWork().Wait();
   const auto ended = Clock::now();
@@ -228,10 +233,10 @@ TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {
   EXPECT_EQ(busy, std::vector<bool>(6, true));
 
   EXPECT_EQ(Outputs(), Names{"a.wav"});
-  EXPECT_TRUE(Button("Button2")->isEnabled());
-  EXPECT_FALSE(Button("Button15")->isEnabled());  // as it was before the run
-  EXPECT_FALSE(Button("Button6")->isHidden());
-  EXPECT_TRUE(Button("Button6")->isEnabled());
+  EXPECT_TRUE(Button(Control::OpenSource)->isEnabled());
+  EXPECT_FALSE(Button(Control::AddJoinFile)->isEnabled());  // as it was before the run
+  EXPECT_FALSE(Button(Control::Split)->isHidden());
+  EXPECT_TRUE(Button(Control::Split)->isEnabled());
   EXPECT_FALSE(form->findChild<QWidget*>("ProgressPanel")->isVisible());
   EXPECT_TRUE(prompter.boxes.empty());
 }
@@ -241,15 +246,15 @@ TEST_F(LongWorkTest, BothStatusLinesShowWithinThePaneAndTheLogFollowsItsLastLine
   Open(Source(2));
   SetRow(0, "WRITE", "0", "100", "a");
   SetRow(1, "WRITE", "100", "200", "b");
-  Button("Button6")->click();
+  Click(Control::Split);
   form->longWork().Wait();
 
-  const QPlainTextEdit* status = Pane("Memo2");
+  const QPlainTextEdit* status = Pane(Control::Status);
   EXPECT_EQ(status->toPlainText(), "+Now Writing...\n1");
   EXPECT_EQ(status->size(), QSize(313, 33));
   EXPECT_TRUE(LineShown(status, 0));
   EXPECT_TRUE(LineShown(status, 1));
-  const QPlainTextEdit* log = Pane("Memo1");
+  const QPlainTextEdit* log = Pane(Control::Log);
   EXPECT_TRUE(LineShown(log, log->blockCount() - 1));
 }
 
@@ -263,7 +268,7 @@ TEST_P(CancelTest, DropsTheFileInHandAndKeepsTheFilesBefore) {
   SetRow(1, "WRITE", "10000", "40000", "b");
   SetRow(2, "WRITE", "40000", "60000", "c");
   HoldAfter(10 * kBytesPerSecond);
-  Button("Button6")->click();
+  Click(Control::Split);
   ProcessUntil([this] { return form->longWork().progress().done() > 10 * kBytesPerSecond; });
   if (byKey) {
     form->activateWindow();
@@ -277,8 +282,8 @@ TEST_P(CancelTest, DropsTheFileInHandAndKeepsTheFilesBefore) {
   EXPECT_EQ(Outputs(), Names{"a.wav"});  // nor any temporary
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")).size(), 44u + 10 * kBytesPerSecond);
   EXPECT_EQ(Log().last().toStdString(), "+Cancelled while writing " + form->toolkit().ShownDirectory() + "/b.wav");
-  EXPECT_FALSE(Button("Button6")->isHidden());
-  EXPECT_TRUE(Button("Button17")->isEnabled());
+  EXPECT_FALSE(Button(Control::Split)->isHidden());
+  EXPECT_TRUE(Button(Control::ClearTable)->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(ByButtonAndByEsc, CancelTest, testing::Bool());
@@ -302,14 +307,14 @@ TEST_F(LongWorkTest, TheLogBoxesAndStatusAreThoseOfARunWithoutTheWindow) {
   for (const char* name : {"a.wav", "c.wav"}) std::filesystem::remove(dir.path() / "out" / name);
 
   const int before = static_cast<int>(Log().size());
-  Button("Button6")->click();
+  Click(Control::Split);
   form->longWork().Wait();
 
   std::vector<std::string> lines;
   for (const QString& line : Log().mid(before)) lines.push_back(line.toStdString());
   EXPECT_EQ(lines, plain.log);
   EXPECT_EQ(prompter.boxes, plain.boxes);
-  EXPECT_EQ(Pane("Memo2")->toPlainText().toStdString(), plain.status[0] + "\n" + plain.status[1]);
+  EXPECT_EQ(Pane(Control::Status)->toPlainText().toStdString(), plain.status[0] + "\n" + plain.status[1]);
   EXPECT_FALSE(prompter.logGrewDuringABox);  // the run waited for the box
   EXPECT_EQ(Outputs(), (Names{"a.wav", "b.wav", "c.wav"}));
 }
@@ -320,7 +325,7 @@ TEST_F(LongWorkTest, ClosingTheWindowMidRunStopsTheWorkFirst) {
   SetRow(0, "WRITE", "0", "10000", "a");
   SetRow(1, "WRITE", "10000", "50000", "b");
   HoldAfter(10 * kBytesPerSecond);
-  Button("Button6")->click();
+  Click(Control::Split);
   ProcessUntil([this] { return form->longWork().progress().done() > 10 * kBytesPerSecond; });
   form->close();
 
@@ -334,7 +339,7 @@ TEST_F(LongWorkTest, AWindowDestroyedMidRunLeavesNoTemporary) {
   Open(Source(60));
   SetRow(0, "WRITE", "0", "40000", "a");
   HoldAfter(0);
-  Button("Button6")->click();
+  Click(Control::Split);
   ProcessUntil([this] { return form->longWork().progress().done() > 0; });
   form.reset();
   EXPECT_EQ(Outputs(), Names{});

@@ -12,19 +12,20 @@
 #include <filesystem>
 
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/ControlTable.h"
 #include "ui/DirectoryList.h"
 #include "ui/FakePrompter.h"
 #include "ui/PlayBar.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
 
 using test::Box;
 
-QStringList Lines(const QWidget* form, const char* memo) {
-  return form->findChild<QPlainTextEdit*>(memo)->toPlainText().split('\n');
+QStringList Lines(const QWidget* form, Control memo) {
+  return FindControl<QPlainTextEdit>(*form, memo)->toPlainText().split('\n');
 }
 
 QString TextOf(const QWidget* widget) {
@@ -56,13 +57,14 @@ class MainWindowTest : public testing::Test {
   void Start(bool extended) {
     std::filesystem::current_path(dir.path());
     if (extended) test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
   }
   ~MainWindowTest() override {
     form.reset();
     std::filesystem::current_path(previous);
   }
-  QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(name); }
+  QPushButton* Button(Control control) { return FindControl<QPushButton>(*form, control); }
+  void Click(Control control) { Button(control)->click(); }
   std::string Canonical() {
     test::WaveSpec recipe;
     recipe.data = test::CountingData(44100 * 4);
@@ -74,7 +76,7 @@ class MainWindowTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(MainWindowTest, EveryControlAsTheTableSays) {
@@ -90,7 +92,8 @@ TEST_F(MainWindowTest, EveryControlAsTheTableSays) {
     EXPECT_TRUE(widget->toolTip().toStdString().starts_with(recipe.hint));  // keys may follow
     EXPECT_EQ(widget->font().pixelSize(), recipe.fontPixels);
     EXPECT_EQ(widget->isEnabled(), recipe.enabled);
-    const bool shownInExtendedMode = recipe.visible || recipe.name == "Button5" || recipe.name == "Button7";
+    const bool shownInExtendedMode =
+        recipe.visible || recipe.control == Control::OpenListFile || recipe.control == Control::SaveListFile;
     EXPECT_EQ(!widget->isHidden(), shownInExtendedMode);
   }
   EXPECT_TRUE(prompter.boxes.empty());
@@ -101,23 +104,24 @@ TEST_F(MainWindowTest, NormalModeShowsTheDisclaimerAndHidesTheExtendedControls) 
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(prompter.boxes[0].title, "ご注意");
   EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::None);
-  for (const char* name : {"Button5", "Button7", "CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
-    EXPECT_TRUE(form->findChild<QWidget*>(name)->isHidden()) << name;
+  for (const Control name : {Control::OpenListFile, Control::SaveListFile, Control::WithoutHeader, Control::SwapBytes,
+                             Control::AbsoluteValue, Control::SquareValue}) {
+    EXPECT_TRUE(FindControl(*form, name)->isHidden()) << ObjectName(name);
   }
   EXPECT_FALSE(form->state().ExtendedMode);
 }
 
 TEST_F(MainWindowTest, GridLogAndTimerAtStart) {
   Start(true);
-  const auto* grid = form->findChild<QTableWidget*>("StringGrid1");
+  const auto* grid = FindControl<QTableWidget>(*form, Control::SegmentTable);
   EXPECT_EQ(grid->rowCount(), 100);
   EXPECT_EQ(grid->columnCount(), 5);
   EXPECT_EQ(grid->columnWidth(3), 83);
   EXPECT_EQ(grid->item(0, 0)->text(), "1");
   EXPECT_EQ(grid->item(99, 0)->text(), "100");
   EXPECT_EQ(grid->item(0, 1), nullptr);
-  EXPECT_EQ(Lines(form.get(), "Memo1"), QStringList{"+Start"});
-  EXPECT_TRUE(form->findChild<QPlainTextEdit*>("Memo2")->toPlainText().isEmpty());
+  EXPECT_EQ(Lines(form.get(), Control::Log), QStringList{"+Start"});
+  EXPECT_TRUE(FindControl<QPlainTextEdit>(*form, Control::Status)->toPlainText().isEmpty());
   EXPECT_EQ(form->state().GridWidth, 440);
   const auto* timer = form->findChild<QTimer*>("Timer1");
   ASSERT_NE(timer, nullptr);
@@ -128,19 +132,21 @@ TEST_F(MainWindowTest, GridLogAndTimerAtStart) {
 TEST_F(MainWindowTest, OpeningACanonicalFileLogsItsHeaderAndEnablesTheSplitSide) {
   Start(true);
   prompter.answers = {QString::fromStdString(Canonical())};
-  Button("Button2")->click();
+  Click(Control::OpenSource);
 
-  const QStringList log = Lines(form.get(), "Memo1");
+  const QStringList log = Lines(form.get(), Control::Log);
   ASSERT_EQ(log.size(), 15);  // "+Start", "+File Open" and the 13 header lines
   EXPECT_EQ(log[1], "+File Open");
   EXPECT_EQ(log[14], QString::number(44100 * 4));
   EXPECT_EQ(prompter.dialogs, std::vector<std::string>{"OpenDialog1"});
   EXPECT_TRUE(prompter.boxes.empty());
-  for (const char* name : {"Button3", "Button4", "Button5", "Button6", "Button7", "Button8", "Button13",
-                           "Button14", "Button18", "Button19", "Button20", "Button21", "CheckBox3", "CheckBox4"}) {
-    EXPECT_TRUE(form->findChild<QWidget*>(name)->isEnabled()) << name;
+  for (const Control name :
+       {Control::MarkStart, Control::MarkEnd, Control::OpenListFile, Control::Split, Control::SaveListFile,
+        Control::Back60, Control::Forward60, Control::Stop, Control::Play, Control::Pause, Control::ToStart,
+        Control::ToEnd, Control::WithoutHeader, Control::SwapBytes}) {
+    EXPECT_TRUE(FindControl(*form, name)->isEnabled()) << ObjectName(name);
   }
-  EXPECT_FALSE(Button("Button15")->isEnabled());
+  EXPECT_FALSE(Button(Control::AddJoinFile)->isEnabled());
   EXPECT_TRUE(form->state().SourceLoaded);
   EXPECT_EQ(form->player().Length(), 1000);
 }
@@ -152,15 +158,15 @@ TEST_F(MainWindowTest, RefusedAndCancelledOpensChangeNoControl) {
   const std::string refused = dir.File("fmt40.wav");
   test::WriteFile(refused, test::BuildWave(fmt40));
   prompter.answers = {QString::fromStdString(refused), ""};
-  Button("Button2")->click();
-  Button("Button2")->click();
+  Click(Control::OpenSource);
+  Click(Control::OpenSource);
 
-  const QStringList log = Lines(form.get(), "Memo1");
+  const QStringList log = Lines(form.get(), Control::Log);
   EXPECT_EQ(log.size(), 1 + 7 + 1);
   EXPECT_EQ(log.last(), "+File Open");
   EXPECT_EQ(prompter.boxes, (std::vector<Box>{{"WaveFormAtex is bad", "ErrorMessage", BoxIcon::None}}));
-  EXPECT_FALSE(Button("Button3")->isEnabled());
-  EXPECT_TRUE(Button("Button15")->isEnabled());
+  EXPECT_FALSE(Button(Control::MarkStart)->isEnabled());
+  EXPECT_TRUE(Button(Control::AddJoinFile)->isEnabled());
   EXPECT_FALSE(form->state().SourceLoaded);
 }
 
@@ -172,35 +178,35 @@ TEST_F(MainWindowTest, PlayerRefusalReachesTheGuardAndTheWindowGoesOn) {
   const std::string path = dir.File("unknown.wav");
   test::WriteFile(path, test::BuildWave(unknown));
   prompter.answers = {QString::fromStdString(path)};
-  Button("Button2")->click();
+  Click(Control::OpenSource);
 
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(prompter.boxes[0].title, "");
   EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Error);
   EXPECT_TRUE(prompter.boxes[0].text.ends_with("."));
-  EXPECT_EQ(Lines(form.get(), "Memo1").size(), 15);
+  EXPECT_EQ(Lines(form.get(), Control::Log).size(), 15);
   EXPECT_FALSE(form->state().SourceLoaded);
-  EXPECT_FALSE(Button("Button3")->isEnabled());
+  EXPECT_FALSE(Button(Control::MarkStart)->isEnabled());
 }
 
 TEST_F(MainWindowTest, StatusLineFollowsTheTimerOnceASourceIsOpen) {
   Start(true);
   QMetaObject::invokeMethod(form->findChild<QTimer*>("Timer1"), "timeout");
-  EXPECT_TRUE(form->findChild<QPlainTextEdit*>("Memo2")->toPlainText().isEmpty());
+  EXPECT_TRUE(FindControl<QPlainTextEdit>(*form, Control::Status)->toPlainText().isEmpty());
 
   prompter.answers = {QString::fromStdString(Canonical())};
-  Button("Button2")->click();
+  Click(Control::OpenSource);
   QMetaObject::invokeMethod(form->findChild<QTimer*>("Timer1"), "timeout");
-  EXPECT_EQ(form->findChild<QPlainTextEdit*>("Memo2")->toPlainText(), "0 : 0 / 0 : 1 ; 0 / 1000 Stopped");
+  EXPECT_EQ(FindControl<QPlainTextEdit>(*form, Control::Status)->toPlainText(), "0 : 0 / 0 : 1 ; 0 / 1000 Stopped");
 }
 
 TEST_F(MainWindowTest, ChoosingADirectoryLogsItAndMakesItTheWorkingDirectory) {
   Start(true);
   std::filesystem::create_directory(dir.path() / "out");
-  auto* directories = form->findChild<DirectoryList*>("DirectoryListBox1");
+  auto* directories = FindControl<DirectoryList>(*form, Control::OutputDirectory);
   directories->ShowDirectory(QString::fromStdString(dir.File("out")));
   const std::string expected = std::filesystem::canonical(dir.path() / "out").string();
-  EXPECT_EQ(Lines(form.get(), "Memo1").last().toStdString(), expected);
+  EXPECT_EQ(Lines(form.get(), Control::Log).last().toStdString(), expected);
   EXPECT_EQ(std::filesystem::current_path().string(), expected);
   EXPECT_EQ(form->toolkit().ShownDirectory(), expected);
 }
@@ -208,30 +214,30 @@ TEST_F(MainWindowTest, ChoosingADirectoryLogsItAndMakesItTheWorkingDirectory) {
 TEST_F(MainWindowTest, MarkSaveLoadAndSplitThroughTheButtons) {
   Start(true);
   prompter.answers = {QString::fromStdString(Canonical())};
-  Button("Button2")->click();
+  Click(Control::OpenSource);
   form->player().Seek(500);
-  Button("Button4")->click();
+  Click(Control::MarkEnd);
   form->player().Seek(800);
-  Button("Button4")->click();
-  const auto* grid = form->findChild<QTableWidget*>("StringGrid1");
+  Click(Control::MarkEnd);
+  const auto* grid = FindControl<QTableWidget>(*form, Control::SegmentTable);
   EXPECT_EQ(grid->item(1, 2)->text(), "500");
   EXPECT_EQ(grid->item(1, 3)->text(), "800");
   EXPECT_EQ(form->state().MarkRow, 2);
 
-  Button("Button7")->click();
+  Click(Control::SaveListFile);
   form->longWork().Wait();
-  Button("Button17")->click();
+  Click(Control::ClearTable);
   EXPECT_EQ(grid->item(1, 3)->text(), "");
-  Button("Button5")->click();
+  Click(Control::OpenListFile);
   EXPECT_EQ(grid->item(1, 3)->text(), "800");
 
   std::filesystem::create_directory(dir.path() / "out");
-  form->findChild<DirectoryList*>("DirectoryListBox1")->ShowDirectory(QString::fromStdString(dir.File("out")));
-  Button("Button6")->click();
+  FindControl<DirectoryList>(*form, Control::OutputDirectory)->ShowDirectory(QString::fromStdString(dir.File("out")));
+  Click(Control::Split);
   form->longWork().Wait();
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / "0.wav"));
   EXPECT_EQ(test::ReadFile(dir.File("out/1.wav")).size(), 44u + 300u * 176400u / 1000u);
-  EXPECT_FALSE(Button("Button6")->isHidden());
+  EXPECT_FALSE(Button(Control::Split)->isHidden());
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
@@ -240,52 +246,52 @@ TEST_F(MainWindowTest, JoinThroughTheButtonsWithTheEditsValues) {
   const std::string source = Canonical();
   const std::string output = dir.File("joined.wav");
   prompter.answers = {QString::fromStdString(source), QString::fromStdString(source), QString::fromStdString(output)};
-  Button("Button15")->click();
-  Button("Button15")->click();
-  EXPECT_FALSE(Button("Button2")->isEnabled());
-  EXPECT_EQ(form->findChild<QTableWidget*>("StringGrid1")->columnWidth(1), 252);
-  form->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
-  form->findChild<QLineEdit*>("Edit1")->setText("2000");
-  Button("Button16")->click();
+  Click(Control::AddJoinFile);
+  Click(Control::AddJoinFile);
+  EXPECT_FALSE(Button(Control::OpenSource)->isEnabled());
+  EXPECT_EQ(FindControl<QTableWidget>(*form, Control::SegmentTable)->columnWidth(1), 252);
+  FindControl<QCheckBox>(*form, Control::SineWave)->setChecked(true);
+  FindControl<QLineEdit>(*form, Control::Frequency)->setText("2000");
+  Click(Control::WriteJoined);
   form->longWork().Wait();
   EXPECT_EQ(prompter.dialogs, (std::vector<std::string>{"OpenDialog1", "OpenDialog1", "SaveDialog1"}));
-  EXPECT_EQ(Lines(form.get(), "Memo1").last(), "^finished");
-  EXPECT_TRUE(Lines(form.get(), "Memo1").contains("making sin freq is 2000"));
+  EXPECT_EQ(Lines(form.get(), Control::Log).last(), "^finished");
+  EXPECT_TRUE(Lines(form.get(), Control::Log).contains("making sin freq is 2000"));
   EXPECT_EQ(test::ReadFile(output).size(), 44u + 2u * 176400u);
 }
 
 TEST_F(MainWindowTest, TransportButtonsAndThePlayBar) {
   Start(true);
   prompter.answers = {QString::fromStdString(Canonical())};
-  Button("Button2")->click();
-  auto* grid = form->findChild<QTableWidget*>("StringGrid1");
+  Click(Control::OpenSource);
+  auto* grid = FindControl<QTableWidget>(*form, Control::SegmentTable);
   grid->setItem(2, 2, new QTableWidgetItem("100"));
   grid->setItem(2, 3, new QTableWidgetItem("500"));
-  emit form->findChild<PlayBar*>("PaintBox1")->MouseDown(7, grid->rowViewportPosition(2) + 2);
-  EXPECT_EQ(Lines(form.get(), "Memo1").mid(15), (QStringList{" Row=3", " restart=100 /end=500", "+Direct play"}));
+  emit FindControl<PlayBar>(*form, Control::PlayBar)->MouseDown(7, grid->rowViewportPosition(2) + 2);
+  EXPECT_EQ(Lines(form.get(), Control::Log).mid(15), (QStringList{" Row=3", " restart=100 /end=500", "+Direct play"}));
   EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
-  Button("Button14")->click();
+  Click(Control::Stop);
   EXPECT_EQ(form->player().Mode(), PlayerMode::Stopped);
-  Button("Button20")->click();
-  Button("Button11")->click();  // +2 s on a 1 s sound: no seek
-  EXPECT_EQ(Lines(form.get(), "Memo1").last(), "0");
+  Click(Control::ToStart);
+  Click(Control::Forward2);  // +2 s on a 1 s sound: no seek
+  EXPECT_EQ(Lines(form.get(), Control::Log).last(), "0");
   EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(MainWindowTest, ChoosingADriveShowsItsRootAndLogsIt) {
   Start(true);
-  auto* drives = form->findChild<QComboBox*>("DriveComboBox1");
+  auto* drives = FindControl<QComboBox>(*form, Control::Drives);
   const int root = drives->findText("/");
   ASSERT_GE(root, 0);
   emit drives->activated(root);
-  EXPECT_EQ(Lines(form.get(), "Memo1").last(), "/");
+  EXPECT_EQ(Lines(form.get(), Control::Log).last(), "/");
   EXPECT_EQ(form->toolkit().ShownDirectory(), "/");
 }
 
 TEST_F(MainWindowTest, QuitClosesTheWindow) {
   Start(true);
   form->show();
-  Button("Button1")->click();
+  Click(Control::Quit);
   EXPECT_FALSE(form->isVisible());
 }
 

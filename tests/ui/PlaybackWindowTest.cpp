@@ -13,8 +13,9 @@
 
 #include "media/SoundTrace.h"
 #include "support/SoundServer.h"
+#include "ui/ControlWidget.h"
 #include "ui/FakePrompter.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -46,10 +47,10 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
     std::filesystem::current_path(dir.path());
     test::WriteFile(dir.File("Kolbrane7.exe"), {});
     test::WriteTracedSource(dir.File("source.wav"), 20 * 44100);
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
     form->show();
     prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
-    Button("Button2")->click();
+    Click(Control::OpenSource);
     ASSERT_TRUE(form->state().SourceLoaded);
   }
   void TearDown() override {
@@ -57,8 +58,9 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
     std::filesystem::current_path(previous);
     unsetenv("PULSE_SERVER");
   }
-  QPushButton* Button(const char* name) { return form->findChild<QPushButton*>(name); }
-  QStringList Log() { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+  QPushButton* Button(Control control) { return FindControl<QPushButton>(*form, control); }
+  void Click(Control control) { Button(control)->click(); }
+  QStringList Log() { return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n'); }
   void ExpectNoBox() {
     for (const test::Box& box : prompter.boxes) ADD_FAILURE() << "a box: " << box.text;
   }
@@ -67,13 +69,13 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
   std::unique_ptr<test::SoundServer> server;
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_P(PlaybackWindowTest, QuittingWhilePlayingShowsNoBox) {
-  Button("Button18")->click();
+  Click(Control::Play);
   Pump(300ms);
-  Button("Button1")->click();
+  Click(Control::Quit);
   Pump(300ms);
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(form->player().IsOpen());
@@ -87,8 +89,8 @@ TEST_P(PlaybackWindowTest, ClosingByTheFrameRightAfterOpeningOrWhilePlayingShows
 
   form->show();
   prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
-  Button("Button2")->click();
-  Button("Button18")->click();
+  Click(Control::OpenSource);
+  Click(Control::Play);
   Pump(200ms);
   form->close();
   Pump(300ms);
@@ -96,14 +98,14 @@ TEST_P(PlaybackWindowTest, ClosingByTheFrameRightAfterOpeningOrWhilePlayingShows
 }
 
 TEST_P(PlaybackWindowTest, StopAndPlayQueuedWhileTheWindowIsBusyPlayOn) {
-  Button("Button18")->click();
+  Click(Control::Play);
   for (int round = 0; round < 4; ++round) {
     Pump(150ms);
     Later(form.get(), [] { std::this_thread::sleep_for(300ms); });  // a split, a slow disk
-    Later(Button("Button14"), [this] { Button("Button14")->click(); });
-    Later(Button("Button18"), [this] { Button("Button18")->click(); });
-    Later(Button("Button11"), [this] { Button("Button11")->click(); });
-    Later(Button("Button18"), [this] { Button("Button18")->click(); });
+    Later(Button(Control::Stop), [this] { Click(Control::Stop); });
+    Later(Button(Control::Play), [this] { Click(Control::Play); });
+    Later(Button(Control::Forward2), [this] { Click(Control::Forward2); });
+    Later(Button(Control::Play), [this] { Click(Control::Play); });
     Pump(150ms);
     EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
   }
@@ -111,16 +113,16 @@ TEST_P(PlaybackWindowTest, StopAndPlayQueuedWhileTheWindowIsBusyPlayOn) {
 }
 
 TEST_P(PlaybackWindowTest, TwoQueuedStepsMoveFourSeconds) {
-  Button("Button18")->click();
+  Click(Control::Play);
   Pump(300ms);
   Later(form.get(), [] { std::this_thread::sleep_for(300ms); });
   std::chrono::steady_clock::time_point firstStep, secondStepDone;
-  Later(Button("Button11"), [&] {
+  Later(Button(Control::Forward2), [&] {
     firstStep = std::chrono::steady_clock::now();
-    Button("Button11")->click();
+    Click(Control::Forward2);
   });
-  Later(Button("Button11"), [&] {
-    Button("Button11")->click();
+  Later(Button(Control::Forward2), [&] {
+    Click(Control::Forward2);
     secondStepDone = std::chrono::steady_clock::now();
   });
   const std::int32_t before = form->player().Position();

@@ -7,7 +7,7 @@
 #include "support/WaveFixture.h"
 #include "ui/FakePrompter.h"
 #include "ui/QtTranslation.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -18,7 +18,7 @@ TEST(QtDialogs, TheJoinsSaveDialogLeavesExistingFilesToTheJoin) {
   std::filesystem::current_path(dir.path());
   test::FakePrompter prompter;
   {
-    TForm1 form(prompter);
+    MainWindow form(prompter);
     const auto* save = form.findChild<QFileDialog*>("SaveDialog1");
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);

@@ -1,3 +1,4 @@
+#include "ui/ControlWidget.h"
 #include "ui/SilencePanel.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include "support/SoundRecipe.h"
 #include "ui/FakePrompter.h"
 #include "ui/WaveBand.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -40,7 +41,7 @@ class SilencePanelTest : public testing::Test {
  protected:
   SilencePanelTest() {
     std::filesystem::current_path(dir.path());
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
     panel = form->findChild<SilencePanel*>("SilencePanel");
     button = form->findChild<QPushButton*>("SilenceButton");
     prompter.boxes.clear();  // the disclaimer
@@ -55,19 +56,19 @@ class SilencePanelTest : public testing::Test {
     test::WriteFile(path, test::RecipeWave({{test::Quiet(400), test::Tone(2000), test::Quiet(2000), test::Tone(1500),
                                              test::Quiet(2100), test::Tone(1200), test::Quiet(800)}}));
     prompter.answers = {QString::fromStdString(path)};
-    form->findChild<QPushButton*>("Button2")->click();
+    FindControl<QPushButton>(*form, Control::OpenSource)->click();
   }
   Lines Row(int row) {
     Lines cells;
     for (int col = 0; col < 5; ++col) cells.push_back(form->toolkit().CellText(col, row));
     return cells;
   }
-  QStringList Log() { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+  QStringList Log() { return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n'); }
 
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
   SilencePanel* panel = nullptr;
   QPushButton* button = nullptr;
 };
@@ -190,7 +191,7 @@ TEST_F(SilencePanelTest, MoreProposalsThanRowsLeaveTheTableAsItWas) {
   for (int i = 0; i < 101; ++i) stretches.insert(stretches.end(), {test::Tone(400), test::Quiet(300)});
   test::WriteFile(dir.File("many.wav"), test::RecipeWave({stretches, 8000, 1}));
   prompter.answers = {QString::fromStdString(dir.File("many.wav"))};
-  form->findChild<QPushButton*>("Button2")->click();
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
   form->findChild<QLineEdit*>("SilenceMinSilenceEdit")->setText("200");
   button->click();
   ASSERT_TRUE(WaitForEnd(panel));
@@ -222,7 +223,7 @@ TEST_F(SilencePanelTest, UnreadableSamplesShowABox) {
   floating.data.resize(8000);
   test::WriteFile(dir.File("float.wav"), test::BuildWave(floating));
   prompter.answers = {QString::fromStdString(dir.File("float.wav"))};
-  form->findChild<QPushButton*>("Button2")->click();
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
   button->click();
   ASSERT_TRUE(WaitForEnd(panel));
   ASSERT_EQ(prompter.boxes.size(), 1u);

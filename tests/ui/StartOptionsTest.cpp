@@ -5,9 +5,10 @@
 #include <filesystem>
 
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/FakePrompter.h"
 #include "ui/StartOptions.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -88,10 +89,11 @@ TEST(ExtendedFromTheCommandLine, ShowsTheExtendedControlsWithoutTheFileInTheWork
   ASSERT_TRUE(options.has_value());
   test::FakePrompter prompter;
   {
-    TForm1 form(prompter, options->mode);
+    MainWindow form(prompter, options->mode);
     EXPECT_TRUE(form.state().ExtendedMode);
-    for (const char* name : {"Button5", "Button7", "CheckBox3", "CheckBox4", "CheckBox7", "CheckBox8"}) {
-      EXPECT_FALSE(form.findChild<QWidget*>(name)->isHidden()) << name;
+    for (const Control name : {Control::OpenListFile, Control::SaveListFile, Control::WithoutHeader, Control::SwapBytes,
+                               Control::AbsoluteValue, Control::SquareValue}) {
+      EXPECT_FALSE(FindControl(form, name)->isHidden()) << ObjectName(name);
     }
   }
   EXPECT_TRUE(prompter.boxes.empty());

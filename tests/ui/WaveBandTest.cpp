@@ -15,12 +15,13 @@
 #include <map>
 
 #include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
 #include "ui/ControlTable.h"
 #include "ui/FakePrompter.h"
 #include "ui/LongWork.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 namespace k7 {
 namespace {
@@ -33,28 +34,28 @@ class WaveBandLayoutTest : public testing::Test {
  protected:
   WaveBandLayoutTest() {
     std::filesystem::current_path(dir.path());
-    form = std::make_unique<TForm1>(prompter);
+    form = std::make_unique<MainWindow>(prompter);
   }
   ~WaveBandLayoutTest() override {
     form.reset();
     std::filesystem::current_path(previous);
   }
-  QWidget* Control(std::string_view name) const {
-    return form->findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-  }
+  QWidget* Widget(Control control) const { return FindControl(*form, control); }
   // Opens a four-second 16-bit stereo source through the window.
   void OpenSource(test::WaveSpec recipe = {}) {
     if (recipe.data.empty()) recipe.data = test::CountingData(44100 * 4 * recipe.channels * recipe.bitsPerSample / 8);
     const std::string path = dir.File("source" + std::to_string(++opened) + ".wav");
     test::WriteFile(path, test::BuildWave(recipe));
     prompter.answers = {QString::fromStdString(path)};
-    form->findChild<QPushButton*>("Button2")->click();
+    FindControl<QPushButton>(*form, Control::OpenSource)->click();
   }
   WaveView* View() const { return form->waveBand()->view(); }
-  QTableWidget* Grid() const { return form->findChild<QTableWidget*>("StringGrid1"); }
+  QTableWidget* Grid() const { return FindControl<QTableWidget>(*form, Control::SegmentTable); }
   void SetCell(int col, int row, const char* text) { Grid()->setItem(row, col, new QTableWidgetItem(text)); }
   QString Cell(int col, int row) const { return Grid()->item(row, col) ? Grid()->item(row, col)->text() : QString(); }
-  QString LastLogLine() const { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n').last(); }
+  QString LastLogLine() const {
+    return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n').last();
+  }
   void Mouse(QEvent::Type type, double x) {
     const QPointF at(x, View()->height() / 2.0);
     QMouseEvent event(type, at, View()->mapToGlobal(at), Qt::LeftButton,
@@ -83,7 +84,7 @@ class WaveBandLayoutTest : public testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter prompter;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(WaveBandLayoutTest, TheBandLiesUnderTheDesignedAreaAcrossTheWindow) {
@@ -107,10 +108,10 @@ TEST_F(WaveBandLayoutTest, ALargerWindowEnlargesTheBandAndTheLogPaneOnly) {
   const QRect bandBefore = form->waveBand()->geometry();
   form->resize(form->width() + 200, form->height() + 100);
   for (const ControlSpec& control : MainWindowControls()) {
-    if (control.name == "Memo1") continue;
-    EXPECT_EQ(Control(control.name)->geometry(), DesignedGeometry(control)) << control.name;
+    if (control.control == Control::Log) continue;
+    EXPECT_EQ(Widget(control.control)->geometry(), DesignedGeometry(control)) << control.name;
   }
-  const QRect log = Control("Memo1")->geometry();
+  const QRect log = Widget(Control::Log)->geometry();
   EXPECT_EQ(log.topLeft(), QPoint(8, 488));
   EXPECT_EQ(log.width(), 585 + 200);
   EXPECT_GT(log.height(), 49);
@@ -121,7 +122,7 @@ TEST_F(WaveBandLayoutTest, ALargerWindowEnlargesTheBandAndTheLogPaneOnly) {
   EXPECT_LE(band.bottom(), form->height() - 1);
 
   form->resize(form->width() - 200, form->height() - 100);
-  EXPECT_EQ(Control("Memo1")->geometry(), QRect(8, 488, 585, 49));
+  EXPECT_EQ(Widget(Control::Log)->geometry(), QRect(8, 488, 585, 49));
   EXPECT_EQ(form->waveBand()->geometry(), bandBefore);
 }
 
@@ -274,7 +275,7 @@ TEST_F(WaveBandLayoutTest, AZoomedViewFollowsTheCursorWhenItLeavesWhilePlaying) 
   OpenSource();
   View()->SetTimeView(ZoomedAround(View()->timeView(), 0, 0.1));  // the first 0.4 s
   const double pageFrames = View()->timeView().FramesPerPixel * View()->timeView().Width;
-  form->findChild<QPushButton*>("Button18")->click();
+  FindControl<QPushButton>(*form, Control::Play)->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return View()->timeView().FirstFrame > 0; }, 20000));
   const TimeView& view = View()->timeView();
   const std::int64_t cursor = FrameOfMs(form->player().Position(), view.SampleRate);
@@ -290,45 +291,49 @@ class TransportControlsTest : public WaveBandLayoutTest {
     ShowWindow();
     OpenSource();
   }
-  void Click(const char* button) { static_cast<QPushButton*>(Control(button))->click(); }
-  QString Status() const { return form->findChild<QPlainTextEdit*>("Memo2")->toPlainText(); }
-  QStringList Log() const { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
+  void Click(Control button) { static_cast<QPushButton*>(Widget(button))->click(); }
+  QString Status() const { return FindControl<QPlainTextEdit>(*form, Control::Status)->toPlainText(); }
+  QStringList Log() const { return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n'); }
 };
 
 // No timer tick comes between the click and the check: the handler itself has refreshed it.
 TEST_F(TransportControlsTest, TheStatusLineAnswersEachCommandAndMarkAtOnce) {
-  const std::pair<const char*, const char*> steps[] = {
-      {"Button18", " Playing"}, {"Button19", " Paused"},  {"Button19", " Playing"}, {"Button14", " Stopped"},
-      {"Button21", "0 : 4 / 0 : 4 ; 4000 / 4000 Stopped"}, {"Button20", "0 : 0 / 0 : 4 ; 0 / 4000 Stopped"},
-      {"Button11", "0 : 2 / 0 : 4 ; 2000 / 4000 Stopped"}, {"Button3", "0 : 2 / 0 : 4 ; 2000 / 4000 Stopped"}};
+  const std::pair<Control, const char*> steps[] = {{Control::Play, " Playing"},
+                                                   {Control::Pause, " Paused"},
+                                                   {Control::Pause, " Playing"},
+                                                   {Control::Stop, " Stopped"},
+                                                   {Control::ToEnd, "0 : 4 / 0 : 4 ; 4000 / 4000 Stopped"},
+                                                   {Control::ToStart, "0 : 0 / 0 : 4 ; 0 / 4000 Stopped"},
+                                                   {Control::Forward2, "0 : 2 / 0 : 4 ; 2000 / 4000 Stopped"},
+                                                   {Control::MarkStart, "0 : 2 / 0 : 4 ; 2000 / 4000 Stopped"}};
   for (const auto& [button, status] : steps) {
-    form->findChild<QPlainTextEdit*>("Memo2")->setPlainText("stale");
+    FindControl<QPlainTextEdit>(*form, Control::Status)->setPlainText("stale");
     Click(button);
-    EXPECT_TRUE(Status().endsWith(status)) << button << ": " << Status().toStdString();
+    EXPECT_TRUE(Status().endsWith(status)) << ObjectName(button) << ": " << Status().toStdString();
   }
 }
 
 TEST_F(TransportControlsTest, AStepOrABandClickWhilePausedStaysPaused) {
-  Click("Button18");
-  Click("Button19");
+  Click(Control::Play);
+  Click(Control::Pause);
   ASSERT_EQ(form->player().Mode(), PlayerMode::Paused);
   const std::int32_t paused = form->player().Position();
-  Click("Button11");
+  Click(Control::Forward2);
   EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
   EXPECT_EQ(form->player().Position(), paused + 2000);
   WaveBandLayoutTest::Click(100);
   EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
   EXPECT_EQ(form->player().Position(), MsAt(View()->timeView(), 100));
-  Click("Button19");
+  Click(Control::Pause);
   EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
 }
 
 TEST_F(TransportControlsTest, ARefusedRowPreviewKeepsPlayingAndSaysWhy) {
   SetCell(2, 2, "3000");
   SetCell(3, 2, "1000");
-  Click("Button18");
+  Click(Control::Play);
   const int rowY = Grid()->visualRect(Grid()->model()->index(2, 0)).center().y();
-  QTest::mouseClick(Control("PaintBox1"), Qt::LeftButton, Qt::NoModifier, QPoint(7, rowY));
+  QTest::mouseClick(Widget(Control::PlayBar), Qt::LeftButton, Qt::NoModifier, QPoint(7, rowY));
   EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
   EXPECT_EQ(Log().mid(Log().size() - 3),
             (QStringList{" Row=3", " restart=3000 /end=1000", " not played: start 3000 is not before end 1000"}));
@@ -339,7 +344,7 @@ TEST_F(TransportControlsTest, CancellingTheOpenDialogKeepsTheRows) {
   SetCell(3, 0, "900");
   form->state().MarkRow = 1;
   prompter.answers = {""};
-  Click("Button2");
+  Click(Control::OpenSource);
   EXPECT_EQ(Cell(2, 0), "100");
   EXPECT_EQ(Cell(3, 0), "900");
   EXPECT_EQ(form->state().MarkRow, 1);
@@ -383,7 +388,7 @@ TEST_F(WaveBandLayoutTest, ADoubleClickInASpanPlaysItsRow) {
   Mouse(QEvent::MouseButtonRelease, inside);
   // Long after the double-click time, the first click has still not played its spot.
   QTest::qWait(2 * QApplication::doubleClickInterval());
-  const QStringList log = form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n');
+  const QStringList log = FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n');
   EXPECT_TRUE(log.contains(" Row=2"));
   EXPECT_TRUE(log.contains(" restart=1000 /end=3000"));
   EXPECT_FALSE(log.contains(QString::number(MsAt(View()->timeView(), inside)))) << "the clicked spot was sought";
@@ -391,15 +396,26 @@ TEST_F(WaveBandLayoutTest, ADoubleClickInASpanPlaysItsRow) {
 }
 
 // Each key and the button whose handler it runs.
-const std::map<std::pair<int, Qt::KeyboardModifiers>, const char*> kKeys = {
-    {{Qt::Key_S, Qt::NoModifier}, "Button3"},          {{Qt::Key_BracketLeft, Qt::NoModifier}, "Button3"},
-    {{Qt::Key_E, Qt::NoModifier}, "Button4"},          {{Qt::Key_BracketRight, Qt::NoModifier}, "Button4"},
-    {{Qt::Key_Left, Qt::ControlModifier}, "Button8"},  {{Qt::Key_Left, Qt::ShiftModifier}, "Button9"},
-    {{Qt::Key_Left, Qt::NoModifier}, "Button10"},      {{Qt::Key_Right, Qt::NoModifier}, "Button11"},
-    {{Qt::Key_Right, Qt::ShiftModifier}, "Button12"},  {{Qt::Key_Right, Qt::ControlModifier}, "Button13"},
-    {{Qt::Key_Space, Qt::NoModifier}, "Button18"},     {{Qt::Key_Home, Qt::NoModifier}, "Button20"},
-    {{Qt::Key_End, Qt::NoModifier}, "Button21"},
+const std::map<std::pair<int, Qt::KeyboardModifiers>, Control> kKeys = {
+    {{Qt::Key_S, Qt::NoModifier}, Control::MarkStart},
+    {{Qt::Key_BracketLeft, Qt::NoModifier}, Control::MarkStart},
+    {{Qt::Key_E, Qt::NoModifier}, Control::MarkEnd},
+    {{Qt::Key_BracketRight, Qt::NoModifier}, Control::MarkEnd},
+    {{Qt::Key_Left, Qt::ControlModifier}, Control::Back60},
+    {{Qt::Key_Left, Qt::ShiftModifier}, Control::Back10},
+    {{Qt::Key_Left, Qt::NoModifier}, Control::Back2},
+    {{Qt::Key_Right, Qt::NoModifier}, Control::Forward2},
+    {{Qt::Key_Right, Qt::ShiftModifier}, Control::Forward10},
+    {{Qt::Key_Right, Qt::ControlModifier}, Control::Forward60},
+    {{Qt::Key_Space, Qt::NoModifier}, Control::Play},
+    {{Qt::Key_Home, Qt::NoModifier}, Control::ToStart},
+    {{Qt::Key_End, Qt::NoModifier}, Control::ToEnd},
 };
+
+QString NameOf(Control control) {
+  const std::string_view name = ObjectName(control);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 class KeyboardTest : public WaveBandLayoutTest {
  protected:
@@ -419,22 +435,23 @@ class KeyboardTest : public WaveBandLayoutTest {
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), widget);
   }
-  std::vector<QString> clicked;
+  std::vector<QString> clicked;  // object names
 };
 
 // Anywhere but over the table the plain keys act; over the table, with Alt.
 TEST_F(KeyboardTest, EachKeyRunsItsButtonsHandler) {
   ShowWindow();
   OpenSource();
-  const std::pair<QWidget*, Qt::KeyboardModifiers> places[] = {{Control("Button17"), Qt::NoModifier},
-                                                                {Grid(), Qt::AltModifier}};
+  const std::pair<QWidget*, Qt::KeyboardModifiers> places[] = {{Widget(Control::ClearTable), Qt::NoModifier},
+                                                               {Grid(), Qt::AltModifier}};
   for (const auto& [place, added] : places) {
     Focus(place);
     for (const auto& [key, button] : kKeys) {
       clicked.clear();
       form->player().Stop();
       Press(place, key.first, key.second | added);
-      EXPECT_EQ(clicked, std::vector<QString>{button}) << button << " on " << place->objectName().toStdString();
+      EXPECT_EQ(clicked, std::vector<QString>{NameOf(button)})
+          << ObjectName(button) << " on " << place->objectName().toStdString();
     }
     // Space pauses while playing and resumes while paused.
     form->player().Play();
@@ -443,7 +460,7 @@ TEST_F(KeyboardTest, EachKeyRunsItsButtonsHandler) {
     EXPECT_EQ(form->player().Mode(), PlayerMode::Paused);
     Press(place, Qt::Key_Space, added);
     EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
-    EXPECT_EQ(clicked, (std::vector<QString>{"Button19", "Button19"}));
+    EXPECT_EQ(clicked, (std::vector<QString>{NameOf(Control::Pause), NameOf(Control::Pause)}));
   }
 }
 
@@ -495,7 +512,7 @@ TEST_F(KeyboardTest, TheMarkingRowStaysInSightAfterTwentyMarks) {
   OpenSource();
   for (int mark = 0; mark < 20; ++mark) {
     form->player().Seek(100 * (mark + 1));
-    static_cast<QPushButton*>(Control("Button4"))->click();
+    static_cast<QPushButton*>(Widget(Control::MarkEnd))->click();
     const QRect row = Grid()->visualRect(Grid()->model()->index(form->state().MarkRow, 0));
     EXPECT_TRUE(Grid()->viewport()->rect().contains(row)) << "row " << form->state().MarkRow;
   }
@@ -511,7 +528,7 @@ TEST_F(KeyboardTest, NoKeyActsWhileTypingOrWhileItsButtonIsDisabled) {
 
   OpenSource();
   clicked.clear();
-  auto* edit = form->findChild<QLineEdit*>("Edit1");
+  auto* edit = FindControl<QLineEdit>(*form, Control::Frequency);
   Focus(edit);
   for (const auto& [key, button] : kKeys) Press(edit, key.first, key.second);
   EXPECT_TRUE(clicked.empty());
@@ -524,23 +541,24 @@ TEST_F(KeyboardTest, NoKeyActsWhileTypingOrWhileItsButtonIsDisabled) {
     QWidget* cellEditor = QApplication::focusWidget();
     ASSERT_NE(cellEditor, Grid());
     Press(cellEditor, key.first, key.second);
-    EXPECT_TRUE(clicked.empty()) << button;
+    EXPECT_TRUE(clicked.empty()) << ObjectName(button);
   }
 }
 
 TEST_F(KeyboardTest, EachHintNamesItsKeyAfterTheDesignedHint) {
-  const std::map<const char*, const char*> hints = {
-      {"Button3", "キー: S / [（表の上では Alt を添えて）"},
-      {"Button4", "キー: E / ]（表の上では Alt を添えて）"},
-      {"Button8", "60秒遅らす（キー: Ctrl+←、表の上では Alt を添えて）"},
-      {"Button10", "2秒遅らす（キー: ←、表の上では Alt を添えて）"},
-      {"Button13", "60秒進める（キー: Ctrl+→、表の上では Alt を添えて）"},
-      {"Button18", "キー: Space（表の上では Alt を添えて）"},
-      {"Button19", "キー: Space（表の上では Alt を添えて）"},
-      {"Button20", "キー: Home（表の上では Alt を添えて）"},
-      {"Button21", "キー: End（表の上では Alt を添えて）"},
+  const std::map<Control, const char*> hints = {
+      {Control::MarkStart, "キー: S / [（表の上では Alt を添えて）"},
+      {Control::MarkEnd, "キー: E / ]（表の上では Alt を添えて）"},
+      {Control::Back60, "60秒遅らす（キー: Ctrl+←、表の上では Alt を添えて）"},
+      {Control::Back2, "2秒遅らす（キー: ←、表の上では Alt を添えて）"},
+      {Control::Forward60, "60秒進める（キー: Ctrl+→、表の上では Alt を添えて）"},
+      {Control::Play, "キー: Space（表の上では Alt を添えて）"},
+      {Control::Pause, "キー: Space（表の上では Alt を添えて）"},
+      {Control::ToStart, "キー: Home（表の上では Alt を添えて）"},
+      {Control::ToEnd, "キー: End（表の上では Alt を添えて）"},
   };
-  for (const auto& [button, hint] : hints) EXPECT_EQ(Control(button)->toolTip(), QString::fromUtf8(hint)) << button;
+  for (const auto& [button, hint] : hints)
+    EXPECT_EQ(Widget(button)->toolTip(), QString::fromUtf8(hint)) << ObjectName(button);
 }
 
 }  // namespace

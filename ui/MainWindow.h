@@ -1,5 +1,5 @@
 #pragma once
-// TForm1: the one window. It creates the controls, wires each event to its handler's plain
+// MainWindow: the one window. It creates the controls, wires each event to its handler's plain
 // logic through the event guard, and holds the editor state and the player.
 
 #include <QTimer>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/Control.h"
 #include "session/EditorState.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
@@ -23,13 +24,13 @@ class QtToolkit;
 class SilencePanel;
 class WaveBand;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
  public:
   // Runs the start-up steps, the disclaimer included (through `prompter`), before it returns.
-  explicit TForm1(Prompter& prompter, ModeRequest mode = ModeRequest::ByWorkingDirectory,
+  explicit MainWindow(Prompter& prompter, ModeRequest mode = ModeRequest::ByWorkingDirectory,
                   QWidget* parent = nullptr);
-  ~TForm1() override;
+  ~MainWindow() override;
 
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
@@ -49,18 +50,18 @@ class TForm1 : public QWidget {
   void LayOutBand();
   void CreateSilencePanel(Prompter& prompter);
   void BindEvents();
-  void OnClick(const char* button, std::function<void()> handler);
+  void OnClick(Control button, std::function<void()> handler);
   // A mark: the handler, then the marking row brought into sight.
-  void OnMark(const char* button, std::function<void()> handler);
+  void OnMark(Control button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
   void CreateLongWork();
   void StartWork(LongWork::Work work);
 
   EditorState state_;
   PlayerHost playerHost_;
-  QTimer* timer1_ = nullptr;
-  QFileDialog* openDialog1_ = nullptr;
-  QFileDialog* saveDialog1_ = nullptr;
+  QTimer* statusTimer_ = nullptr;  // refreshes the status line every second
+  QFileDialog* openDialog_ = nullptr;
+  QFileDialog* saveDialog_ = nullptr;
   WaveBand* waveBand_ = nullptr;
   SilencePanel* silencePanel_ = nullptr;
   MarkingRow* markingRow_ = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/sin_kakikae.h"
+#include "ui/MainWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +23,7 @@
 #include "split/SplitRun.h"
 #include "ui/BusyControls.h"
 #include "ui/ControlTable.h"
+#include "ui/ControlWidget.h"
 #include "ui/DirectoryList.h"
 #include "session/EventGuard.h"
 #include "ui/FileDrops.h"
@@ -103,17 +104,17 @@ QPlainTextEdit* CreateMemo(const ControlSpec& control, QWidget* parent) {
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   if (!control.text.empty()) memo->setPlainText(Q(control.text));
   // The log pane always shows both scroll bars; the one-line status pane none.
-  const Qt::ScrollBarPolicy bars = control.name == "Memo1" ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  const Qt::ScrollBarPolicy bars = control.control == Control::Log ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
   memo->setHorizontalScrollBarPolicy(bars);
   memo->setVerticalScrollBarPolicy(bars);
   // The status pane's two lines of a split ("+Now Writing..." and the row) fit its 33 pixels.
-  if (control.name == "Memo2") memo->document()->setDocumentMargin(1);
+  if (control.control == Control::Status) memo->document()->setDocumentMargin(1);
   return memo;
 }
 
 }  // namespace
 
-TForm1::TForm1(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(parent), playerHost_(this) {
+MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(parent), playerHost_(this) {
   setObjectName("Form1");
   setWindowTitle(Q(kWindowCaption));
   setFont(DesignFont(12));
@@ -124,29 +125,31 @@ TForm1::TForm1(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(
   waveBand_ = new WaveBand(this);
   LayOutBand();
   CreateDialogs();
-  timer1_ = new QTimer(this);
-  timer1_->setObjectName("Timer1");
-  timer1_->setInterval(kTimerIntervalMs);
+  statusTimer_ = new QTimer(this);
+  statusTimer_->setObjectName("Timer1");
+  statusTimer_->setInterval(kTimerIntervalMs);
   toolkit_ = std::make_unique<QtToolkit>(
-      MainWindowWidgets{this, findChild<QTableWidget*>("StringGrid1"),
-                        findChild<QPlainTextEdit*>("Memo1"), findChild<QPlainTextEdit*>("Memo2"),
-                        findChild<DirectoryList*>("DirectoryListBox1"), openDialog1_, saveDialog1_},
+      MainWindowWidgets{this, FindControl<QTableWidget>(*this, Control::SegmentTable),
+                        FindControl<QPlainTextEdit>(*this, Control::Log),
+                        FindControl<QPlainTextEdit>(*this, Control::Status),
+                        FindControl<DirectoryList>(*this, Control::OutputDirectory), openDialog_, saveDialog_},
       prompter);
-  markingRow_ = new MarkingRow(findChild<QTableWidget*>("StringGrid1"));
+  markingRow_ = new MarkingRow(FindControl<QTableWidget>(*this, Control::SegmentTable));
   CreateSilencePanel(prompter);
   CreateLongWork();
   BindEvents();
   // After the open dialog, the panel follows whether a source is open.
-  connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
+  connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
+          &SilencePanel::SourceChanged);
   Guarded([this, mode] { InitialiseMainWindow(state_, *toolkit_, mode); });
-  timer1_->start();
+  statusTimer_->start();
 }
 
-TForm1::~TForm1() { longWork_->CancelAndWait(); }
+MainWindow::~MainWindow() { longWork_->CancelAndWait(); }
 
-Toolkit& TForm1::toolkit() { return *toolkit_; }
+Toolkit& MainWindow::toolkit() { return *toolkit_; }
 
-void TForm1::CreateControls() {
+void MainWindow::CreateControls() {
   QWidget* previous = nullptr;
   for (const ControlSpec& control : MainWindowControls()) {
     QWidget* widget = nullptr;
@@ -175,42 +178,44 @@ void TForm1::CreateControls() {
   }
 }
 
-void TForm1::CreateDialogs() {
-  openDialog1_ = new QFileDialog(this);
-  openDialog1_->setObjectName("OpenDialog1");
-  openDialog1_->setOption(QFileDialog::DontUseNativeDialog);
-  openDialog1_->setFileMode(QFileDialog::ExistingFile);
-  openDialog1_->setNameFilter(Q(kOpenDialogFilter));
+void MainWindow::CreateDialogs() {
+  openDialog_ = new QFileDialog(this);
+  openDialog_->setObjectName("OpenDialog1");
+  openDialog_->setOption(QFileDialog::DontUseNativeDialog);
+  openDialog_->setFileMode(QFileDialog::ExistingFile);
+  openDialog_->setNameFilter(Q(kOpenDialogFilter));
   const QString initial = Q(kOpenDialogDirectory);
-  openDialog1_->setDirectory(QDir(initial).exists() ? initial : QDir::currentPath());
+  openDialog_->setDirectory(QDir(initial).exists() ? initial : QDir::currentPath());
 
-  saveDialog1_ = new QFileDialog(this);
-  saveDialog1_->setObjectName("SaveDialog1");
-  saveDialog1_->setOption(QFileDialog::DontUseNativeDialog);
-  saveDialog1_->setAcceptMode(QFileDialog::AcceptSave);
+  saveDialog_ = new QFileDialog(this);
+  saveDialog_->setObjectName("SaveDialog1");
+  saveDialog_->setOption(QFileDialog::DontUseNativeDialog);
+  saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
   // Whether an existing file may be written over is the join's own rule, not the dialog's.
-  saveDialog1_->setOption(QFileDialog::DontConfirmOverwrite);
-  saveDialog1_->setDefaultSuffix(Q(kSaveDialogSuffix));
-  saveDialog1_->setDirectory(Q(kSaveDialogDirectory));
+  saveDialog_->setOption(QFileDialog::DontConfirmOverwrite);
+  saveDialog_->setDefaultSuffix(Q(kSaveDialogSuffix));
+  saveDialog_->setDirectory(Q(kSaveDialogDirectory));
 }
 
-void TForm1::CreateSilencePanel(Prompter& prompter) {
+void MainWindow::CreateSilencePanel(Prompter& prompter) {
   silencePanel_ = new SilencePanel(
       state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); }, this);
   waveBand_->AddTool(silencePanel_);
   // Opening another source cancels a detection before the open dialog shows.
-  connect(findChild<QPushButton*>("Button2"), &QPushButton::clicked, silencePanel_, &SilencePanel::SourceChanged);
+  connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
+          &SilencePanel::SourceChanged);
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) {
+void MainWindow::Guarded(const std::function<void()>& handler) {
   RunGuarded(*toolkit_, handler);
   // Whatever moved the marking row (a mark, a clear, a list load), the table shows it.
   markingRow_->Follow(state_.MarkRow, false);
 }
 
-void TForm1::CreateLongWork() {
+void MainWindow::CreateLongWork() {
   longWork_ = std::make_unique<LongWork>(*toolkit_);
-  busyControls_ = std::make_unique<BusyControls>(*this);
+  // Silence detection starts work too.
+  busyControls_ = std::make_unique<BusyControls>(*this, std::vector<QWidget*>{silencePanel_->startButton()});
   // A detection would fill the table the run is reading: it ends before the run begins.
   connect(longWork_.get(), &LongWork::Started, silencePanel_, &SilencePanel::SourceChanged);
   connect(longWork_.get(), &LongWork::Started, this, [this] { busyControls_->Disable(); });
@@ -222,90 +227,90 @@ void TForm1::CreateLongWork() {
   waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));
 }
 
-void TForm1::StartWork(LongWork::Work work) { longWork_->Start(std::move(work)); }
+void MainWindow::StartWork(LongWork::Work work) { longWork_->Start(std::move(work)); }
 
-void TForm1::OnClick(const char* button, std::function<void()> handler) {
-  connect(findChild<QPushButton*>(button), &QPushButton::clicked, this,
+void MainWindow::OnClick(Control button, std::function<void()> handler) {
+  connect(FindControl<QPushButton>(*this, button), &QPushButton::clicked, this,
           [this, handler = std::move(handler)] { Guarded(handler); });
 }
 
-void TForm1::OnMark(const char* button, std::function<void()> handler) {
+void MainWindow::OnMark(Control button, std::function<void()> handler) {
   OnClick(button, [this, handler = std::move(handler)] {
     handler();
     markingRow_->Follow(state_.MarkRow, true);
   });
 }
 
-void TForm1::BindEvents() {
+void MainWindow::BindEvents() {
   MediaPlayer& player = playerHost_.player();
-  OnClick("Button1", [this, &player] { Button1Click(state_, *toolkit_, player); });
-  OnClick("Button2", [this, &player] {
+  OnClick(Control::Quit, [this, &player] { Quit(state_, *toolkit_, player); });
+  OnClick(Control::OpenSource, [this, &player] {
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *toolkit_, player)) {
       waveBand_->view()->ShowSource(source->Path, source->DataStart,
                                     static_cast<std::int64_t>(state_.Header.DataPresent),
                                     state_.Header.SampleRate, PcmLayoutOf(state_.Header));
     }
   });
-  OnMark("Button3", [this, &player] { Button3Click(state_, *toolkit_, player); });
-  OnMark("Button4", [this, &player] { Button4Click(state_, *toolkit_, player); });
-  OnClick("Button5", [this] { OpenMarksFile(state_, *toolkit_); });
-  OnClick("Button6", [this] {
-    const SplitOptions options{toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")};
+  OnMark(Control::MarkStart, [this, &player] { MarkStart(state_, *toolkit_, player); });
+  OnMark(Control::MarkEnd, [this, &player] { MarkEnd(state_, *toolkit_, player); });
+  OnClick(Control::OpenListFile, [this] { OpenMarksFile(state_, *toolkit_); });
+  OnClick(Control::Split, [this] {
+    const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes)};
     StartWork([this, options](Toolkit& toolkit, WorkProgress* progress) { RunSplit(state_, toolkit, options, progress); });
   });
-  OnClick("Button7", [this] { StartWork([](Toolkit& toolkit, WorkProgress*) { Button7Click(toolkit); }); });
-  OnClick("Button15", [this] { Button15Click(state_, *toolkit_); });
-  OnClick("Button16", [this] {
-    StartWork([this](Toolkit& toolkit, WorkProgress* progress) { Button16Click(state_, toolkit, progress); });
+  OnClick(Control::SaveListFile, [this] { StartWork([](Toolkit& toolkit, WorkProgress*) { SaveSourceListFile(toolkit); }); });
+  OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *toolkit_); });
+  OnClick(Control::WriteJoined, [this] {
+    StartWork([this](Toolkit& toolkit, WorkProgress* progress) { SaveJoinedFile(state_, toolkit, progress); });
   });
-  OnClick("Button17", [this] { ClearSegmentTable(state_, *toolkit_); });
-  auto* directories = findChild<DirectoryList*>("DirectoryListBox1");
-  connect(findChild<DriveList*>("DriveComboBox1"), &DriveList::VolumeChosen, directories, &DirectoryList::ShowDirectory);
+  OnClick(Control::ClearTable, [this] { ClearSegmentTable(state_, *toolkit_); });
+  auto* directories = FindControl<DirectoryList>(*this, Control::OutputDirectory);
+  connect(FindControl<DriveList>(*this, Control::Drives), &DriveList::VolumeChosen, directories, &DirectoryList::ShowDirectory);
   connect(directories, &DirectoryList::Changed, this,
-          [this] { Guarded([this] { DirectoryListBox1Change(*toolkit_); }); });
+          [this] { Guarded([this] { LogOutputDirectory(*toolkit_); }); });
   // While long work runs the status pane shows its progress lines; the refresh comes after.
-  connect(timer1_, &QTimer::timeout, this, [this, &player] {
-    if (!longWork_->running()) Guarded([this, &player] { Timer1Timer(state_, *toolkit_, player); });
+  connect(statusTimer_, &QTimer::timeout, this, [this, &player] {
+    if (!longWork_->running()) Guarded([this, &player] { RefreshStatus(state_, *toolkit_, player); });
   });
-  const std::pair<const char*, std::int32_t> steps[] = {{"Button8", -60000}, {"Button9", -10000}, {"Button10", -2000},
-                                                        {"Button11", 2000},   {"Button12", 10000},  {"Button13", 60000}};
+  const std::pair<Control, std::int32_t> steps[] = {
+      {Control::Back60, -60000},  {Control::Back10, -10000},    {Control::Back2, -2000},
+      {Control::Forward2, 2000}, {Control::Forward10, 10000}, {Control::Forward60, 60000}};
   for (const auto& [button, step] : steps) {
     OnClick(button, [this, &player, step = step] { SeekBy(state_, *toolkit_, player, step); });
   }
-  OnClick("Button14", [this, &player] { Button14Click(state_, *toolkit_, player); });
-  OnClick("Button18", [this, &player] { Button18Click(state_, *toolkit_, player); });
-  OnClick("Button19", [this, &player] { Button19Click(state_, *toolkit_, player); });
-  OnClick("Button20", [this, &player] { Button20Click(state_, *toolkit_, player); });
-  OnClick("Button21", [this, &player] { Button21Click(state_, *toolkit_, player); });
-  connect(findChild<PlayBar*>("PaintBox1"), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
+  OnClick(Control::Stop, [this, &player] { Stop(state_, *toolkit_, player); });
+  OnClick(Control::Play, [this, &player] { Play(state_, *toolkit_, player); });
+  OnClick(Control::Pause, [this, &player] { Pause(state_, *toolkit_, player); });
+  OnClick(Control::ToStart, [this, &player] { GoToStart(state_, *toolkit_, player); });
+  OnClick(Control::ToEnd, [this, &player] { GoToEnd(state_, *toolkit_, player); });
+  connect(FindControl<PlayBar>(*this, Control::PlayBar), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
     Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
   });
   new FileDrops(*this, state_, *toolkit_);
   WaveView* wave = waveBand_->view();
   wave->Attach(state_, *toolkit_, player);
   // Typed cells and marks move the spans at once.
-  connect(findChild<QTableWidget*>("StringGrid1"), &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
+  connect(FindControl<QTableWidget>(*this, Control::SegmentTable), &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
   (new TransportKeys(this, player))->NameKeysInHints();
-  player.OnNotify = [this, &player] { Guarded([this, &player] { MediaPlayer1Notify(state_, *toolkit_, player); }); };
+  player.OnNotify = [this, &player] { Guarded([this, &player] { OnPlayFinished(state_, *toolkit_, player); }); };
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOutBand();
 }
 
-void TForm1::LayOutBand() {
-  const auto controls = MainWindowControls();
-  const auto designed = std::ranges::find(controls, std::string_view("Memo1"), &ControlSpec::name);
+void MainWindow::LayOutBand() {
+  const ControlSpec& designed = SpecOf(Control::Log);
   const int extraWidth = std::max(0, width() - kClientWidth);
   const int extraHeight = std::max(0, height() - kClientHeight - kBandHeight);
-  auto* log = findChild<QPlainTextEdit*>("Memo1");
-  log->resize(designed->width + extraWidth, designed->height + extraHeight / 2);
+  auto* log = FindControl<QPlainTextEdit>(*this, Control::Log);
+  log->resize(designed.width + extraWidth, designed.height + extraHeight / 2);
   const int bandTop = log->geometry().bottom() + 1 + kBandGap;
   waveBand_->setGeometry(kBandMargin, bandTop, width() - 2 * kBandMargin, height() - bandTop - kBandGap);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   // Work still running stops at its file in hand, which it drops, before the window goes.
   longWork_->CancelAndWait();
   // Closing the window by its frame ends the run as "終了" does: the device is released.
