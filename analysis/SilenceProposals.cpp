@@ -9,6 +9,7 @@
 #include "core/EditorState.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "segments/Marking.h"
 

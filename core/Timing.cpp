@@ -52,16 +52,17 @@ std::string SpacedMinutesSeconds(std::int64_t ms) {
 
 std::string MinutesSecondsText(std::int64_t ms, int decimals) {
   static constexpr int kDivisors[] = {1000, 100, 10, 1};
-  const ClockParts parts = ClockPartsOf(ms);
+  std::string text = MinutesSecondsOfSeconds(ms / kMsPerSecond);
+  if (decimals <= 0) return text;
+  const int shown = decimals > 3 ? 3 : decimals;
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%0*lld", shown, static_cast<long long>(ms % kMsPerSecond / kDivisors[shown]));
+  return text + fraction;
+}
+
+std::string MinutesSecondsOfSeconds(std::int64_t seconds) {
   char text[48];
-  if (decimals <= 0) {
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(parts.Minutes),
-                  static_cast<long long>(parts.Seconds));
-  } else {
-    const int shown = decimals > 3 ? 3 : decimals;
-    std::snprintf(text, sizeof text, "%lld:%02lld.%0*lld", static_cast<long long>(parts.Minutes),
-                  static_cast<long long>(parts.Seconds), shown, static_cast<long long>(parts.Millis / kDivisors[shown]));
-  }
+  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
   return text;
 }
 

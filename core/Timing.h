@@ -52,5 +52,7 @@ std::string SpacedMinutesSeconds(std::int64_t ms);
 // "m:ss", then a point and the first `decimals` (1 to 3) digits of the millisecond when
 // decimals is above 0: as the ruler and the progress show a time (ms ≥ 0).
 std::string MinutesSecondsText(std::int64_t ms, int decimals = 0);
+// "m:ss" of a whole number of seconds (seconds ≥ 0).
+std::string MinutesSecondsOfSeconds(std::int64_t seconds);
 
 }  // namespace k7

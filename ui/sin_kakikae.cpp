@@ -29,6 +29,7 @@
 #include "ui/MarkingRow.h"
 #include "ui/PlayBar.h"
 #include "ui/ProgressPanel.h"
+#include "ui/QtText.h"
 #include "ui/QtToolkit.h"
 #include "ui/SilencePanel.h"
 #include "ui/StartUp.h"
@@ -56,8 +57,6 @@ constexpr int kClientHeight = 538;
 constexpr int kBandHeight = 130;
 constexpr int kBandMargin = 8;
 constexpr int kBandGap = 3;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QFont DesignFont(int pixels) {
   QFont::insertSubstitutions(kDesignFace, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
@@ -144,7 +143,7 @@ TForm1::TForm1(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(
 
 TForm1::~TForm1() { longWork_->CancelAndWait(); }
 
-Toolkit& TForm1::toolkit() { return *toolkit_; }
+QtToolkit& TForm1::toolkit() { return *toolkit_; }
 
 void TForm1::CreateControls() {
   QWidget* previous = nullptr;

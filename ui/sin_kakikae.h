@@ -10,6 +10,7 @@
 #include "core/EditorState.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
+#include "ui/QtToolkit.h"
 #include "ui/StartUp.h"
 
 class QFileDialog;
@@ -19,7 +20,6 @@ namespace k7 {
 class BusyControls;
 class MarkingRow;
 class Prompter;
-class QtToolkit;
 class SilencePanel;
 class WaveBand;
 
@@ -33,7 +33,7 @@ class TForm1 : public QWidget {
 
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
-  Toolkit& toolkit();
+  QtToolkit& toolkit();
   // The band under the designed controls.
   WaveBand* waveBand() const { return waveBand_; }
   // The split, the join and the list-file save run here, off the user-interface thread.

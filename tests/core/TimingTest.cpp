@@ -125,5 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ClockCase{2147483647, "35791 : 23", 647, {"35791:23", "35791:23.6", "35791:23.64", "35791:23.647"}},
                     ClockCase{-61500, "-1 : -1", -500, {}}));
 
+TEST(MinutesSecondsOfSeconds, PadsTheSeconds) {
+  EXPECT_EQ(MinutesSecondsOfSeconds(0), "0:00");
+  EXPECT_EQ(MinutesSecondsOfSeconds(83), "1:23");
+  EXPECT_EQ(MinutesSecondsOfSeconds(3600), "60:00");
+  EXPECT_EQ(MinutesSecondsOfSeconds(9007199254740993), "150119987579016:33");
+}
+
 }  // namespace
 }  // namespace k7

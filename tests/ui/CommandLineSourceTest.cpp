@@ -30,16 +30,15 @@ class CommandLineSourceTest : public testing::Test {
     std::filesystem::current_path(previous);
   }
   void StartWith(const QString& argument) {
-    form = std::make_unique<TForm1>(source);
+    form = std::make_unique<TForm1>(user);
     form->show();
-    source.Open(*form, argument);
+    OpenFromCommandLine(*form, argument);
   }
   QStringList Log() const { return form->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'); }
 
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter user;
-  CommandLineSource source{user};
   std::unique_ptr<TForm1> form;
 };
 
