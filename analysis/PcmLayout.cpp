@@ -1,5 +1,6 @@
 #include "analysis/PcmLayout.h"
 
+#include "core/FmtLayout.h"
 #include "core/SampleFormat.h"
 
 namespace k7 {
@@ -7,8 +8,8 @@ std::optional<PcmLayout> PcmLayoutOf(const WaveHeader& header) {
   // fmt body: tag 0-1, channels 2-3, rate 4-7, byte rate 8-11, block align 12-13, bits 14-15.
   constexpr int kBodyWithBits = 16;
   if (header.FmtSize < kBodyWithBits) return std::nullopt;
-  const std::uint16_t tag = DecodeLe16(header.FmtData.data());
-  const std::uint16_t bits = DecodeLe16(header.FmtData.data() + 14);
+  const std::uint16_t tag = DecodeLe16(header.FmtData.data() + kFormatTagAt);
+  const std::uint16_t bits = DecodeLe16(header.FmtData.data() + kBitsAt);
   const bool isFloat = SampleCodingOf(header).Kind == SampleKind::Float;
   if (isFloat) {
     if (bits != 32 && bits != 64) return std::nullopt;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include "core/Timing.h"
+
 namespace k7 {
 namespace {
 
@@ -35,9 +37,8 @@ std::int64_t ThresholdMagnitude(double db) {
   return static_cast<std::int64_t>(std::clamp(threshold, 1.0, kFullScale + 1.0));
 }
 
-std::int64_t MsToFrames(std::int32_t ms, std::uint32_t sampleRate) {
-  return static_cast<std::int64_t>(std::max(ms, 0)) * sampleRate / 1000;
-}
+// A length in milliseconds as whole frames; a negative length is none.
+std::int64_t MsToFrames(std::int32_t ms, std::uint32_t sampleRate) { return MsToFramesDown(std::max(ms, 0), sampleRate); }
 
 // The loudest block of the quietest window: a stretch that short is found in nearly any
 // recording, and its loudest block bounds the noise there.
@@ -183,12 +184,6 @@ double PeakDb(std::span<const SamplePeak> channels) { return MagnitudeDb(Magnitu
 
 std::int64_t FramesPerDetectionBlock(std::uint32_t sampleRate) {
   return std::max<std::int64_t>(1, sampleRate / kBlocksPerSecond);
-}
-
-std::int64_t FrameToMsDown(std::int64_t frame, std::uint32_t sampleRate) { return frame * 1000 / sampleRate; }
-
-std::int64_t FrameToMsUp(std::int64_t frame, std::uint32_t sampleRate) {
-  return (frame * 1000 + sampleRate - 1) / sampleRate;
 }
 
 SilenceDetector::SilenceDetector(const SilenceParameters& parameters, std::uint32_t sampleRate, int channels,

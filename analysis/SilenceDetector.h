@@ -99,8 +99,4 @@ SilenceReport DetectSilence(std::span<const SamplePeak> peaks, const SilencePara
                             std::uint32_t sampleRate, int channels, std::int64_t framesPerBlock,
                             std::int64_t frameCount);
 
-// Frames and milliseconds: a start rounds down and an end up, so the rows hold the whole sound.
-std::int64_t FrameToMsDown(std::int64_t frame, std::uint32_t sampleRate);
-std::int64_t FrameToMsUp(std::int64_t frame, std::uint32_t sampleRate);
-
 }  // namespace k7

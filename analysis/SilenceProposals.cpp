@@ -7,6 +7,9 @@
 #include <limits>
 
 #include "core/Numbers.h"
+#include "core/Timing.h"
+#include "core/Toolkit.h"
+#include "segments/Marking.h"
 
 namespace k7 {
 namespace {

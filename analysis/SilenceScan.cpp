@@ -7,6 +7,7 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/NullToolkit.h"
+#include "core/Timing.h"
 #include "core/WaveHeader.h"
 
 namespace k7 {
@@ -46,7 +47,7 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
 
   result.SampleRate = header.SampleRate;
   const auto frames = static_cast<std::int64_t>(header.DataPresent / static_cast<std::uint32_t>(layout->BlockAlign));
-  const std::uint64_t mostFrames = std::uint64_t{std::numeric_limits<std::int32_t>::max()} * header.SampleRate / 1000;
+  const std::uint64_t mostFrames = static_cast<std::uint64_t>(MsToFramesDown(std::numeric_limits<std::int32_t>::max(), header.SampleRate));
   result.Status = SilenceScanStatus::TooLong;
   if (static_cast<std::uint64_t>(frames) > mostFrames) return result;
   shared.FramesTotal.store(frames, std::memory_order_relaxed);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "core/Timing.h"
 
 namespace k7 {
 namespace {
@@ -16,14 +17,6 @@ TimeView Clamped(TimeView view) {
   const double lastFirst = std::max(0.0, static_cast<double>(view.TotalFrames) - view.Width * view.FramesPerPixel);
   view.FirstFrame = std::clamp(view.FirstFrame, 0.0, lastFirst);
   return view;
-}
-
-// The first millisecond whose frame is at or after `frame`.
-std::int64_t FirstMsFrom(std::int64_t frame, std::uint32_t sampleRate) {
-  auto ms = static_cast<std::int64_t>(std::ceil(static_cast<double>(frame) * 1000.0 / sampleRate));
-  while (ms > 0 && FrameOfMs(ms - 1, sampleRate) >= frame) --ms;
-  while (FrameOfMs(ms, sampleRate) < frame) ++ms;
-  return ms;
 }
 
 }  // namespace
@@ -55,24 +48,20 @@ double XOfFrame(const TimeView& view, std::int64_t frame) {
   return (static_cast<double>(frame) - view.FirstFrame) / view.FramesPerPixel;
 }
 
-std::int64_t FrameOfMs(std::int64_t ms, std::uint32_t sampleRate) {
-  return static_cast<std::int64_t>(static_cast<double>(ms) * 0.001 * sampleRate);
-}
-
 std::int64_t MsAt(const TimeView& view, double x) {
   const FrameRange column = FramesOfColumn(view, static_cast<int>(std::floor(x)));
-  const std::int64_t ms = FirstMsFrom(column.First, view.SampleRate);
-  if (FrameOfMs(ms, view.SampleRate) < column.Last || ms == 0) return ms;
-  const std::int64_t after = FrameOfMs(ms, view.SampleRate) - column.First;
-  const std::int64_t before = column.First - FrameOfMs(ms - 1, view.SampleRate);
+  const std::int64_t ms = FrameToFirstMsFrom(column.First, view.SampleRate);
+  if (MsToFrameTruncated(ms, view.SampleRate) < column.Last || ms == 0) return ms;
+  const std::int64_t after = MsToFrameTruncated(ms, view.SampleRate) - column.First;
+  const std::int64_t before = column.First - MsToFrameTruncated(ms - 1, view.SampleRate);
   return before < after ? ms - 1 : ms;
 }
 
-double XOfMs(const TimeView& view, std::int64_t ms) { return XOfFrame(view, FrameOfMs(ms, view.SampleRate)); }
+double XOfMs(const TimeView& view, std::int64_t ms) { return XOfFrame(view, MsToFrameTruncated(ms, view.SampleRate)); }
 
 int ColumnOfMs(const TimeView& view, std::int64_t ms) {
   // The last column starting at or before the frame.
-  const double frame = static_cast<double>(FrameOfMs(ms, view.SampleRate));
+  const double frame = static_cast<double>(MsToFrameTruncated(ms, view.SampleRate));
   const double column = std::ceil((frame + 1 - view.FirstFrame) / view.FramesPerPixel) - 1;
   // Far outside a fine view the column is past what an int holds; any off-view column will do.
   return static_cast<int>(std::clamp(column, -2.0, view.Width + 1.0));
@@ -115,7 +104,7 @@ std::vector<RulerMark> RulerMarks(const TimeView& view, int minSpacingPixels) {
     }
   }
   std::vector<RulerMark> marks;
-  const std::int64_t firstMs = FirstMsFrom(FrameAt(view, 0), view.SampleRate);
+  const std::int64_t firstMs = FrameToFirstMsFrom(FrameAt(view, 0), view.SampleRate);
   const double endMs = static_cast<double>(view.TotalFrames) * 1000.0 / view.SampleRate;
   for (std::int64_t ms = (firstMs + step - 1) / step * step; ms <= endMs; ms += step) {
     const double x = XOfMs(view, ms);
@@ -126,20 +115,9 @@ std::vector<RulerMark> RulerMarks(const TimeView& view, int minSpacingPixels) {
 }
 
 std::string RulerLabel(std::int64_t ms, std::int64_t stepMs) {
-  char text[32];
-  const long long minutes = ms / 60000;
-  const int seconds = static_cast<int>(ms / 1000 % 60);
-  const int millis = static_cast<int>(ms % 1000);
-  if (stepMs % 1000 == 0) {
-    std::snprintf(text, sizeof text, "%lld:%02d", minutes, seconds);
-  } else if (stepMs % 100 == 0) {
-    std::snprintf(text, sizeof text, "%lld:%02d.%01d", minutes, seconds, millis / 100);
-  } else if (stepMs % 10 == 0) {
-    std::snprintf(text, sizeof text, "%lld:%02d.%02d", minutes, seconds, millis / 10);
-  } else {
-    std::snprintf(text, sizeof text, "%lld:%02d.%03d", minutes, seconds, millis);
-  }
-  return text;
+  // As many decimals as the step has digits below the second.
+  const int decimals = stepMs % 1000 == 0 ? 0 : stepMs % 100 == 0 ? 1 : stepMs % 10 == 0 ? 2 : 3;
+  return MinutesSecondsText(ms, decimals);
 }
 
 }  // namespace k7

@@ -34,8 +34,6 @@ FrameRange FramesOfColumn(const TimeView& view, int x);
 std::int64_t FrameAt(const TimeView& view, double x);
 double XOfFrame(const TimeView& view, std::int64_t frame);
 
-// Milliseconds become frames as the writer converts them: ms × 0.001 × rate, truncated.
-std::int64_t FrameOfMs(std::int64_t ms, std::uint32_t sampleRate);
 // The millisecond whose frame lies in column x, or, when a column is narrower than a
 // millisecond, the one whose frame lies nearest to the column.
 std::int64_t MsAt(const TimeView& view, double x);

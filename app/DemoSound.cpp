@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/Timing.h"
+
 namespace k7 {
 namespace {
 
@@ -103,7 +105,7 @@ std::int16_t ToSample(double value) {
 
 }  // namespace
 
-std::int64_t DemoFrames() { return std::int64_t{kLengthMs} * kDemoSampleRate / 1000; }
+std::int64_t DemoFrames() { return MsToFramesDown(kLengthMs, kDemoSampleRate); }
 
 std::vector<DemoSegment> DemoSegments() {
   std::vector<DemoSegment> segments;
@@ -117,8 +119,8 @@ void RenderDemo(std::int64_t firstFrame, std::span<std::int16_t> block) {
     double value = 0.0;
     double pan = 0.0;
     for (const Sound& sound : kSounds) {
-      const std::int64_t start = std::int64_t{sound.startMs} * kDemoSampleRate / 1000;
-      const std::int64_t end = std::int64_t{sound.endMs} * kDemoSampleRate / 1000;
+      const std::int64_t start = MsToFramesDown(sound.startMs, kDemoSampleRate);
+      const std::int64_t end = MsToFramesDown(sound.endMs, kDemoSampleRate);
       if (frame < start || frame >= end) continue;
       const double t = static_cast<double>(frame - start) / kDemoSampleRate;
       switch (sound.kind) {

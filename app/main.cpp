@@ -43,12 +43,11 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kolbrane7.kolbrane7"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kolbrane7.kolbrane7")));
   const auto qtTranslation = k7::InstallQtTranslation();
-  k7::ModalPrompter user;
-  k7::CommandLineSource prompter(user);
+  k7::ModalPrompter prompter;
   try {
-    k7::MainWindow form1(prompter, options->mode);
-    form1.show();
-    if (!options->source.isEmpty()) prompter.Open(form1, options->source);
+    k7::MainWindow window(prompter, options->mode);
+    window.show();
+    if (!options->source.isEmpty()) k7::OpenFromCommandLine(window, options->source);
     QApplication::exec();
   } catch (const std::exception& error) {
     prompter.ShowMessage(nullptr, QString::fromUtf8(error.what()) + ".", QString(), k7::BoxIcon::Error);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
 
 namespace k7::bench {
@@ -63,6 +64,17 @@ inline void WarmCache(const std::string& path) {
 }
 
 // Writes back what the previous contestant left dirty, so that neither pays for the other.
+// `segments` WRITE rows of equal length across `sourceMs`, titled by their index; the last runs a
+// second past the end, as a user marks the end of a source.
+inline void MarkEqualSegments(test::FakeToolkit& toolkit, std::int32_t sourceMs, int segments) {
+  for (int row = 0; row < segments; ++row) {
+    toolkit.SetCellText(1, row, "WRITE");
+    toolkit.SetCellText(2, row, std::to_string(sourceMs / segments * row));
+    toolkit.SetCellText(3, row, std::to_string(row == segments - 1 ? sourceMs + 1000 : sourceMs / segments * (row + 1)));
+    toolkit.SetCellText(4, row, std::to_string(row));
+  }
+}
+
 inline void Settle() {
   if (std::system("sync") != 0) std::abort();
 }

@@ -32,12 +32,7 @@ void Round(const test::TempDir& dir, const std::string& source, std::uint32_t by
   test::FakeToolkit toolkit;
   toolkit.openFileName = source;
   toolkit.shownDirectory = out.string();
-  for (int row = 0; row < kSegments; ++row) {
-    toolkit.SetCellText(1, row, "WRITE");
-    toolkit.SetCellText(2, row, std::to_string(sourceMs / kSegments * row));
-    toolkit.SetCellText(3, row, std::to_string(row == kSegments - 1 ? sourceMs + 1000 : sourceMs / kSegments * (row + 1)));
-    toolkit.SetCellText(4, row, std::to_string(row));
-  }
+  bench::MarkEqualSegments(toolkit, sourceMs, kSegments);
   EditorState state;
   bench::Settle();
   best.split = std::min(best.split, bench::Seconds([&] { RunSplit(state, toolkit, {}); }));

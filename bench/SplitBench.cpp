@@ -27,12 +27,7 @@ int main() {
   test::FakeToolkit toolkit;
   toolkit.openFileName = source;
   toolkit.shownDirectory = dir.File("out");
-  for (int row = 0; row < kSegments; ++row) {
-    toolkit.SetCellText(1, row, "WRITE");
-    toolkit.SetCellText(2, row, std::to_string(kSourceMs / kSegments * row));
-    toolkit.SetCellText(3, row, std::to_string(row == kSegments - 1 ? kSourceMs + 1000 : kSourceMs / kSegments * (row + 1)));
-    toolkit.SetCellText(4, row, std::to_string(row));
-  }
+  bench::MarkEqualSegments(toolkit, kSourceMs, kSegments);
   EditorState state;
   const long rssBefore = bench::PeakRssKiB();
 

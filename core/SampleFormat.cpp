@@ -4,17 +4,11 @@
 #include <cstring>
 
 #include "core/Bytes.h"
+#include "core/FmtLayout.h"
 #include "core/WaveHeader.h"
 
 namespace k7 {
 namespace {
-
-// Offsets within the fmt body.
-constexpr int kBitsAt = 14;
-constexpr int kCbSizeAt = 16;
-constexpr int kValidBitsAt = 18;
-constexpr int kChannelMaskAt = 20;
-constexpr int kSubFormatAt = 24;
 
 constexpr int kExtensionSize = 22;  // cbSize of WAVEFORMATEXTENSIBLE
 // The GUID KSDATAFORMAT_SUBTYPE_xxx after its first four bytes, which hold the format tag.
@@ -23,7 +17,7 @@ constexpr std::uint8_t kGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00
 // The format tag, or an extensible body's sub-format; a fmt too short to hold the sub-format
 // gives 0, no known format.
 std::uint16_t TagOf(const std::uint8_t* body, std::int32_t fmtSize = kExtensibleFmtSize) {
-  const std::uint16_t tag = DecodeLe16(body);
+  const std::uint16_t tag = DecodeLe16(body + kFormatTagAt);
   if (tag != kFormatExtensible) return tag;
   return fmtSize < kExtensibleFmtSize ? 0 : static_cast<std::uint16_t>(DecodeLe32(body + kSubFormatAt));
 }

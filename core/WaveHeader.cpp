@@ -8,19 +8,13 @@
 #include <optional>
 
 #include "core/Bytes.h"
+#include "core/FmtLayout.h"
 #include "core/Messages.h"
 #include "core/SampleFormat.h"
 #include "core/Toolkit.h"
 
 namespace k7 {
 namespace {
-
-// Offsets within the WAVEFORMATEX image.
-constexpr int kChannelsAt = 2;
-constexpr int kSampleRateAt = 4;
-constexpr int kAvgBytesAt = 8;
-constexpr int kBlockAlignAt = 12;
-constexpr int kCbSizeAt = 16;
 
 constexpr int kIdSize = 4;
 constexpr int kChunkHeaderSize = 8;

@@ -8,6 +8,7 @@
 #include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
+#include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
 #include "core/SampleFormat.h"
 #include "core/SystemReason.h"
@@ -156,7 +157,7 @@ void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress
 
 void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options, WorkProgress* progress) {
   if (state.JoinCount < 1) return;
-  if (toolkit.FileExists(options.OutputPath) && !state.ExtendedMode) {
+  if (KeepsExistingFile(toolkit, options.OutputPath, state.ExtendedMode)) {
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
     return;
   }
@@ -177,20 +178,7 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
     if (StopRequested(progress)) Log(toolkit, CancelledWhileWriting(options.OutputPath));
     return;
   }
-  switch (output.Commit()) {
-    case AtomicOutputFile::CommitResult::Done:
-      Log(toolkit, "^finished");
-      return;
-    case AtomicOutputFile::CommitResult::ChmodFailed:
-      ShowError(toolkit, msg::kCannotChmod, msg::kErrorTitle);
-      return;
-    case AtomicOutputFile::CommitResult::TargetExists:
-      ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
-      return;
-    case AtomicOutputFile::CommitResult::WriteFailed:
-      ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, options.OutputPath, output.error()), msg::kErrorTitle);
-      return;
-  }
+  if (CommitOrShowError(output, options.OutputPath, toolkit) == AtomicOutputFile::CommitResult::Done) Log(toolkit, "^finished");
 }
 
 }  // namespace k7

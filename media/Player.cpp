@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/FramePosition.h"
 #include "core/Messages.h"
 #include "core/PlatformError.h"
+#include "core/Timing.h"
 #include "media/PlaybackOutput.h"
 #include "media/SoundFile.h"
 
@@ -41,9 +41,9 @@ void Player::EndPendingNotification() { Post(std::exchange(playNotificationPendi
 
 std::int64_t Player::LengthFrames() const { return file_ ? file_->frames() : 0; }
 
-std::int64_t Player::FramesOf(std::int64_t ms) const { return file_ ? MsToFrame(ms, file_->sampleRate()) : 0; }
+std::int64_t Player::FramesOf(std::int64_t ms) const { return file_ ? MsToFrameTruncated(ms, file_->sampleRate()) : 0; }
 
-std::int64_t Player::MsOf(std::int64_t frame) const { return file_ ? FrameToMs(frame, file_->sampleRate()) : 0; }
+std::int64_t Player::MsOf(std::int64_t frame) const { return file_ ? FrameToMsReached(frame, file_->sampleRate()) : 0; }
 
 std::int64_t Player::CurrentFrame() const {
   const bool following = mode_ == PlayerMode::Playing || (mode_ == PlayerMode::Paused && pausedPlay_);

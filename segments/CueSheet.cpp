@@ -61,7 +61,7 @@ std::optional<Number> WholeNumber(std::string_view text) {
   return value;
 }
 
-// The last frame whose millisecond still lies in the 32-bit range: FramesToMs(frame) stays at
+// The last frame whose millisecond still lies in the 32-bit range: CueFramesToMs(frame) stays at
 // most 2^31 - 1 while frame × 2000 + 75 < 150 × 2^31.
 constexpr std::int64_t kLastIndexFrame =
     (2 * kCueFramesPerSecond * (std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) - kCueFramesPerSecond - 1) /
@@ -89,7 +89,7 @@ std::optional<MarksError> CloseTrack(const std::optional<Track>& track, std::vec
     marks.push_back({*track->ExactStartMs, track->ExactEndMs, track->Title, track->Line});
     return std::nullopt;
   }
-  const std::int64_t startMs = FramesToMs(*track->IndexFrames);
+  const std::int64_t startMs = CueFramesToMs(*track->IndexFrames);
   if (startMs > std::numeric_limits<std::int32_t>::max()) return MarksError{track->Line, "a time past the longest source"};
   marks.push_back({static_cast<std::int32_t>(startMs), std::nullopt, track->Title, track->Line});
   return std::nullopt;
@@ -105,15 +105,7 @@ std::string FrameTime(std::int64_t frames) {
 
 }  // namespace
 
-std::int64_t FramesToMs(std::int64_t frames) {
-  return (frames * kMsPerSecond * 2 + kCueFramesPerSecond) / (2 * kCueFramesPerSecond);
-}
-
-std::int64_t MsToFrames(std::int64_t ms) {
-  return (ms * kCueFramesPerSecond * 2 + kMsPerSecond) / (2 * kMsPerSecond);
-}
-
-std::int64_t CueIndexFrame(std::int32_t ms) { return std::clamp<std::int64_t>(MsToFrames(ms), 0, kLastIndexFrame); }
+std::int64_t CueIndexFrame(std::int32_t ms) { return std::clamp<std::int64_t>(MsToCueFrames(ms), 0, kLastIndexFrame); }
 
 bool CanNameInFileLine(std::string_view name) {
   return name.find('"') == std::string_view::npos && !HoldsControlCharacter(name) && IsValidUtf8(name);

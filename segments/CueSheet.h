@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Timing.h"
 #include "segments/Marks.h"
 
 namespace k7 {
-
-inline constexpr int kCueFramesPerSecond = 75;
 
 // The reason of the error ParseCueSheet gives a text without any TRACK (with line 0): such a
 // text is no CUE sheet (a label file, an empty file).
@@ -35,9 +34,6 @@ std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& 
 // sheet is UTF-8, and its reader refuses a line of another encoding).
 bool CanNameInFileLine(std::string_view name);
 
-// CUE frames as milliseconds, frames × 1000 / 75 rounded to the nearest; and back.
-std::int64_t FramesToMs(std::int64_t frames);
-std::int64_t MsToFrames(std::int64_t ms);
 // The INDEX 01 frame of a start: the nearest frame, but none before the first frame nor past
 // the last whose millisecond lies in the 32-bit range.
 std::int64_t CueIndexFrame(std::int32_t ms);

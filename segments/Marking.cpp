@@ -3,6 +3,7 @@
 #include "session/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Numbers.h"
+#include "core/Timing.h"
 #include "session/Status.h"
 #include "core/Toolkit.h"
 
@@ -21,8 +22,7 @@ void ReadPosition(EditorState& state, Toolkit& toolkit, MediaPlayer& player, con
 }  // namespace
 
 std::string PositionLine(std::int32_t positionMs, std::int32_t lengthMs) {
-  return "Position  " + std::to_string(positionMs / 60000) + " : " +
-         std::to_string(positionMs % 60000 / 1000) + " . " + std::to_string(positionMs % 60000 % 1000) +
+  return "Position  " + SpacedMinutesSeconds(positionMs) + " . " + std::to_string(ClockPartsOf(positionMs).Millis) +
          "  ([msec] " + std::to_string(positionMs) + " /TTL " + std::to_string(lengthMs) + ")";
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/Timing.h"
 #include "session/EditorState.h"
 #include "core/Toolkit.h"
 
@@ -11,12 +12,8 @@ namespace {
 constexpr std::array<const char*, 7> kModeNames = {"Not ready", "Stopped", "Playing", "Recording",
                                                    "Seeking",   "Paused",  "Open"};
 
-std::string MinutesSeconds(std::int32_t ms) {
-  return std::to_string(ms / 60000) + " : " + std::to_string(ms % 60000 / 1000);
-}
-
 std::string PositionAndLength(std::int32_t positionMs, std::int32_t lengthMs) {
-  return MinutesSeconds(positionMs) + " / " + MinutesSeconds(lengthMs) + " ; " +
+  return SpacedMinutesSeconds(positionMs) + " / " + SpacedMinutesSeconds(lengthMs) + " ; " +
          std::to_string(positionMs) + " / " + std::to_string(lengthMs);
 }
 
@@ -25,10 +22,6 @@ std::string ModeName(PlayerMode mode) {
 }
 
 }  // namespace
-
-std::string StatusLine(std::int32_t positionMs, std::int32_t lengthMs, PlayerMode mode) {
-  return PositionAndLength(positionMs, lengthMs) + " " + ModeName(mode);
-}
 
 void UpdateStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   player.SetTimeFormatMilliseconds();

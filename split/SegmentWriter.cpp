@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
-#include "session/EditorState.h"
 #include "core/FramePosition.h"
+#include "session/EditorState.h"
 #include "core/Messages.h"
+#include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
-#include "core/SystemReason.h"
+#include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
 
@@ -50,7 +51,7 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
 }  // namespace
 
 std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
-  const std::int64_t frames = MsToFrame(ms, sampleRate);
+  const std::int64_t frames = MsToFrameTruncated(ms, sampleRate);
   // A crafted rate and frame size can pass the 64-bit range; such an offset lies beyond any
   // file, and saturating keeps it there with its sign.
   std::int64_t offset = 0;
@@ -125,20 +126,13 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (StopRequested(progress)) return -1;  // the temporary goes with `output`
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 
-  switch (output.Commit()) {
-    case AtomicOutputFile::CommitResult::Done:
-      return 0;
+  switch (CommitOrShowError(output, outputPath, toolkit)) {
+    case AtomicOutputFile::CommitResult::Done: return 0;
+    case AtomicOutputFile::CommitResult::WriteFailed: return kSegmentWriteFailed;
     case AtomicOutputFile::CommitResult::ChmodFailed:
-      ShowError(toolkit, msg::kCannotChmod, msg::kErrorTitle);
-      return -1;
-    case AtomicOutputFile::CommitResult::TargetExists:
-      ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
-      return -1;
-    case AtomicOutputFile::CommitResult::WriteFailed:
-      break;
+    case AtomicOutputFile::CommitResult::TargetExists: break;
   }
-  ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, outputPath, output.error()), msg::kErrorTitle);
-  return kSegmentWriteFailed;
+  return -1;
 }
 
 }  // namespace k7

@@ -6,6 +6,7 @@
 #include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
+#include "core/OutputCommit.h"
 #include "core/Numbers.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
@@ -53,7 +54,7 @@ RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& s
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
-  if (toolkit.FileExists(*path) && !state.ExtendedMode) {
+  if (KeepsExistingFile(toolkit, *path, state.ExtendedMode)) {
     ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + EscapeControlCharacters(*path),
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;

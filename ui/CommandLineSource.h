@@ -5,29 +5,11 @@
 
 #include <QString>
 
-#include "ui/Prompter.h"
-
 namespace k7 {
 
 class MainWindow;
 
-class CommandLineSource : public Prompter {
- public:
-  // Every box and every other dialog goes to `user`.
-  explicit CommandLineSource(Prompter& user) : user_(user) {}
-
-  void ShowMessage(QWidget* parent, const QString& text, const QString& title, BoxIcon icon) override;
-  QString RunFileDialog(QFileDialog& dialog) override;
-  bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override {
-    return user_.AskYesNo(parent, text, title);
-  }
-
-  // Opens `path` in `form`, whose prompter this is, through the button's own handler.
-  void Open(MainWindow& form, const QString& path);
-
- private:
-  Prompter& user_;
-  QString chosen_;  // the answer of the next open dialog, while Open runs
-};
+// Opens `path` in `form` through the button's own handler.
+void OpenFromCommandLine(MainWindow& form, const QString& path);
 
 }  // namespace k7

@@ -30,6 +30,7 @@
 #include "ui/MarkingRow.h"
 #include "ui/PlayBar.h"
 #include "ui/ProgressPanel.h"
+#include "ui/QtText.h"
 #include "ui/QtToolkit.h"
 #include "ui/SilencePanel.h"
 #include "session/StartUp.h"
@@ -57,8 +58,6 @@ constexpr int kClientHeight = 538;
 constexpr int kBandHeight = 130;
 constexpr int kBandMargin = 8;
 constexpr int kBandGap = 3;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QFont DesignFont(int pixels) {
   QFont::insertSubstitutions(kDesignFace, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
@@ -147,7 +146,7 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
 
 MainWindow::~MainWindow() { longWork_->CancelAndWait(); }
 
-Toolkit& MainWindow::toolkit() { return *toolkit_; }
+QtToolkit& MainWindow::toolkit() { return *toolkit_; }
 
 void MainWindow::CreateControls() {
   QWidget* previous = nullptr;

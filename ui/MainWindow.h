@@ -12,6 +12,7 @@
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
 #include "session/StartUp.h"
+#include "ui/QtToolkit.h"
 
 class QFileDialog;
 
@@ -20,7 +21,6 @@ namespace k7 {
 class BusyControls;
 class MarkingRow;
 class Prompter;
-class QtToolkit;
 class SilencePanel;
 class WaveBand;
 
@@ -34,7 +34,7 @@ class MainWindow : public QWidget {
 
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
-  Toolkit& toolkit();
+  QtToolkit& toolkit();
   // The band under the designed controls.
   WaveBand* waveBand() const { return waveBand_; }
   // The split, the join and the list-file save run here, off the user-interface thread.

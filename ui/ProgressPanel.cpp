@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "core/Timing.h"
 #include "ui/LongWork.h"
+#include "ui/QtText.h"
 
 namespace k7 {
 namespace {
@@ -17,17 +19,13 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 QString MiB(std::int64_t bytes) { return QString::number(static_cast<double>(bytes) / kMiB, 'f', 1); }
 
-QString MinutesSeconds(std::int64_t seconds) {
-  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 QString ProgressText(std::int64_t done, std::int64_t total, std::int64_t elapsedMs) {
   QString text = MiB(done) + " / " + MiB(total) + " MiB";
   if (elapsedMs >= kRateAfterMs && done > 0 && done <= total) {
     const double msLeft = static_cast<double>(total - done) * static_cast<double>(elapsedMs) / static_cast<double>(done);
-    text += QStringLiteral("  残り ") + MinutesSeconds(static_cast<std::int64_t>(msLeft / 1000.0 + 0.5));
+    text += QStringLiteral("  残り ") + Q(MinutesSecondsOfSeconds(static_cast<std::int64_t>(msLeft / 1000.0 + 0.5)));
   }
   return text;
 }

@@ -13,13 +13,9 @@
 #include "ui/ControlWidget.h"
 #include "ui/DirectoryList.h"
 #include "ui/Prompter.h"
+#include "ui/QtText.h"
 
 namespace k7 {
-namespace {
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
 
 QtToolkit::QtToolkit(const MainWindowWidgets& widgets, Prompter& prompter)
     : widgets_(widgets), prompter_(prompter) {}
@@ -91,7 +87,9 @@ std::string QtToolkit::EditText(Control edit) const {
 bool QtToolkit::RunOpenDialog() {
   if (chosenForNextOpen_) {
     openFileName_ = *std::exchange(chosenForNextOpen_, std::nullopt);
-    widgets_.openDialog->selectFile(Q(openFileName_));  // the next real choice starts beside it
+    // The dialog is left as if the user had chosen the file in it: the next one starts beside it.
+    widgets_.openDialog->setDirectory(QFileInfo(Q(openFileName_)).absolutePath());
+    widgets_.openDialog->selectFile(Q(openFileName_));
     return true;
   }
   const QString chosen = prompter_.RunFileDialog(*widgets_.openDialog);

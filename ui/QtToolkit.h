@@ -55,7 +55,7 @@ class QtToolkit : public Toolkit {
   void CloseWindow() override;
 
   // The next RunOpenDialog answers with `path` without showing the dialog, as if the user had
-  // chosen it there (a file dropped on the window).
+  // chosen it there: a file dropped on the window, or named on its command line.
   void ChooseInNextOpenDialog(const std::string& path) { chosenForNextOpen_ = path; }
 
  private:

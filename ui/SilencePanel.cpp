@@ -14,6 +14,7 @@
 #include "core/Toolkit.h"
 #include "segments/ProposedRows.h"
 #include "ui/Prompter.h"
+#include "ui/QtText.h"
 
 namespace k7 {
 namespace {
@@ -22,8 +23,6 @@ constexpr int kEditWidth = 44;
 constexpr int kProgressWidth = 90;
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressIntervalMs = 100;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QLineEdit* AddEdit(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, const QString& text,
                    const QString& hint) {

@@ -13,6 +13,7 @@
 
 #include "session/EditorState.h"
 #include "core/MediaPlayer.h"
+#include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "session/EventGuard.h"
 #include "session/Transport.h"
@@ -150,7 +151,7 @@ void WaveView::FollowCursor(int previousColumn) {
   const auto shown = [this](int column) { return column >= 0 && column < view_.Width; };
   if (!drawable_ || ShowsWhole(view_) || pressAt_ || player_->Mode() != PlayerMode::Playing) return;
   if (!shown(previousColumn) || shown(tickedColumn_)) return;
-  SetTimeView(PannedTo(view_, static_cast<double>(FrameOfMs(player_->Position(), view_.SampleRate))));
+  SetTimeView(PannedTo(view_, static_cast<double>(MsToFrameTruncated(player_->Position(), view_.SampleRate))));
   cursorColumn_ = ColumnOfMs(view_, player_->Position());
   tickedColumn_ = cursorColumn_;
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "analysis/SilenceScan.h"
+#include "core/Timing.h"
 #include "support/RecordingMaterial.h"
 #include "support/WaveFixture.h"
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/Timing.h"
+
 namespace k7 {
 namespace {
 

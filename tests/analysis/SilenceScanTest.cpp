@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/Timing.h"
 #include "support/SoundRecipe.h"
 #include "support/WaveFixture.h"
 

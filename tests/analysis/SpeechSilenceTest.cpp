@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "analysis/SilenceScan.h"
+#include "core/Timing.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/Timing.h"
+
 namespace k7 {
 namespace {
 
@@ -31,7 +33,7 @@ TEST_P(TimeViewZoomTest, AClickLandsOnTheFrameItsColumnShows) {
     const FrameRange column = FramesOfColumn(view, x);
     ASSERT_LT(column.First, column.Last);
     const std::int64_t ms = MsAt(view, x + 0.5);
-    const std::int64_t frame = FrameOfMs(ms, view.SampleRate);
+    const std::int64_t frame = MsToFrameTruncated(ms, view.SampleRate);
     if (columnsHoldAMillisecond) {
       EXPECT_GE(frame, column.First) << "x " << x;
       EXPECT_LT(frame, column.Last) << "x " << x;

@@ -24,6 +24,16 @@ FileHandle OpenWritten(const test::TempDir& dir, const Bytes& bytes) {
   return FileHandle::OpenForReading(dir.File("in.wav"));
 }
 
+// `bytes` written, opened and its header read; the file stays open where the header left it.
+struct ReadForm {
+  explicit ReadForm(const Bytes& bytes) : file(OpenWritten(dir, bytes)), parsed(ParseWaveHeader(file, header, toolkit)) {}
+  test::TempDir dir;
+  FileHandle file;
+  test::FakeToolkit toolkit;
+  WaveHeader header;
+  bool parsed;
+};
+
 struct FormCase {
   std::string name;
   WaveSpec recipe;
@@ -120,11 +130,9 @@ class WaveForms : public testing::TestWithParam<FormCase> {};
 TEST_P(WaveForms, OpenAtTheirFirstSampleWithTheirDataAndWriteTheSameFormat) {
   const FormCase& c = GetParam();
   const Bytes bytes = test::BuildWave(c.recipe);
-  test::TempDir dir;
-  FileHandle file = OpenWritten(dir, bytes);
-  test::FakeToolkit toolkit;
-  WaveHeader header;
-  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  ReadForm form(bytes);
+  auto& [dir, file, toolkit, header, parsed] = form;
+  ASSERT_TRUE(parsed);
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(FormLines(toolkit.log), c.formLines);
   EXPECT_EQ(file.Tell(), static_cast<std::int64_t>(bytes.size() - c.recipe.data.size()));
@@ -207,11 +215,9 @@ std::vector<RefusedForm> Refusals() {
 class WaveFormRefusals : public testing::TestWithParam<RefusedForm> {};
 
 TEST_P(WaveFormRefusals, NameWhatWasFound) {
-  test::TempDir dir;
-  FileHandle file = OpenWritten(dir, GetParam().bytes);
-  test::FakeToolkit toolkit;
-  WaveHeader header;
-  EXPECT_FALSE(ParseWaveHeader(file, header, toolkit));
+  ReadForm form(GetParam().bytes);
+  auto& [dir, file, toolkit, header, parsed] = form;
+  EXPECT_FALSE(parsed);
   const Lines& expected = GetParam().lastLines;
   ASSERT_GE(toolkit.log.size(), expected.size());
   EXPECT_EQ(Lines(toolkit.log.end() - static_cast<std::ptrdiff_t>(expected.size()), toolkit.log.end()), expected);
@@ -231,11 +237,9 @@ TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
   Bytes bytes(classic.begin(), classic.begin() + 12);
   bytes.insert(bytes.end(), dataChunk.begin(), dataChunk.end());
   bytes.insert(bytes.end(), fmtChunk.begin(), fmtChunk.end());
-  test::TempDir dir;
-  FileHandle file = OpenWritten(dir, bytes);
-  test::FakeToolkit toolkit;
-  WaveHeader header;
-  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  ReadForm form(bytes);
+  auto& [dir, file, toolkit, header, parsed] = form;
+  ASSERT_TRUE(parsed);
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(FormLines(toolkit.log), (Lines{"+skip data 400"}));
   EXPECT_EQ(Lines(toolkit.log.end() - 3, toolkit.log.end()), (Lines{"+sub chanck 2", "data", "400"}));
@@ -254,11 +258,9 @@ TEST(WaveHeader, ALongerExtensibleFmtIsWrittenInItsStandardFortyBytes) {
   EncodeLe32(48, bytes.data() + 16);
   EncodeLe16(30, bytes.data() + 20 + 16);
   EncodeLe32(DecodeLe32(bytes.data() + 4) + 8, bytes.data() + 4);
-  test::TempDir dir;
-  FileHandle file = OpenWritten(dir, bytes);
-  test::FakeToolkit toolkit;
-  WaveHeader header;
-  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  ReadForm form(bytes);
+  auto& [dir, file, toolkit, header, parsed] = form;
+  ASSERT_TRUE(parsed);
   EXPECT_EQ(header.DataPresent, recipe.data.size());
   WaveSpec plain = recipe;
   plain.data.clear();
@@ -275,11 +277,9 @@ TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
       bytes.insert(bytes.begin() + 20 + 17, 0);
       EncodeLe32(DecodeLe32(bytes.data() + 4) + 1, bytes.data() + 4);
     }
-    test::TempDir dir;
-    FileHandle file = OpenWritten(dir, bytes);
-    test::FakeToolkit toolkit;
-    WaveHeader header;
-    ASSERT_TRUE(ParseWaveHeader(file, header, toolkit)) << padded;
+    ReadForm form(bytes);
+    auto& [dir, file, toolkit, header, parsed] = form;
+    ASSERT_TRUE(parsed) << padded;
     EXPECT_EQ(Lines(toolkit.log.end() - 3, toolkit.log.end()), (Lines{"+sub chanck 2", "data", "400"})) << padded;
     EXPECT_EQ(file.Tell(), static_cast<std::int64_t>(bytes.size() - 400)) << padded;
     EXPECT_EQ(header.DataPresent, 400u) << padded;
@@ -296,11 +296,9 @@ TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
 
 TEST(EncodeWaveHeader, PastFourGibibytesWritesRf64WithItsDs64) {
   WaveSpec recipe = Extensible(2, 24, 1);
-  test::TempDir dir;
-  FileHandle file = OpenWritten(dir, test::BuildWave(recipe));
-  test::FakeToolkit toolkit;
-  WaveHeader header;
-  ASSERT_TRUE(ParseWaveHeader(file, header, toolkit));
+  ReadForm form(test::BuildWave(recipe));
+  auto& [dir, file, toolkit, header, parsed] = form;
+  ASSERT_TRUE(parsed);
   // 20 + 40 + data is the RIFF length of a classic header: the last size that fits and the first that does not.
   const std::uint64_t lastClassic = 0xFFFFFFFFull - 60;
   EXPECT_EQ(EncodeWaveHeader(header, lastClassic).size(), 68u);

@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "core/FramePosition.h"
 #include "core/PlatformError.h"
+#include "core/Timing.h"
 #include "media/Player.h"
 #include "media/PulseOutput.h"
 #include "media/SoundTrace.h"
@@ -134,8 +134,8 @@ class RandomSequence {
     if (outside(startPos) || outside(endPos) || (startPos && endPos && *startPos >= *endPos)) return;
     const std::int32_t toMs = endPos.value_or(kLengthMs);
     if (startPos) {
-      const std::int64_t toFrame = endPos ? MsToFrame(*endPos, 44100) : kFrames;
-      if (MsToFrame(*startPos, 44100) < toFrame) Played(*startPos, toMs);
+      const std::int64_t toFrame = endPos ? MsToFrameTruncated(*endPos, 44100) : kFrames;
+      if (MsToFrameTruncated(*startPos, 44100) < toFrame) Played(*startPos, toMs);
       return;
     }
     if (e.mode == PlayerMode::Playing) {

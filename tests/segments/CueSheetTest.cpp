@@ -115,12 +115,12 @@ TEST_F(MarksFileTest, AHundredTracksFillTheTable) {
 }
 
 TEST(Cue, FramesAndMillisecondsRoundToTheNearest) {
-  EXPECT_EQ(FramesToMs(1), 13);
-  EXPECT_EQ(FramesToMs(2), 27);
-  EXPECT_EQ(FramesToMs(75), 1000);
-  EXPECT_EQ(MsToFrames(6), 0);
-  EXPECT_EQ(MsToFrames(7), 1);
-  EXPECT_EQ(MsToFrames(12493), 937);
+  EXPECT_EQ(CueFramesToMs(1), 13);
+  EXPECT_EQ(CueFramesToMs(2), 27);
+  EXPECT_EQ(CueFramesToMs(75), 1000);
+  EXPECT_EQ(MsToCueFrames(6), 0);
+  EXPECT_EQ(MsToCueFrames(7), 1);
+  EXPECT_EQ(MsToCueFrames(12493), 937);
 }
 
 TEST(Cue, FormatGivesEveryRowAsATrackWithItsExactTimes) {

@@ -16,22 +16,6 @@ struct LineCase {
   const char* line;
 };
 
-class StatusLineReads : public testing::TestWithParam<LineCase> {};
-
-TEST_P(StatusLineReads, Text) {
-  EXPECT_EQ(StatusLine(GetParam().position, GetParam().length, GetParam().mode), GetParam().line);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Status, StatusLineReads,
-    testing::Values(LineCase{83500, 185250, PlayerMode::Playing, "1 : 23 / 3 : 5 ; 83500 / 185250 Playing"},
-                    LineCase{0, 0, PlayerMode::Stopped, "0 : 0 / 0 : 0 ; 0 / 0 Stopped"},
-                    LineCase{59999, 3599999, PlayerMode::Paused, "0 : 59 / 59 : 59 ; 59999 / 3599999 Paused"},
-                    LineCase{60000, 3600000, PlayerMode::NotReady, "1 : 0 / 60 : 0 ; 60000 / 3600000 Not ready"},
-                    LineCase{5, 10, PlayerMode::Open, "0 : 0 / 0 : 0 ; 5 / 10 Open"},
-                    LineCase{1, 2, PlayerMode::Seeking, "0 : 0 / 0 : 0 ; 1 / 2 Seeking"},
-                    LineCase{1, 2, PlayerMode::Recording, "0 : 0 / 0 : 0 ; 1 / 2 Recording"}));
-
 class UpdateStatusTest : public testing::Test {
  protected:
   UpdateStatusTest() {
@@ -44,6 +28,28 @@ class UpdateStatusTest : public testing::Test {
   test::FakeToolkit toolkit;
   test::FakePlayer player;
 };
+
+class StatusLineReads : public UpdateStatusTest, public testing::WithParamInterface<LineCase> {};
+
+// Through the window's timer tick, with the player holding an open source.
+TEST_P(StatusLineReads, Text) {
+  state.SourceLoaded = true;
+  player.position = GetParam().position;
+  player.length = GetParam().length;
+  player.mode = GetParam().mode;
+  Timer1Timer(state, toolkit, player);
+  EXPECT_EQ(toolkit.status, std::vector<std::string>{GetParam().line});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, StatusLineReads,
+    testing::Values(LineCase{83500, 185250, PlayerMode::Playing, "1 : 23 / 3 : 5 ; 83500 / 185250 Playing"},
+                    LineCase{0, 0, PlayerMode::Stopped, "0 : 0 / 0 : 0 ; 0 / 0 Stopped"},
+                    LineCase{59999, 3599999, PlayerMode::Paused, "0 : 59 / 59 : 59 ; 59999 / 3599999 Paused"},
+                    LineCase{60000, 3600000, PlayerMode::NotReady, "1 : 0 / 60 : 0 ; 60000 / 3600000 Not ready"},
+                    LineCase{5, 10, PlayerMode::Open, "0 : 0 / 0 : 0 ; 5 / 10 Open"},
+                    LineCase{1, 2, PlayerMode::Seeking, "0 : 0 / 0 : 0 ; 1 / 2 Seeking"},
+                    LineCase{1, 2, PlayerMode::Recording, "0 : 0 / 0 : 0 ; 1 / 2 Recording"}));
 
 TEST_F(UpdateStatusTest, ReplacesWhateverThePaneHeldAndStoresTheReadings) {
   toolkit.AppendLine(Pane::Status, "typed by the user");

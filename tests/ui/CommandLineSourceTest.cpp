@@ -31,16 +31,15 @@ class CommandLineSourceTest : public testing::Test {
     std::filesystem::current_path(previous);
   }
   void StartWith(const QString& argument) {
-    form = std::make_unique<MainWindow>(source);
+    form = std::make_unique<MainWindow>(user);
     form->show();
-    source.Open(*form, argument);
+    OpenFromCommandLine(*form, argument);
   }
   QStringList Log() const { return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n'); }
 
   std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;
   test::FakePrompter user;
-  CommandLineSource source{user};
   std::unique_ptr<MainWindow> form;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <map>
 
+#include "core/Timing.h"
 #include "support/WaveFixture.h"
 #include "ui/ControlWidget.h"
 #include "ui/ControlTable.h"
@@ -278,7 +279,7 @@ TEST_F(WaveBandLayoutTest, AZoomedViewFollowsTheCursorWhenItLeavesWhilePlaying) 
   FindControl<QPushButton>(*form, Control::Play)->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return View()->timeView().FirstFrame > 0; }, 20000));
   const TimeView& view = View()->timeView();
-  const std::int64_t cursor = FrameOfMs(form->player().Position(), view.SampleRate);
+  const std::int64_t cursor = MsToFrameTruncated(form->player().Position(), view.SampleRate);
   EXPECT_GE(view.FirstFrame, pageFrames * 0.9);
   EXPECT_GE(static_cast<double>(cursor), view.FirstFrame - view.FramesPerPixel);
   EXPECT_LT(static_cast<double>(cursor), view.FirstFrame + pageFrames);
