@@ -8,8 +8,6 @@
 
 #include "core/Numbers.h"
 #include "core/Timing.h"
-#include "core/Toolkit.h"
-#include "segments/Marking.h"
 
 namespace k7 {
 namespace {

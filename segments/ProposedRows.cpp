@@ -7,6 +7,7 @@
 #include "analysis/SilenceProposals.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "segments/Marking.h"
 #include "session/EditorState.h"

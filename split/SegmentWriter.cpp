@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
-#include "core/FramePosition.h"
 #include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"

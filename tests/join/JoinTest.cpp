@@ -131,7 +131,7 @@ TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
   EXPECT_EQ(toolkit.enabled.count(Control::WriteJoined), 0u);
 }
 
-TEST_F(JoinTest, Button15ClickCancelledOnlyLogs) {
+TEST_F(JoinTest, CancelledJoinFileChoiceOnlyLogs) {
   toolkit.openAnswers = {""};
   ChooseJoinFile(state, toolkit);
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});

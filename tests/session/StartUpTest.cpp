@@ -7,10 +7,10 @@
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
+#include "core/Control.h"
 #include "session/EventGuard.h"
 #include "session/StartUp.h"
 #include "session/WindowActions.h"
-#include "ui/ControlWidget.h"
 
 namespace k7 {
 namespace {

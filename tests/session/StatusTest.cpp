@@ -37,7 +37,7 @@ TEST_P(StatusLineReads, Text) {
   player.position = GetParam().position;
   player.length = GetParam().length;
   player.mode = GetParam().mode;
-  Timer1Timer(state, toolkit, player);
+  RefreshStatus(state, toolkit, player);
   EXPECT_EQ(toolkit.status, std::vector<std::string>{GetParam().line});
 }
 
