@@ -222,7 +222,12 @@ void TForm1::CreateLongWork() {
   waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));
 }
 
-void TForm1::StartWork(LongWork::Work work) { longWork_->Start(std::move(work)); }
+// The work runs on a copy of the state, so that the window's stays its own thread's.
+void TForm1::StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work) {
+  auto copy = std::make_shared<EditorState>(state_);
+  longWork_->Start([copy, work = std::move(work)](Toolkit& toolkit, WorkProgress* progress) { work(*copy, toolkit, progress); },
+                   [this, copy] { TakeLongWorkResults(state_, *copy); });
+}
 
 void TForm1::OnClick(const char* button, std::function<void()> handler) {
   connect(findChild<QPushButton*>(button), &QPushButton::clicked, this,
@@ -251,12 +256,14 @@ void TForm1::BindEvents() {
   OnClick("Button5", [this] { OpenMarksFile(state_, *toolkit_); });
   OnClick("Button6", [this] {
     const SplitOptions options{toolkit_->IsChecked("CheckBox3"), toolkit_->IsChecked("CheckBox4")};
-    StartWork([this, options](Toolkit& toolkit, WorkProgress* progress) { RunSplit(state_, toolkit, options, progress); });
+    StartWork([options](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
+      RunSplit(state, toolkit, options, progress);
+    });
   });
-  OnClick("Button7", [this] { StartWork([](Toolkit& toolkit, WorkProgress*) { Button7Click(toolkit); }); });
+  OnClick("Button7", [this] { StartWork([](EditorState&, Toolkit& toolkit, WorkProgress*) { Button7Click(toolkit); }); });
   OnClick("Button15", [this] { Button15Click(state_, *toolkit_); });
   OnClick("Button16", [this] {
-    StartWork([this](Toolkit& toolkit, WorkProgress* progress) { Button16Click(state_, toolkit, progress); });
+    StartWork([](EditorState& state, Toolkit& toolkit, WorkProgress* progress) { Button16Click(state, toolkit, progress); });
   });
   OnClick("Button17", [this] { ClearSegmentTable(state_, *toolkit_); });
   auto* directories = findChild<DirectoryList*>("DirectoryListBox1");

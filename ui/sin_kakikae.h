@@ -54,7 +54,7 @@ class TForm1 : public QWidget {
   void OnMark(const char* button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
   void CreateLongWork();
-  void StartWork(LongWork::Work work);
+  void StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work);
 
   EditorState state_;
   PlayerHost playerHost_;
