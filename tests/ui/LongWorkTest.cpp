@@ -331,7 +331,7 @@ TEST_P(ClosingWhileAJobRunsTest, EndsTheJobAndLeavesNothingBehind) {
       break;
     case Job::FramePeaks:
       view->SetTimeView(PannedTo(ZoomedAround(view->timeView(), 0, 1e-9), 1e8));
-      view->repaint();
+      view->grab();  // painted now, as the band would be
       EXPECT_TRUE(view->picture().LoadingFrames());
       break;
     case Job::Silence:
