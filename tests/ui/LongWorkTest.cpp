@@ -172,15 +172,17 @@ TEST_F(LongWorkTest, WhileTheWorkerIsHeldTheWindowPaintsShowsProgressAndKeepsPla
   QMetaObject::invokeMethod(form.get(), [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
   strip->update();
   auto* bar = form->findChild<QProgressBar*>("WorkProgressBar");
-  const int heldSteps = static_cast<int>(doneWhenHeld * bar->maximum() / watched.total());
+  // The bar's range is set once it has seen the total.
+  const auto heldSteps = [&] { return static_cast<int>(doneWhenHeld * bar->maximum() / watched.total()); };
   const auto answered = [&] {
-    return queuedRan && paints.count > paintsWhenHeld && bar->value() == heldSteps &&
+    return queuedRan && paints.count > paintsWhenHeld && bar->maximum() > 0 && bar->value() == heldSteps() &&
            form->player().Position() > positionWhenHeld;
   };
   ProcessUntil(answered);
   EXPECT_TRUE(queuedRan);
   EXPECT_GT(paints.count, paintsWhenHeld);
-  EXPECT_EQ(bar->value(), heldSteps);
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), heldSteps());
   EXPECT_GT(form->player().Position(), positionWhenHeld);
   EXPECT_EQ(watched.done(), doneWhenHeld) << "the worker was still held";
   const std::vector<bool> busy = {form->longWork().running(), !Button("Button2")->isEnabled(),
