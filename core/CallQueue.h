@@ -1,5 +1,5 @@
 #pragma once
-// A CallPoster for an owner without an event loop (tests, benchmarks, the command line): posted
+// A CallPoster for an owner without an event loop (the tests of the jobs and their users): posted
 // calls wait in a queue until the owner runs them.
 //
 // Threads: Post from any thread; RunUntil on the owner's thread only. Ownership: the queue owns
