@@ -50,19 +50,19 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   const std::uint64_t mostFrames = static_cast<std::uint64_t>(MsToFramesDown(std::numeric_limits<std::int32_t>::max(), header.SampleRate));
   result.Status = SilenceScanStatus::TooLong;
   if (static_cast<std::uint64_t>(frames) > mostFrames) return result;
-  shared.FramesTotal.store(frames, std::memory_order_relaxed);
+  shared.Total.store(frames, std::memory_order_relaxed);
   const PeakScan scan{file.fd(), file.Tell(), 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
   SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);
   const ScanResult scanned = ScanBlockPeaks(
       scan, [&](std::int64_t, std::span<const SamplePeak> peaks) { detector.Feed(peaks); }, &shared.Cancel,
-      &shared.FramesDone);
+      &shared.Done);
   switch (scanned) {
     case ScanResult::Cancelled: result.Status = SilenceScanStatus::Cancelled; return result;
     case ScanResult::ReadError: result.Status = SilenceScanStatus::ReadError; return result;
     case ScanResult::Done:
     case ScanResult::EndOfFile: break;
   }
-  result.Report = detector.Finish(shared.FramesDone.load(std::memory_order_relaxed));
+  result.Report = detector.Finish(shared.Done.load(std::memory_order_relaxed));
   result.Status = SilenceScanStatus::Done;
   return result;
 }

@@ -8,17 +8,15 @@
 #include <string_view>
 
 #include "analysis/SilenceDetector.h"
+#include "core/BackgroundJob.h"
 
 namespace k7 {
 
 enum class SilenceScanStatus { Done, CannotOpen, NotAWave, HeaderRefused, NotIntegerPcm, TooLong, Cancelled, ReadError };
 
-// Shared with the thread that asks: it may cancel, and follows the frames scanned.
-struct SilenceScanProgress {
-  std::atomic<bool> Cancel{false};
-  std::atomic<std::int64_t> FramesDone{0};
-  std::atomic<std::int64_t> FramesTotal{0};  // set once the header is read
-};
+// Shared with the thread that asks: it may cancel, and follows the frames scanned (Total is
+// set once the header is read).
+using SilenceScanProgress = JobProgress;
 
 struct SilenceScanResult {
   SilenceScanStatus Status = SilenceScanStatus::CannotOpen;

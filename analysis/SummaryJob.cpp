@@ -6,30 +6,24 @@
 
 namespace k7 {
 
-SummaryJob::SummaryJob(SourceSamples source, std::shared_ptr<WaveSummary> summary)
-    : thread_([this, source = std::move(source), summary = std::move(summary)] {
-        // Read at offsets, which only a regular file allows; a FIFO put in the source's place
-        // would hold the thread in its open, and the window waits for the thread.
-        FileHandle file = FileHandle::OpenRegularForReading(source.Path);
-        ScanResult result = ScanResult::ReadError;
-        if (file.valid()) {
-          result = ScanBlockPeaks({file.fd(), source.DataStart, 0, source.FrameCount, source.Layout, summary->FineFrames()},
-                                  [&](std::int64_t firstBlock, std::span<const SamplePeak> peaks) {
-                                    summary->Add(firstBlock, peaks);
-                                  },
-                                  &cancel_);
-        }
-        summary->Finish();
-        result_ = result;
-        ended_.store(true, std::memory_order_release);
-      }) {}
-
-SummaryJob::~SummaryJob() {
-  cancel_.store(true, std::memory_order_relaxed);
-  thread_.join();
+ScanResult SummariseSource(const SourceSamples& source, WaveSummary& summary, const std::atomic<bool>* cancel) {
+  // Read at offsets, which only a regular file allows; a FIFO put in the source's place would
+  // hold the worker in its open, and the window waits for the worker when it closes.
+  FileHandle file = FileHandle::OpenRegularForReading(source.Path);
+  ScanResult result = ScanResult::ReadError;
+  if (file.valid()) {
+    result = ScanBlockPeaks({file.fd(), source.DataStart, 0, source.FrameCount, source.Layout, summary.FineFrames()},
+                            [&](std::int64_t firstBlock, std::span<const SamplePeak> peaks) {
+                              summary.Add(firstBlock, peaks);
+                            },
+                            cancel);
+  }
+  summary.Finish();
+  return result;
 }
 
-std::vector<LanePeak> ReadFramePeaks(const SourceSamples& source, std::int64_t first, std::int64_t count) {
+std::vector<LanePeak> ReadFramePeaks(const SourceSamples& source, std::int64_t first, std::int64_t count,
+                                     const std::atomic<bool>* cancel) {
   std::vector<LanePeak> peaks;
   FileHandle file = FileHandle::OpenRegularForReading(source.Path);
   if (!file.valid()) return peaks;
@@ -41,7 +35,8 @@ std::vector<LanePeak> ReadFramePeaks(const SourceSamples& source, std::int64_t f
                    for (std::size_t i = 0; i < frames.size(); i += static_cast<std::size_t>(channels)) {
                      for (int lane = 0; lane < lanes; ++lane) peaks.push_back(ToLanePeak(frames[i + static_cast<std::size_t>(lane)]));
                    }
-                 });
+                 },
+                 cancel);
   return peaks;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// Scans a source into a WaveSummary on a thread of its own, so the window never waits for the
-// disk. Destroying the job cancels the scan and waits for the thread (at most one buffer).
+// The reads behind a source's picture, as plain functions for a worker to run: the summary of
+// the whole source, and the frames themselves for zooms finer than it. Any thread; each opens
+// the file on its own and touches nothing but what it is given.
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "analysis/WaveSummary.h"
 
@@ -19,28 +19,16 @@ struct SourceSamples {
   PcmLayout Layout;
 };
 
-class SummaryJob {
- public:
-  SummaryJob(SourceSamples source, std::shared_ptr<WaveSummary> summary);
-  ~SummaryJob();
-  SummaryJob(const SummaryJob&) = delete;
-  SummaryJob& operator=(const SummaryJob&) = delete;
-
-  // Done, EndOfFile (the source is shorter than its header says), Cancelled or ReadError once
-  // the scan has ended; nothing before.
-  bool Ended() const { return ended_.load(std::memory_order_acquire); }
-  ScanResult Result() const { return result_; }
-
- private:
-  std::atomic<bool> cancel_{false};
-  std::atomic<bool> ended_{false};
-  ScanResult result_ = ScanResult::Done;
-  std::thread thread_;
-};
+// Fills `summary` (made for the source's layout and frame count) block by block, then
+// finishes it whatever happens. Done, EndOfFile (the source is shorter than its header says),
+// Cancelled (once `cancel` is set, at the next buffer) or ReadError.
+ScanResult SummariseSource(const SourceSamples& source, WaveSummary& summary,
+                           const std::atomic<bool>* cancel = nullptr);
 
 // The peaks of the first two channels of every frame in [first, first + count), read from the
 // file (for zooms finer than the summary's fine level). Empty when the file cannot be read;
-// shorter when it ends early.
-std::vector<LanePeak> ReadFramePeaks(const SourceSamples& source, std::int64_t first, std::int64_t count);
+// shorter when it ends early or `cancel` is set.
+std::vector<LanePeak> ReadFramePeaks(const SourceSamples& source, std::int64_t first, std::int64_t count,
+                                     const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace k7

@@ -2,7 +2,6 @@
 // 0.5 s, 2 GB/s), and the memory a 4 GiB source's summary takes (goal: under 40 MiB), measured
 // on a sparse file.
 #include <iostream>
-#include <thread>
 
 #include "BenchSupport.h"
 #include "analysis/SummaryJob.h"
@@ -14,8 +13,7 @@ using namespace k7;
 double Summarise(const SourceSamples& source, std::shared_ptr<WaveSummary>& summary) {
   return bench::Seconds([&] {
     summary = std::make_shared<WaveSummary>(source.Layout, source.FrameCount);
-    SummaryJob job(source, summary);
-    while (!job.Ended()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    SummariseSource(source, *summary);
   });
 }
 

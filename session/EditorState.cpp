@@ -20,4 +20,10 @@ void ClearSegmentTable(EditorState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::WriteJoined, false);
 }
 
+void TakeLongWorkResults(EditorState& window, const EditorState& work) {
+  window.Header = work.Header;
+  window.DataStart = work.DataStart;
+  window.SineSampleIndex = work.SineSampleIndex;
+}
+
 }  // namespace k7

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's whole working state. Owned by the window, touched by one handler at a
-// time on the user-interface thread; while a split or join runs on its worker, the window's
-// handlers touch only the player's fields (MediaLength, MediaPosition).
+// time on the user-interface thread and never by another thread: long work (a split, a join)
+// runs on a copy, and the window takes back what it changed once it has ended.
 
 #include <array>
 #include <cstdint>
@@ -47,6 +47,10 @@ struct EditorState {
 // Resets the grid to its start-up content (column 0 numbered from 1, the rest empty), sets
 // MarkRow and JoinCount to 0 and disables the join's write (Control::WriteJoined). Column widths stay.
 void ClearSegmentTable(EditorState& state, Toolkit& toolkit);
+
+// What long work changes of the copy it runs on: the header it parsed last, the split source's
+// data start and the join's sine position.
+void TakeLongWorkResults(EditorState& window, const EditorState& work);
 
 // Column 0 of the grid: "1" to RowCount().
 void NumberSegmentRows(Toolkit& toolkit);

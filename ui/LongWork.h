@@ -3,37 +3,42 @@
 // thread, so that the window keeps painting, playing and answering while it lasts. The work
 // reaches the window only through a UiThreadToolkit; an error it raises is reported as the
 // event-loop guard reports one. Its bytes and the user's wish to stop meet in a RunProgress.
+//
+// Threads: every member is called on the user-interface thread; the work runs on the job's
+// worker and touches only what it captured (a copy of the window's state, never the window's
+// own) and the RunProgress. What it changed lands back on the user-interface thread, after
+// every toolkit call it made. Ownership: the window owns the LongWork, which owns the job.
+// Locks: none; the toolkit's answers are waited for through the event loop, never under a lock.
 
 #include <QObject>
-#include <atomic>
 #include <functional>
-#include <thread>
 
+#include "core/BackgroundJob.h"
 #include "core/WorkProgress.h"
+#include "ui/QtCallPoster.h"
 #include "ui/UiThreadToolkit.h"
 
 namespace k7 {
 
-// The work's progress as the user-interface thread reads it while the worker writes it.
+// The work's progress as the user-interface thread reads it while the worker writes it, kept
+// in the job's JobProgress (bytes).
 class RunProgress : public WorkProgress {
  public:
-  void Begin(std::int64_t totalBytes) override { total_ = totalBytes; }
+  explicit RunProgress(JobProgress& shared) : shared_(shared) {}
+  void Begin(std::int64_t totalBytes) override { shared_.Total = totalBytes; }
   void Advance(std::int64_t bytes) override;
-  bool StopRequested() const override { return stop_; }
+  bool StopRequested() const override { return shared_.Cancel; }
 
-  void Reset();
-  void RequestStop() { stop_ = true; }
   // -1 until the work knows it.
-  std::int64_t total() const { return total_; }
-  std::int64_t done() const { return done_; }
+  std::int64_t total() const { return shared_.Total; }
+  std::int64_t done() const { return shared_.Done; }
 
-  // Called on the worker after every report. Tests slow the work with it, as a slow disk would.
+  // Called on the worker after every report. Tests slow or hold the work with it, as a slow
+  // disk would.
   std::function<void()> afterEachReport;
 
  private:
-  std::atomic<std::int64_t> total_{-1};
-  std::atomic<std::int64_t> done_{0};
-  std::atomic<bool> stop_{false};
+  JobProgress& shared_;
 };
 
 class LongWork : public QObject {
@@ -45,11 +50,12 @@ class LongWork : public QObject {
   // Stops the work and waits for it.
   ~LongWork() override;
 
-  // Starts `work` unless another is running; Started is emitted first.
-  bool Start(Work work);
+  // Starts `work` unless another is running; Started is emitted first. Once the work has
+  // ended, `landed` runs on the user-interface thread, then Finished is emitted.
+  bool Start(Work work, std::function<void()> landed = {});
   bool running() const { return running_; }
   // Asks the work to stop at the file in hand; it ends soon after.
-  void Cancel() { progress_.RequestStop(); }
+  void Cancel() { job_.Cancel(); }
   // Returns once the work has ended, keeping the event loop going meanwhile (the work may be
   // waiting for the window). At once when none runs.
   void Wait();
@@ -63,12 +69,12 @@ class LongWork : public QObject {
   void Finished();
 
  private:
-  void Join();
-
   UiThreadToolkit toolkit_;
-  RunProgress progress_;
-  std::thread worker_;
-  bool running_ = false;
+  // Posts to this object, as the toolkit does: the work's landing queues behind its calls.
+  QtCallPoster poster_{*this};
+  BackgroundJob job_{poster_};
+  RunProgress progress_{job_.progress()};
+  bool running_ = false;  // from Started to Finished
 };
 
 }  // namespace k7

@@ -226,7 +226,12 @@ void MainWindow::CreateLongWork() {
   waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));
 }
 
-void MainWindow::StartWork(LongWork::Work work) { longWork_->Start(std::move(work)); }
+// The work runs on a copy of the state, so that the window's stays its own thread's.
+void MainWindow::StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work) {
+  auto copy = std::make_shared<EditorState>(state_);
+  longWork_->Start([copy, work = std::move(work)](Toolkit& toolkit, WorkProgress* progress) { work(*copy, toolkit, progress); },
+                   [this, copy] { TakeLongWorkResults(state_, *copy); });
+}
 
 void MainWindow::OnClick(Control button, std::function<void()> handler) {
   connect(FindControl<QPushButton>(*this, button), &QPushButton::clicked, this,
@@ -255,12 +260,14 @@ void MainWindow::BindEvents() {
   OnClick(Control::OpenListFile, [this] { OpenMarksFile(state_, *toolkit_); });
   OnClick(Control::Split, [this] {
     const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes)};
-    StartWork([this, options](Toolkit& toolkit, WorkProgress* progress) { RunSplit(state_, toolkit, options, progress); });
+    StartWork([options](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
+      RunSplit(state, toolkit, options, progress);
+    });
   });
-  OnClick(Control::SaveListFile, [this] { StartWork([](Toolkit& toolkit, WorkProgress*) { SaveSourceListFile(toolkit); }); });
+  OnClick(Control::SaveListFile, [this] { StartWork([](EditorState&, Toolkit& toolkit, WorkProgress*) { SaveSourceListFile(toolkit); }); });
   OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *toolkit_); });
   OnClick(Control::WriteJoined, [this] {
-    StartWork([this](Toolkit& toolkit, WorkProgress* progress) { SaveJoinedFile(state_, toolkit, progress); });
+    StartWork([](EditorState& state, Toolkit& toolkit, WorkProgress* progress) { SaveJoinedFile(state, toolkit, progress); });
   });
   OnClick(Control::ClearTable, [this] { ClearSegmentTable(state_, *toolkit_); });
   auto* directories = FindControl<DirectoryList>(*this, Control::OutputDirectory);

@@ -55,7 +55,7 @@ class MainWindow : public QWidget {
   void OnMark(Control button, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
   void CreateLongWork();
-  void StartWork(LongWork::Work work);
+  void StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work);
 
   EditorState state_;
   PlayerHost playerHost_;

@@ -92,15 +92,11 @@ SilencePanel::SilencePanel(EditorState& state, Toolkit& toolkit, Prompter& promp
   button_->setEnabled(state_.SourceLoaded);
 }
 
-SilencePanel::~SilencePanel() {
-  if (shared_) shared_->Cancel = true;
-  if (worker_.joinable()) worker_.join();
-}
+SilencePanel::~SilencePanel() = default;
 
 void SilencePanel::SourceChanged() {
   if (running()) {
-    shared_->Cancel = true;
-    ++runId_;  // whatever the worker still posts is dropped
+    job_.Drop();
     SetRunning(false);
     emit DetectionEnded();
   }
@@ -124,23 +120,13 @@ void SilencePanel::Start() {
   if (!MayReplaceRows()) return;
   cellsAtStart_ = SegmentCells(toolkit_);
 
-  if (worker_.joinable()) worker_.join();  // a cancelled run, ending at its next buffer
-  const int id = ++runId_;
-  runningId_ = id;
-  shared_ = std::make_shared<SilenceScanProgress>();
   SetRunning(true);
-  worker_ = std::thread([this, id, parameters, path = toolkit_.OpenDialogFileName(), shared = shared_] {
-    SilenceScanResult result = ScanForSilence(path, parameters, shared.get());
-    QMetaObject::invokeMethod(
-        this, [this, id, parameters, result = std::move(result)] { Finish(id, parameters, result); },
-        Qt::QueuedConnection);
-  });
+  job_.Start([parameters, path = toolkit_.OpenDialogFileName()](
+                 JobProgress& progress) { return ScanForSilence(path, parameters, &progress); },
+             [this, parameters](const SilenceScanResult& result) { Finish(parameters, result); });
 }
 
-void SilencePanel::Finish(int runId, const SilenceParameters& parameters, const SilenceScanResult& result) {
-  if (runId != runId_) return;
-  worker_.join();
-  runningId_ = -1;
+void SilencePanel::Finish(const SilenceParameters& parameters, const SilenceScanResult& result) {
   SetRunning(false);
   guard_([&] {
     if (result.Status == SilenceScanStatus::Done) {
@@ -161,9 +147,8 @@ bool SilencePanel::MayReplaceRows() {
 }
 
 void SilencePanel::ShowProgress() {
-  if (!shared_) return;
-  const std::int64_t total = shared_->FramesTotal.load(std::memory_order_relaxed);
-  const std::int64_t done = shared_->FramesDone.load(std::memory_order_relaxed);
+  const std::int64_t total = job_.progress().Total.load(std::memory_order_relaxed);
+  const std::int64_t done = job_.progress().Done.load(std::memory_order_relaxed);
   progress_->setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0);
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 // "無音で区切る" with its parameters: finds the sounds of the open source between its silences on
 // a worker thread, shows the progress, and fills the segment table with them, asking first
-// when the table already holds rows; beside the threshold it shows the one last used. Lives on the user-interface thread; the worker reaches it
-// only through a posted call.
+// when the table already holds rows; beside the threshold it shows the one last used. Lives on
+// the user-interface thread; the worker gets the source's name and the parameters, and its
+// result reaches the panel only through a posted call. The table is filled here, after.
 
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/SilenceScan.h"
+#include "core/BackgroundJob.h"
+#include "ui/QtCallPoster.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,7 +43,7 @@ class SilencePanel : public QWidget {
   // The source changed (or is about to): a running detection is cancelled and its result
   // dropped, and the button follows whether a source is open.
   void SourceChanged();
-  bool running() const { return worker_.joinable() && runningId_ == runId_; }
+  bool running() const { return job_.Running(); }
 
  signals:
   // A detection ended: the table is filled, or it failed or was cancelled.
@@ -52,7 +53,7 @@ class SilencePanel : public QWidget {
   void Start();
   // True when the table holds no rows, or the user lets them be replaced.
   bool MayReplaceRows();
-  void Finish(int runId, const SilenceParameters& parameters, const SilenceScanResult& result);
+  void Finish(const SilenceParameters& parameters, const SilenceScanResult& result);
   void ShowProgress();
   void SetRunning(bool running);
 
@@ -70,11 +71,9 @@ class SilencePanel : public QWidget {
   QLineEdit* pad_;
   QProgressBar* progress_;
   QTimer* progressTimer_;
-  std::shared_ptr<SilenceScanProgress> shared_;
-  std::thread worker_;
-  int runId_ = 0;         // the run whose result counts
-  int runningId_ = -1;    // the run the worker is doing
   std::vector<std::string> cellsAtStart_;  // the table the user let be replaced
+  QtCallPoster poster_{*this};
+  BackgroundJob job_{poster_};  // last: its thread ends before anything it lands on goes
 };
 
 }  // namespace k7

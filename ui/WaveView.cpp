@@ -6,9 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <thread>
 #include <utility>
 
 #include "session/EditorState.h"
@@ -41,24 +39,6 @@ const QColor kCursor(220, 0, 0);
 
 }  // namespace
 
-// Reads the frames of a zoom finer than the summary on a thread of its own.
-class WaveView::FrameLoad {
- public:
-  FrameLoad(const SourceSamples& source, FrameRange frames)
-      : range(frames), thread_([this, source] {
-          peaks = ReadFramePeaks(source, range.First, range.Last - range.First);
-          done.store(true, std::memory_order_release);
-        }) {}
-  ~FrameLoad() { thread_.join(); }
-
-  const FrameRange range;
-  std::vector<LanePeak> peaks;
-  std::atomic<bool> done{false};
-
- private:
-  std::thread thread_;
-};
-
 WaveView::WaveView(QWidget* parent) : QWidget(parent) {
   setObjectName("WaveView");
   setMouseTracking(true);
@@ -67,6 +47,7 @@ WaveView::WaveView(QWidget* parent) : QWidget(parent) {
   connect(&ticker_, &QTimer::timeout, this, &WaveView::Tick);
   pendingClick_.setSingleShot(true);
   connect(&pendingClick_, &QTimer::timeout, this, [this] { SeekTo(pendingClickMs_); });
+  picture_.onLanded = [this] { update(); };
 }
 
 WaveView::~WaveView() = default;
@@ -80,30 +61,14 @@ void WaveView::Attach(EditorState& state, Toolkit& toolkit, MediaPlayer& player)
 
 void WaveView::ShowSource(const std::string& path, std::int64_t dataStart, std::int64_t dataBytes,
                           std::uint32_t sampleRate, const std::optional<PcmLayout>& layout) {
-  job_.reset();
-  frameLoad_.reset();
-  framePeaks_.reset();
-  wantedFrames_.reset();
-  summary_.reset();
+  picture_.Show(path, dataStart, dataBytes, layout);
   hasSource_ = true;
-  drawable_ = layout.has_value();
   setToolTip({});
-  if (drawable_) {
-    // What the file holds counts, when it ends before its header says.
-    std::error_code error;
-    const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(path, error));
-    const std::int64_t present = error ? dataBytes : std::min(dataBytes, std::max<std::int64_t>(0, fileBytes - dataStart));
-    source_ = {path, dataStart, present / layout->BlockAlign, *layout};
-    summary_ = std::make_shared<WaveSummary>(*layout, source_.FrameCount);
-    job_ = std::make_unique<SummaryJob>(source_, summary_);
-    if (layout->Channels > kMaxDrawnLanes) {
-      setToolTip(QStringLiteral("Channels 1 and 2 of %1 are shown").arg(layout->Channels));
-    }
-  } else {
-    source_ = {path, dataStart, 0, {}};
+  if (layout && layout->Channels > kMaxDrawnLanes) {
+    setToolTip(QStringLiteral("Channels 1 and 2 of %1 are shown").arg(layout->Channels));
   }
-  framesSeen_ = -1;
-  SetTimeView(WholeView(source_.FrameCount, sampleRate, width()));
+  readinessSeen_ = -1;
+  SetTimeView(WholeView(picture_.FrameCount(), sampleRate, width()));
 }
 
 void WaveView::SetTimeView(const TimeView& view) {
@@ -123,21 +88,9 @@ void WaveView::RunGuarded(const std::function<void()>& handler) {
 
 void WaveView::Tick() {
   if (!hasSource_) return;
-  bool changed = false;
-  if (summary_ != nullptr) {
-    const std::int64_t ready = summary_->FramesReady() + (summary_->Finished() ? 1 : 0);
-    changed = ready != framesSeen_;
-    framesSeen_ = ready;
-  }
-  if (frameLoad_ != nullptr && frameLoad_->done.load(std::memory_order_acquire)) {
-    framePeaks_ = FramePeaks{frameLoad_->range, std::move(frameLoad_->peaks)};
-    frameLoad_.reset();
-    changed = true;
-  }
-  if (frameLoad_ == nullptr && wantedFrames_ && drawable_) {
-    frameLoad_ = std::make_unique<FrameLoad>(source_, *wantedFrames_);
-    wantedFrames_.reset();
-  }
+  // The summary fills without landing: it is painted as it grows.
+  bool changed = picture_.Readiness() != readinessSeen_;
+  readinessSeen_ = picture_.Readiness();
   if (player_ != nullptr && player_->IsOpen()) {
     const int column = ColumnOfMs(view_, player_->Position());
     changed = changed || column != cursorColumn_;
@@ -149,46 +102,18 @@ void WaveView::Tick() {
 
 void WaveView::FollowCursor(int previousColumn) {
   const auto shown = [this](int column) { return column >= 0 && column < view_.Width; };
-  if (!drawable_ || ShowsWhole(view_) || pressAt_ || player_->Mode() != PlayerMode::Playing) return;
+  if (!picture_.Drawable() || ShowsWhole(view_) || pressAt_ || player_->Mode() != PlayerMode::Playing) return;
   if (!shown(previousColumn) || shown(tickedColumn_)) return;
   SetTimeView(PannedTo(view_, static_cast<double>(MsToFrameTruncated(player_->Position(), view_.SampleRate))));
   cursorColumn_ = ColumnOfMs(view_, player_->Position());
   tickedColumn_ = cursorColumn_;
 }
 
-std::optional<LanePeak> WaveView::ColumnPeak(int lane, int x) {
-  const FrameRange column = FramesOfColumn(view_, x);
-  if (column.First >= column.Last) return std::nullopt;
-  if (framePeaks_ && framePeaks_->range.First <= column.First) {
-    const auto lanes = static_cast<std::int64_t>(summary_->Lanes());
-    const std::int64_t last = std::min(column.Last, framePeaks_->range.First +
-                                                        static_cast<std::int64_t>(framePeaks_->peaks.size()) / lanes);
-    if (column.Last <= framePeaks_->range.Last && column.First < last) {
-      LanePeak peak{std::numeric_limits<std::int16_t>::max(), std::numeric_limits<std::int16_t>::min()};
-      for (std::int64_t f = column.First; f < last; ++f) {
-        Merge(peak, framePeaks_->peaks[static_cast<std::size_t>((f - framePeaks_->range.First) * lanes + lane)]);
-      }
-      return peak;
-    }
-  }
-  return summary_->PeakOver(lane, column.First, column.Last);
-}
-
-// At zooms finer than the summary the shown frames (and as many on either side) are read.
-void WaveView::WantFramePeaks() {
-  const std::int64_t first = FrameAt(view_, 0);
-  const std::int64_t last = FrameAt(view_, view_.Width) + 1;
-  if (framePeaks_ && framePeaks_->range.First <= first && last <= framePeaks_->range.Last) return;
-  if (frameLoad_ && frameLoad_->range.First <= first && last <= frameLoad_->range.Last) return;
-  const std::int64_t margin = last - first;
-  wantedFrames_ = FrameRange{std::max<std::int64_t>(0, first - margin), std::min(source_.FrameCount, last + margin)};
-}
-
 void WaveView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kBackground);
   if (!hasSource_) return;
-  if (!drawable_) {
+  if (!picture_.Drawable()) {
     painter.setPen(kRulerText);
     painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("no picture for this format"));
     return;
@@ -214,9 +139,12 @@ void WaveView::PaintRuler(QPainter& painter) {
 }
 
 void WaveView::PaintWave(QPainter& painter) {
-  const int lanes = summary_->Lanes();
+  const int lanes = picture_.Summary()->Lanes();
   const double laneHeight = static_cast<double>(height() - WaveTop()) / lanes;
-  if (view_.FramesPerPixel < static_cast<double>(summary_->FineFrames())) WantFramePeaks();
+  // At zooms finer than the summary the shown frames themselves are read.
+  if (view_.FramesPerPixel < static_cast<double>(picture_.Summary()->FineFrames())) {
+    picture_.WantFrames({FrameAt(view_, 0), FrameAt(view_, view_.Width) + 1});
+  }
   for (int lane = 0; lane < lanes; ++lane) {
     const double middle = WaveTop() + laneHeight * (lane + 0.5);
     const double half = laneHeight / 2 - 1;
@@ -224,7 +152,7 @@ void WaveView::PaintWave(QPainter& painter) {
     painter.drawLine(QPointF(0, middle), QPointF(width(), middle));
     painter.setPen(kWave);
     for (int x = 0; x < view_.Width; ++x) {
-      const std::optional<LanePeak> peak = ColumnPeak(lane, x);
+      const std::optional<LanePeak> peak = picture_.PeakOver(lane, FramesOfColumn(view_, x));
       if (!peak) continue;
       const double top = middle - peak->Max / 32768.0 * half;
       const double bottom = middle - peak->Min / 32768.0 * half;
@@ -309,7 +237,7 @@ std::optional<int> WaveView::SpanRowAt(double x) const {
 }
 
 void WaveView::mousePressEvent(QMouseEvent* event) {
-  if (!hasSource_ || !drawable_ || event->button() != Qt::LeftButton) return;
+  if (!hasSource_ || !picture_.Drawable() || event->button() != Qt::LeftButton) return;
   pressAt_ = event->position().toPoint();
   pressView_ = view_;
   panning_ = false;
@@ -368,7 +296,7 @@ void WaveView::SeekTo(std::int64_t ms) {
 }
 
 void WaveView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (!hasSource_ || !drawable_ || state_ == nullptr) return;
+  if (!hasSource_ || !picture_.Drawable() || state_ == nullptr) return;
   pressAt_ = event->position().toPoint();
   afterDoubleClick_ = true;
   pendingClick_.stop();
@@ -377,7 +305,7 @@ void WaveView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void WaveView::wheelEvent(QWheelEvent* event) {
-  if (!hasSource_ || !drawable_) return;
+  if (!hasSource_ || !picture_.Drawable()) return;
   const double steps = event->angleDelta().y() / kWheelStep;
   if (steps == 0) return;
   SetTimeView(ZoomedAround(view_, event->position().x(), std::pow(kZoomPerWheelStep, steps)));

@@ -4,7 +4,9 @@
 // pans or moves a span's edge, a double-click plays the span's row (a click inside a span waits
 // for the double-click time, so a double-click plays only the row). While playing, a zoomed view
 // turns to the next page when the cursor leaves it. It reaches the table and the player through
-// the handlers' own seams.
+// the handlers' own seams. It only paints and takes input: what it draws of the sound, and how
+// ready that is, is the SourcePicture's. Lives on the user-interface thread; the picture's
+// workers reach it only through calls posted to it.
 
 #include <QTimer>
 #include <QWidget>
@@ -12,9 +14,10 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/SummaryJob.h"
+#include "analysis/SourcePicture.h"
 #include "analysis/TimeView.h"
 #include "segments/SegmentSpans.h"
+#include "ui/QtCallPoster.h"
 
 class QPainter;
 
@@ -41,8 +44,9 @@ class WaveView : public QWidget {
 
   const TimeView& timeView() const { return view_; }
   void SetTimeView(const TimeView& view);
-  const WaveSummary* summary() const { return summary_.get(); }
-  bool SummaryEnded() const { return job_ == nullptr || job_->Ended(); }
+  const SourcePicture& picture() const { return picture_; }
+  const WaveSummary* summary() const { return picture_.Summary(); }
+  bool SummaryEnded() const { return picture_.SummaryEnded(); }
 
  signals:
   void TimeViewChanged();
@@ -62,11 +66,6 @@ class WaveView : public QWidget {
     SpanEdge edge;
     bool shut;  // start and end meet: the first move decides which edge it is
   };
-  struct FramePeaks {
-    FrameRange range;
-    std::vector<LanePeak> peaks;  // lanes per frame
-  };
-  class FrameLoad;
 
   void Tick();
   // Turns a zoomed view to the page the cursor has just moved into while playing.
@@ -77,8 +76,6 @@ class WaveView : public QWidget {
   // Edges move only while the table itself may be changed (not during a split).
   bool TableEditable() const;
   std::optional<int> SpanRowAt(double x) const;
-  std::optional<LanePeak> ColumnPeak(int lane, int x);
-  void WantFramePeaks();
   int WaveTop() const { return kRulerHeight; }
   void PaintRuler(QPainter& painter);
   void PaintWave(QPainter& painter);
@@ -89,17 +86,11 @@ class WaveView : public QWidget {
   Toolkit* toolkit_ = nullptr;
   MediaPlayer* player_ = nullptr;
 
-  SourceSamples source_;
+  QtCallPoster poster_{*this};
+  SourcePicture picture_{poster_};  // after the poster it posts through
   bool hasSource_ = false;
-  bool drawable_ = false;
   TimeView view_;
-  std::shared_ptr<WaveSummary> summary_;
-  std::unique_ptr<SummaryJob> job_;
-  std::int64_t framesSeen_ = -1;
-
-  std::optional<FramePeaks> framePeaks_;
-  std::optional<FrameRange> wantedFrames_;
-  std::unique_ptr<FrameLoad> frameLoad_;
+  std::int64_t readinessSeen_ = -1;
 
   int cursorColumn_ = -1;
   int tickedColumn_ = -1;  // where the cursor stood at the last tick

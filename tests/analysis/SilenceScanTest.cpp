@@ -123,8 +123,8 @@ TEST(SilenceScan, ShortFileIsScannedAsFarAsItGoes) {
   ASSERT_EQ(result.Status, SilenceScanStatus::Done);
   ASSERT_EQ(result.Report.Segments.size(), 2u);
   EXPECT_EQ(result.Report.Segments[1].Segment.End, result.Report.FrameCount);
-  EXPECT_EQ(progress.FramesDone.load(), result.Report.FrameCount);
-  EXPECT_EQ(progress.FramesTotal.load(), result.Report.FrameCount);  // what the file holds
+  EXPECT_EQ(progress.Done.load(), result.Report.FrameCount);
+  EXPECT_EQ(progress.Total.load(), result.Report.FrameCount);  // what the file holds
 }
 
 TEST(SilenceScan, StopsWhenCancelled) {

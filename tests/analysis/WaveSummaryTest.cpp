@@ -7,6 +7,8 @@
 #include <random>
 
 #include "analysis/SummaryJob.h"
+#include "core/BackgroundJob.h"
+#include "core/CallQueue.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -78,11 +80,8 @@ class WaveSummaryTest : public ::testing::TestWithParam<SummaryCase> {
 
 TEST_P(WaveSummaryTest, EveryRangeMatchesTheSamples) {
   auto summary = std::make_shared<WaveSummary>(layout, c.frames);
-  {
-    SummaryJob job({path, kDataStart, c.frames, layout}, summary);
-    while (!job.Ended()) std::this_thread::yield();
-    EXPECT_EQ(job.Result(), c.missingFrames > 0 ? ScanResult::EndOfFile : ScanResult::Done);
-  }
+  EXPECT_EQ(SummariseSource({path, kDataStart, c.frames, layout}, *summary),
+            c.missingFrames > 0 ? ScanResult::EndOfFile : ScanResult::Done);
   const std::int64_t present = c.frames - c.missingFrames;
   EXPECT_TRUE(summary->Finished());
   EXPECT_EQ(summary->Lanes(), std::min(c.channels, 2));
@@ -152,19 +151,26 @@ TEST(WaveSummaryJob, OpeningAnotherSourceCancelsTheScan) {
   const std::int64_t frames = ((std::int64_t{1} << 30) - kDataStart) / 4;
   auto first = std::make_shared<WaveSummary>(layout, frames);
   auto second = std::make_shared<WaveSummary>(layout, 1000);
-  auto job = std::make_unique<SummaryJob>(SourceSamples{path, kDataStart, frames, layout}, first);
-  job = std::make_unique<SummaryJob>(SourceSamples{path, kDataStart, 1000, layout}, second);
+  const auto summarise = [&](std::shared_ptr<WaveSummary> summary, std::int64_t count) {
+    return [source = SourceSamples{path, kDataStart, count, layout}, summary](JobProgress& progress) {
+      return SummariseSource(source, *summary, &progress.Cancel);
+    };
+  };
+  CallQueue window;
+  BackgroundJob job(window);
+  std::vector<std::int64_t> landed;
+  job.Start(summarise(first, frames), [&](ScanResult) { landed.push_back(frames); });
+  job.Start(summarise(second, 1000), [&](ScanResult) { landed.push_back(1000); });
   EXPECT_TRUE(first->Finished());
   EXPECT_LT(first->FramesReady(), frames);
-  while (!job->Ended()) std::this_thread::yield();
+  window.RunUntil([&] { return !job.Running(); });
   EXPECT_EQ(second->FramesReady(), 1000);
+  EXPECT_EQ(landed, std::vector<std::int64_t>{1000});  // the first one's result is dropped
 }
 
 TEST(WaveSummaryJob, AnUnreadableSourceEndsWithNothingReady) {
   auto summary = std::make_shared<WaveSummary>(PcmLayout{1, 2, 2}, 1000);
-  SummaryJob job({"/nonexistent/source.wav", kDataStart, 1000, {1, 2, 2}}, summary);
-  while (!job.Ended()) std::this_thread::yield();
-  EXPECT_EQ(job.Result(), ScanResult::ReadError);
+  EXPECT_EQ(SummariseSource({"/nonexistent/source.wav", kDataStart, 1000, {1, 2, 2}}, *summary), ScanResult::ReadError);
   EXPECT_EQ(summary->FramesReady(), 0);
   EXPECT_FALSE(summary->PeakOver(0, 0, 1000).has_value());
 }

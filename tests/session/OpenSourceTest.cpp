@@ -127,7 +127,7 @@ TEST_F(OpenSourceFileTest, EachLaterReadOfASourceReplacedByAFifoEndsAtOnce) {
   const SourceSamples samples{canonical, opened->DataStart, 1000, *PcmLayoutOf(state.Header)};
   toolkit.openFileName = canonical;
   const std::pair<const char*, std::function<void()>> readers[] = {
-      {"summary", [&] { const SummaryJob job(samples, std::make_shared<WaveSummary>(samples.Layout, samples.FrameCount)); }},
+      {"summary", [&] { WaveSummary summary(samples.Layout, samples.FrameCount); SummariseSource(samples, summary); }},
       {"frames", [&] { EXPECT_TRUE(ReadFramePeaks(samples, 0, 100).empty()); }},
       {"silence", [&] { EXPECT_EQ(ScanForSilence(canonical, {}).Status, SilenceScanStatus::CannotOpen); }},
       {"split", [&] { RunSplit(state, toolkit, {}); }},

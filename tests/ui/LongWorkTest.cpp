@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -13,13 +12,13 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "session/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
+#include "support/Gate.h"
 #include "support/SegmentRow.h"
 #include "support/WaveFixture.h"
 #include "ui/ControlWidget.h"
@@ -28,6 +27,8 @@
 #include "ui/LongWork.h"
 #include "ui/ProgressPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/SilencePanel.h"
+#include "ui/WaveView.h"
 
 namespace k7 {
 namespace {
@@ -54,37 +55,20 @@ class WaitingPrompter : public test::FakePrompter {
   bool logGrewDuringABox = false;
 };
 
-// Records when a widget is painted.
-class PaintClock : public QObject {
+// Counts a widget's paints.
+class PaintCount : public QObject {
  public:
-  explicit PaintClock(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
-  ~PaintClock() override { widget_->removeEventFilter(this); }
+  explicit PaintCount(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintCount() override { widget_->removeEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) times.push_back(Clock::now());
+    if (event->type() == QEvent::Paint) ++count;
     return false;
   }
-  std::vector<Clock::time_point> times;
+  int count = 0;
 
  private:
   QWidget* widget_;
 };
-
-std::vector<std::int64_t> GapsMs(const std::vector<Clock::time_point>& times) {
-  std::vector<std::int64_t> gaps;
-  for (std::size_t i = 1; i < times.size(); ++i) {
-    gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count());
-  }
-  return gaps;
-}
-
-// A window frozen by the work misses every deadline for the length of the run. A loaded
-// machine's scheduler may delay any thread now and then, so a few late ones are let pass.
-void ExpectWithin100Ms(std::vector<std::int64_t> gaps, const char* what) {
-  ASSERT_FALSE(gaps.empty()) << what;
-  std::sort(gaps.begin(), gaps.end());
-  EXPECT_LE(gaps[gaps.size() * 95 / 100], 100) << what;
-  EXPECT_LE(gaps.back(), 400) << what;
-}
 
 // True when the whole of the block's line lies within the pane's visible area.
 bool LineShown(const QPlainTextEdit* pane, int block) {
@@ -132,10 +116,6 @@ class LongWorkTest : public testing::Test {
   void SetRow(int row, const char* flag, const char* start, const char* end, const char* title) {
     test::SetSegmentRow(form->toolkit(), row, flag, start, end, title);
   }
-  // Every report of the work takes this long more, as it would from a slow disk.
-  void SlowReports(std::chrono::milliseconds each) {
-    form->longWork().progress().afterEachReport = [each] { std::this_thread::sleep_for(each); };
-  }
   // Once more than `bytes` are written, the work holds at each report until it is told to stop,
   // so that the stop surely falls within the file then in hand.
   void HoldAfter(std::int64_t bytes) {
@@ -165,72 +145,54 @@ class LongWorkTest : public testing::Test {
   std::unique_ptr<MainWindow> form;
 };
 
-TEST_F(LongWorkTest, DuringASplitTheWindowPaintsShowsProgressAndKeepsPlaying) {
+// The worker is held at its first report; meanwhile the window must go on answering: a queued
+// event runs, the play strip paints, the bar shows the bytes reported and the player plays on.
+// A window frozen by the work would do none of it until the gate opens.
+TEST_F(LongWorkTest, WhileTheWorkerIsHeldTheWindowPaintsShowsProgressAndKeepsPlaying) {
   Start(true);
   Open(Source(10));
-  // A swapped segment of at most 512 KiB is copied 1 KiB at a time, and its last 2 KiB a frame
-  // at a time: many reports, little disk.
   SetRow(0, "WRITE", "0", "1000", "a");
   FindControl<QCheckBox>(*form, Control::SwapBytes)->setChecked(true);
-  std::mutex reportsHeld;
-  std::vector<std::pair<Clock::time_point, std::int64_t>> reports;  // when the worker reported, and its count
+  test::Gate gate;
+  std::atomic<bool> held{false};
   RunProgress& watched = form->longWork().progress();
   watched.afterEachReport = [&] {
-    {
-      const std::lock_guard<std::mutex> lock(reportsHeld);
-      reports.emplace_back(Clock::now(), watched.done());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!held.exchange(true)) gate.Hold();
   };
-  Click(Control::Play);
-  ProcessUntil([] { return false; }, std::chrono::milliseconds(300));  // the window's first paint
-
-  // The play strip is asked to draw again every 20 ms, as a moving play cursor would be.
+  Button(Control::Play)->click();
   QWidget* strip = FindControl<QWidget>(*form, Control::PlayBar);
-  QTimer redraw;
-  QObject::connect(&redraw, &QTimer::timeout, [strip] { strip->update(); });
-  PaintClock paints(strip);
-  std::vector<std::pair<Clock::time_point, int>> shown;  // when the bar moved, and to where
+  PaintCount paints(strip);
+  Button(Control::Split)->click();
+  // The worker asks the window for cells on its way: the event loop runs while it gets there.
+  ProcessUntil([&] { return held.load(); });
+  ASSERT_TRUE(held.load());
+  const std::int64_t doneWhenHeld = watched.done();
+  const std::int32_t positionWhenHeld = form->player().Position();
+  const int paintsWhenHeld = paints.count;
+
+  bool queuedRan = false;
+  QMetaObject::invokeMethod(form.get(), [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+  strip->update();
   auto* bar = form->findChild<QProgressBar*>("WorkProgressBar");
-  QObject::connect(bar, &QProgressBar::valueChanged, [&shown](int value) { shown.emplace_back(Clock::now(), value); });
-  std::vector<std::int32_t> positions;
-  QObject::connect(&redraw, &QTimer::timeout, [&] { positions.push_back(form->player().Position()); });
-  std::vector<bool> busy;
-  QTimer::singleShot(300, [&] {
-    busy = {form->longWork().running(),
-            !Button(Control::OpenSource)->isEnabled(),
-            !Button(Control::ClearTable)->isEnabled(),
-            !FindControl<QWidget>(*form, Control::SegmentTable)->isEnabled(),
-            Button(Control::Split)->isHidden(),
-            form->findChild<QWidget*>("ProgressPanel")->isVisible()};
-  });
-  redraw.start(20);
-  const auto started = Clock::now();
-  Click(Control::Split);
-  paints.times.assign(1, started);
-  form->longWork().Wait();
-  const auto ended = Clock::now();
-  redraw.stop();
-  paints.times.push_back(ended);
-
-  // How long each report took to show on the bar (at once when the bar already showed as
-  // much); the last ones may meet the end of the run.
-  std::vector<std::int64_t> latencies;
-  const std::int64_t total = watched.total();
-  for (const auto& [when, done] : reports) {
-    const int steps = static_cast<int>(done * bar->maximum() / total);
-    const auto seen = std::find_if(shown.begin(), shown.end(), [&](const auto& s) { return s.second >= steps; });
-    if (seen == shown.end()) continue;
-    latencies.push_back(seen->first <= when ? 0 : GapsMs({when, seen->first})[0]);
-  }
-
-  EXPECT_GT(ended - started, std::chrono::milliseconds(600));  // the slowed run really was long
-  ExpectWithin100Ms(GapsMs(paints.times), "paint");
-  ASSERT_GT(latencies.size(), reports.size() / 2);
-  ExpectWithin100Ms(latencies, "progress");
-  ASSERT_GT(positions.size(), 5u);
-  EXPECT_GT(positions.back() - positions.front(), 400);
+  // The bar's range is set once it has seen the total.
+  const auto heldSteps = [&] { return static_cast<int>(doneWhenHeld * bar->maximum() / watched.total()); };
+  const auto answered = [&] {
+    return queuedRan && paints.count > paintsWhenHeld && bar->maximum() > 0 && bar->value() == heldSteps() &&
+           form->player().Position() > positionWhenHeld;
+  };
+  ProcessUntil(answered);
+  EXPECT_TRUE(queuedRan);
+  EXPECT_GT(paints.count, paintsWhenHeld);
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), heldSteps());
+  EXPECT_GT(form->player().Position(), positionWhenHeld);
+  EXPECT_EQ(watched.done(), doneWhenHeld) << "the worker was still held";
+  const std::vector<bool> busy = {form->longWork().running(), !Button(Control::OpenSource)->isEnabled(),
+                                  !Button(Control::ClearTable)->isEnabled(), !FindControl<QWidget>(*form, Control::SegmentTable)->isEnabled(),
+                                  Button(Control::Split)->isHidden(), form->findChild<QWidget*>("ProgressPanel")->isVisible()};
   EXPECT_EQ(busy, std::vector<bool>(6, true));
+  gate.Open();
+  form->longWork().Wait();
 
   EXPECT_EQ(Outputs(), Names{"a.wav"});
   EXPECT_TRUE(Button(Control::OpenSource)->isEnabled());
@@ -344,6 +306,50 @@ TEST_F(LongWorkTest, AWindowDestroyedMidRunLeavesNoTemporary) {
   form.reset();
   EXPECT_EQ(Outputs(), Names{});
 }
+
+// Each kind of background work, caught between its start and its landing on the window: the
+// window closes and goes without waiting for a worker that is gone, or for one that never ends.
+enum class Job { Split, Summary, FramePeaks, Silence };
+
+std::string JobName(const testing::TestParamInfo<Job>& info) {
+  constexpr const char* kNames[] = {"Split", "Summary", "FramePeaks", "Silence"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+class ClosingWhileAJobRunsTest : public LongWorkTest, public testing::WithParamInterface<Job> {};
+
+TEST_P(ClosingWhileAJobRunsTest, EndsTheJobAndLeavesNothingBehind) {
+  Start(true);
+  Open(Source(6000));  // a sparse gibibyte: every reader has a long way to go
+  auto* view = form->findChild<WaveView*>("WaveView");
+  switch (GetParam()) {
+    case Job::Split:
+      SetRow(0, "WRITE", "0", "3000000", "a");
+      HoldAfter(0);
+      Button(Control::Split)->click();
+      ProcessUntil([this] { return form->longWork().progress().done() > 0; });
+      EXPECT_TRUE(form->longWork().running());
+      break;
+    case Job::Summary:
+      EXPECT_FALSE(view->SummaryEnded());
+      break;
+    case Job::FramePeaks:
+      view->SetTimeView(PannedTo(ZoomedAround(view->timeView(), 0, 1e-9), 1e8));
+      view->grab();  // painted now, as the band would be
+      EXPECT_TRUE(view->picture().LoadingFrames());
+      break;
+    case Job::Silence:
+      form->findChild<QPushButton*>("SilenceButton")->click();
+      EXPECT_TRUE(form->findChild<SilencePanel*>("SilencePanel")->running());
+      break;
+  }
+  form->close();
+  form.reset();
+  EXPECT_EQ(Outputs(), Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, ClosingWhileAJobRunsTest,
+                         testing::Values(Job::Split, Job::Summary, Job::FramePeaks, Job::Silence), JobName);
 
 TEST(ProgressTextTest, BytesDoneOfTheTotalAndTheTimeLeftOnceARateIsKnown) {
   constexpr std::int64_t kMiB = 1 << 20;
