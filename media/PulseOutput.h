@@ -6,15 +6,16 @@
 // slow disk leaves a gap while the ring holds; when it runs dry, silence plays and is counted.
 // With no server, or when it goes away mid-play, the play goes on as a silent clock.
 //
-// Threads: the commands, Progress and misses are called by the thread that owns the output (the
-// user-interface thread). The output's thread applies the commands, owns the connection to the
+// Threads: the commands and Progress are called by the thread that owns the output (the
+// user-interface thread); misses may be read by any thread. The output's thread applies the commands, owns the connection to the
 // server and measures the play; the reader has a thread of its own; the server's client thread
 // runs the connection's callbacks, which reach this object only through Wake.
 // Ownership: the output owns its thread, the reader and, on its thread, the connection. The
 // destructor returns within a few milliseconds whatever the server or the disk does: every wait
 // of the output's thread ends once `quitting_` is set, the connection stops the client thread
 // before it goes, and a reader held up by the disk is left to end on its own.
-// Locks: the server's loop lock, then `mutex_`; `mutex_` is never held while taking another.
+// Locks: the server's loop lock, then `mutex_`; `mutex_` is never held while taking another, and
+// the reader's and the ring's own locks are taken while holding neither.
 
 #include <atomic>
 #include <condition_variable>
