@@ -44,8 +44,11 @@ TEST_F(SoundTest, ADiskThatStallsWhileTheRingHoldsLeavesNoGap) {
   ASSERT_GT(run.length, 0u) << "nothing reached the sink";
   EXPECT_EQ(heard[run.at], 0);
   EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
-  EXPECT_EQ(test::SilenceWithin(samples, run), 0u);
-  EXPECT_EQ(output.misses().count, 0u);
+  const PulseOutput::Misses misses = output.misses();
+  EXPECT_EQ(misses.count, 0u) << misses.silentFrames << " silent frames played for the reader, stalled at "
+                              << stalledAtMs.value_or(-1) << " ms";
+  EXPECT_EQ(test::SilenceWithin(samples, run), static_cast<std::size_t>(misses.silentFrames))
+      << "silence the reader did not cause";
 }
 
 TEST_F(SoundTest, AReaderSlowerThanTheSoundPlaysEveryFrameAndCountsTheSilenceBetween) {
