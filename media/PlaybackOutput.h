@@ -1,7 +1,13 @@
 #pragma once
 // Where the player's sound goes: the sound server on a thread of its own, or a silent clock when
-// there is none. Commands are called on the user-interface thread and return at once; Progress
-// is cheap and never waits.
+// there is none.
+//
+// Threads: an output's commands and Progress are called by the thread that owns it (the
+// user-interface thread); they return at once, and Progress is cheap and never waits. A Clock
+// may be read from any thread. A PlayTimeline is not shared by itself: its owner guards it.
+// Ownership: the caller owns the output and the clock, and the clock outlives the output; Start
+// shares the file with the output, which keeps it as long as it still reads from it.
+// Locks: none here; SilentOutput takes none.
 
 #include <cstdint>
 #include <memory>

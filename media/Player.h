@@ -1,8 +1,13 @@
 #pragma once
 // Our media player: a file decoded by libsndfile, played through a PlaybackOutput, with the
 // modes, one-shot range and one-shot notification request the handlers rely on.
-// Positions are whole milliseconds. UI thread only; the output does the playing elsewhere, so
-// no command waits for sound and none runs the event loop.
+// Positions are whole milliseconds.
+//
+// Threads: the user-interface thread only; the output does the playing elsewhere, so no command
+// waits for sound and none runs the event loop. Notices are posted through PostTask.
+// Ownership: the caller owns the output, which outlives the player; the player owns the open
+// file and shares it with the output for each play.
+// Locks: none; the output's calls take only the output's own.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,12 @@
 #pragma once
 // The player as the window holds it: a Player over the sound server's own thread, ticked by the
 // event loop, with its notifications delivered as queued events on the user-interface thread.
+//
+// Threads: made, used and destroyed on the user-interface thread.
+// Ownership: owns the clock, the output and the player, destroyed in the reverse order: the
+// player first, then the output, which returns within milliseconds whatever the sound server and
+// the disk do, then the clock it reads. Queued notices die with this object.
+// Locks: none of its own.
 
 #include <QObject>
 #include <QTimer>

@@ -6,8 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "media/FrameRing.h"
 #include "media/PlaybackOutput.h"
-#include "media/SoundFile.h"
+#include "media/ReadAhead.h"
 
 namespace k7 {
 namespace {
@@ -18,8 +19,7 @@ constexpr pa_usec_t kBufferMicros = 150'000;
 constexpr auto kServerWait = std::chrono::seconds(2);
 // How often the server is asked where the sound is, at most.
 constexpr std::int64_t kAskEveryMicros = 4'000;
-// Sources with more channels than the server mixes are played as their first two.
-constexpr int kFoldedChannels = 2;
+static_assert(ReadAhead::kMostStreamChannels == PA_CHANNELS_MAX);
 
 class LoopLock {
  public:
@@ -34,8 +34,9 @@ class LoopLock {
 
 }  // namespace
 
-PulseConnection::PulseConnection(const Clock& clock, std::function<void()> news)
-    : clock_(clock), newsCallback_(std::move(news)) {
+PulseConnection::PulseConnection(const Clock& clock, const std::atomic<bool>& givingUp, MissCounter& misses,
+                                 std::function<void()> news)
+    : clock_(clock), givingUp_(givingUp), misses_(misses), newsCallback_(std::move(news)) {
   loop_ = pa_threaded_mainloop_new();
   if (loop_ != nullptr && pa_threaded_mainloop_start(loop_) < 0) {
     pa_threaded_mainloop_free(loop_);
@@ -57,7 +58,7 @@ PulseConnection::~PulseConnection() {
 bool PulseConnection::WaitUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + kServerWait;
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (givingUp_.load() || std::chrono::steady_clock::now() >= deadline) return false;
     pa_threaded_mainloop_unlock(loop_);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     pa_threaded_mainloop_lock(loop_);
@@ -84,30 +85,28 @@ bool PulseConnection::Connect() {
   return pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
-bool PulseConnection::Open(std::shared_ptr<SoundFile> file, std::int64_t fromFrame, std::int64_t toFrame) {
+bool PulseConnection::Open(std::shared_ptr<FrameRing> ring, int sampleRate) {
   Close();
   if (loop_ == nullptr) return false;
   LoopLock lock(loop_);
   if (!Connect()) return false;
-  const int channels = file->channels() > static_cast<int>(PA_CHANNELS_MAX) ? kFoldedChannels : file->channels();
-  const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(file->sampleRate()),
-                              static_cast<std::uint8_t>(channels)};
+  const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sampleRate),
+                              static_cast<std::uint8_t>(ring->channels())};
   if (!pa_sample_spec_valid(&format)) return false;
   pa_channel_map map;
   pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
   stream_ = pa_stream_new(context_, "Kolbrane7 playback", &format, &map);
   if (stream_ == nullptr) return false;
-  file_ = std::move(file);
+  ring_ = std::move(ring);
   rate_ = static_cast<int>(format.rate);
   channels_ = format.channels;
-  fileChannels_ = file_->channels();
-  next_ = fromFrame;
-  end_ = toFrame;
+  corked_ = false;
+  written_ = 0;
+  gaps_.Clear();
   drained_ = false;
   asked_ = 0;
   answered_ = 0;
   latest_ = Reading();
-  file_->SeekFrame(fromFrame);
   pa_stream_set_write_callback(stream_, &PulseConnection::OnWritable, this);
   const std::uint32_t unset = static_cast<std::uint32_t>(-1);
   const pa_buffer_attr buffer{unset, static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMicros, &format)), unset, unset,
@@ -135,7 +134,7 @@ void PulseConnection::Close() {
     pa_stream_unref(stream_);
     stream_ = nullptr;
   }
-  file_.reset();
+  ring_.reset();
 }
 
 std::uint64_t PulseConnection::SetPaused(bool paused) {
@@ -143,6 +142,12 @@ std::uint64_t PulseConnection::SetPaused(bool paused) {
   LoopLock lock(loop_);
   if (stream_ == nullptr) return 0;
   if (pa_operation* cork = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)) pa_operation_unref(cork);
+  corked_ = paused;
+  // Corked, the stream was given only what the ring held: what it asked for meanwhile is owed.
+  if (!paused && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+    const std::size_t owed = pa_stream_writable_size(stream_);
+    if (owed != static_cast<std::size_t>(-1)) Feed(owed);
+  }
   // The server takes commands in order: the question asked now is answered after the cork.
   AskTiming();
   return asked_;
@@ -177,11 +182,13 @@ void PulseConnection::OnTiming(pa_stream* stream, int success, void* self) {
   // Neither interpolated nor held monotonic, this is the server's answer as it stands: the frame
   // at the speaker as it answered, or, corked, the last one that went out.
   if (success && timing != nullptr && pa_stream_get_time(stream, &micros) == 0) {
+    const auto streamFrames = static_cast<std::int64_t>(micros * static_cast<pa_usec_t>(connection.rate_) / 1'000'000);
     Reading& latest = connection.latest_;
     latest.answer = connection.answered_;
-    latest.frames = static_cast<std::int64_t>(micros * static_cast<pa_usec_t>(connection.rate_) / 1'000'000);
+    // Silence played for a late reader is no part of the play: the play stood still meanwhile.
+    latest.frames = connection.gaps_.PlayFrames(streamFrames);
     latest.stampMicros = connection.clock_.NowMicros();
-    latest.sounding = timing->playing != 0;
+    latest.sounding = timing->playing != 0 && !connection.gaps_.IsSilent(streamFrames);
   }
   connection.newsCallback_();
 }
@@ -191,36 +198,37 @@ void PulseConnection::OnWritable(pa_stream*, std::size_t bytes, void* self) {
 }
 
 void PulseConnection::Feed(std::size_t bytes) {
-  if (drain_ != nullptr || drained_) return;
+  if (drain_ != nullptr || drained_ || ring_ == nullptr) return;
   const std::int64_t frameBytes = std::int64_t{channels_} * 2;
-  std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(bytes) / frameBytes, end_ - next_);
-  if (frames > 0) {
+  // Read before taking: once the play is wholly written, what the ring holds is all that is left.
+  const bool wholeInRing = ring_->finished();
+  // What the reader has not delivered is played as silence, so the server never runs dry; not
+  // when corked, as nothing plays, and not at the end, as nothing follows.
+  const bool fillWithSilence = !wholeInRing && !corked_;
+  const std::int64_t asked = static_cast<std::int64_t>(bytes) / frameBytes;
+  const std::int64_t wanted = fillWithSilence ? asked : std::min(asked, ring_->Available());
+  if (wanted > 0) {
     void* data = nullptr;
-    std::size_t size = static_cast<std::size_t>(frames * frameBytes);
+    std::size_t size = static_cast<std::size_t>(wanted * frameBytes);
     if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr) return;
-    frames = std::min<std::int64_t>(frames, static_cast<std::int64_t>(size) / frameBytes);
+    const std::int64_t room = std::min<std::int64_t>(wanted, static_cast<std::int64_t>(size) / frameBytes);
+    auto* samples = static_cast<std::int16_t*>(data);
+    const std::int64_t taken = room > 0 ? ring_->Take(samples, room) : 0;
+    const std::int64_t frames = fillWithSilence ? room : taken;
     if (frames <= 0) {
       pa_stream_cancel_write(stream_);
       return;
     }
-    auto* samples = static_cast<std::int16_t*>(data);
-    const std::int64_t got = std::max<std::int64_t>(0, ReadFrames(samples, frames));
-    // A file shorter than it said: silence to the end of the range keeps the clock honest.
-    std::fill(samples + got * channels_, samples + frames * channels_, std::int16_t{0});
+    if (frames > taken) {
+      std::fill(samples + taken * channels_, samples + frames * channels_, std::int16_t{0});
+      gaps_.Add(written_ + taken, frames - taken);
+      misses_.misses.fetch_add(1);
+      misses_.silentFrames.fetch_add(frames - taken);
+    }
     pa_stream_write(stream_, data, static_cast<std::size_t>(frames * frameBytes), nullptr, 0, PA_SEEK_RELATIVE);
-    next_ += frames;
+    written_ += frames;
   }
-  if (next_ >= end_) drain_ = pa_stream_drain(stream_, &PulseConnection::OnDrained, this);
-}
-
-std::int64_t PulseConnection::ReadFrames(std::int16_t* out, std::int64_t frames) {
-  if (fileChannels_ == channels_) return file_->ReadFrames(out, frames);
-  wide_.resize(static_cast<std::size_t>(frames * fileChannels_));
-  const std::int64_t got = std::max<std::int64_t>(0, file_->ReadFrames(wide_.data(), frames));
-  for (std::int64_t frame = 0; frame < got; ++frame) {
-    std::copy_n(wide_.begin() + frame * fileChannels_, channels_, out + frame * channels_);
-  }
-  return got;
+  if (wholeInRing && ring_->Available() == 0) drain_ = pa_stream_drain(stream_, &PulseConnection::OnDrained, this);
 }
 
 void PulseConnection::OnDrained(pa_stream*, int success, void* self) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "media/FrameRing.h"
 #include "media/PulseConnection.h"
 #include "media/SoundFile.h"
 
@@ -11,11 +12,18 @@ namespace k7 {
 namespace {
 // How often a running play's position is read from the server; the clock carries it between.
 constexpr auto kMeasureEvery = std::chrono::milliseconds(5);
+// What the reader holds before the stream starts, so that a start is not a miss; and how long a
+// slow disk may hold the start for it.
+constexpr std::int64_t kPrefillMicros = 500'000;
+constexpr auto kPrefillWait = std::chrono::seconds(1);
 }  // namespace
 
-PulseOutput::PulseOutput(const Clock& clock) : clock_(clock), thread_([this] { Run(); }) {}
+PulseOutput::PulseOutput(const Clock& clock, ReadAhead::BlockHook beforeBlock)
+    : clock_(clock), reader_(std::move(beforeBlock)), thread_([this] { Run(); }) {}
 
 PulseOutput::~PulseOutput() {
+  quitting_ = true;
+  reader_.Quit();
   Queue({Command::Kind::Quit, 0, nullptr, 0, 0});
   thread_.join();
 }
@@ -120,7 +128,7 @@ void PulseOutput::Apply(Command& command) {
       break;
     case Command::Kind::Stop:
       if (!playing_) break;
-      if (connection_) connection_->Close();
+      EndStream();
       playing_ = false;
       paused_ = false;
       change([this](PlayTimeline& timeline) { timeline.Hold(clock_.NowMicros()); });
@@ -130,8 +138,13 @@ void PulseOutput::Apply(Command& command) {
   }
 }
 
-void PulseOutput::StartPlay(Command& command) {
+void PulseOutput::EndStream() {
   if (connection_) connection_->Close();
+  reader_.Cancel();
+}
+
+void PulseOutput::StartPlay(Command& command) {
+  EndStream();
   const int rate = command.file->sampleRate();
   {
     std::lock_guard lock(mutex_);
@@ -141,8 +154,12 @@ void PulseOutput::StartPlay(Command& command) {
   paused_ = false;
   seenAnswer_ = 0;
   settlingAnswer_ = 0;
-  if (!connection_) connection_ = std::make_unique<PulseConnection>(clock_, [this] { Wake(); });
-  const bool heard = connection_->Open(std::move(command.file), command.fromFrame, command.toFrame);
+  std::shared_ptr<FrameRing> ring = reader_.Begin(std::move(command.file), command.fromFrame, command.toFrame);
+  const std::int64_t prefill = std::min(command.toFrame - command.fromFrame, rate * kPrefillMicros / 1'000'000);
+  ring->AwaitFill(std::min(prefill, ring->capacity()), std::chrono::steady_clock::now() + kPrefillWait);
+  if (!connection_) connection_ = std::make_unique<PulseConnection>(clock_, quitting_, misses_, [this] { Wake(); });
+  const bool heard = !ring->abandoned() && connection_->Open(std::move(ring), rate);
+  if (!heard) EndStream();
   std::lock_guard lock(mutex_);
   timeline_.SetSilent(!heard);
   if (!heard) timeline_.Run(clock_.NowMicros());
@@ -159,7 +176,7 @@ void PulseOutput::Measure() {
     }
   }
   const PulseConnection::Reading reading = connection_->Read();
-  if (reading.drained || !reading.alive) connection_->Close();
+  if (reading.drained || !reading.alive) EndStream();
   const std::int64_t now = clock_.NowMicros();
   std::lock_guard lock(mutex_);
   if (reading.drained) {

@@ -1,10 +1,23 @@
 #pragma once
 // Playback through the PulseAudio server, driven from a thread of its own. Commands are queued
 // and applied there in order, one at a time; the user-interface thread only queues them and reads
-// the progress, so it never waits for the server, and the samples are fed by the server's client
-// thread, so a busy window leaves no gap. With no server, or when it goes away mid-play, the
-// play goes on as a silent clock.
+// the progress, so it never waits for the server. The reader reads each play ahead into a ring,
+// and the server's client thread feeds the stream from the ring, so neither a busy window nor a
+// slow disk leaves a gap while the ring holds; when it runs dry, silence plays and is counted.
+// With no server, or when it goes away mid-play, the play goes on as a silent clock.
+//
+// Threads: the commands and Progress are called by the thread that owns the output (the
+// user-interface thread); misses may be read by any thread. The output's thread applies the commands, owns the connection to the
+// server and measures the play; the reader has a thread of its own; the server's client thread
+// runs the connection's callbacks, which reach this object only through Wake.
+// Ownership: the output owns its thread, the reader and, on its thread, the connection. The
+// destructor returns within a few milliseconds whatever the server or the disk does: every wait
+// of the output's thread ends once `quitting_` is set, the connection stops the client thread
+// before it goes, and a reader held up by the disk is left to end on its own.
+// Locks: the server's loop lock, then `mutex_`; `mutex_` is never held while taking another, and
+// the reader's and the ring's own locks are taken while holding neither.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,15 +26,16 @@
 #include <thread>
 
 #include "media/PlaybackOutput.h"
+#include "media/PulseConnection.h"
+#include "media/ReadAhead.h"
 
 namespace k7 {
 
-class PulseConnection;
-
 class PulseOutput : public PlaybackOutput {
  public:
-  explicit PulseOutput(const Clock& clock);
-  ~PulseOutput() override;  // ends any play and the thread; safe in any state
+  // `beforeBlock` runs on the reader thread before each block it reads (see ReadAhead).
+  explicit PulseOutput(const Clock& clock, ReadAhead::BlockHook beforeBlock = nullptr);
+  ~PulseOutput() override;  // ends any play and the threads; safe in any state
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
 
@@ -31,6 +45,14 @@ class PulseOutput : public PlaybackOutput {
   void Resume() override;
   void Stop() override;
   PlayProgress Progress() const override;
+
+  // Since the output was made: how often the server asked for frames that the reader had not
+  // delivered yet, and how many silent frames played in their place.
+  struct Misses {
+    std::uint64_t count = 0;
+    std::int64_t silentFrames = 0;
+  };
+  Misses misses() const { return {misses_.misses.load(), misses_.silentFrames.load()}; }
 
  private:
   struct Command {
@@ -49,10 +71,14 @@ class PulseOutput : public PlaybackOutput {
   void StartPlay(Command& command);
   // Reads the server's clock for the play, and notices a server that has gone.
   void Measure();
-  friend class PulseConnection;
+  // Closes the stream and stops reading for it.
+  void EndStream();
   void Wake();
 
   const Clock& clock_;
+  std::atomic<bool> quitting_{false};  // set once by the destructor: every wait gives up
+  MissCounter misses_;
+  ReadAhead reader_;
   mutable std::mutex mutex_;  // guards what follows; held only to copy or change a few fields
   std::condition_variable wake_;
   std::deque<Command> queue_;

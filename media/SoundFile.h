@@ -1,7 +1,12 @@
 #pragma once
 // A sound file opened for playback through libsndfile: whatever it decodes (8/16/24/32-bit,
-// float, extensible headers). Opened by the player; its samples are read by one thread at a time,
-// the output's once a play has started.
+// float, extensible headers).
+//
+// Threads: opened by the player on the user-interface thread; from then on its samples are read
+// (SeekFrame, ReadFrames) by the output's reader thread only. The format figures do not change
+// after Open and may be read by any thread.
+// Ownership: shared by the player and the reader; closed by whichever lets go last.
+// Locks: none; one reader at a time by the rule above.
 
 #include <cstdint>
 #include <memory>

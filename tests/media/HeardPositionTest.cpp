@@ -1,6 +1,6 @@
 // The position the player reports, and the marks taken from it, against what reached the sound
-// server's sink: after this program or the server stood still, and after commands queued back to
-// back.
+// server's sink: after this program, the server or the disk stood still, and after commands
+// queued back to back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "session/EditorState.h"
 #include "media/Player.h"
 #include "media/PulseOutput.h"
+#include "media/SlowDisk.h"
 #include "media/SoundTrace.h"
 #include "segments/Marking.h"
 #include "support/FakeToolkit.h"
@@ -29,7 +30,7 @@ struct Disturbance {
   const char* name;
   // What happens to a play that has been heard for a while, just before it is paused; returns
   // the frame where the play then paused began.
-  std::function<std::int32_t(Player&, test::SoundServer&)> before;
+  std::function<std::int32_t(Player&, test::SoundServer&, test::SlowDisk&, const PulseOutput&)> before;
 };
 
 class HeardPositionTest : public testing::TestWithParam<Disturbance> {
@@ -54,7 +55,8 @@ class HeardPositionTest : public testing::TestWithParam<Disturbance> {
   test::SoundServer server;
   test::TempDir dir;
   SteadyClock clock;
-  PulseOutput output{clock};
+  std::shared_ptr<test::SlowDisk> disk = test::SlowDisk::Make();
+  PulseOutput output{clock, disk->Hook()};
   Player player{output, nullptr};
 };
 
@@ -72,7 +74,7 @@ TEST_P(HeardPositionTest, APauseReportsAndMarksTheLastFrameHeard) {
   server.StartRecording();
   player.Play();
   TickUntil([this] { return player.Position() >= 1500; });
-  const std::int32_t playStart = GetParam().before(player, server);
+  const std::int32_t playStart = GetParam().before(player, server, *disk, output);
   player.Pause();
   server.AwaitQuietAfterSound(300ms);
   const std::vector<std::int32_t> heard = test::TracedIndices(server.StopRecording());
@@ -102,21 +104,37 @@ std::int32_t StepForward(Player& player) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sound, HeardPositionTest,
-    testing::Values(Disturbance{"nothing", [](Player&, test::SoundServer&) { return 0; }},
+    testing::Values(Disturbance{"nothing", [](Player&, test::SoundServer&, test::SlowDisk&,
+                                              const PulseOutput&) { return 0; }},
                     Disturbance{"thisProgramStoodStill",
-                                [](Player&, test::SoundServer&) {
+                                [](Player&, test::SoundServer&, test::SlowDisk&, const PulseOutput&) {
                                   test::FreezeThisProcess(1000ms);
                                   return 0;
                                 }},
                     Disturbance{"theServerStoodStill",
-                                [](Player&, test::SoundServer& server) {
+                                [](Player&, test::SoundServer& server, test::SlowDisk&, const PulseOutput&) {
                                   server.Freeze(1000ms);
                                   return 0;
                                 }},
+                    // The reader is held until the ring has run dry and half a second of silence
+                    // has played in place of the sound.
+                    Disturbance{"theDiskStoodStill",
+                                [](Player& player, test::SoundServer&, test::SlowDisk& disk, const PulseOutput& output) {
+                                  disk.HoldFrom(0);
+                                  const auto deadline = Steady::now() + 30s;
+                                  while (output.misses().silentFrames < kRate / 2 && Steady::now() < deadline) {
+                                    player.Tick();
+                                    std::this_thread::sleep_for(1ms);
+                                  }
+                                  EXPECT_GE(output.misses().silentFrames, kRate / 2);
+                                  disk.LetGo();
+                                  return 0;
+                                }},
                     // Right then Space, typed together: the pause arrives before the step is heard.
-                    Disturbance{"aStepRightBefore", [](Player& player, test::SoundServer&) { return StepForward(player); }},
+                    Disturbance{"aStepRightBefore", [](Player& player, test::SoundServer&, test::SlowDisk&,
+                                                       const PulseOutput&) { return StepForward(player); }},
                     Disturbance{"aStepRightBeforeAfterAStill",
-                                [](Player& player, test::SoundServer&) {
+                                [](Player& player, test::SoundServer&, test::SlowDisk&, const PulseOutput&) {
                                   test::FreezeThisProcess(350ms);
                                   return StepForward(player);
                                 }}),

@@ -7,54 +7,20 @@
 #include <functional>
 #include <thread>
 
-#include "session/EditorState.h"
 #include "media/Player.h"
 #include "media/PulseOutput.h"
+#include "media/SoundTest.h"
 #include "media/SoundTrace.h"
+#include "session/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
-#include "support/SoundServer.h"
 
 namespace k7 {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-
-// A player over the server, driven as the window drives it: ticks and queued notices.
-class SoundTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started"; }
-
-  // Ticks until the play completes; the caller's thread stands in for the window's.
-  void RunUntilNotified(Steady::duration limit = std::chrono::seconds(30),
-                        const std::function<void()>& meanwhile = nullptr) {
-    const auto deadline = Steady::now() + limit;
-    while (!notified && Steady::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      player.Tick();
-      if (meanwhile) meanwhile();
-    }
-    ASSERT_TRUE(notified) << "the playback never completed";
-  }
-
-  // Records while `play` starts a play, until it completes and the sink has gone quiet.
-  std::vector<std::int32_t> Record(const std::function<void()>& play,
-                                   const std::function<void()>& meanwhile = nullptr) {
-    server.StartRecording();
-    play();
-    RunUntilNotified(std::chrono::seconds(30), meanwhile);
-    server.AwaitQuietAfterSound(std::chrono::milliseconds(300));
-    return test::TracedIndices(server.StopRecording());
-  }
-
-  test::SoundServer server;
-  test::TempDir dir;
-  SteadyClock clock;
-  PulseOutput output{clock};
-  bool notified = false;
-  Player player{output, [this](const std::function<void()>&) { notified = true; }};
-};
+using test::SoundTest;
 
 // Audible frames outside the run are the null sink repeating a few milliseconds it already played.
 void ExpectOnlyEchoesOutside(const std::vector<std::int32_t>& indices, test::Run run, std::int32_t from,

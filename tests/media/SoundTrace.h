@@ -60,4 +60,22 @@ inline Run LongestRun(const std::vector<std::int32_t>& indices) {
   return best;
 }
 
+// The silent frames heard inside `run` (found in the indices of `samples`): a gap in the sound,
+// which the indices alone do not show.
+inline std::size_t SilenceWithin(const std::vector<std::int16_t>& samples, Run run) {
+  std::size_t audible = 0;  // audible frames passed so far
+  std::size_t silent = 0;
+  std::size_t pending = 0;  // silent frames since the last audible one
+  for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+    if (samples[i] == 0 && samples[i + 1] == 0) {
+      if (audible > run.at) ++pending;
+      continue;
+    }
+    if (audible > run.at && audible < run.at + run.length) silent += pending;
+    pending = 0;
+    ++audible;
+  }
+  return silent;
+}
+
 }  // namespace k7::test

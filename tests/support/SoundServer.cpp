@@ -46,6 +46,7 @@ SoundServer::SoundServer() {
 }
 
 SoundServer::~SoundServer() {
+  if (suspended_) Continue();
   if (recorder_ > 0) StopRecording();
   Kill();
 }
@@ -82,6 +83,16 @@ void FreezeThisProcess(std::chrono::milliseconds duration) {
 void SoundServer::Freeze(std::chrono::milliseconds duration) {
   const std::string pid = "$(cat '" + dir_.File("run/pulse/pid") + "')";
   RunHelper("kill -STOP " + pid + " && sleep " + Seconds(duration) + "; kill -CONT " + pid);
+}
+
+void SoundServer::Suspend() {
+  Shell("kill -STOP $(cat '" + dir_.File("run/pulse/pid") + "')");
+  suspended_ = true;
+}
+
+void SoundServer::Continue() {
+  Shell("kill -CONT $(cat '" + dir_.File("run/pulse/pid") + "')");
+  suspended_ = false;
 }
 
 std::string SoundServer::RecorderCommand() {

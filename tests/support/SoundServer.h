@@ -28,6 +28,10 @@ class SoundServer {
   // Stops the daemon for `duration` (SIGSTOP), as a server starved by a loaded machine, then
   // lets it go on; returns once it has been continued.
   void Freeze(std::chrono::milliseconds duration);
+  // Stops the daemon (SIGSTOP) until Continue, as a server that hangs; returns at once. The
+  // destructor continues a daemon still stopped.
+  void Suspend();
+  void Continue();
 
   // The recorder's command line: the sink's monitor as raw 16-bit stereo 44100 Hz on stdout.
   static std::string RecorderCommand();
@@ -43,6 +47,7 @@ class SoundServer {
  private:
   TempDir dir_;
   bool running_ = false;
+  bool suspended_ = false;
   pid_t recorder_ = -1;
   std::chrono::steady_clock::time_point recordingSince_;
 };
