@@ -482,8 +482,10 @@ TEST_F(OutputSafetyTest, ASplitIntoADirectoryThatTakesNothingNamesEveryRowAndThe
   fs::create_directory(dir.path() / "closed");
   fs::permissions(dir.path() / "closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  test::WriteFile(dir.File("file"), test::Bytes(5, 'x'));
   const std::pair<std::string, std::string> cases[] = {{dir.File("missing"), "No such file or directory"},
-                                                        {dir.File("closed"), "Permission denied"}};
+                                                        {dir.File("closed"), "Permission denied"},
+                                                        {dir.File("file"), "Not a directory"}};
   for (const auto& [directory, reason] : cases) {
     const Run run = RunToEnd({.arguments = {"split", "--list", dir.File("list.txt"), "--out", directory, source},
                               .asUnprivileged = true});
@@ -493,6 +495,24 @@ TEST_F(OutputSafetyTest, ASplitIntoADirectoryThatTakesNothingNamesEveryRowAndThe
                            "/b.wav: " + reason + "\n");
   }
   EXPECT_TRUE(fs::is_empty(dir.path() / "closed"));
+}
+
+// A read-only file system, mounted for the run in a mount namespace of its own.
+TEST_F(OutputSafetyTest, AReadOnlyFileSystemIsNamedAsTheReason) {
+  if (ShellStatus("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace can be made here";
+  WriteList("1 WRITE 0 1000 a\r\n");
+  const fs::path readOnly = dir.path() / "readonly";
+  fs::create_directory(readOnly);
+  const std::string mount = "mount -t tmpfs -o ro none '" + readOnly.string() + "' && ";
+  const std::string cli = std::string("'") + KOLBRANE7_CLI + "' ";
+  const std::string split = cli + "split --list '" + dir.File("list.txt") + "' --out '" + readOnly.string() + "' '" + source + "'";
+  const std::string join = cli + "join '" + (readOnly / "j.wav").string() + "' '" + source + "'";
+  const std::string err = dir.File("stderr");
+  ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + split + " > /dev/null 2> '" + err + "'\""), 1);
+  EXPECT_EQ(ReadText(err), "エラー: 出力ファイルがオープンできません。\nrow 1 \"a\": " + (readOnly / "a.wav").string() +
+                               ": Read-only file system\n");
+  ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + join + " > /dev/null 2> '" + err + "'\""), 1);
+  EXPECT_EQ(ReadText(err), std::string(kCannotOpenOutput) + (readOnly / "j.wav").string() + ": Read-only file system\n");
 }
 
 TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
