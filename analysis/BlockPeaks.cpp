@@ -131,6 +131,7 @@ struct BufferWork {
   std::int64_t wantFrames = 0;
   std::int64_t gotFrames = 0;
   bool failed = false;
+  int error = 0;  // the errno of a failed read
 };
 
 }  // namespace
@@ -173,6 +174,7 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
       const ssize_t got = ReadAt(scan.Fd, work.bytes.data(), static_cast<std::size_t>(work.wantFrames * layout.BlockAlign),
                                  scan.DataStart + (scan.FirstFrame + first) * layout.BlockAlign);
       work.failed = got < 0;
+      work.error = work.failed ? errno : 0;
       work.gotFrames = work.failed ? 0 : got / layout.BlockAlign;
       ComputeBlockPeaks({work.bytes.data(), static_cast<std::size_t>(work.gotFrames * layout.BlockAlign)}, layout,
                         scan.FramesPerBlock, work.peaks);
@@ -180,7 +182,10 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
     // Reported in file order; whatever follows a failed or short read is dropped.
     for (std::size_t index = 0; index < used; ++index) {
       const BufferWork& work = round[index];
-      if (work.failed) return ScanResult::ReadError;
+      if (work.failed) {
+        errno = work.error;  // the read ran on another thread, whose errno it set
+        return ScanResult::ReadError;
+      }
       if (work.gotFrames > 0) {
         const std::int64_t blocks = (work.gotFrames + scan.FramesPerBlock - 1) / scan.FramesPerBlock;
         sink(block, {work.peaks.data(), static_cast<std::size_t>(blocks * layout.Channels)});

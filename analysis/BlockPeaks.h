@@ -40,7 +40,8 @@ enum class ScanResult { Done, EndOfFile, Cancelled, ReadError };
 
 // Streams the range through a fixed buffer, block by block. Stops early when `cancel` becomes
 // true (checked between buffers), at the end of the file (the last, partial block is still
-// reported) or on a read error. `framesDone`, when given, follows the frames scanned so far.
+// reported) or on a read error, errno then telling why. `framesDone`, when given, follows the
+// frames scanned so far.
 ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std::atomic<bool>* cancel = nullptr,
                           std::atomic<std::int64_t>* framesDone = nullptr);
 

@@ -1,5 +1,6 @@
 #include "analysis/SilenceScan.h"
 
+#include <cerrno>
 #include <limits>
 
 #include "analysis/BlockPeaks.h"
@@ -7,6 +8,7 @@
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/NullToolkit.h"
+#include "core/SystemReason.h"
 #include "core/Timing.h"
 #include "core/WaveHeader.h"
 
@@ -19,7 +21,7 @@ std::string SilenceScanFailureText(const SilenceScanResult& result) {
     case SilenceScanStatus::HeaderRefused: return std::string(msg::kWaveFormatBad);
     case SilenceScanStatus::NotIntegerPcm: return std::string(msg::kSilenceNotPcm);
     case SilenceScanStatus::TooLong: return std::string(msg::kSilenceTooLong);
-    default: return std::string(msg::kSilenceReadFailed);
+    default: return WithSystemReason(msg::kSilenceReadFailed, result.Path, result.ReadError);
   }
 }
 
@@ -38,7 +40,12 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   NullToolkit quiet;  // the header's fields are wanted, not its log lines
   result.Status = SilenceScanStatus::HeaderRefused;
   if (!ParseWaveHeader(file, header, quiet)) {
-    if (!header.WaveForm) result.Status = SilenceScanStatus::NotAWave;
+    if (file.readError() != 0) {
+      result.Status = SilenceScanStatus::ReadError;
+      result.ReadError = file.readError();
+    } else if (!header.WaveForm) {
+      result.Status = SilenceScanStatus::NotAWave;
+    }
     return result;
   }
   const std::optional<PcmLayout> layout = PcmLayoutOf(header);
@@ -58,7 +65,10 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
       &shared.Done);
   switch (scanned) {
     case ScanResult::Cancelled: result.Status = SilenceScanStatus::Cancelled; return result;
-    case ScanResult::ReadError: result.Status = SilenceScanStatus::ReadError; return result;
+    case ScanResult::ReadError:
+      result.Status = SilenceScanStatus::ReadError;
+      result.ReadError = errno;
+      return result;
     case ScanResult::Done:
     case ScanResult::EndOfFile: break;
   }

@@ -22,10 +22,12 @@ struct SilenceScanResult {
   SilenceScanStatus Status = SilenceScanStatus::CannotOpen;
   std::string Path;  // the file scanned, which some failure texts name
   std::uint32_t SampleRate = 0;
+  int ReadError = 0;  // the system's reason, when Status is ReadError
   SilenceReport Report;  // complete only when Status is Done
 };
 
-// The box text for a scan that ended in neither Done nor Cancelled.
+// The box text for a scan that ended in neither Done nor Cancelled; a read that failed names
+// the file and the system's reason on a second line.
 std::string SilenceScanFailureText(const SilenceScanResult& result);
 
 // A source shorter than its header says is scanned as far as it goes; one longer than the

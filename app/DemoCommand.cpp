@@ -55,7 +55,7 @@ WaveHeader DemoHeader() {
 bool WriteDemoWave(CliToolkit& toolkit, const std::string& path, bool overwrite) {
   AtomicOutputFile output(path, {.mayReplace = overwrite, .permission = OutputPermission::KeepExisting});
   if (!output.valid()) {
-    ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
+    ShowError(toolkit, std::string(msg::kCannotOpenOutput) + "\n" + output.OpenFailureLine(), msg::kJapaneseErrorTitle);
     return false;
   }
   const std::int64_t frames = DemoFrames();

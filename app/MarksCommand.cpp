@@ -1,6 +1,8 @@
 #include "app/MarksCommand.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
 #include "core/FileHandle.h"
+#include "core/ListedTemporaries.h"
 #include "core/Messages.h"
 #include "core/SystemReason.h"
 #include "segments/ListFile.h"
@@ -50,29 +53,34 @@ bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
 // Our list file's own bytes, as Save_List_File writes them, through a file of its own. They are
 // printed once that file is gone, so that a reader that went away (SIGPIPE) leaves nothing behind.
 void PrintListFile(CliToolkit& toolkit) {
-  // The list's bytes pass through a file of their own in the temporary directory.
+  // The list's bytes pass through a file of their own in the temporary directory, listed as a
+  // temporary output is, so that a fatal signal removes it at any moment (the list file is
+  // renamed onto it).
   // An empty TMPDIR names no directory: the system's own is meant, as for an unset one.
   const char* named = std::getenv("TMPDIR");
-  const std::filesystem::path temporary = named != nullptr && *named != '\0' ? named : "/tmp";
-  std::string pattern = (temporary / "kolbrane7-marks-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  const std::string temporary = named != nullptr && *named != '\0' ? named : "/tmp";
+  std::string path;
+  int slot = -1;
+  if (!CreateListedTemporary(temporary, "kolbrane7-marks.txt", S_IRUSR | S_IWUSR, slot, path).valid()) {
     ShowError(toolkit,
-              std::string(msg::kCannotOpenList) + "\nthe temporary directory " +
-                  EscapeControlCharacters(temporary.string()) + ": " + std::strerror(errno),
+              std::string(msg::kCannotOpenList) + "\nthe temporary directory " + EscapeControlCharacters(temporary) +
+                  ": " + std::strerror(errno),
               msg::kErrorTitle);
     return;
   }
-  const std::filesystem::path directory = pattern;
-  const std::string path = (directory / "list.txt").string();
+  const auto removeScratch = [&] {
+    ::unlink(path.c_str());
+    Unlist(slot);
+  };
   try {
     SaveListFile(toolkit, path);
   } catch (...) {
-    std::filesystem::remove_all(directory);
+    removeScratch();
     throw;
   }
   std::ostringstream bytes;
   if (!toolkit.boxShown()) bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  std::filesystem::remove_all(directory);
+  removeScratch();
   std::cout << bytes.str();
 }
 

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/ControlCharacters.h"
 #include "core/ListedTemporaries.h"
 #include "core/OutputTarget.h"
+#include "core/SystemReason.h"
 #include "core/TemporaryNames.h"
 
 namespace k7 {
@@ -20,7 +22,6 @@ namespace {
 constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;  // 0x180
 constexpr mode_t kPlainOpenMode = 0666;                 // the kernel takes the umask off
 constexpr mode_t kPermissionBits = 0777;
-constexpr int kNameAttempts = 100;
 
 // Renames `from` onto `to`; without `mayReplace`, never over a file that stands there. Returns 0
 // or the errno, EEXIST when a file is kept.
@@ -37,20 +38,26 @@ int MoveIntoPlace(const std::string& from, const std::string& to, bool mayReplac
 }  // namespace
 
 AtomicOutputFile::AtomicOutputFile(const std::string& targetPath, const OutputRules& rules)
-    : mayReplace_(rules.mayReplace), permission_(rules.permission) {
+    : mayReplace_(rules.mayReplace), permission_(rules.permission), requestedPath_(targetPath) {
   const std::optional<std::string> target = ResolveOutputTarget(targetPath, rules.source);
-  if (!target) return;
+  if (!target) {
+    error_ = errno;
+    targetIsSource_ = rules.source != nullptr && error_ == EEXIST;
+    return;
+  }
   targetPath_ = *target;
   // Beside the target, so that the rename stays on one file system.
   const std::filesystem::path at(targetPath_);
   RemoveStaleTemporaries(at.parent_path().string());
   const mode_t mode = permission_ == OutputPermission::OwnerReadWrite ? kOwnerReadWrite : kPlainOpenMode;
-  for (int attempt = 0; attempt < kNameAttempts && !file_.valid(); ++attempt) {
-    tempPath_ = (at.parent_path() / TemporaryNameFor(at.filename().string())).string();
-    file_ = CreateListedFile(tempPath_, mode, slot_);
-    if (!file_.valid() && errno != EEXIST) break;
-  }
+  file_ = CreateListedTemporary(at.parent_path().string(), at.filename().string(), mode, slot_, tempPath_);
   created_ = file_.valid();
+  if (!created_) error_ = errno;
+}
+
+std::string AtomicOutputFile::OpenFailureLine() const {
+  if (targetIsSource_) return EscapeControlCharacters(requestedPath_) + ": it is the source being read";
+  return SystemReasonLine(requestedPath_, error_);
 }
 
 AtomicOutputFile::~AtomicOutputFile() {

@@ -46,8 +46,12 @@ class AtomicOutputFile {
   // Records a failure of a write made directly through handle(), errno telling why.
   void MarkFailed();
   bool failed() const { return failed_; }
-  // The errno of the first failure (a write, the flush, the close or the rename), 0 before one.
+  // The errno of the first failure (the target's judgement or the temporary file's creation, a
+  // write, the flush, the close or the rename), 0 before one.
   int error() const { return error_; }
+  // Why the target could not take the output, for a box's second line: "PATH: REASON", the
+  // system's reason (SystemReasonLine), or that the target is the file being read.
+  std::string OpenFailureLine() const;
   FileHandle& handle() { return file_; }
 
   // Sets the permission, flushes to disk when a file is to be replaced, closes, and renames
@@ -57,6 +61,8 @@ class AtomicOutputFile {
  private:
   bool mayReplace_;
   OutputPermission permission_;
+  std::string requestedPath_;
+  bool targetIsSource_ = false;
   std::string targetPath_;
   std::string tempPath_;
   FileHandle file_;

@@ -10,13 +10,14 @@
 namespace k7 {
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), readError_(std::exchange(other.readError_, 0)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    readError_ = std::exchange(other.readError_, 0);
   }
   return *this;
 }
@@ -52,6 +53,7 @@ ssize_t FileHandle::Read(void* buffer, std::size_t size) {
     const ssize_t n = ::read(fd_, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      MarkReadFailed();
       return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     if (n == 0) break;

@@ -3,6 +3,7 @@
 // goes through it; nothing is cached between calls, so the file position is always the
 // kernel's.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,8 +35,16 @@ class FileHandle {
   const std::string& path() const { return path_; }
 
   // Reads up to `size` bytes, retrying after signals and short reads until end of file.
-  // Returns the bytes delivered (less than `size` at end of file) or -1 on error.
+  // Returns the bytes delivered (less than `size` at end of file or before an error) or -1 on
+  // an error before any byte; an error is remembered in readError() either way.
   ssize_t Read(void* buffer, std::size_t size);
+  // The errno of the first read that failed (an I/O error, not the end of the file), 0 while
+  // none has: the readers' lenient fill-ins for bytes a file lacks must not hide a failing disk.
+  int readError() const { return readError_; }
+  // Records a failure of a read made directly through fd(), errno telling why.
+  void MarkReadFailed() {
+    if (readError_ == 0) readError_ = errno;
+  }
   // Writes all `size` bytes, retrying short writes. Returns false on any error.
   bool WriteAll(const void* buffer, std::size_t size);
   // lseek; returns the new offset from the start of the file, or -1.
@@ -47,6 +56,7 @@ class FileHandle {
  private:
   int fd_ = -1;
   std::string path_;
+  int readError_ = 0;
 };
 
 // Reads exactly `size` bytes; what the file does not deliver (it ends early) reads as zeros.

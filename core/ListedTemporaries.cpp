@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include "core/TemporaryNames.h"
 
 namespace k7 {
 namespace {
@@ -119,6 +122,18 @@ FileHandle CreateListedFile(const std::string& path, mode_t mode, int& slot) {
     if (!file.valid()) slot = -1;
   }
   errno = openError;
+  return file;
+}
+
+FileHandle CreateListedTemporary(const std::string& directory, const std::string& targetName, mode_t mode, int& slot,
+                                 std::string& path) {
+  constexpr int kNameAttempts = 100;
+  FileHandle file;
+  for (int attempt = 0; attempt < kNameAttempts && !file.valid(); ++attempt) {
+    path = (std::filesystem::path(directory) / TemporaryNameFor(targetName)).string();
+    file = CreateListedFile(path, mode, slot);
+    if (!file.valid() && errno != EEXIST) break;
+  }
   return file;
 }
 

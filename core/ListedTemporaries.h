@@ -16,6 +16,11 @@ namespace k7 {
 // is what Unlist takes (-1 when the table is full: the file is then made but not listed).
 FileHandle CreateListedFile(const std::string& path, mode_t mode, int& slot);
 
+// CreateListedFile under a fresh temporary name for `targetName` (TemporaryNameFor) in
+// `directory`, named again while a name is taken; `path` gets the name tried last.
+FileHandle CreateListedTemporary(const std::string& directory, const std::string& targetName, mode_t mode, int& slot,
+                                 std::string& path);
+
 // Takes a file off the list once it has been renamed into place or removed. -1 does nothing.
 void Unlist(int slot);
 

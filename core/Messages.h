@@ -26,6 +26,9 @@ inline constexpr std::string_view kListLinesPastTable =
     "Cannot Read list file: only its first 100 rows were loaded; lines not loaded: %s";
 inline constexpr std::string_view kCannotChmod = "Cannot change chmod";
 inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file";
+// A source whose samples could not be read while being written out (an I/O error); the file
+// and the system's reason follow on a second line.
+inline constexpr std::string_view kCannotReadWave = "Cannot read wave file";
 inline constexpr std::string_view kOutputExists =
     "既にファイルが存在します。削除するか、ファイル名を変更してください。";
 inline constexpr std::string_view kCannotOpenOutput = "出力ファイルをオープンできません。";

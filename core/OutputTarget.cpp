@@ -24,7 +24,10 @@ bool IsSameFile(const struct stat& info, const FileHandle& other) {
 }  // namespace
 
 std::optional<std::string> ResolveOutputTarget(const std::string& path, const FileHandle* source) {
-  if (path.empty()) return std::nullopt;
+  if (path.empty()) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
   std::filesystem::path at(path);
   for (int links = 0; links <= kMaxLinks; ++links) {
     struct stat info {};
@@ -37,15 +40,25 @@ std::optional<std::string> ResolveOutputTarget(const std::string& path, const Fi
     if (S_ISLNK(info.st_mode)) {
       std::error_code error;
       const std::filesystem::path named = std::filesystem::read_symlink(at, error);
-      if (error) return std::nullopt;
+      if (error) {
+        errno = error.value();
+        return std::nullopt;
+      }
       at = named.is_absolute() ? named : at.parent_path() / named;
       continue;
     }
-    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) {
+      errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+      return std::nullopt;
+    }
     if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) return std::nullopt;
-    if (source != nullptr && IsSameFile(info, *source)) return std::nullopt;
+    if (source != nullptr && IsSameFile(info, *source)) {
+      errno = EEXIST;
+      return std::nullopt;
+    }
     return at.string();
   }
+  errno = ELOOP;
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/AtomicOutputFile.h"
+#include "core/FileHandle.h"
 #include "core/SpliceCopy.h"
 #include "core/WorkProgress.h"
 
@@ -17,7 +18,7 @@ std::int64_t CopyUnchangedReported(FileHandle& source, AtomicOutputFile& output,
                                    WorkProgress* progress) {
   if (progress == nullptr) return CopyUnchanged(source, output, length);
   std::int64_t written = 0;
-  while (written < length && !output.failed()) {
+  while (written < length && !output.failed() && source.readError() == 0) {
     const std::int64_t slice = CopyUnchanged(source, output, std::min(kSlice, length - written));
     written += slice;
     if (!ReportAndGoOn(progress, slice)) break;

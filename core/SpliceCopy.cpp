@@ -36,6 +36,7 @@ SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t len
       if (errno == EINTR) continue;
       const bool first = result.copied == 0;
       result.status = first && Unsupported(errno) ? SpliceResult::Status::Unsupported : SpliceResult::Status::Failed;
+      if (result.status == SpliceResult::Status::Failed) source.MarkReadFailed();
       return result;
     }
     for (ssize_t out = 0; out < in;) {
@@ -102,7 +103,7 @@ std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t 
   }
   constexpr std::int64_t kBlock = 262144;
   std::vector<std::uint8_t> buffer(kBlock);
-  for (std::int64_t done = 0; done < length && !output.failed(); done += kBlock) {
+  for (std::int64_t done = 0; done < length && !output.failed() && source.readError() == 0; done += kBlock) {
     const auto block = static_cast<std::size_t>(std::min(kBlock, length - done));
     ReadOrZero(source, buffer.data(), block);
     output.Write(buffer.data(), block);
@@ -114,7 +115,7 @@ std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t 
 
 std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
   std::int64_t done = 0;
-  while (done < length && !output.failed()) {
+  while (done < length && !output.failed() && source.readError() == 0) {
     const std::int64_t hole = HoleAhead(source, length - done);
     if (hole >= kMinHole) {
       source.Seek(hole, SEEK_CUR);

@@ -17,14 +17,15 @@ struct SpliceResult {
 };
 
 // Copies up to `length` bytes from the source's position to the output's position, moving
-// both. Unsupported: the files cannot be spliced and nothing was copied. Failed: an I/O error.
+// both. Unsupported: the files cannot be spliced and nothing was copied. Failed: an I/O error,
+// recorded in the source (readError) when reading it failed.
 SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t length);
 
 // Exactly `length` bytes from the source's position to the output, unchanged: spliced where
 // the kernel can, read and written in blocks where it cannot, and zeros for bytes the source
 // lacks. A hole of a MiB or more in the source stays a hole in the output, so a sparse source
 // is copied without its zeros being written. Returns the bytes written; a failure is recorded
-// in the output.
+// in the output, and a failed read of the source in the source as well (the copy stops there).
 std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length);
 
 }  // namespace k7

@@ -13,4 +13,7 @@ namespace k7 {
 // as an escape sequence.
 std::string WithSystemReason(std::string_view text, const std::string& file, int error);
 
+// That second line alone: "FILE: REASON".
+std::string SystemReasonLine(const std::string& file, int error);
+
 }  // namespace k7

@@ -11,6 +11,7 @@
 #include "core/FmtLayout.h"
 #include "core/Messages.h"
 #include "core/SampleFormat.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 
 namespace k7 {
@@ -228,7 +229,13 @@ void RefuseNotAWave(const FileHandle& file, Toolkit& toolkit) {
 
 std::string IdText(const ChunkId& id) { return std::string(id.data(), strnlen(id.data(), kIdSize)); }
 
-bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
+bool RefuseUnreadableHeader(const FileHandle& file, Toolkit& toolkit, const UnreadableHeaderBox& box) {
+  if (file.readError() == 0) return false;
+  ShowError(toolkit, WithSystemReason(box.Text, file.path(), file.readError()), box.Title);
+  return true;
+}
+
+bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, const UnreadableHeaderBox& box) {
   for (ChunkId* id : {&header.RiffId, &header.WaveId, &header.FmtId, &header.DataId}) {
     (*id)[kIdSize] = '\0';
   }
@@ -250,7 +257,10 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   ReadFieldSigned32(file, header.FmtSize);
   Log(toolkit, std::to_string(header.FmtSize));
   const bool classic = header.FmtSize >= 0 && header.FmtSize <= kClassicFmtLimit;
-  if (!classic && (!wave || !ReadExtensibleFmt(file, header, toolkit))) {
+  const bool extensible = !classic && wave && ReadExtensibleFmt(file, header, toolkit);
+  // What a failing disk gave is no header: neither judged nor read leniently.
+  if (RefuseUnreadableHeader(file, toolkit, box)) return false;
+  if (!classic && !extensible) {
     if (wave) {
       ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
     } else {
@@ -262,6 +272,7 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   if (classic) {
     file.Read(header.FmtData.data(), static_cast<std::size_t>(header.FmtSize));
     if (header.FmtSize & 1) PassPadByte(file);
+    if (RefuseUnreadableHeader(file, toolkit, box)) return false;
   }
   if (const std::optional<std::string> refusal = SampleWidthRefusal(header.FmtData.data(), header.FmtSize);
       refusal && wave) {
@@ -318,10 +329,10 @@ void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   header.DataPresent = PresentDataSize(file, DataLength(header, toolkit));
 }
 
-bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
-  if (!ReadFormatChunk(file, header, toolkit)) return false;
+bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit, const UnreadableHeaderBox& box) {
+  if (!ReadFormatChunk(file, header, toolkit, box)) return false;
   FindDataChunk(file, header, toolkit);
-  return true;
+  return !RefuseUnreadableHeader(file, toolkit, box);
 }
 
 namespace {

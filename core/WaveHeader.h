@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/FileHandle.h"
+#include "core/Messages.h"
 
 namespace k7 {
 
@@ -50,6 +51,17 @@ struct WaveHeader {
   std::array<std::uint8_t, kFmtDataCapacity> FmtData{};
 };
 
+// The box a source is refused with when a read of its header fails (an I/O error, not the end
+// of the file): the reading operation's open-failure text and title; the file and the system's
+// reason follow on a second line.
+struct UnreadableHeaderBox {
+  std::string_view Text = msg::kCannotOpenWave;
+  std::string_view Title = msg::kErrorTitle;
+};
+
+// Shows `box` when a read of `file` has failed; true then.
+bool RefuseUnreadableHeader(const FileHandle& file, Toolkit& toolkit, const UnreadableHeaderBox& box);
+
 // Reads from the start of the file through the fmt chunk into `header`, logging each field.
 // Chunks before the fmt chunk (a ds64, JUNK, bext, even the data chunk...) are passed by their
 // sizes, each with a "+skip" line. Refuses (false) a fmt chunk of negative size, or larger than 18 bytes unless it
@@ -57,17 +69,20 @@ struct WaveHeader {
 // and a file shorter than a RIFF header, not starting "RIFF", "RF64" or "BW64", or of a form
 // type other than "WAVE", with the box "not a wave file: PATH" in place of either (after the fmt
 // lines where they can be read).
-// Short reads later are not errors: a field the file does not fill keeps its earlier bytes.
-bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
+// Short reads later are not errors: a field the file does not fill keeps its earlier bytes. A
+// read that fails refuses the file with `box` in place of any other box.
+bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, const UnreadableHeaderBox& box = {});
 
 // Continues after ReadFormatChunk and leaves the file at the first sample byte when the data
 // chunk is found: at the data chunk the walk to the fmt chunk passed, directly, after a fact chunk, by the sizes of the chunks in between, or, where
 // those sizes lead nowhere (a damaged file), by a byte search of at most 32768 bytes. Cannot
-// fail; DataId reads "data" afterwards in every case. Sets DataPresent.
+// fail (a read that fails is left to RefuseUnreadableHeader); DataId reads "data" afterwards in
+// every case. Sets DataPresent.
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
-// ReadFormatChunk, then FindDataChunk when it accepted the header.
-bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
+// ReadFormatChunk, then FindDataChunk when it accepted the header; false after a box, `box` when
+// a read failed.
+bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit, const UnreadableHeaderBox& box = {});
 
 // The RIFF size field of an output holding `dataBytes` sample bytes after EncodeWaveHeader's
 // header: the file's length less 8, or 0xFFFFFFFF when that needs RF64.

@@ -53,6 +53,7 @@ class JoinWrite {
     if (!wave) return false;
     wave_ = *wave;
     FindDataChunk(first, state_.Header, toolkit_);
+    if (RefuseUnreadableHeader(first, toolkit_, {})) return false;
 
     std::uint64_t total = 0;
     for (int i = 0; i < state_.JoinCount; ++i) total += JoinedBytes(state_.JoinList[static_cast<std::size_t>(i)].DataSize, i);
@@ -75,6 +76,7 @@ class JoinWrite {
         return false;
       }
       FindDataChunk(source, state_.Header, toolkit_);
+      if (RefuseUnreadableHeader(source, toolkit_, {})) return false;
       if (!CopyData(source, i)) return false;
     }
     return true;
@@ -97,8 +99,16 @@ class JoinWrite {
   }
 
   // The data of the input at `index` as read now, as far as the file holds it, in blocks; bytes
-  // it loses while being copied are written as zeros. False when the user stopped the join.
+  // it loses while being copied are written as zeros. False when the user stopped the join or a
+  // read of the input failed (after a box naming it).
   bool CopyData(FileHandle& source, int index) {
+    const bool copied = CopyBlocks(source, index);
+    if (source.readError() == 0) return copied;
+    ShowError(toolkit_, WithSystemReason(msg::kCannotReadWave, source.path(), source.readError()), msg::kErrorTitle);
+    return false;
+  }
+
+  bool CopyBlocks(FileHandle& source, int index) {
     const bool firstFile = index == 0;
     const std::uint64_t size = JoinedBytes(state_.Header.DataPresent, index);
     if (!Rewrites(options_)) {
@@ -107,7 +117,7 @@ class JoinWrite {
     }
     const std::size_t blockSize = RewriteBlockSize(coding_);
     buffer_.resize(blockSize);
-    for (std::uint64_t done = 0; done < size && !output_.failed(); done += blockSize) {
+    for (std::uint64_t done = 0; done < size && !output_.failed() && source.readError() == 0; done += blockSize) {
       const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done));
       RewriteBlock(buffer_.data(), block, source, options_, wave_, coding_, state_.SineSampleIndex,
                    firstFile && block == blockSize, logPending_, toolkit_);
@@ -169,7 +179,7 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
   }
   AtomicOutputFile output(options.OutputPath, {.mayReplace = state.ExtendedMode});
   if (!output.valid()) {
-    ShowError(toolkit, msg::kCannotOpenOutput, msg::kJapaneseErrorTitle);
+    ShowError(toolkit, std::string(msg::kCannotOpenOutput) + "\n" + output.OpenFailureLine(), msg::kJapaneseErrorTitle);
     return;
   }
   state.SineSampleIndex = 0;

@@ -36,7 +36,7 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
                          std::int16_t blockAlign, WorkProgress* progress) {
   std::vector<std::uint8_t> buffer(kLargeStep);
   std::int64_t written = 0;
-  while (written < length && !output.failed()) {
+  while (written < length && !output.failed() && source.readError() == 0) {
     const std::int64_t step = StepSize(length - written, blockAlign);
     ReadOrZero(source, buffer.data(), static_cast<std::size_t>(step));
     SwapBytePairs(buffer.data(), static_cast<std::size_t>(step));
@@ -78,7 +78,7 @@ std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, const EditorState& state, Toolkit& toolkit,
-                 WorkProgress* progress) {
+                 WorkProgress* progress, const std::string& rowName) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);
   const WaveHeader& header = state.Header;
@@ -97,7 +97,9 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
 
   AtomicOutputFile output(outputPath, {.mayReplace = state.ExtendedMode, .source = &source});
   if (!output.valid()) {
-    ShowError(toolkit, msg::kSegmentCannotOpen, msg::kJapaneseErrorTitle);
+    const std::string named = rowName.empty() ? "" : rowName + ": ";
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + named + output.OpenFailureLine(),
+              msg::kJapaneseErrorTitle);
     return -1;
   }
   if (options.RawData) {
@@ -123,6 +125,12 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
                                 : CopyUnchangedReported(source, output, length, progress);
   }
   if (StopRequested(progress)) return -1;  // the temporary goes with `output`
+  if (source.readError() != 0) {
+    // The output holds zeros where the source failed: it goes with `output`. The fault is the
+    // source's, so the box names it rather than the output.
+    ShowError(toolkit, WithSystemReason(msg::kCannotReadWave, source.path(), source.readError()), msg::kErrorTitle);
+    return kSegmentReadFailed;
+  }
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 
   switch (CommitOrShowError(output, outputPath, toolkit)) {

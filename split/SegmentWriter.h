@@ -39,14 +39,18 @@ std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHea
 // What WriteSegment returns when the output could not be written ("Cannot write output file":
 // a full disk, an I/O error), which no later segment would escape.
 inline constexpr int kSegmentWriteFailed = -2;
+// What WriteSegment returns when the source could not be read ("Cannot read wave file": an I/O
+// error, not its end), a failing disk that later segments are not read from either.
+inline constexpr int kSegmentReadFailed = -3;
 
 // Writes the segment of the open source (parsed, so that state.Header and state.DataStart
 // describe it) to outputPath, logging each stage. 0 when written, kSegmentWriteFailed when the
-// writing failed, -1 on every other early stop and failure; a failure leaves no file and any
-// earlier file at outputPath untouched. The bytes are
-// reported to `progress`; a stop it asks for ends the copy and drops the file, as a failure does.
+// writing failed, kSegmentReadFailed when reading the source failed, -1 on every other early
+// stop and failure; a failure leaves no file and any earlier file at outputPath untouched. The
+// bytes are reported to `progress`; a stop it asks for ends the copy and drops the file, as a
+// failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, const EditorState& state, Toolkit& toolkit,
-                 WorkProgress* progress = nullptr);
+                 WorkProgress* progress = nullptr, const std::string& rowName = {});
 
 }  // namespace k7

@@ -59,7 +59,7 @@ RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& s
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
-  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress);
+  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title));
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -68,6 +68,10 @@ RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& s
   if (written == kSegmentWriteFailed) {
     // What filled the disk fills it for the next row as well.
     Log(toolkit, "+Stopped at " + RowName(row, title) + ": it could not be written, and no later row is");
+    return RowOutcome::StopRun;
+  }
+  if (written == kSegmentReadFailed) {
+    Log(toolkit, "+Stopped at " + RowName(row, title) + ": the source could not be read, and no later row is");
     return RowOutcome::StopRun;
   }
   if (const std::optional<std::string> refusal = RangeRefusal(range, state.Header)) {
@@ -97,7 +101,7 @@ bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options,
               msg::kJapaneseErrorTitle);
     return false;
   }
-  if (!ParseWaveHeader(source, state.Header, toolkit)) return false;
+  if (!ParseWaveHeader(source, state.Header, toolkit, {msg::kCannotOpenOutput, msg::kJapaneseErrorTitle})) return false;
   state.DataStart = source.Tell();
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));

@@ -111,6 +111,12 @@ TEST(SilenceScan, RefusesWhatItCannotRead) {
   const SilenceScanResult notWave = ScanForSilence(dir.File("avi.wav"), {});
   EXPECT_EQ(notWave.Status, SilenceScanStatus::NotAWave);
   EXPECT_EQ(SilenceScanFailureText(notWave), "not a wave file: " + dir.File("avi.wav"));
+
+  // A read that fails (a process's own memory at offset 0 gives EIO) names the file and why.
+  const SilenceScanResult failing = ScanForSilence("/proc/self/mem", {});
+  EXPECT_EQ(failing.Status, SilenceScanStatus::ReadError);
+  EXPECT_EQ(SilenceScanFailureText(failing),
+            "Cannot find silence: the wave file cannot be read\n/proc/self/mem: Input/output error");
 }
 
 TEST(SilenceScan, ShortFileIsScannedAsFarAsItGoes) {

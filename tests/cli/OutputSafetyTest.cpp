@@ -253,6 +253,40 @@ TEST_F(OutputSafetyTest, MarksToAReaderThatWentAwayLeavesNoTemporaryList) {
   EXPECT_TRUE(fs::is_empty(temporaries));
 }
 
+// A signal while the list passes through its temporary file (strace sends it as the list is
+// renamed into place) leaves nothing in the temporary directory.
+struct NamedSignal {
+  const char* name;
+  int number;
+};
+
+class MarksSignal : public OutputSafetyTest, public testing::WithParamInterface<NamedSignal> {};
+
+// The exit status a shell gives for `command`: 128 + N for one killed by signal N.
+int ShellStatus(const std::string& command) {
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_P(MarksSignal, LeavesNothingInTheTemporaryDirectory) {
+  if (ShellStatus("strace -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path temporaries = dir.path() / "tmp";
+  fs::create_directory(temporaries);
+  test::WriteFile(source + ".txt", test::Bytes{'1', ' ', 'W', ' ', '0', ' ', '9', ' ', 'a', '\r', '\n'});
+  // The leak checker cannot work in a traced process.
+  const std::string command = "TMPDIR='" + temporaries.string() +
+                              "' ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o /dev/null "
+                              "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=" +
+                              GetParam().name + " '" + KOLBRANE7_CLI + "' marks --to list '" + source + "' > /dev/null 2>&1";
+  EXPECT_EQ(ShellStatus(command), 128 + GetParam().number);
+  for (const auto& entry : fs::directory_iterator(temporaries)) ADD_FAILURE() << "left: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, MarksSignal,
+                         testing::Values(NamedSignal{"SIGTERM", SIGTERM}, NamedSignal{"SIGHUP", SIGHUP},
+                                         NamedSignal{"SIGPIPE", SIGPIPE}, NamedSignal{"SIGINT", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OutputSafetyTest, AProductOnAFullStandardOutputIsAFailure) {
   test::WriteFile(source + ".txt", test::Bytes{'1', ' ', 'W', ' ', '0', ' ', '9', ' ', 'a', '\r', '\n'});
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
@@ -317,12 +351,14 @@ struct TargetCase {
   bool overwrite;
   bool asUnprivileged;
   std::function<void(const fs::path& target, const fs::path& dir)> prepare;
-  const char* err;  // "" for a run that writes the output
+  std::string err;  // "" for a run that writes the output; "{target}" stands for the target's path
   // What stands at the target afterwards.
   std::function<void(const fs::path& target, const fs::path& dir, const test::Bytes& joined)> check;
 };
 
 constexpr const char* kCannotOpenOutput = "エラー: 出力ファイルをオープンできません。\n";
+// That box with its second line: the target and why it cannot take the output.
+std::string CannotOpenOutput(const std::string& reason) { return kCannotOpenOutput + std::string("{target}: ") + reason + "\n"; }
 
 class JoinTarget : public OutputSafetyTest, public testing::WithParamInterface<TargetCase> {};
 
@@ -336,11 +372,13 @@ TEST_P(JoinTarget, IsJudgedBeforeAnythingIsWritten) {
   arguments.push_back(source);
   const Run run = RunToEnd({.arguments = arguments, .asUnprivileged = target.asUnprivileged});
 
-  EXPECT_EQ(run.err, target.err);
-  EXPECT_EQ(ExitCode(run.status), *target.err == '\0' ? 0 : 1);
+  std::string err = target.err;
+  if (const std::size_t at_ = err.find("{target}"); at_ != std::string::npos) err.replace(at_, 8, at.string());
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(ExitCode(run.status), target.err.empty() ? 0 : 1);
   // A refused target: nothing logged by the join itself, only the adding of its one file.
   const auto opens = std::count(run.out.begin(), run.out.end(), "+File Open");
-  EXPECT_EQ(opens, *target.err == '\0' ? 2 : 1);
+  EXPECT_EQ(opens, target.err.empty() ? 2 : 1);
   target.check(at, dir.path(), test::ReadFile(source));
   EXPECT_TRUE(Temporaries(dir.path() / "out").empty());
   EXPECT_TRUE(Temporaries(dir.path()).empty());
@@ -388,12 +426,12 @@ const std::string kLongName(300, 'n');
 INSTANTIATE_TEST_SUITE_P(
     Cli, JoinTarget,
     testing::Values(
-        TargetCase{"directory", true, false, MakeDirectory, kCannotOpenOutput, StaysDirectory},
-        TargetCase{"fifo", false, false, MakeFifo, kCannotOpenOutput, StaysFifo},
-        TargetCase{"readOnlyFile", true, true, MakeReadOnlyFile, kCannotOpenOutput, StaysReadOnlyFile},
+        TargetCase{"directory", true, false, MakeDirectory, CannotOpenOutput("Is a directory"), StaysDirectory},
+        TargetCase{"fifo", false, false, MakeFifo, CannotOpenOutput("not a regular file"), StaysFifo},
+        TargetCase{"readOnlyFile", true, true, MakeReadOnlyFile, CannotOpenOutput("Permission denied"), StaysReadOnlyFile},
         TargetCase{"linkToNameTooLong", false, false,
                    [](const fs::path& at, const fs::path&) { fs::create_symlink(kLongName, at); },
-                   kCannotOpenOutput, LinkStaysLink},
+                   CannotOpenOutput("File name too long"), LinkStaysLink},
         TargetCase{"linkToFile", true, false, MakeLinkToFile, "", LinkWrittenThrough},
         TargetCase{"danglingLink", false, false, MakeDanglingLink, "", LinkWrittenThrough},
         TargetCase{"linkToFileNoOverwrite", false, false, MakeLinkToFile,
@@ -401,17 +439,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& at, const fs::path&, const test::Bytes&) {
                      EXPECT_EQ(test::ReadFile(at.string()), test::Bytes(5, 'x'));
                    }},
-        TargetCase{"linkToDirectory", true, false, MakeLinkToDirectory, kCannotOpenOutput, LinkStaysLink},
-        TargetCase{"linkToDevice", true, false, MakeLinkToDevice, kCannotOpenOutput, LinkStaysLink},
+        TargetCase{"linkToDirectory", true, false, MakeLinkToDirectory, CannotOpenOutput("Is a directory"), LinkStaysLink},
+        TargetCase{"linkToDevice", true, false, MakeLinkToDevice, CannotOpenOutput("not a regular file"), LinkStaysLink},
         TargetCase{"missingDirectory", false, false,
                    [](const fs::path& at, const fs::path&) { fs::remove(at.parent_path()); },
-                   kCannotOpenOutput, NothingThere}),
+                   CannotOpenOutput("No such file or directory"), NothingThere}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputSafetyTest, AJoinOutputNameTooLongIsRefusedBeforeTheCopy) {
   const Run run = RunToEnd({"join", Out(kLongName + ".wav"), source});
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, kCannotOpenOutput);
+  EXPECT_EQ(run.err, kCannotOpenOutput + Out(kLongName + ".wav") + ": File name too long\n");
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), "+File Open"), 1);
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
@@ -424,7 +462,9 @@ TEST_F(OutputSafetyTest, SplitRowsWhoseTargetCannotTakeASegmentArePassedOver) {
   const Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), source});
   EXPECT_EQ(ExitCode(run.status), 1);
   const std::string box = "エラー: 出力ファイルがオープンできません。\n";
-  EXPECT_EQ(run.err, box + box + box);
+  EXPECT_EQ(run.err, box + "row 1 \"folder\": " + Out("folder.wav") + ": Is a directory\n" + box + "row 2 \"pipe\": " +
+                         Out("pipe.wav") + ": not a regular file\n" + box + "row 3 \"" + kLongName + "\": " +
+                         Out(kLongName + ".wav") + ": File name too long\n");
   // Each refused row logs its lines up to the open, and copies nothing.
   EXPECT_EQ(std::count_if(run.out.begin(), run.out.end(), [](const std::string& line) { return line.starts_with("+check"); }), 1);
   EXPECT_TRUE(fs::is_directory(Out("folder.wav")));
@@ -436,6 +476,45 @@ TEST_F(OutputSafetyTest, SplitRowsWhoseTargetCannotTakeASegmentArePassedOver) {
   EXPECT_TRUE(Temporaries(dir.path() / "out").empty());
 }
 
+// A directory that cannot take any segment: every row's box names the row and the reason.
+TEST_F(OutputSafetyTest, ASplitIntoADirectoryThatTakesNothingNamesEveryRowAndTheReason) {
+  WriteList("1 WRITE 0 1000 a\r\n2 WRITE 1000 2000 b\r\n");
+  fs::create_directory(dir.path() / "closed");
+  fs::permissions(dir.path() / "closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  test::WriteFile(dir.File("file"), test::Bytes(5, 'x'));
+  const std::pair<std::string, std::string> cases[] = {{dir.File("missing"), "No such file or directory"},
+                                                        {dir.File("closed"), "Permission denied"},
+                                                        {dir.File("file"), "Not a directory"}};
+  for (const auto& [directory, reason] : cases) {
+    const Run run = RunToEnd({.arguments = {"split", "--list", dir.File("list.txt"), "--out", directory, source},
+                              .asUnprivileged = true});
+    EXPECT_EQ(ExitCode(run.status), 1) << directory;
+    const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+    EXPECT_EQ(run.err, box + "row 1 \"a\": " + directory + "/a.wav: " + reason + "\n" + box + "row 2 \"b\": " + directory +
+                           "/b.wav: " + reason + "\n");
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path() / "closed"));
+}
+
+// A read-only file system, mounted for the run in a mount namespace of its own.
+TEST_F(OutputSafetyTest, AReadOnlyFileSystemIsNamedAsTheReason) {
+  if (ShellStatus("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace can be made here";
+  WriteList("1 WRITE 0 1000 a\r\n");
+  const fs::path readOnly = dir.path() / "readonly";
+  fs::create_directory(readOnly);
+  const std::string mount = "mount -t tmpfs -o ro none '" + readOnly.string() + "' && ";
+  const std::string cli = std::string("'") + KOLBRANE7_CLI + "' ";
+  const std::string split = cli + "split --list '" + dir.File("list.txt") + "' --out '" + readOnly.string() + "' '" + source + "'";
+  const std::string join = cli + "join '" + (readOnly / "j.wav").string() + "' '" + source + "'";
+  const std::string err = dir.File("stderr");
+  ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + split + " > /dev/null 2> '" + err + "'\""), 1);
+  EXPECT_EQ(ReadText(err), "エラー: 出力ファイルがオープンできません。\nrow 1 \"a\": " + (readOnly / "a.wav").string() +
+                               ": Read-only file system\n");
+  ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + join + " > /dev/null 2> '" + err + "'\""), 1);
+  EXPECT_EQ(ReadText(err), std::string(kCannotOpenOutput) + (readOnly / "j.wav").string() + ": Read-only file system\n");
+}
+
 TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
   // The source by its own name, and by a second hard link, in the directory written to.
   fs::create_hard_link(source, dir.File("again.wav"));
@@ -444,7 +523,8 @@ TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
   const Run run = RunToEnd({"split", "--overwrite", "--list", dir.File("list.txt"), "--out", dir.path().string(), source});
   EXPECT_EQ(ExitCode(run.status), 1);
   const std::string box = "エラー: 出力ファイルがオープンできません。\n";
-  EXPECT_EQ(run.err, box + box);
+  EXPECT_EQ(run.err, box + "row 1 \"take\": " + source + ": it is the source being read\n" + box + "row 2 \"again\": " +
+                         dir.File("again.wav") + ": it is the source being read\n");
   EXPECT_EQ(test::ReadFile(source), before);
   EXPECT_EQ(test::ReadFile(dir.File("again.wav")), before);
   const test::Bytes other = test::ReadFile(dir.File("other.wav"));

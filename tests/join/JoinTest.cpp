@@ -219,7 +219,9 @@ TEST_F(JoinTest, MissingSourcesAndOutputDirectoriesAreReported) {
   ASSERT_EQ(toolkit.boxes.size(), 2u);
   EXPECT_EQ(toolkit.boxes[0],
             (Box{"Cannot Open wave file\n" + dir.File("b.wav") + ": No such file or directory", "ErrorMessage", BoxIcon::None}));
-  EXPECT_EQ(toolkit.boxes[1], (Box{"出力ファイルをオープンできません。", "エラー", BoxIcon::None}));
+  EXPECT_EQ(toolkit.boxes[1], (Box{"出力ファイルをオープンできません。\n" + dir.File("missing/joined.wav") +
+                                       ": No such file or directory",
+                                   "エラー", BoxIcon::None}));
   EXPECT_FALSE(OutputExists());
 }
 

@@ -334,11 +334,28 @@ TEST_F(SegmentWriterTest, ANameAsLongAsTheFileSystemAllowsIsWritten) {
   EXPECT_EQ(Output(name).size(), 44u + 1764u);
 }
 
-TEST_F(SegmentWriterTest, UnopenableOutputShowsTheBox) {
+TEST_F(SegmentWriterTest, UnopenableOutputShowsTheBoxWithTheRowAndTheReason) {
   MakeSource(2, 44100, 16, 8000);
-  EXPECT_EQ(WriteSegment({0, 10}, dir.File("missing/out.wav"), source, {}, state, toolkit), -1);
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルがオープンできません。", "エラー", BoxIcon::None}}));
+  EXPECT_EQ(WriteSegment({0, 10}, dir.File("missing/out.wav"), source, {}, state, toolkit, nullptr, "row 3 \"out\""), -1);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルがオープンできません。\nrow 3 \"out\": " + dir.File("missing/out.wav") +
+                                                  ": No such file or directory",
+                                              "エラー", BoxIcon::None}}));
   EXPECT_EQ(toolkit.log.size(), 4u);
+}
+
+// A source whose samples cannot be read (reading a process's own memory at a low offset fails
+// with EIO): the box names the source, not the output, and nothing is left.
+TEST_F(SegmentWriterTest, AFailedReadOfTheSourceNamesTheSourceAndLeavesNothing) {
+  MakeSource(2, 44100, 16, 8000);
+  for (const bool swap : {false, true}) {
+    toolkit.boxes.clear();
+    FileHandle failing = FileHandle::OpenForReading("/proc/self/mem");
+    ASSERT_TRUE(failing.valid());
+    EXPECT_EQ(WriteSegment({0, 10}, dir.File("out.wav"), failing, {.SwapBytes = swap}, state, toolkit), kSegmentReadFailed);
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot read wave file\n/proc/self/mem: Input/output error", "ErrorMessage",
+                                                BoxIcon::None}}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"source.wav"}));
+  }
 }
 
 TEST_F(SegmentWriterTest, FailedWriteIsReportedAndLeavesTheEarlierFile) {

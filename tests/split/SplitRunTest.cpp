@@ -211,6 +211,33 @@ TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
   EXPECT_TRUE(toolkit.visible.at(Control::Split));
 }
 
+// A failing read of the header (EIO at the first byte of a process's own memory) refuses the
+// source with the split's open-failure box and the reason.
+TEST_F(SplitRunTest, ASourceWhoseHeaderCannotBeReadIsRefused) {
+  toolkit.openFileName = "/proc/self/mem";
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。\n/proc/self/mem: Input/output error", "エラー",
+                                              BoxIcon::None}}));
+  EXPECT_TRUE(Outputs().empty());
+}
+
+// The box of a row whose file cannot be made names the row and why, as the other row boxes do.
+TEST_F(SplitRunTest, ARowThatCannotBeOpenedNamesItselfAndTheReason) {
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "WRITE", "0", "100", "source");
+  state.ExtendedMode = true;  // else the existing source is refused before it is opened
+  toolkit.shownDirectory = dir.File("missing");
+  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  toolkit.shownDirectory = dir.path().string();
+  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  ASSERT_EQ(toolkit.boxes.size(), 3u);
+  EXPECT_EQ(toolkit.boxes[0].text, "出力ファイルがオープンできません。\nrow 1 \"a\": " + dir.File("missing/a.wav") +
+                                       ": No such file or directory");
+  EXPECT_EQ(toolkit.boxes[2].text,
+            "出力ファイルがオープンできません。\nrow 2 \"source\": " + dir.File("source.wav") + ": it is the source being read");
+}
+
 TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
   toolkit.SetRow(0, "WRITE", "-500", "100", "early");
   toolkit.SetRow(1, "WRITE", "300", "300", "empty");
