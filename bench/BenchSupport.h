@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
@@ -29,6 +31,77 @@ inline double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What one run of a piece of work cost: wall time, and processor time (user and system) of this
+// process's threads and of the children it waited for meanwhile (cp, cat).
+struct Cost {
+  double wall = 0;
+  double cpu = 0;
+};
+
+inline double ProcessorSeconds() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime}) total += static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  }
+  return total;
+}
+
+inline Cost Measure(const std::function<void()>& work) {
+  const double cpuBefore = ProcessorSeconds();
+  const double wall = Seconds(work);
+  return {wall, ProcessorSeconds() - cpuBefore};
+}
+
+// The costs of one contestant over rounds that alternate with the others', so that the load of a
+// shared machine falls on all alike: the minimum says what the work needs, the median what a
+// user of this machine would see.
+class Series {
+ public:
+  void Add(Cost cost) { costs_.push_back(cost); }
+  double MinWall() const { return Min(&Cost::wall); }
+  double MedianWall() const { return Median(&Cost::wall); }
+  double MinCpu() const { return Min(&Cost::cpu); }
+  double MedianCpu() const { return Median(&Cost::cpu); }
+
+ private:
+  std::vector<double> Sorted(double Cost::*field) const {
+    std::vector<double> values;
+    for (const Cost& cost : costs_) values.push_back(cost.*field);
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+  double Min(double Cost::*field) const { return costs_.empty() ? 0 : Sorted(field).front(); }
+  double Median(double Cost::*field) const {
+    if (costs_.empty()) return 0;
+    const std::vector<double> values = Sorted(field);
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+  }
+  std::vector<Cost> costs_;
+};
+
+// "wall min/median 0.31/0.35 s, cpu 0.28/0.30 s", with each ratio to `reference` when given.
+inline std::string Describe(const Series& series, const Series* reference = nullptr) {
+  char text[200];
+  if (reference == nullptr) {
+    std::snprintf(text, sizeof text, "wall min/median %.3f/%.3f s, cpu %.3f/%.3f s", series.MinWall(),
+                  series.MedianWall(), series.MinCpu(), series.MedianCpu());
+  } else {
+    std::snprintf(text, sizeof text, "wall min/median %.3f/%.3f s (%.2f/%.2f x), cpu %.3f/%.3f s (%.2f/%.2f x)",
+                  series.MinWall(), series.MedianWall(), series.MinWall() / reference->MinWall(),
+                  series.MedianWall() / reference->MedianWall(), series.MinCpu(), series.MedianCpu(),
+                  series.MinCpu() / reference->MinCpu(), series.MedianCpu() / reference->MedianCpu());
+  }
+  return text;
+}
+
+// Rounds of a benchmark: the first argument when given, else `fallback`.
+inline int Rounds(int argc, char** argv, int fallback = 9) {
+  return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
 }
 
 inline long PeakRssKiB() {
@@ -63,7 +136,6 @@ inline void WarmCache(const std::string& path) {
   if (std::system(command.c_str()) != 0) std::abort();
 }
 
-// Writes back what the previous contestant left dirty, so that neither pays for the other.
 // `segments` WRITE rows of equal length across `sourceMs`, titled by their index; the last runs a
 // second past the end, as a user marks the end of a source.
 inline void MarkEqualSegments(test::FakeToolkit& toolkit, std::int32_t sourceMs, int segments) {
@@ -75,15 +147,19 @@ inline void MarkEqualSegments(test::FakeToolkit& toolkit, std::int32_t sourceMs,
   }
 }
 
+// Writes back what the previous contestant left dirty, so that neither pays for the other: the
+// temporary directory's file system only, not what other programs leave on the others.
 inline void Settle() {
-  if (std::system("sync") != 0) std::abort();
+  if (std::system("sync -f \"${TMPDIR:-/tmp}\"") != 0) std::abort();
 }
 
-inline double CpSeconds(const std::string& from, const std::string& to) {
+inline Cost CpCost(const std::string& from, const std::string& to) {
   const std::string command = Join({"cp '", from, "' '", to, "'"});
-  return Seconds([&] {
+  return Measure([&] {
     if (std::system(command.c_str()) != 0) std::abort();
   });
 }
+
+inline double CpSeconds(const std::string& from, const std::string& to) { return CpCost(from, to).wall; }
 
 }  // namespace k7::bench

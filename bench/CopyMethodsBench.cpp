@@ -1,11 +1,14 @@
-// The ways the kernel can copy a split's unchanged bytes, file to file: splice through a pipe
-// (what the writers use), copy_file_range, and read/write with buffers of 256 KiB to 8 MiB. A
-// cached 1 GiB source is cut into 10 segments at offsets that share no place within a page with
-// the outputs' (a 44-byte header before each), against cp of the whole source.
+// The ways the kernel can copy a split's unchanged bytes, file to file: splice through a pipe,
+// copy_file_range, and read/write with buffers of 256 KiB to 8 MiB. A cached 1 GiB source is cut
+// into 10 segments at offsets that share no place within a page with the outputs' (a 44-byte
+// header before each), against cp of the whole source; the methods and cp take turns for the
+// given number of rounds (9 by default), and each method's outputs are checked byte for byte.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -64,27 +67,61 @@ CopyMethod ReadWrite(std::size_t bufferBytes) {
   };
 }
 
-double SplitWith(const CopyMethod& copy, const std::string& source, const std::filesystem::path& out) {
-  return bench::Seconds([&] {
+struct Piece {
+  std::int64_t at = 0;
+  std::int64_t length = 0;
+};
+
+// Ten segments of the source's data, each a little longer than a tenth, so no length is a whole
+// number of pages.
+std::vector<Piece> Pieces() {
+  std::vector<Piece> pieces;
+  const std::int64_t tenth = kDataBytes / kSegments / 4 * 4;
+  for (int i = 0; i < kSegments; ++i) {
+    const std::int64_t at = kHeaderBytes + i * tenth;
+    pieces.push_back({at, std::min(tenth + 1234 * 4, kHeaderBytes + kDataBytes - at)});
+  }
+  return pieces;
+}
+
+bench::Cost SplitWith(const CopyMethod& copy, const std::string& source, const std::filesystem::path& out) {
+  return bench::Measure([&] {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    const std::int64_t segment = kDataBytes / kSegments / 4 * 4 + 1234 * 4;  // not a whole page
-    for (int i = 0; i < kSegments; ++i) {
-      const std::int64_t at = kHeaderBytes + i * (kDataBytes / kSegments / 4 * 4);
-      const std::int64_t length = std::min(segment, kHeaderBytes + kDataBytes - at);
-      ::lseek(in, at, SEEK_SET);
-      const std::string path = (out / std::to_string(i)).string();
+    int i = 0;
+    for (const Piece& piece : Pieces()) {
+      ::lseek(in, piece.at, SEEK_SET);
+      const std::string path = (out / std::to_string(i++)).string();
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       const char header[kHeaderBytes] = {};
-      if (::write(fd, header, sizeof header) != kHeaderBytes || !copy(in, fd, length)) std::abort();
+      if (::write(fd, header, sizeof header) != kHeaderBytes || !copy(in, fd, piece.length)) std::abort();
       ::close(fd);
     }
     ::close(in);
   });
 }
 
+// Whether every output holds its header and then exactly its piece of the source.
+bool Exact(const std::string& source, const std::filesystem::path& out) {
+  std::ifstream in(source, std::ios::binary);
+  int i = 0;
+  for (const Piece& piece : Pieces()) {
+    std::ifstream written(out / std::to_string(i++), std::ios::binary);
+    std::vector<char> expected(static_cast<std::size_t>(kHeaderBytes + piece.length));
+    in.seekg(piece.at);
+    in.read(expected.data() + kHeaderBytes, piece.length);
+    std::vector<char> got(expected.size() + 1);
+    written.read(got.data(), static_cast<std::streamsize>(got.size()));
+    if (written.gcount() != static_cast<std::streamsize>(expected.size()) ||
+        !std::equal(expected.begin(), expected.end(), got.begin())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   test::TempDir dir;
   const std::string source = dir.File("source.wav");
   bench::WriteLargeWave(source, kDataBytes);
@@ -92,23 +129,28 @@ int main() {
   const std::vector<std::pair<const char*, CopyMethod>> methods = {
       {"splice", Splice},          {"copy_file_range", CopyFileRange},   {"read/write 256 KiB", ReadWrite(256 << 10)},
       {"read/write 1 MiB", ReadWrite(1 << 20)}, {"read/write 8 MiB", ReadWrite(8 << 20)}};
-  std::vector<double> best(methods.size(), 1e9);
-  double bestCp = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  std::vector<bench::Series> costs(methods.size());
+  std::vector<bool> exact(methods.size(), true);
+  bench::Series cp;
+  const int rounds = bench::Rounds(argc, argv);
+  for (int round = 0; round < rounds; ++round) {
     bench::WarmCache(source);
     for (std::size_t m = 0; m < methods.size(); ++m) {
       std::filesystem::remove_all(out);
       std::filesystem::create_directory(out);
       bench::Settle();
-      best[m] = std::min(best[m], SplitWith(methods[m].second, source, out));
+      costs[m].Add(SplitWith(methods[m].second, source, out));
+      if (round == 0) exact[m] = Exact(source, out);
     }
     std::filesystem::remove(dir.File("copy.wav"));
     bench::Settle();
-    bestCp = std::min(bestCp, bench::CpSeconds(source, dir.File("copy.wav")));
+    cp.Add(bench::CpCost(source, dir.File("copy.wav")));
+    std::cout << "round " << round + 1 << " of " << rounds << " done\n" << std::flush;
   }
+  std::cout << rounds << " rounds, each method in turn, then cp; ratios to cp\n";
   for (std::size_t m = 0; m < methods.size(); ++m) {
-    std::cout << methods[m].first << ": " << best[m] << " s, " << best[m] / bestCp << " x cp\n";
+    std::cout << methods[m].first << (exact[m] ? "" : " (NOT EXACT)") << ": " << bench::Describe(costs[m], &cp) << "\n";
   }
-  std::cout << "cp: " << bestCp << " s\n";
+  std::cout << "cp: " << bench::Describe(cp) << "\n";
   return 0;
 }

@@ -1,5 +1,6 @@
 // Split and join of a cached 1 GiB source with an extensible 24-bit header against the same of
-// a classic 16-bit one (goal: within 5 %): the header's form must cost nothing per byte.
+// a classic 16-bit one (goal: within 5 %): the header's form must cost nothing per byte. The two
+// take turns for the given number of rounds (9 by default).
 #include <filesystem>
 #include <iostream>
 
@@ -18,13 +19,13 @@ using namespace k7;
 constexpr std::uint64_t kDataBytes = (1ull << 30) / 6 * 6;  // whole frames of either form
 constexpr int kSegments = 10;
 
-struct Times {
-  double split = 1e9;
-  double join = 1e9;
+struct Costs {
+  bench::Series split;
+  bench::Series join;
 };
 
 // One round: the source split into ten segments, then the ten joined again.
-void Round(const test::TempDir& dir, const std::string& source, std::uint32_t bytesPerSecond, Times& best) {
+void Round(const test::TempDir& dir, const std::string& source, std::uint32_t bytesPerSecond, Costs& costs) {
   const std::filesystem::path out = dir.path() / "out";
   std::filesystem::remove_all(out);
   std::filesystem::create_directory(out);
@@ -35,7 +36,7 @@ void Round(const test::TempDir& dir, const std::string& source, std::uint32_t by
   bench::MarkEqualSegments(toolkit, sourceMs, kSegments);
   EditorState state;
   bench::Settle();
-  best.split = std::min(best.split, bench::Seconds([&] { RunSplit(state, toolkit, {}); }));
+  costs.split.Add(bench::Measure([&] { RunSplit(state, toolkit, {}); }));
 
   EditorState joinState;
   joinState.GridWidth = 440;
@@ -45,13 +46,13 @@ void Round(const test::TempDir& dir, const std::string& source, std::uint32_t by
   options.OutputPath = dir.File("joined.wav");
   std::filesystem::remove(options.OutputPath);
   bench::Settle();
-  best.join = std::min(best.join, bench::Seconds([&] { WriteJoinedFile(joinState, joinToolkit, options); }));
+  costs.join.Add(bench::Measure([&] { WriteJoinedFile(joinState, joinToolkit, options); }));
   if (!toolkit.boxes.empty() || !joinToolkit.boxes.empty()) std::abort();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   test::TempDir dir;
   const std::string classic = dir.File("classic.wav");
   const std::string extensible = dir.File("extensible.wav");
@@ -64,19 +65,20 @@ int main() {
   recipe.chunksBeforeData = {{"fact", test::Bytes(4, 0)}, {"LIST", test::Bytes(26, 'i')}};
   bench::WriteLargeWave(extensible, kDataBytes, false, {}, recipe);
 
-  Times classicBest;
-  Times extensibleBest;
-  for (int round = 0; round < 5; ++round) {
+  Costs classicCosts;
+  Costs extensibleCosts;
+  const int rounds = bench::Rounds(argc, argv);
+  for (int round = 0; round < rounds; ++round) {
     bench::WarmCache(classic);
-    Round(dir, classic, 176400, classicBest);
+    Round(dir, classic, 176400, classicCosts);
     bench::WarmCache(extensible);
-    Round(dir, extensible, 288000, extensibleBest);
-    std::cout << "round " << round << ": classic split " << classicBest.split << " s, join " << classicBest.join
-              << " s; extensible split " << extensibleBest.split << " s, join " << extensibleBest.join << " s\n";
+    Round(dir, extensible, 288000, extensibleCosts);
+    std::cout << "round " << round + 1 << " of " << rounds << " done\n" << std::flush;
   }
-  std::cout << "split 1 GiB into " << kSegments << ": classic " << classicBest.split << " s, extensible 24-bit "
-            << extensibleBest.split << " s, ratio " << extensibleBest.split / classicBest.split << "\n";
-  std::cout << "join of the " << kSegments << " segments: classic " << classicBest.join << " s, extensible 24-bit "
-            << extensibleBest.join << " s, ratio " << extensibleBest.join / classicBest.join << "\n";
+  std::cout << rounds << " rounds of classic and extensible in turn; ratios to classic\n";
+  std::cout << "split 1 GiB into " << kSegments << ", classic: " << bench::Describe(classicCosts.split) << "\n";
+  std::cout << "  extensible 24-bit: " << bench::Describe(extensibleCosts.split, &classicCosts.split) << "\n";
+  std::cout << "join of the " << kSegments << " segments, classic: " << bench::Describe(classicCosts.join) << "\n";
+  std::cout << "  extensible 24-bit: " << bench::Describe(extensibleCosts.join, &classicCosts.join) << "\n";
   return 0;
 }

@@ -1,6 +1,7 @@
 // Splits a 1 GiB 16-bit stereo source into 10 segments and compares the time with cp of the
-// same source in the same run. Prints the ratio (goal: at most 1.05) and the peak memory, and
-// the time of the same split watched by a progress, as the window runs it.
+// same source, taking turns for the given number of rounds (9 by default). Prints the ratios
+// (goal: at most 1.05) and the peak memory, and the time of the same split watched by a
+// progress, as the window runs it.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -12,7 +13,7 @@
 #include "support/FakeProgress.h"
 #include "support/FakeToolkit.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace k7;
   constexpr std::uint64_t kDataBytes = 1ull << 30;
   constexpr int kSegments = 10;
@@ -31,30 +32,29 @@ int main() {
   EditorState state;
   const long rssBefore = bench::PeakRssKiB();
 
-  double best = 1e9;
-  double bestCp = 1e9;
-  double bestWatched = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  bench::Series split;
+  bench::Series watched;
+  bench::Series cp;
+  const int rounds = bench::Rounds(argc, argv);
+  for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove_all(dir.path() / "out");
     std::filesystem::create_directory(dir.path() / "out");
     std::filesystem::remove(dir.File("copy.wav"));
     bench::Settle();
-    const double cp = bench::CpSeconds(source, dir.File("copy.wav"));
+    cp.Add(bench::CpCost(source, dir.File("copy.wav")));
     bench::Settle();
-    const double split = bench::Seconds([&] { RunSplit(state, toolkit, {}); });
+    split.Add(bench::Measure([&] { RunSplit(state, toolkit, {}); }));
     std::filesystem::remove_all(dir.path() / "out");
     std::filesystem::create_directory(dir.path() / "out");
     bench::Settle();
     test::FakeProgress watcher;
-    const double watched = bench::Seconds([&] { RunSplit(state, toolkit, {}, &watcher); });
-    std::cout << "round " << round << ": split " << split << " s, watched " << watched << " s, cp " << cp << " s\n";
-    bestWatched = std::min(bestWatched, watched);
-    bestCp = std::min(bestCp, cp);
-    best = std::min(best, split);
+    watched.Add(bench::Measure([&] { RunSplit(state, toolkit, {}, &watcher); }));
+    std::cout << "round " << round + 1 << " of " << rounds << " done\n" << std::flush;
   }
-  std::cout << "split 1 GiB into " << kSegments << " segments: " << best << " s, cp: " << bestCp
-            << " s, ratio " << best / bestCp << "\n";
-  std::cout << "watched by a progress: " << bestWatched << " s, ratio to cp " << bestWatched / bestCp << "\n";
+  std::cout << rounds << " rounds of cp, split and watched split in turn; ratios to cp\n";
+  std::cout << "split 1 GiB into " << kSegments << " segments: " << bench::Describe(split, &cp) << "\n";
+  std::cout << "watched by a progress: " << bench::Describe(watched, &cp) << "\n";
+  std::cout << "cp: " << bench::Describe(cp) << "\n";
   std::cout << "peak memory: " << bench::PeakRssKiB() << " KiB (before the split: " << rssBefore << " KiB)\n";
   return toolkit.boxes.empty() ? 0 : 1;
 }

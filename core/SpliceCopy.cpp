@@ -15,6 +15,8 @@ namespace k7 {
 namespace {
 
 constexpr int kPipeBytes = 1 << 20;  // larger pipes move more pages per call
+// copy_file_range in pieces of this size, so each call returns soon and a signal is seen.
+constexpr std::int64_t kRangeBytes = 64 << 20;
 
 bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
@@ -60,6 +62,27 @@ SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t len
   return result;
 }
 
+SpliceResult RangeCopy(FileHandle& source, FileHandle& output, std::int64_t length) {
+  SpliceResult result;
+  while (result.copied < length) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kRangeBytes, length - result.copied));
+    const ssize_t n = ::copy_file_range(source.fd(), nullptr, output.fd(), nullptr, want, 0);
+    if (n < 0 && errno == EINTR) continue;
+    const bool first = result.copied == 0;
+    // Some file systems answer 0 for what they cannot copy this way; splicing finds the true end.
+    if (n == 0 && first) return {SpliceResult::Status::Unsupported, 0};
+    if (n == 0) break;  // the source ended
+    if (n < 0) {
+      // EXDEV: the two files lie on file systems that cannot copy between them.
+      const bool unsupported = Unsupported(errno) || errno == EXDEV || errno == EBADF;
+      result.status = first && unsupported ? SpliceResult::Status::Unsupported : SpliceResult::Status::Failed;
+      return result;
+    }
+    result.copied += n;
+  }
+  return result;
+}
+
 namespace {
 
 // A hole of the source this long or longer stays a hole in the output; shorter ones are copied.
@@ -89,10 +112,11 @@ std::int64_t DataAhead(FileHandle& source, std::int64_t length) {
   return hole > at ? std::min(hole - at, length) : length;
 }
 
-// Exactly `length` bytes: spliced, or read and written where splicing cannot be done, and zeros
+// Exactly `length` bytes: by copy_file_range, else spliced, else read and written, and zeros
 // for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
-  const SpliceResult result = SpliceCopy(source, output.handle(), length);
+  SpliceResult result = RangeCopy(source, output.handle(), length);
+  if (result.status == SpliceResult::Status::Unsupported) result = SpliceCopy(source, output.handle(), length);
   if (result.status == SpliceResult::Status::Failed) {
     output.MarkFailed();
     return result.copied;

@@ -1,7 +1,8 @@
 #pragma once
-// Moves unchanged bytes from one file to another inside the kernel, through a pipe, so they
-// never pass through our memory: faster than read and write, and than copy_file_range when the
-// two positions do not share their place within a page.
+// Moves unchanged bytes from one file to another inside the kernel, so they never pass through
+// our memory: by copy_file_range, which is as fast as cp (it is what cp uses) and may share the
+// blocks on file systems that can; through a pipe by splice where copy_file_range cannot (older
+// kernels between file systems); by read and write where neither can.
 
 #include <cstdint>
 
@@ -20,9 +21,11 @@ struct SpliceResult {
 // both. Unsupported: the files cannot be spliced and nothing was copied. Failed: an I/O error,
 // recorded in the source (readError) when reading it failed.
 SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t length);
+// The same by copy_file_range.
+SpliceResult RangeCopy(FileHandle& source, FileHandle& output, std::int64_t length);
 
-// Exactly `length` bytes from the source's position to the output, unchanged: spliced where
-// the kernel can, read and written in blocks where it cannot, and zeros for bytes the source
+// Exactly `length` bytes from the source's position to the output, unchanged: copied by the
+// kernel where it can, read and written in blocks where it cannot, and zeros for bytes the source
 // lacks. A hole of a MiB or more in the source stays a hole in the output, so a sparse source
 // is copied without its zeros being written. Returns the bytes written; a failure is recorded
 // in the output, and a failed read of the source in the source as well (the copy stops there).

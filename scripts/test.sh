@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DKOLBRANE7_SANITIZE=ON
+"$root/scripts/build.sh" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DKOLBRANE7_SANITIZE=ON -DKOLBRANE7_BENCHMARKS=OFF
 cd "$root/build/sanitize"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
 "$root/scripts/fuzz-corpus.sh"
