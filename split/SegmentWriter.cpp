@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
+#include "core/SystemReason.h"
 #include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "core/WorkProgress.h"
