@@ -1,5 +1,6 @@
 # Runs inside ctest (a directory's TEST_INCLUDE_FILES): lists the test program's suites and adds
-# one test per suite. Set by the including file: gtest_suites_program, gtest_suites_list_file,
+# one test per suite. Set by the including file: gtest_suites_settings (that file itself), whose
+# change lists the suites again, gtest_suites_program, gtest_suites_list_file,
 # gtest_suites_working_dir, gtest_suites_timeout, gtest_suites_properties, gtest_suites_costs.
 
 if(NOT EXISTS "${gtest_suites_program}")
@@ -10,6 +11,7 @@ endif()
 
 if(NOT EXISTS "${gtest_suites_list_file}"
    OR NOT "${gtest_suites_list_file}" IS_NEWER_THAN "${gtest_suites_program}"
+   OR NOT "${gtest_suites_list_file}" IS_NEWER_THAN "${gtest_suites_settings}"
    OR NOT "${gtest_suites_list_file}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
   execute_process(
     COMMAND "${gtest_suites_program}" --gtest_list_tests
