@@ -10,6 +10,7 @@ namespace k7 {
 
 class AtomicOutputFile;
 class FileHandle;
+class SourceHoles;
 
 struct SpliceResult {
   enum class Status { Done, Unsupported, Failed };
@@ -29,5 +30,7 @@ SpliceResult RangeCopy(FileHandle& source, FileHandle& output, std::int64_t leng
 // is copied without its zeros being written. Returns the bytes written; a failure is recorded
 // in the output.
 std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length);
+// The same, with what is known of the source's holes kept for the next piece of a copy.
+std::int64_t CopyUnchanged(SourceHoles& holes, AtomicOutputFile& output, std::int64_t length);
 
 }  // namespace k7
