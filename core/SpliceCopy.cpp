@@ -132,9 +132,4 @@ std::int64_t CopyUnchanged(SourceHoles& holes, AtomicOutputFile& output, std::in
   return done;
 }
 
-std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
-  SourceHoles holes(source);
-  return CopyUnchanged(holes, output, length);
-}
-
 }  // namespace k7
