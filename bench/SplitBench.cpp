@@ -1,10 +1,13 @@
 // Splits a 1 GiB 16-bit stereo source into 10 segments and compares the time with cp of the
 // same source, taking turns for the given number of rounds (9 by default). Prints the ratios
 // (goal: at most 1.05) and the peak memory, and the time of the same split watched by a
-// progress, as the window runs it.
+// progress, as the window runs it. All of it in the temporary directory, then again in /dev/shm
+// (tmpfs, where each question about a file's holes walks its pages) when that is another.
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <string>
 
 #include "BenchSupport.h"
 #include "session/EditorState.h"
@@ -13,13 +16,18 @@
 #include "support/FakeProgress.h"
 #include "support/FakeToolkit.h"
 
-int main(int argc, char** argv) {
-  using namespace k7;
-  constexpr std::uint64_t kDataBytes = 1ull << 30;
-  constexpr int kSegments = 10;
-  constexpr std::int32_t kSourceMs = static_cast<std::int32_t>(kDataBytes / 176400 * 1000);
+namespace {
 
+using namespace k7;
+
+constexpr std::uint64_t kDataBytes = 1ull << 30;
+constexpr int kSegments = 10;
+constexpr std::int32_t kSourceMs = static_cast<std::int32_t>(kDataBytes / 176400 * 1000);
+
+// The rounds in the temporary directory (TMPDIR); false when the split showed a box.
+bool Race(int rounds) {
   test::TempDir dir;
+  std::cout << "in " << dir.path().parent_path().string() << ":\n";
   const std::string source = dir.File("source.wav");
   bench::WriteLargeWave(source, kDataBytes);
   std::filesystem::create_directory(dir.path() / "out");
@@ -35,7 +43,6 @@ int main(int argc, char** argv) {
   bench::Series split;
   bench::Series watched;
   bench::Series cp;
-  const int rounds = bench::Rounds(argc, argv);
   for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove_all(dir.path() / "out");
     std::filesystem::create_directory(dir.path() / "out");
@@ -56,5 +63,19 @@ int main(int argc, char** argv) {
   std::cout << "watched by a progress: " << bench::Describe(watched, &cp) << "\n";
   std::cout << "cp: " << bench::Describe(cp) << "\n";
   std::cout << "peak memory: " << bench::PeakRssKiB() << " KiB (before the split: " << rssBefore << " KiB)\n";
-  return toolkit.boxes.empty() ? 0 : 1;
+  return toolkit.boxes.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = k7::bench::Rounds(argc, argv);
+  bool ok = Race(rounds);
+  std::error_code noShm;
+  if (std::filesystem::is_directory("/dev/shm") &&
+      !std::filesystem::equivalent(std::filesystem::temp_directory_path(), "/dev/shm", noShm)) {
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    ok = Race(rounds) && ok;
+  }
+  return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include "core/AtomicOutputFile.h"
 #include "core/FileHandle.h"
+#include "core/SourceHoles.h"
 #include "core/SpliceCopy.h"
 #include "core/WorkProgress.h"
 
@@ -16,10 +17,16 @@ constexpr std::int64_t kSlice = 2 << 20;
 
 std::int64_t CopyUnchangedReported(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
                                    WorkProgress* progress) {
-  if (progress == nullptr) return CopyUnchanged(source, output, length);
+  SourceHoles holes(source);
+  return CopyUnchangedReported(holes, output, length, progress);
+}
+
+std::int64_t CopyUnchangedReported(SourceHoles& holes, AtomicOutputFile& output, std::int64_t length,
+                                   WorkProgress* progress) {
+  if (progress == nullptr) return CopyUnchanged(holes, output, length);
   std::int64_t written = 0;
-  while (written < length && !output.failed() && source.readError() == 0) {
-    const std::int64_t slice = CopyUnchanged(source, output, std::min(kSlice, length - written));
+  while (written < length && !output.failed() && holes.source().readError() == 0) {
+    const std::int64_t slice = CopyUnchanged(holes, output, std::min(kSlice, length - written));
     written += slice;
     if (!ReportAndGoOn(progress, slice)) break;
   }

@@ -10,6 +10,7 @@
 
 #include "core/AtomicOutputFile.h"
 #include "core/FileHandle.h"
+#include "core/SourceHoles.h"
 
 namespace k7 {
 namespace {
@@ -88,30 +89,6 @@ namespace {
 // A hole of the source this long or longer stays a hole in the output; shorter ones are copied.
 constexpr std::int64_t kMinHole = 1 << 20;
 
-// The bytes of the source's hole from its position on, at most `length`: 0 where data stands
-// or the file system cannot tell. The position stays.
-std::int64_t HoleAhead(FileHandle& source, std::int64_t length) {
-  const std::int64_t at = source.Tell();
-  if (at < 0) return 0;
-  std::int64_t data = ::lseek(source.fd(), at, SEEK_DATA);
-  if (data < 0) {
-    struct stat info {};
-    // ENXIO: only a hole stands between the position and the end.
-    data = errno == ENXIO && ::fstat(source.fd(), &info) == 0 ? info.st_size : at;
-  }
-  source.Seek(at, SEEK_SET);
-  return std::clamp<std::int64_t>(data - at, 0, length);
-}
-
-// The bytes of data from the source's position to its next hole, at most `length` (all of it
-// when the file system cannot tell). The position stays.
-std::int64_t DataAhead(FileHandle& source, std::int64_t length) {
-  const std::int64_t at = source.Tell();
-  const std::int64_t hole = at < 0 ? -1 : ::lseek(source.fd(), at, SEEK_HOLE);
-  if (at >= 0) source.Seek(at, SEEK_SET);
-  return hole > at ? std::min(hole - at, length) : length;
-}
-
 // Exactly `length` bytes: by copy_file_range, else spliced, else read and written, and zeros
 // for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
@@ -137,20 +114,21 @@ std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t 
 
 }  // namespace
 
-std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
+std::int64_t CopyUnchanged(SourceHoles& holes, AtomicOutputFile& output, std::int64_t length) {
+  FileHandle& source = holes.source();
   std::int64_t done = 0;
   while (done < length && !output.failed() && source.readError() == 0) {
-    const std::int64_t hole = HoleAhead(source, length - done);
-    if (hole >= kMinHole) {
-      source.Seek(hole, SEEK_CUR);
-      output.SkipZeros(hole);
-      done += hole;
-      continue;
+    const std::int64_t at = source.Tell();
+    const SourceHoles::Run run = at < 0 ? SourceHoles::Run{} : holes.At(at);
+    const std::int64_t bytes = std::min(run.end - at, length - done);
+    if (run.hole && bytes >= kMinHole) {
+      source.Seek(bytes, SEEK_CUR);
+      output.SkipZeros(bytes);
+    } else {
+      const std::int64_t copied = CopyRun(source, output, bytes);
+      if (copied < bytes) return done + copied;  // a failed splice; the output knows
     }
-    const std::int64_t run = hole > 0 ? hole : DataAhead(source, length - done);
-    const std::int64_t copied = CopyRun(source, output, run);
-    if (copied < run) return done + copied;  // a failed splice; the output knows
-    done += run;
+    done += bytes;
   }
   return done;
 }

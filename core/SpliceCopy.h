@@ -10,6 +10,7 @@ namespace k7 {
 
 class AtomicOutputFile;
 class FileHandle;
+class SourceHoles;
 
 struct SpliceResult {
   enum class Status { Done, Unsupported, Failed };
@@ -24,11 +25,12 @@ SpliceResult SpliceCopy(FileHandle& source, FileHandle& output, std::int64_t len
 // The same by copy_file_range.
 SpliceResult RangeCopy(FileHandle& source, FileHandle& output, std::int64_t length);
 
-// Exactly `length` bytes from the source's position to the output, unchanged: copied by the
-// kernel where it can, read and written in blocks where it cannot, and zeros for bytes the source
-// lacks. A hole of a MiB or more in the source stays a hole in the output, so a sparse source
-// is copied without its zeros being written. Returns the bytes written; a failure is recorded
-// in the output, and a failed read of the source in the source as well (the copy stops there).
-std::int64_t CopyUnchanged(FileHandle& source, AtomicOutputFile& output, std::int64_t length);
+// Exactly `length` bytes from the position of the source `holes` looks into to the output,
+// unchanged: copied by the kernel where it can, read and written in blocks where it cannot, and
+// zeros for bytes the source lacks. A hole of a MiB or more in the source stays a hole in the
+// output, so a sparse source is copied without its zeros being written; what `holes` has found
+// serves the next piece of the same copy. Returns the bytes written; a failure is recorded in
+// the output, and a failed read of the source in the source as well (the copy stops there).
+std::int64_t CopyUnchanged(SourceHoles& holes, AtomicOutputFile& output, std::int64_t length);
 
 }  // namespace k7
