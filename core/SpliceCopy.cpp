@@ -93,7 +93,13 @@ constexpr std::int64_t kMinHole = 1 << 20;
 // for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
   SpliceResult result = RangeCopy(source, output.handle(), length);
-  if (result.status == SpliceResult::Status::Unsupported) result = SpliceCopy(source, output.handle(), length);
+  if (result.status != SpliceResult::Status::Done) {
+    // Unsupported, or failed: copy_file_range cannot tell which file failed, the two halves of a
+    // splice can (a failing source keeps its read error), so the rest goes through the pipe.
+    const std::int64_t ranged = result.copied;
+    result = SpliceCopy(source, output.handle(), length - ranged);
+    result.copied += ranged;
+  }
   if (result.status == SpliceResult::Status::Failed) {
     output.MarkFailed();
     return result.copied;
@@ -104,7 +110,8 @@ std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t 
   }
   constexpr std::int64_t kBlock = 262144;
   std::vector<std::uint8_t> buffer(kBlock);
-  for (std::int64_t done = 0; done < length && !output.failed() && source.readError() == 0; done += kBlock) {
+  for (std::int64_t done = result.copied; done < length && !output.failed() && source.readError() == 0;
+       done += kBlock) {
     const auto block = static_cast<std::size_t>(std::min(kBlock, length - done));
     ReadOrZero(source, buffer.data(), block);
     output.Write(buffer.data(), block);

@@ -112,11 +112,12 @@ TEST_F(ReadErrorTest, AFailingReadInTheHeaderRefusesTheSource) {
 // source, the run stops there and leaves nothing behind.
 TEST_F(ReadErrorTest, AFailingReadOfTheSamplesNamesTheSource) {
   const int reads = HeaderReads();
-  // Unchanged samples are spliced; swapped ones and rewritten ones are read.
+  // Unchanged samples are copied by the kernel (copy_file_range, or splice where that cannot);
+  // swapped ones and rewritten ones are read.
   const std::tuple<std::string, int, std::string> cases[] = {
-      {"splice", 1, Split()},
+      {"copy_file_range,splice", 1, Split()},
       {"read", reads + 1, Split("--swap")},
-      {"splice", 1, "join " + Quote(dir.File("out/joined.wav")) + " " + Quote(source)},
+      {"copy_file_range,splice", 1, "join " + Quote(dir.File("out/joined.wav")) + " " + Quote(source)},
       {"read", 2 * reads + 1, "join --abs " + Quote(dir.File("out/joined.wav")) + " " + Quote(source)},
   };
   for (const auto& [call, nth, arguments] : cases) {
