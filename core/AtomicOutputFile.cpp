@@ -23,6 +23,17 @@ constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;  // 0x180
 constexpr mode_t kPlainOpenMode = 0666;                 // the kernel takes the umask off
 constexpr mode_t kPermissionBits = 0777;
 
+// Gives the written file the bits of the file it replaces, or keeps those the plain open gave
+// it, and for a wave file the owner's read and write on top. Changes nothing that is already
+// so, since some file systems refuse any change of bits.
+bool SetFinalPermission(const FileHandle& file, const struct stat* replaced, OutputPermission permission) {
+  struct stat created {};
+  if (::fstat(file.fd(), &created) != 0) return false;
+  mode_t mode = (replaced != nullptr ? replaced->st_mode : created.st_mode) & kPermissionBits;
+  if (permission == OutputPermission::OwnerReadWrite) mode |= kOwnerReadWrite;
+  return mode == (created.st_mode & kPermissionBits) || ::fchmod(file.fd(), mode) == 0;
+}
+
 // Renames `from` onto `to`; without `mayReplace`, never over a file that stands there. Returns 0
 // or the errno, EEXIST when a file is kept.
 int MoveIntoPlace(const std::string& from, const std::string& to, bool mayReplace) {
@@ -49,8 +60,7 @@ AtomicOutputFile::AtomicOutputFile(const std::string& targetPath, const OutputRu
   // Beside the target, so that the rename stays on one file system.
   const std::filesystem::path at(targetPath_);
   RemoveStaleTemporaries(at.parent_path().string());
-  const mode_t mode = permission_ == OutputPermission::OwnerReadWrite ? kOwnerReadWrite : kPlainOpenMode;
-  file_ = CreateListedTemporary(at.parent_path().string(), at.filename().string(), mode, slot_, tempPath_);
+  file_ = CreateListedTemporary(at.parent_path().string(), at.filename().string(), kPlainOpenMode, slot_, tempPath_);
   created_ = file_.valid();
   if (!created_) error_ = errno;
 }
@@ -98,9 +108,8 @@ AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
   if (failed_ || !file_.valid()) return CommitResult::WriteFailed;
   struct stat standing {};
   const bool replacing = ::stat(targetPath_.c_str(), &standing) == 0;
-  if (permission_ == OutputPermission::OwnerReadWrite) {
-    if (::fchmod(file_.fd(), kOwnerReadWrite) != 0) return CommitResult::ChmodFailed;
-  } else if (replacing && ::fchmod(file_.fd(), standing.st_mode & kPermissionBits) != 0) {
+  if (!SetFinalPermission(file_, replacing ? &standing : nullptr, permission_)) {
+    if (permission_ == OutputPermission::OwnerReadWrite) return CommitResult::ChmodFailed;
     MarkFailed();
   }
   // The new file reaches the disk before the old one goes: a power cut leaves one or the other.

@@ -12,9 +12,11 @@
 
 namespace k7 {
 
+// Both start from what a plain open would leave: the replaced file's permission bits, or 0666
+// less the umask for a new file.
 enum class OutputPermission {
-  OwnerReadWrite,  // 0600, set before the rename: a wave file the writer hands to its owner
-  KeepExisting,    // the replaced file's permission bits, or 0666 less the umask for a new file
+  OwnerReadWrite,  // and the owner may read and write it, set before the rename (a wave file)
+  KeepExisting,    // and nothing more (a list file)
 };
 
 struct OutputRules {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "session/EditorState.h"
 #include "core/Messages.h"
@@ -141,23 +142,61 @@ class Umask {
 
 using fs::perms;
 
-TEST_F(OutputFileTest, WaveFilesAreTheOwnersAndListFilesGetWhatAPlainOpenGives) {
-  const Umask mask(027);
-  Split();
-  EXPECT_EQ(PermissionsOf(dir.File("a.wav")), perms::owner_read | perms::owner_write);
-  AddSourceToJoin();
-  WriteJoin(dir.File("joined.wav"));
-  EXPECT_EQ(PermissionsOf(dir.File("joined.wav")), perms::owner_read | perms::owner_write);
+// Every output starts from what a plain open gives (the umask's say for a new file, the bits
+// of a replaced one); a wave file's owner may always read and write it.
+struct PermissionCase {
+  const char* name;
+  mode_t umask;
+  std::optional<perms> replaced;  // the bits of a file standing at the target
+  perms wave;
+  perms list;
+  friend void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.name; }
+};
 
+constexpr perms kOwner = perms::owner_read | perms::owner_write;
+
+class OutputPermissions : public OutputFileTest, public testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(OutputPermissions, StartFromWhatAPlainOpenGives) {
+  const PermissionCase& c = GetParam();
+  const Umask mask(c.umask);
+  // The extended mode replaces a file standing at a segment's target.
+  state.ExtendedMode = true;
+  const std::string wave = dir.File("a.wav");
+  const std::string joined = dir.File("joined.wav");
   const std::string list = source + ".txt";
+  if (c.replaced) {
+    for (const std::string& path : {wave, joined, list}) {
+      test::WriteFile(path, test::Bytes(3, 'x'));
+      fs::permissions(path, *c.replaced);
+    }
+  }
+
+  Split();
+  AddSourceToJoin();
+  WriteJoin(joined);
   SaveListFile(toolkit, list);
-  EXPECT_EQ(PermissionsOf(list), perms::owner_read | perms::owner_write | perms::group_read);
-  // Replacing keeps the bits the user gave the file.
-  fs::permissions(list, perms::owner_read | perms::owner_write | perms::others_read);
-  SaveListFile(toolkit, list);
-  EXPECT_EQ(PermissionsOf(list), perms::owner_read | perms::owner_write | perms::others_read);
+
   EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(PermissionsOf(wave), c.wave);
+  EXPECT_EQ(PermissionsOf(joined), c.wave);
+  EXPECT_EQ(PermissionsOf(list), c.list);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputPermissions,
+    testing::Values(
+        PermissionCase{"NewUnderUmask022", 022, std::nullopt, kOwner | perms::group_read | perms::others_read,
+                       kOwner | perms::group_read | perms::others_read},
+        PermissionCase{"NewUnderUmask027", 027, std::nullopt, kOwner | perms::group_read, kOwner | perms::group_read},
+        // A umask that leaves the owner nothing still gives a wave file's owner read and write.
+        PermissionCase{"NewUnderUmask277", 0277, std::nullopt, kOwner, perms::owner_read},
+        PermissionCase{"ReplacingOthersRead", 077, kOwner | perms::others_read, kOwner | perms::others_read,
+                       kOwner | perms::others_read},
+        // The owner may write it but not read it: a wave file gives back the read.
+        PermissionCase{"ReplacingWriteOnly", 022, perms::owner_write | perms::group_read, kOwner | perms::group_read,
+                       perms::owner_write | perms::group_read}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFileTest, AListFileTargetIsJudgedAsAPlainOpenWould) {
   toolkit.SetRow(0, "WRITE", "0", "500", "a");

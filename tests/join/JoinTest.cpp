@@ -146,8 +146,9 @@ TEST_F(JoinTest, OneFileWithoutRewriteIsCopiedByteForByte) {
   EXPECT_EQ(toolkit.log.front(), "+File Open");
   EXPECT_EQ(toolkit.log.back(), "^finished");
   EXPECT_EQ(toolkit.log.size(), 1u + 13u + 1u);
-  EXPECT_EQ(std::filesystem::status(dir.File("joined.wav")).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // The rest of its bits are the umask's (see OutputPermissions).
+  constexpr auto kOwner = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  EXPECT_EQ(std::filesystem::status(dir.File("joined.wav")).permissions() & kOwner, kOwner);
 }
 
 TEST_F(JoinTest, TwoFilesUnderOneHeader) {

@@ -112,8 +112,9 @@ TEST_F(SegmentWriterTest, FirstSecondOfCanonicalStereo) {
   const Bytes expectedHeader = test::BuildWave(canonical);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 44), Bytes(expectedHeader.begin(), expectedHeader.begin() + 44));
   EXPECT_EQ(Bytes(out.begin() + 44, out.end()), DataRange(0, 176400));
-  EXPECT_EQ(std::filesystem::status(dir.File("out.wav")).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // The rest of its bits are the umask's (see OutputPermissions).
+  constexpr auto kOwner = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  EXPECT_EQ(std::filesystem::status(dir.File("out.wav")).permissions() & kOwner, kOwner);
 }
 
 TEST_F(SegmentWriterTest, StartIsTruncatedToWholeFrames) {
