@@ -30,7 +30,7 @@ struct ParsedList {
   int BadLine = 0;
   // When `capacity` rows read: the lines holding text after them, which no row takes; else 0.
   int LinesPastTable = 0;
-  // Counting those stopped after 2^20 lines, so the text holds more than LinesPastTable.
+  // Counting those stopped after 2^20 lines past the table: the text may hold more.
   bool MoreLinesPastTable = false;
   bool operator==(const ParsedList&) const = default;
 };
