@@ -17,6 +17,7 @@
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
+#include "segments/ListText.h"
 #include "segments/MarksText.h"
 #include "segments/TitleCharacters.h"
 
@@ -100,21 +101,51 @@ void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& p
             msg::kErrorTitle);
 }
 
-void FillTable(EditorState& state, Toolkit& toolkit, const std::vector<MarkRow>& rows) {
-  ClearSegmentTable(state, toolkit);
+// Rows from row 0, all five cells; MarkRow follows them, staying in the table.
+void FillRows(EditorState& state, Toolkit& toolkit, const std::vector<ListRow>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i);
-    toolkit.SetCellText(kFlagColumn, row, rows[i].StartMs < rows[i].EndMs ? "WRITE" : "ignore");
+    toolkit.SetCellText(kNumberColumn, row, std::to_string(rows[i].Number));
+    toolkit.SetCellText(kFlagColumn, row, rows[i].Flag);
     toolkit.SetCellText(kStartColumn, row, std::to_string(rows[i].StartMs));
     toolkit.SetCellText(kEndColumn, row, std::to_string(rows[i].EndMs));
-    toolkit.SetCellText(kTitleColumn, row, rows[i].Title.empty() ? std::to_string(row) : rows[i].Title);
+    toolkit.SetCellText(kTitleColumn, row, rows[i].Title);
   }
   state.MarkRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
+}
+
+// Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" when they hold
+// sound, and titled by their index from 0 when the file gives no title.
+std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
+  std::vector<ListRow> rows;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const MarkRow& mark = marks[i];
+    rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs < mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
+                    mark.EndMs, mark.Title.empty() ? std::to_string(i) : mark.Title});
+  }
+  return rows;
+}
+
+// Our list's rows replace the table's first ones up to a line that does not read, which a box
+// then names; a box counts the lines that a full table left.
+void FillListRows(EditorState& state, Toolkit& toolkit, const ParsedList& list) {
+  FillRows(state, toolkit, list.Rows);
+  if (list.BadLine != 0) {
+    ShowError(toolkit, FillPattern(msg::kListLineUnreadable, std::to_string(list.BadLine)), msg::kErrorTitle);
+  } else if (list.LinesPastTable > 0) {
+    const std::string count = std::to_string(list.LinesPastTable);
+    ShowError(toolkit, FillPattern(msg::kListLinesPastTable, list.MoreLinesPastTable ? "more than " + count : count),
+              msg::kErrorTitle);
+  }
 }
 
 void LoadMarks(EditorState& state, Toolkit& toolkit, const std::string& path, std::string_view bytes,
                MarksFormat format) {
   Log(toolkit, path);
+  if (format == MarksFormat::List) {
+    FillListRows(state, toolkit, ParseListFile(bytes, toolkit.RowCount()));
+    return;
+  }
   const ParsedMarks parsed = ParseMarks(bytes, format);
   if (parsed.Error) {
     ShowRefusal(toolkit, *parsed.Error, path);
@@ -125,7 +156,27 @@ void LoadMarks(EditorState& state, Toolkit& toolkit, const std::string& path, st
     ShowRefusal(toolkit, *resolved.Error, path);
     return;
   }
-  FillTable(state, toolkit, resolved.Rows);
+  ClearSegmentTable(state, toolkit);
+  FillRows(state, toolkit, TableRows(resolved.Rows));
+}
+
+// Our list file read as its rows need it, with no limit on its size: a FIFO, or lines past a
+// full table, are read no further than ParseListBlocks asks.
+void LoadListLines(EditorState& state, Toolkit& toolkit, const std::string& path) {
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.valid()) {
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
+    return;
+  }
+  Log(toolkit, path);
+  const ParsedList list =
+      ParseListBlocks([&file](char* buffer, std::size_t size) { return file.Read(buffer, size); }, toolkit.RowCount());
+  if (file.readError() != 0) {
+    // Part of a file is not the user's table: nothing of it is loaded.
+    ShowError(toolkit, WithSystemReason(msg::kListFileUnreadable, path, file.readError()), msg::kErrorTitle);
+    return;
+  }
+  FillListRows(state, toolkit, list);
 }
 
 }  // namespace
@@ -147,19 +198,14 @@ std::int32_t SourceEndMs(const WaveHeader& header) {
 }
 
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path);
-  if (!bytes) return;
-  const MarksFormat format = DetectMarksFormat(*bytes);
-  if (format == MarksFormat::List) {
-    LoadListFile(state, toolkit, path);
-  } else {
-    LoadMarks(state, toolkit, path, *bytes, format);
+  if (const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path)) {
+    LoadMarks(state, toolkit, path, *bytes, DetectMarksFormat(*bytes));
   }
 }
 
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format) {
   if (format == MarksFormat::List) {
-    LoadListFile(state, toolkit, path);
+    LoadListLines(state, toolkit, path);
     return;
   }
   if (const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path)) {
@@ -169,8 +215,8 @@ void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path
 
 void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
   const std::string path = ListFilePath(toolkit);
-  // A name the user did not choose, opened once for its kind and again for a list's lines: a
-  // FIFO or a device standing there is refused at once rather than waited on.
+  // A name the user did not choose, opened once for its kind and again to be read: a FIFO or a
+  // device standing there is refused at once rather than waited on.
   if (!FileHandle::OpenRegularForReading(path).valid()) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return;

@@ -27,7 +27,7 @@ MarksFormat DetectMarksFormat(std::string_view bytes);
 // there takes every frame.
 std::int32_t SourceEndMs(const WaveHeader& header);
 
-// Our list file goes to LoadListFile, unchanged. A label file or CUE sheet is read whole
+// Our list file loads as LoadListFile says. A label file or CUE sheet is read whole
 // first: when it is refused (a line it cannot read, more rows than the table holds, neither
 // UTF-8 nor Shift-JIS) a box names the line and the table stays as it was. Otherwise its rows
 // fill the table from row 0 (number, "WRITE" or "ignore" as a marked end gives them, start,
