@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include "core/AtomicOutputFile.h"
-#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -19,6 +18,7 @@
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "segments/Cp932.h"
+#include "segments/SegmentTable.h"
 #include "segments/TextEncoding.h"
 #include "segments/TitleCharacters.h"
 
@@ -235,7 +235,7 @@ std::string ListFilePath(const Toolkit& toolkit) { return toolkit.OpenDialogFile
 
 void SaveSourceListFile(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit)); }
 
-void OpenSourceListFile(EditorState& state, Toolkit& toolkit) { LoadListFile(state, toolkit, ListFilePath(toolkit)); }
+void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(markRow, toolkit, ListFilePath(toolkit)); }
 
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
@@ -267,7 +267,7 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
   }
 }
 
-void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
+void LoadListFile(std::int32_t& markRow, Toolkit& toolkit, const std::string& path) {
   FileHandle file = FileHandle::OpenForReading(path);
   if (!file.valid() || IsDirectory(file)) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
@@ -302,7 +302,7 @@ void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path)
     toolkit.SetCellText(kTitleColumn, row, fields->Title);
     ++row;
   }
-  state.MarkRow = std::min(row, toolkit.RowCount() - 1);
+  markRow = std::min(row, toolkit.RowCount() - 1);
   if (table.LinesPastTable > 0 && row == toolkit.RowCount()) {
     // The rows loaded stay; the box says that the file holds more than the table took.
     const std::string count = std::to_string(table.LinesPastTable);

@@ -8,16 +8,17 @@
 #include <limits>
 #include <optional>
 
-#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
+#include "core/WaveHeader.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
 #include "segments/MarksText.h"
+#include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
 
 namespace k7 {
@@ -100,8 +101,8 @@ void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& p
             msg::kErrorTitle);
 }
 
-void FillTable(EditorState& state, Toolkit& toolkit, const std::vector<MarkRow>& rows) {
-  ClearSegmentTable(state, toolkit);
+void FillTable(std::int32_t& markRow, Toolkit& toolkit, const std::vector<MarkRow>& rows) {
+  ResetSegmentRows(toolkit);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i);
     toolkit.SetCellText(kFlagColumn, row, rows[i].StartMs < rows[i].EndMs ? "WRITE" : "ignore");
@@ -109,23 +110,24 @@ void FillTable(EditorState& state, Toolkit& toolkit, const std::vector<MarkRow>&
     toolkit.SetCellText(kEndColumn, row, std::to_string(rows[i].EndMs));
     toolkit.SetCellText(kTitleColumn, row, rows[i].Title.empty() ? std::to_string(row) : rows[i].Title);
   }
-  state.MarkRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
+  markRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
 }
 
-void LoadMarks(EditorState& state, Toolkit& toolkit, const std::string& path, std::string_view bytes,
-               MarksFormat format) {
+bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
+               std::string_view bytes, MarksFormat format) {
   Log(toolkit, path);
   const ParsedMarks parsed = ParseMarks(bytes, format);
   if (parsed.Error) {
     ShowRefusal(toolkit, *parsed.Error, path);
-    return;
+    return false;
   }
-  const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(state.Header), toolkit.RowCount());
+  const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(header), toolkit.RowCount());
   if (resolved.Error) {
     ShowRefusal(toolkit, *resolved.Error, path);
-    return;
+    return false;
   }
-  FillTable(state, toolkit, resolved.Rows);
+  FillTable(markRow, toolkit, resolved.Rows);
+  return true;
 }
 
 }  // namespace
@@ -146,36 +148,38 @@ std::int32_t SourceEndMs(const WaveHeader& header) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(FrameToMsUp(frames, header.SampleRate), std::numeric_limits<std::int32_t>::max()));
 }
 
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
+bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path) {
   const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path);
-  if (!bytes) return;
+  if (!bytes) return false;
   const MarksFormat format = DetectMarksFormat(*bytes);
   if (format == MarksFormat::List) {
-    LoadListFile(state, toolkit, path);
-  } else {
-    LoadMarks(state, toolkit, path, *bytes, format);
+    LoadListFile(markRow, toolkit, path);
+    return false;
   }
+  return LoadMarks(markRow, header, toolkit, path, *bytes, format);
 }
 
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format) {
+bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
+                   MarksFormat format) {
   if (format == MarksFormat::List) {
-    LoadListFile(state, toolkit, path);
-    return;
+    LoadListFile(markRow, toolkit, path);
+    return false;
   }
   if (const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path)) {
-    LoadMarks(state, toolkit, path, *bytes, format);
+    return LoadMarks(markRow, header, toolkit, path, *bytes, format);
   }
+  return false;
 }
 
-void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
+bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
   const std::string path = ListFilePath(toolkit);
   // A name the user did not choose, opened once for its kind and again for a list's lines: a
   // FIFO or a device standing there is refused at once rather than waited on.
   if (!FileHandle::OpenRegularForReading(path).valid()) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
-    return;
+    return false;
   }
-  LoadMarksFile(state, toolkit, path);
+  return LoadMarksFile(markRow, header, toolkit, path);
 }
 
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {

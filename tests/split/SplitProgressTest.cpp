@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "session/EditorState.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeProgress.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"

@@ -4,8 +4,8 @@
 
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
 #include "support/FileSizeLimit.h"
 #include "support/WaveFixture.h"
