@@ -10,8 +10,8 @@ struct JoinOptions;
 class Toolkit;
 class WorkProgress;
 
-// "合体するものを選ぶ" and a file dropped on the join list: ChooseJoinFile and AddJoinFile of
-// join/ over state.Joins, parsing into state.Header.
+// "合体するものを選ぶ" and an add by path: ChooseJoinFile and AddJoinFile of join/ over
+// state.Joins, parsing into state.Header, the join layout fitted to state.GridWidth.
 void ChooseJoinFile(EditorState& state, Toolkit& toolkit);
 void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 
