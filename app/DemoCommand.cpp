@@ -9,11 +9,11 @@
 #include "app/CliUsage.h"
 #include "app/DemoSound.h"
 #include "core/AtomicOutputFile.h"
-#include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
 #include "segments/ListFile.h"
+#include "segments/SegmentTable.h"
 
 namespace k7 {
 namespace {

@@ -12,6 +12,7 @@
 #include "app/CliOptions.h"
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
+#include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
 #include "core/Messages.h"
@@ -22,6 +23,7 @@
 #include "segments/ListFile.h"
 #include "segments/MarksFile.h"
 #include "segments/ProposedRows.h"
+#include "session/TableFills.h"
 
 namespace k7 {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
-#include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
+#include "session/Joining.h"
 
 namespace k7 {
 

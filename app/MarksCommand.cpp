@@ -15,6 +15,7 @@
 #include "app/CliOptions.h"
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
+#include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
 #include "core/FileHandle.h"
@@ -24,6 +25,7 @@
 #include "segments/ListFile.h"
 #include "segments/MarksOutput.h"
 #include "segments/TitleCharacters.h"
+#include "session/TableFills.h"
 
 namespace k7 {
 namespace {
@@ -115,7 +117,7 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
 
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input) {
   if (input.Format == MarksFormat::List) {
-    LoadListFile(state, toolkit, input.Path.empty() ? ListFilePath(toolkit) : input.Path);
+    LoadListFile(state.MarkRow, toolkit, input.Path.empty() ? ListFilePath(toolkit) : input.Path);
     return;
   }
   if (ReadSourceHeader(state, toolkit)) LoadMarksFile(state, toolkit, input.Path, input.Format);

@@ -8,10 +8,11 @@
 #include "app/CliUsage.h"
 #include "app/MarksCommand.h"
 #include "segments/ListFile.h"
+#include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 
 namespace k7 {
 

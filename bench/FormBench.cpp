@@ -6,10 +6,10 @@
 
 #include "BenchSupport.h"
 #include "session/EditorState.h"
-#include "join/JoinList.h"
 #include "join/JoinWriter.h"
+#include "session/Joining.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "BenchSupport.h"
 #include "session/EditorState.h"
-#include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "join/SineKernel.h"
+#include "session/Joining.h"
 #include "support/FakeToolkit.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "BenchSupport.h"
 #include "session/EditorState.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeProgress.h"
 #include "support/FakeToolkit.h"
 

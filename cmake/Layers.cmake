@@ -2,7 +2,7 @@
 # link (directly or through the libraries it links) stops the build before the folder compiles.
 
 # The folders checked, bottom up. A quoted include "<folder>/..." of one of them crosses a layer.
-set(KOLBRANE7_LAYERS core session segments split join analysis media ui app)
+set(KOLBRANE7_LAYERS core analysis segments split join session media ui app)
 
 # Sets `out` to the folders whose libraries `targets` link, directly or through one another;
 # the library of folder F is kolbrane7_F.
@@ -71,11 +71,11 @@ function(kolbrane7_check_layer folder)
 endfunction()
 
 kolbrane7_check_layer(core kolbrane7_core)
-kolbrane7_check_layer(session kolbrane7_session)
+kolbrane7_check_layer(analysis kolbrane7_analysis)
 kolbrane7_check_layer(segments kolbrane7_segments)
 kolbrane7_check_layer(split kolbrane7_split)
 kolbrane7_check_layer(join kolbrane7_join)
-kolbrane7_check_layer(analysis kolbrane7_analysis)
+kolbrane7_check_layer(session kolbrane7_session)
 # app/ holds the window's main as well, so it is checked only where the window is built.
 if(KOLBRANE7_GUI)
   kolbrane7_check_layer(media kolbrane7_media)

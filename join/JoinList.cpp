@@ -4,11 +4,11 @@
 
 #include <cerrno>
 
-#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
+#include "core/WaveHeader.h"
 
 namespace k7 {
 namespace {
@@ -19,40 +19,41 @@ constexpr int kRateWidth = 45;
 constexpr int kChannelsWidth = 10;
 constexpr int kSizeWidth = 70;
 
-void SwitchToJoinLayout(EditorState& state, Toolkit& toolkit) {
-  state.JoinLayoutDone = true;
+void SwitchToJoinLayout(JoinList& list, std::int32_t gridWidth, Toolkit& toolkit) {
+  list.LayoutDone = true;
   toolkit.SetColWidth(0, kRowNumberWidth);
   toolkit.SetColWidth(2, kRateWidth);
   toolkit.SetColWidth(3, kChannelsWidth);
   toolkit.SetColWidth(4, kSizeWidth);
   // Column 1's width before the switch is subtracted too, which gives the join layout its designed
   // widths.
-  toolkit.SetColWidth(1, state.GridWidth - toolkit.ColWidth(0) - toolkit.ColWidth(1) - toolkit.ColWidth(3) -
+  toolkit.SetColWidth(1, gridWidth - toolkit.ColWidth(0) - toolkit.ColWidth(1) - toolkit.ColWidth(3) -
                              toolkit.ColWidth(4));
   toolkit.SetEnabled(Control::OpenSource, false);
 }
 
 }  // namespace
 
-std::optional<std::string> JoinInputAt(const EditorState& state, const std::string& outputPath) {
+std::optional<std::string> JoinInputAt(const JoinList& list, const std::string& outputPath) {
   struct stat output {};
   if (::stat(outputPath.c_str(), &output) != 0) return std::nullopt;
-  for (int i = 0; i < state.JoinCount; ++i) {
-    const std::string& input = state.JoinList[static_cast<std::size_t>(i)].FileName;
+  for (int i = 0; i < list.Count; ++i) {
+    const std::string& input = list.Entries[static_cast<std::size_t>(i)].FileName;
     struct stat info {};
     if (::stat(input.c_str(), &info) == 0 && info.st_dev == output.st_dev && info.st_ino == output.st_ino) return input;
   }
   return std::nullopt;
 }
 
-void ChooseJoinFile(EditorState& state, Toolkit& toolkit) {
+void ChooseJoinFile(JoinList& list, WaveHeader& header, std::int32_t gridWidth, Toolkit& toolkit) {
   Log(toolkit, "+File Open");
   if (!toolkit.RunOpenDialog()) return;
-  AddJoinFile(state, toolkit, toolkit.OpenDialogFileName());
+  AddJoinFile(list, header, gridWidth, toolkit, toolkit.OpenDialogFileName());
 }
 
-void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  if (state.JoinCount >= kJoinListCapacity) {
+void AddJoinFile(JoinList& list, WaveHeader& header, std::int32_t gridWidth, Toolkit& toolkit,
+                 const std::string& path) {
+  if (list.Count >= kJoinListCapacity) {
     ShowError(toolkit, msg::kJoinListFull, msg::kErrorTitle);
     return;
   }
@@ -63,22 +64,22 @@ void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) 
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
     return;
   }
-  if (!ParseWaveHeader(file, state.Header, toolkit)) return;
+  if (!ParseWaveHeader(file, header, toolkit)) return;
 
-  const int row = state.JoinCount;
-  JoinEntry& entry = state.JoinList[static_cast<std::size_t>(row)];
+  const int row = list.Count;
+  JoinEntry& entry = list.Entries[static_cast<std::size_t>(row)];
   entry.FileName = path;
   toolkit.SetCellText(1, row, path);
-  entry.SampleRate = state.Header.SampleRate;
+  entry.SampleRate = header.SampleRate;
   toolkit.SetCellText(2, row, std::to_string(static_cast<std::int32_t>(entry.SampleRate)));
-  entry.Channels = state.Header.Channels;
+  entry.Channels = header.Channels;
   toolkit.SetCellText(3, row, std::to_string(entry.Channels));
-  entry.DataSize = state.Header.DataPresent;
+  entry.DataSize = header.DataPresent;
   toolkit.SetCellText(4, row, std::to_string(entry.DataSize));
-  if (!state.JoinLayoutDone) SwitchToJoinLayout(state, toolkit);
+  if (!list.LayoutDone) SwitchToJoinLayout(list, gridWidth, toolkit);
   // Also after "全クリア", which disabled it, so a refilled list can be written.
   toolkit.SetEnabled(Control::WriteJoined, true);
-  ++state.JoinCount;
+  ++list.Count;
 }
 
 }  // namespace k7

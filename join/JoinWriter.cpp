@@ -5,7 +5,6 @@
 
 #include "core/AtomicOutputFile.h"
 #include "core/ControlCharacters.h"
-#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
@@ -13,6 +12,7 @@
 #include "core/SampleFormat.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
+#include "core/WaveHeader.h"
 #include "core/WorkProgress.h"
 #include "join/JoinList.h"
 #include "join/SampleRewrite.h"
@@ -40,9 +40,9 @@ bool Rewrites(const JoinOptions& options) {
 // One join: the output, the block buffer and the rewrite state, for the length of one write.
 class JoinWrite {
  public:
-  JoinWrite(EditorState& state, Toolkit& toolkit, const JoinOptions& options, AtomicOutputFile& output,
-            WorkProgress* progress)
-      : state_(state), toolkit_(toolkit), options_(options), output_(output), progress_(progress) {}
+  JoinWrite(const JoinList& list, JoinState state, Toolkit& toolkit, const JoinOptions& options,
+            AtomicOutputFile& output, WorkProgress* progress)
+      : list_(list), state_(state), toolkit_(toolkit), options_(options), output_(output), progress_(progress) {}
 
   bool Run() {
     FileHandle first;
@@ -56,7 +56,7 @@ class JoinWrite {
     if (RefuseUnreadableHeader(first, toolkit_, {})) return false;
 
     std::uint64_t total = 0;
-    for (int i = 0; i < state_.JoinCount; ++i) total += JoinedBytes(state_.JoinList[static_cast<std::size_t>(i)].DataSize, i);
+    for (int i = 0; i < list_.Count; ++i) total += JoinedBytes(list_.Entries[static_cast<std::size_t>(i)].DataSize, i);
     if (progress_ != nullptr) progress_->Begin(static_cast<std::int64_t>(total));
     // A total past what 32-bit sizes hold makes the output RF64.
     state_.Header.RiffSize = OutputRiffSize(state_.Header, total);
@@ -67,7 +67,7 @@ class JoinWrite {
     logPending_ = true;
     if (!CopyData(first, 0)) return false;
     // After a failed write the rest is not made: the commit reports the failure.
-    for (int i = 1; i < state_.JoinCount && !output_.failed(); ++i) {
+    for (int i = 1; i < list_.Count && !output_.failed(); ++i) {
       FileHandle source;
       if (!OpenSource(i, source)) return false;
       if (!ReadFormatChunk(source, state_.Header, toolkit_)) return false;
@@ -85,7 +85,7 @@ class JoinWrite {
  private:
   bool OpenSource(int index, FileHandle& source) {
     Log(toolkit_, "+File Open");
-    const std::string& path = state_.JoinList[static_cast<std::size_t>(index)].FileName;
+    const std::string& path = list_.Entries[static_cast<std::size_t>(index)].FileName;
     source = FileHandle::OpenRegularForReading(path);
     if (!source.valid()) ShowError(toolkit_, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
     return source.valid();
@@ -94,7 +94,7 @@ class JoinWrite {
   // The bytes of `dataBytes` the input at `index` gives: whole frames, but for the last input,
   // since a part frame at an input's end would shift every later input's channels.
   std::uint64_t JoinedBytes(std::uint64_t dataBytes, int index) const {
-    if (index == state_.JoinCount - 1) return dataBytes;
+    if (index == list_.Count - 1) return dataBytes;
     return WholeFrameBytes(dataBytes, state_.Header.BlockAlign);
   }
 
@@ -127,7 +127,8 @@ class JoinWrite {
     return true;
   }
 
-  EditorState& state_;
+  const JoinList& list_;
+  JoinState state_;
   Toolkit& toolkit_;
   const JoinOptions& options_;
   AtomicOutputFile& output_;
@@ -156,22 +157,23 @@ JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPat
   return options;
 }
 
-void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
-  if (state.JoinCount < 1) return;
+void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress) {
+  if (list.Count < 1) return;
   if (!toolkit.RunSaveDialog()) {
     Log(toolkit, toolkit.SaveDialogFileName());
     return;
   }
-  WriteJoinedFile(state, toolkit, ReadJoinOptions(toolkit, toolkit.SaveDialogFileName()), progress);
+  WriteJoinedFile(list, state, toolkit, ReadJoinOptions(toolkit, toolkit.SaveDialogFileName()), progress);
 }
 
-void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options, WorkProgress* progress) {
-  if (state.JoinCount < 1) return;
+void WriteJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, const JoinOptions& options,
+                     WorkProgress* progress) {
+  if (list.Count < 1) return;
   if (KeepsExistingFile(toolkit, options.OutputPath, state.ExtendedMode)) {
     ShowError(toolkit, msg::kOutputExists, msg::kJapaneseErrorTitle);
     return;
   }
-  if (const std::optional<std::string> input = JoinInputAt(state, options.OutputPath)) {
+  if (const std::optional<std::string> input = JoinInputAt(list, options.OutputPath)) {
     ShowError(toolkit, std::string(msg::kCannotOpenOutput) + "\n" + EscapeControlCharacters(options.OutputPath) + ": it is " +
                            EscapeControlCharacters(*input) + ", a file to join",
               msg::kJapaneseErrorTitle);
@@ -183,7 +185,7 @@ void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& op
     return;
   }
   state.SineSampleIndex = 0;
-  JoinWrite write(state, toolkit, options, output, progress);
+  JoinWrite write(list, state, toolkit, options, output, progress);
   if (!write.Run()) {
     if (StopRequested(progress)) Log(toolkit, CancelledWhileWriting(options.OutputPath));
     return;

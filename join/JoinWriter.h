@@ -2,11 +2,13 @@
 // "合体したものを書き出す": the join list's files written as one wave file, in list order, under
 // one header built from the first file's, each block passing through the sample rewrite.
 
+#include <cstdint>
 #include <string>
 
 namespace k7 {
 
-struct EditorState;
+struct JoinList;
+struct WaveHeader;
 class Toolkit;
 class WorkProgress;
 
@@ -25,16 +27,24 @@ struct JoinOptions {
   std::string PhaseDifferenceText = "0";  // degrees
 };
 
+// The caller's state that a join reads and changes besides its list, referred to for the
+// length of one call.
+struct JoinState {
+  WaveHeader& Header;             // the header read last; the output's is built from the first file's
+  std::int64_t& SineSampleIndex;  // frames generated so far, from 0 at the write's start
+  bool ExtendedMode = false;      // an existing output is replaced rather than kept
+};
+
 // The options as the window's controls hold them, with `outputPath`.
 JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPath);
 
 // The save dialog, then WriteJoinedFile; a cancelled dialog logs the name chosen last.
-void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress = nullptr);
+void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress = nullptr);
 
-// Writes the join. Every failure shows one box and leaves no file (and an existing file
+// Writes the join of the list's files. Every failure shows one box and leaves no file (and an existing file
 // untouched); a number text that does not parse raises PlatformError, with the same effect.
 // `progress` hears of every data byte; a stop it asks for drops the file and logs it.
-void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options,
+void WriteJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, const JoinOptions& options,
                      WorkProgress* progress = nullptr);
 
 }  // namespace k7

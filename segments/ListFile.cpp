@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/AtomicOutputFile.h"
-#include "session/EditorState.h"
+#include "core/WaveHeader.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
@@ -13,6 +13,7 @@
 #include "core/Toolkit.h"
 #include "segments/Cp932.h"
 #include "segments/MarksFile.h"
+#include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
 
 namespace k7 {
@@ -51,7 +52,7 @@ std::string ListFilePath(const Toolkit& toolkit) { return toolkit.OpenDialogFile
 
 void SaveSourceListFile(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit)); }
 
-void OpenSourceListFile(EditorState& state, Toolkit& toolkit) { LoadListFile(state, toolkit, ListFilePath(toolkit)); }
+void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(markRow, toolkit, ListFilePath(toolkit)); }
 
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
@@ -83,8 +84,9 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
   }
 }
 
-void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  LoadMarksFile(state, toolkit, path, MarksFormat::List);
+void LoadListFile(std::int32_t& markRow, Toolkit& toolkit, const std::string& path) {
+  // A list gives its own times: it needs no source's length, and it never empties the table.
+  (void)LoadMarksFile(markRow, WaveHeader{}, toolkit, path, MarksFormat::List);
 }
 
 }  // namespace k7

@@ -2,11 +2,11 @@
 // The segment table saved as a text file beside the source (<source>.txt), one line
 // "number flag start end title" per row, written in Shift-JIS (CP932) with CR LF line ends.
 
+#include <cstdint>
 #include <string>
 
 namespace k7 {
 
-struct EditorState;
 class Toolkit;
 
 // The list file of the source the open dialog holds: its path with ".txt" appended.
@@ -25,11 +25,12 @@ void SaveListFile(Toolkit& toolkit, const std::string& path);
 // than 64 KiB, ends the load with a box naming it; the rows before it stay loaded. A directory
 // is a file that cannot be opened. A read that fails (an I/O error) loads nothing and shows a
 // box naming the file and the system's reason. Lines holding text after a full table leave the
-// table loaded and show a box naming how many were not loaded. MarkRow becomes the number of rows loaded, at most the last row.
-void LoadListFile(EditorState& state, Toolkit& toolkit, const std::string& path);
+// table loaded and show a box naming how many were not loaded. `markRow` (the row the next mark goes
+// to) becomes the number of rows loaded, at most the last row.
+void LoadListFile(std::int32_t& markRow, Toolkit& toolkit, const std::string& path);
 
 // "Save_List_File" and "Open_List_File": the list file of the source.
 void SaveSourceListFile(Toolkit& toolkit);
-void OpenSourceListFile(EditorState& state, Toolkit& toolkit);
+void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit);
 
 }  // namespace k7

@@ -8,17 +8,18 @@
 #include <limits>
 #include <optional>
 
-#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
+#include "core/WaveHeader.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
 #include "segments/ListText.h"
 #include "segments/MarksText.h"
+#include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
 
 namespace k7 {
@@ -101,8 +102,8 @@ void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& p
             msg::kErrorTitle);
 }
 
-// Rows from row 0, all five cells; MarkRow follows them, staying in the table.
-void FillRows(EditorState& state, Toolkit& toolkit, const std::vector<ListRow>& rows) {
+// Rows from row 0, all five cells; the mark row follows them, staying in the table.
+void FillRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<ListRow>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i);
     toolkit.SetCellText(kNumberColumn, row, std::to_string(rows[i].Number));
@@ -111,7 +112,7 @@ void FillRows(EditorState& state, Toolkit& toolkit, const std::vector<ListRow>& 
     toolkit.SetCellText(kEndColumn, row, std::to_string(rows[i].EndMs));
     toolkit.SetCellText(kTitleColumn, row, rows[i].Title);
   }
-  state.MarkRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
+  markRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
 }
 
 // Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" when they hold
@@ -128,8 +129,8 @@ std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
 
 // Our list's rows replace the table's first ones up to a line that does not read, which a box
 // then names; a box counts the lines that a full table left.
-void FillListRows(EditorState& state, Toolkit& toolkit, const ParsedList& list) {
-  FillRows(state, toolkit, list.Rows);
+void FillListRows(std::int32_t& markRow, Toolkit& toolkit, const ParsedList& list) {
+  FillRows(markRow, toolkit, list.Rows);
   if (list.BadLine != 0) {
     ShowError(toolkit, FillPattern(msg::kListLineUnreadable, std::to_string(list.BadLine)), msg::kErrorTitle);
   } else if (list.LinesPastTable > 0) {
@@ -139,30 +140,31 @@ void FillListRows(EditorState& state, Toolkit& toolkit, const ParsedList& list) 
   }
 }
 
-void LoadMarks(EditorState& state, Toolkit& toolkit, const std::string& path, std::string_view bytes,
-               MarksFormat format) {
+bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
+               std::string_view bytes, MarksFormat format) {
   Log(toolkit, path);
   if (format == MarksFormat::List) {
-    FillListRows(state, toolkit, ParseListFile(bytes, toolkit.RowCount()));
-    return;
+    FillListRows(markRow, toolkit, ParseListFile(bytes, toolkit.RowCount()));
+    return false;
   }
   const ParsedMarks parsed = ParseMarks(bytes, format);
   if (parsed.Error) {
     ShowRefusal(toolkit, *parsed.Error, path);
-    return;
+    return false;
   }
-  const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(state.Header), toolkit.RowCount());
+  const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(header), toolkit.RowCount());
   if (resolved.Error) {
     ShowRefusal(toolkit, *resolved.Error, path);
-    return;
+    return false;
   }
-  ClearSegmentTable(state, toolkit);
-  FillRows(state, toolkit, TableRows(resolved.Rows));
+  ResetSegmentRows(toolkit);
+  FillRows(markRow, toolkit, TableRows(resolved.Rows));
+  return true;
 }
 
 // Our list file read as its rows need it, with no limit on its size: a FIFO, or lines past a
 // full table, are read no further than ParseListBlocks asks.
-void LoadListLines(EditorState& state, Toolkit& toolkit, const std::string& path) {
+void LoadListLines(std::int32_t& markRow, Toolkit& toolkit, const std::string& path) {
   FileHandle file = FileHandle::OpenForReading(path);
   if (!file.valid()) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
@@ -176,7 +178,7 @@ void LoadListLines(EditorState& state, Toolkit& toolkit, const std::string& path
     ShowError(toolkit, WithSystemReason(msg::kListFileUnreadable, path, file.readError()), msg::kErrorTitle);
     return;
   }
-  FillListRows(state, toolkit, list);
+  FillListRows(markRow, toolkit, list);
 }
 
 }  // namespace
@@ -197,31 +199,33 @@ std::int32_t SourceEndMs(const WaveHeader& header) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(FrameToMsUp(frames, header.SampleRate), std::numeric_limits<std::int32_t>::max()));
 }
 
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  if (const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path)) {
-    LoadMarks(state, toolkit, path, *bytes, DetectMarksFormat(*bytes));
-  }
+bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path) {
+  const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path);
+  if (!bytes) return false;
+  return LoadMarks(markRow, header, toolkit, path, *bytes, DetectMarksFormat(*bytes));
 }
 
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format) {
+bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
+                   MarksFormat format) {
   if (format == MarksFormat::List) {
-    LoadListLines(state, toolkit, path);
-    return;
+    LoadListLines(markRow, toolkit, path);
+    return false;
   }
   if (const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path)) {
-    LoadMarks(state, toolkit, path, *bytes, format);
+    return LoadMarks(markRow, header, toolkit, path, *bytes, format);
   }
+  return false;
 }
 
-void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
+bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
   const std::string path = ListFilePath(toolkit);
   // A name the user did not choose, opened once for its kind and again to be read: a FIFO or a
   // device standing there is refused at once rather than waited on.
   if (!FileHandle::OpenRegularForReading(path).valid()) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
-    return;
+    return false;
   }
-  LoadMarksFile(state, toolkit, path);
+  return LoadMarksFile(markRow, header, toolkit, path);
 }
 
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {

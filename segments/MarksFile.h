@@ -11,7 +11,6 @@
 
 namespace k7 {
 
-struct EditorState;
 struct WaveHeader;
 class Toolkit;
 
@@ -32,14 +31,17 @@ std::int32_t SourceEndMs(const WaveHeader& header);
 // UTF-8 nor Shift-JIS) a box names the line and the table stays as it was. Otherwise its rows
 // fill the table from row 0 (number, "WRITE" or "ignore" as a marked end gives them, start,
 // end, and the title, or the row's index from 0 when it has none), later rows are emptied and
-// MarkRow follows as after a list load. Cut points and the last track end where
-// state.Header's sound ends. Logs the path as a list load does.
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
+// `markRow` follows as after a list load. Cut points and the last track end where `header`'s
+// sound ends. Logs the path as a list load does. True when the table was emptied before it was
+// filled, which takes the join list the grid showed with it (the caller forgets it).
+[[nodiscard]] bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
+                                 const std::string& path);
+[[nodiscard]] bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
+                                 const std::string& path, MarksFormat format);
 
 // "Open_List_File" in the extended mode: LoadMarksFile of the source's list file path, which
-// must be a regular file.
-void OpenMarksFile(EditorState& state, Toolkit& toolkit);
+// must be a regular file. True as for LoadMarksFile.
+[[nodiscard]] bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit);
 
 // The table's rows up to the first without an end, as a split walks them. A start or end
 // cell that is not a whole number raises PlatformError.

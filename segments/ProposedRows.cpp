@@ -9,8 +9,7 @@
 #include "core/Numbers.h"
 #include "core/Timing.h"
 #include "core/Toolkit.h"
-#include "segments/Marking.h"
-#include "session/EditorState.h"
+#include "segments/SegmentTable.h"
 
 namespace k7 {
 
@@ -23,16 +22,16 @@ bool TableHoldsRows(const Toolkit& toolkit) {
   return false;
 }
 
-int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate) {
+std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, const SilenceParameters& parameters,
+                                    const SilenceReport& report, std::uint32_t sampleRate) {
   Log(toolkit, "+Find silence");
   Log(toolkit, ParametersLine(parameters, report));
   const int count = static_cast<int>(std::min<std::size_t>(report.Segments.size(), std::numeric_limits<int>::max()));
   if (count > toolkit.RowCount()) {
     ShowError(toolkit, FillPattern(msg::kSilenceTooMany, std::to_string(count)), msg::kErrorTitle);
-    return 0;
+    return std::nullopt;
   }
-  ClearSegmentTable(state, toolkit);
+  ResetSegmentRows(toolkit);
   if (report.ClicksIgnored > 0) {
     Log(toolkit, std::to_string(report.ClicksIgnored) + " clicks ignored: loud for at most " +
                      std::to_string(kClickMs) + " ms inside a silence");
@@ -51,7 +50,7 @@ int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParamete
                      " - " + toolkit.CellText(kEndColumn, row) + " ms (sound " + MsRange(proposal.Sound, sampleRate) +
                      ")");
   }
-  state.MarkRow = std::min(count, toolkit.RowCount() - 1);
+  markRow = std::min(count, toolkit.RowCount() - 1);
   Log(toolkit, SummaryLine(parameters, report, sampleRate));
   return count;
 }

@@ -3,12 +3,12 @@
 // say what was found or why nothing was.
 
 #include <cstdint>
+#include <optional>
 
 #include "analysis/SilenceDetector.h"
 
 namespace k7 {
 
-struct EditorState;
 class Toolkit;
 
 // True when the table holds rows: some row holds anything besides its number.
@@ -19,9 +19,11 @@ bool TableHoldsRows(const Toolkit& toolkit);
 // then writes each proposed segment into rows 0, 1, ... as an end mark completes a row (start
 // and end in milliseconds, "WRITE"), titled "01", "02", ... (as wide as the count, at least two
 // digits), logging one line per proposal, clicks ignored, dropped sounds and a summary, or why
-// nothing or too little was found. MarkRow then follows the last row filled, as after loading a
-// list. Returns the number of rows filled.
-int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate);
+// nothing or too little was found. `markRow` (the row the next mark goes to) then follows the
+// last row filled, as after loading a list. Returns the number of rows filled, or nothing when
+// the table was left as it was; an emptied table takes the join list the grid showed with it
+// (the caller forgets it).
+std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, const SilenceParameters& parameters,
+                                    const SilenceReport& report, std::uint32_t sampleRate);
 
 }  // namespace k7

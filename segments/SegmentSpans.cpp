@@ -1,9 +1,9 @@
 #include "segments/SegmentSpans.h"
 
-#include "session/EditorState.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
 #include "core/Toolkit.h"
+#include "segments/SegmentTable.h"
 
 namespace k7 {
 namespace {

@@ -1,6 +1,7 @@
 #include "session/StartUp.h"
 
 #include "session/EditorState.h"
+#include "segments/SegmentTable.h"
 #include "core/Messages.h"
 #include "core/Toolkit.h"
 

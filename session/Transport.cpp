@@ -8,6 +8,7 @@
 #include "core/Numbers.h"
 #include "session/Status.h"
 #include "core/Toolkit.h"
+#include "segments/SegmentTable.h"
 
 namespace k7 {
 namespace {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
-#include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
 #include "core/SystemReason.h"
 #include "core/Timing.h"
 #include "core/Toolkit.h"
+#include "core/WaveHeader.h"
 #include "core/WorkProgress.h"
 
 namespace k7 {
@@ -80,7 +80,7 @@ std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
 }
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
-                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit,
+                 const SplitOptions& options, SplitState state, Toolkit& toolkit,
                  WorkProgress* progress, const std::string& rowName) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);

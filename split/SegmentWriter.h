@@ -9,7 +9,6 @@
 
 namespace k7 {
 
-struct EditorState;
 struct WaveHeader;
 class FileHandle;
 class Toolkit;
@@ -23,6 +22,14 @@ struct SegmentRange {
 struct SplitOptions {
   bool RawData = false;    // no header: the sample bytes alone
   bool SwapBytes = false;  // exchange the two bytes of every byte pair
+};
+
+// The caller's state that a split reads and changes, referred to for the length of one call:
+// RunSplit parses the source into Header and DataStart, WriteSegment cuts from what they say.
+struct SplitState {
+  WaveHeader& Header;
+  std::int64_t& DataStart;    // byte offset of the source's first sample
+  bool ExtendedMode = false;  // an existing output is replaced rather than kept
 };
 
 // Byte offset within the sample data of a position: ms × 0.001 × rate in double precision,
@@ -43,14 +50,14 @@ inline constexpr int kSegmentWriteFailed = -2;
 // error, not its end), a failing disk that later segments are not read from either.
 inline constexpr int kSegmentReadFailed = -3;
 
-// Writes the segment of the open source (parsed, so that state.Header and state.DataStart
+// Writes the segment of the open source (parsed, so that state's Header and DataStart
 // describe it) to outputPath, logging each stage. 0 when written, kSegmentWriteFailed when the
 // writing failed, kSegmentReadFailed when reading the source failed, -1 on every other early
 // stop and failure; a failure leaves no file and any earlier file at outputPath untouched. The
 // bytes are reported to `progress`; a stop it asks for ends the copy and drops the file, as a
 // failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
-                 const SplitOptions& options, const EditorState& state, Toolkit& toolkit,
+                 const SplitOptions& options, SplitState state, Toolkit& toolkit,
                  WorkProgress* progress = nullptr, const std::string& rowName = {});
 
 }  // namespace k7

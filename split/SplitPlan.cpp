@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "session/EditorState.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
 #include "core/Toolkit.h"
+#include "core/WaveHeader.h"
+#include "segments/SegmentTable.h"
 #include "split/SegmentWriter.h"
 
 namespace k7 {

@@ -3,14 +3,15 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/Numbers.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
+#include "core/WaveHeader.h"
 #include "core/WorkProgress.h"
+#include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitPlan.h"
@@ -39,7 +40,7 @@ std::string RowName(int row, const std::string& title) {
   return "row " + std::to_string(row + 1) + " \"" + EscapeControlCharacters(title) + "\"";
 }
 
-RowOutcome WriteRow(int row, EditorState& state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
+RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
                     WorkProgress* progress) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
@@ -90,7 +91,7 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
   return (std::filesystem::path(directory) / (title + ".wav")).string();
 }
 
-bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
+bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run

@@ -7,8 +7,8 @@
 
 namespace k7 {
 
-struct EditorState;
 struct SplitOptions;
+struct SplitState;
 class Toolkit;
 class WorkProgress;
 
@@ -16,13 +16,14 @@ class WorkProgress;
 // there (empty, ".", "..", or holding a path separator or a control character).
 std::optional<std::string> SegmentPath(const std::string& directory, const std::string& title);
 
-// Reads the source path, the table and the output directory through `toolkit`. A cell that is
-// not a whole number ends the run with PlatformError after the rows before it are written.
+// Parses the source into state's Header and DataStart, then writes its rows. Reads the source
+// path, the table and the output directory through `toolkit`. A cell that is not a whole number
+// ends the run with PlatformError after the rows before it are written.
 // `progress` hears of every byte; a stop it asks for ends the run at the file in hand, which is
 // dropped, and logs where. A row passed over names itself and why (a box, or a log line for a
 // range the writer cannot cut); a failed write ends the run there and logs it. True when every
 // "WRITE" row the walk reached was written.
-bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options,
+bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options,
               WorkProgress* progress = nullptr);
 
 }  // namespace k7

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "session/EditorState.h"
-#include "join/JoinList.h"
-#include "segments/MarksFile.h"
 #include "session/EventGuard.h"
+#include "session/Joining.h"
+#include "session/TableFills.h"
 #include "ui/ControlWidget.h"
 #include "ui/QtToolkit.h"
 

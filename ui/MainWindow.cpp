@@ -12,15 +12,14 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "session/Joining.h"
 #include "session/OpenSource.h"
+#include "session/Splitting.h"
 #include "session/Status.h"
-#include "join/JoinList.h"
-#include "join/JoinWriter.h"
 #include "segments/ListFile.h"
-#include "segments/Marking.h"
-#include "segments/MarksFile.h"
+#include "session/Marking.h"
+#include "session/TableFills.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "ui/BusyControls.h"
 #include "ui/ControlTable.h"
 #include "ui/ControlWidget.h"

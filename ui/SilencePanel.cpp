@@ -8,11 +8,13 @@
 #include <QTimer>
 
 #include "analysis/SilenceProposals.h"
+#include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
 #include "segments/ProposedRows.h"
+#include "session/TableFills.h"
 #include "ui/Prompter.h"
 #include "ui/QtText.h"
 

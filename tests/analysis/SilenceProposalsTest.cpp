@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "segments/ProposedRows.h"
+#include "session/TableFills.h"
 #include "support/FakeToolkit.h"
 
 namespace k7 {

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "segments/SegmentTable.h"
 #include "session/EditorState.h"
-#include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"
+#include "session/Joining.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
 #include "support/SoundRecipe.h"
 #include "support/WaveFixture.h"
@@ -61,7 +62,7 @@ class CliTest : public testing::Test {
     toolkit.shownDirectory = dir.File("out");
     EditorState state;
     NumberSegmentRows(toolkit);
-    OpenSourceListFile(state, toolkit);
+    OpenSourceListFile(state.MarkRow, toolkit);
     RunSplit(state, toolkit, options);
     return toolkit.log;
   }
@@ -512,7 +513,7 @@ TEST_F(CliTest, DetectPrintsProposalsAndWritesTheListSplitReads) {
   test::FakeToolkit toolkit;
   toolkit.openFileName = tones;
   EditorState state;
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(state.MarkRow, toolkit);
   EXPECT_EQ(toolkit.CellText(kEndColumn, 2), "9300");
   EXPECT_EQ(state.MarkRow, 3);
 

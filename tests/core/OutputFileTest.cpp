@@ -8,11 +8,11 @@
 
 #include "session/EditorState.h"
 #include "core/Messages.h"
-#include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"
+#include "session/Joining.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
 

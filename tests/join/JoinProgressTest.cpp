@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "session/EditorState.h"
-#include "join/JoinList.h"
 #include "join/JoinWriter.h"
+#include "session/Joining.h"
 #include "support/FakeProgress.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"

@@ -11,9 +11,9 @@
 #include "core/Bytes.h"
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
-#include "join/JoinList.h"
 #include "join/JoinWriter.h"
 #include "join/SampleRewrite.h"
+#include "session/Joining.h"
 #include "support/FakeToolkit.h"
 #include "support/FifoWait.h"
 #include "support/FileSizeLimit.h"
@@ -72,7 +72,7 @@ class JoinTest : public testing::Test {
 
 TEST_F(JoinTest, FirstAddSwitchesTheGridToTheJoinLayout) {
   const std::string path = Add("a.wav", 400);
-  EXPECT_EQ(state.JoinCount, 1);
+  EXPECT_EQ(state.Joins.Count, 1);
   EXPECT_EQ(toolkit.CellText(1, 0), path);
   EXPECT_EQ(toolkit.CellText(2, 0), "44100");
   EXPECT_EQ(toolkit.CellText(3, 0), "2");
@@ -82,14 +82,14 @@ TEST_F(JoinTest, FirstAddSwitchesTheGridToTheJoinLayout) {
             (std::vector<int>{25, 252, 45, 10, 70}));
   EXPECT_TRUE(toolkit.enabled.at(Control::WriteJoined));
   EXPECT_FALSE(toolkit.enabled.at(Control::OpenSource));
-  EXPECT_TRUE(state.JoinLayoutDone);
+  EXPECT_TRUE(state.Joins.LayoutDone);
   EXPECT_EQ(toolkit.log.size(), 13u);
 
   toolkit.SetColWidth(1, 200);  // a second add leaves the widths alone
   Add("b.wav", 800, 8000, 1);
   EXPECT_EQ(toolkit.ColWidth(1), 200);
   EXPECT_EQ(toolkit.CellText(2, 1), "8000");
-  EXPECT_EQ(state.JoinList[1].DataSize, 800u);
+  EXPECT_EQ(state.Joins.Entries[1].DataSize, 800u);
 }
 
 TEST_F(JoinTest, AnAddAfterClearingFillsRowZeroAndEnablesWritingAgain) {
@@ -102,18 +102,18 @@ TEST_F(JoinTest, AnAddAfterClearingFillsRowZeroAndEnablesWritingAgain) {
   EXPECT_EQ(toolkit.CellText(1, 1), "");
   EXPECT_TRUE(toolkit.enabled.at(Control::WriteJoined));
   EXPECT_EQ(toolkit.ColWidth(1), 252);
-  EXPECT_EQ(state.JoinCount, 1);
+  EXPECT_EQ(state.Joins.Count, 1);
 }
 
 TEST_F(JoinTest, EntriesBeyondTheGridAreKeptAndAFullListRefusesMore) {
   const std::string path = Add("a.wav", 40);
   for (int i = 1; i < 1024; ++i) AddJoinFile(state, toolkit, path);
-  EXPECT_EQ(state.JoinCount, 1024);
-  EXPECT_EQ(state.JoinList[100].FileName, path);
+  EXPECT_EQ(state.Joins.Count, 1024);
+  EXPECT_EQ(state.Joins.Entries[100].FileName, path);
   EXPECT_TRUE(toolkit.boxes.empty());
   toolkit.log.clear();
   AddJoinFile(state, toolkit, path);
-  EXPECT_EQ(state.JoinCount, 1024);
+  EXPECT_EQ(state.Joins.Count, 1024);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot add more than 1024 files to join", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
 }
@@ -124,7 +124,7 @@ TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
   recipe.fmtSize = 19;
   test::WriteFile(dir.File("bad.wav"), test::BuildWave(recipe));
   AddJoinFile(state, toolkit, dir.File("bad.wav"));
-  EXPECT_EQ(state.JoinCount, 0);
+  EXPECT_EQ(state.Joins.Count, 0);
   ASSERT_EQ(toolkit.boxes.size(), 2u);
   EXPECT_EQ(toolkit.boxes[0].text, "Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory");
   EXPECT_EQ(toolkit.boxes[1].text, "WaveFormAtex is bad");
@@ -135,7 +135,7 @@ TEST_F(JoinTest, CancelledJoinFileChoiceOnlyLogs) {
   toolkit.openAnswers = {""};
   ChooseJoinFile(state, toolkit);
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
-  EXPECT_EQ(state.JoinCount, 0);
+  EXPECT_EQ(state.Joins.Count, 0);
 }
 
 TEST_F(JoinTest, OneFileWithoutRewriteIsCopiedByteForByte) {
@@ -232,7 +232,7 @@ TEST_F(JoinTest, AFifoIsRefusedAtOnceWhenAdded) {
   const std::string fifo = dir.File("live.wav");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(test::EndsWithoutAWriter(fifo, [&] { AddJoinFile(state, toolkit, fifo); }));
-  EXPECT_EQ(state.JoinCount, 0);
+  EXPECT_EQ(state.Joins.Count, 0);
   EXPECT_EQ(toolkit.boxes,
             (std::vector<Box>{{"Cannot Open wave file\n" + fifo + ": not a regular file", "ErrorMessage", BoxIcon::None}}));
 }
@@ -261,7 +261,7 @@ TEST_F(JoinTest, ATerminalIsRefusedWithoutBecomingTheProgramsTerminal) {
     // A session of its own has no controlling terminal, as under a desktop's launcher.
     if (::setsid() < 0) ::_exit(2);
     AddJoinFile(state, toolkit, terminal);
-    if (state.JoinCount != 0) ::_exit(3);
+    if (state.Joins.Count != 0) ::_exit(3);
     ::_exit(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) >= 0 ? 4 : 0);
   }
   int status = 0;
@@ -364,7 +364,7 @@ TEST_F(JoinTest, TheFourGibibyteLimitOfAClassicHeaderCountsTheOutputsHeader) {
   for (const auto& [total, form] : {std::pair{0xFFFFFFFFu - 35u, "RF64"}, std::pair{0xFFFFFFFFu - 36u, "RIFF"}}) {
     toolkit.boxes.clear();
     std::filesystem::remove(dir.File("joined.wav"));
-    state.JoinList[0].DataSize = total;
+    state.Joins.Entries[0].DataSize = total;
     WriteJoinedFile(state, toolkit, Options());
     EXPECT_TRUE(toolkit.boxes.empty()) << total;
     const Bytes out = Output();
@@ -408,8 +408,8 @@ TEST_F(JoinTest, AFailedWriteStopsAtOnce) {
 TEST_F(JoinTest, AJoinBeyondFourGibibytesIsWrittenAsRf64) {
   Add("a.wav", 1000);
   Add("b.wav", 1000);
-  state.JoinList[0].DataSize = 0xC0000000u;
-  state.JoinList[1].DataSize = 0x40000000u;
+  state.Joins.Entries[0].DataSize = 0xC0000000u;
+  state.Joins.Entries[1].DataSize = 0x40000000u;
   WriteJoinedFile(state, toolkit, Options());
   EXPECT_TRUE(toolkit.boxes.empty());
   const Bytes out = Output();

@@ -13,7 +13,7 @@
 #include "media/PulseOutput.h"
 #include "media/SlowDisk.h"
 #include "media/SoundTrace.h"
-#include "segments/Marking.h"
+#include "session/Marking.h"
 #include "support/FakeToolkit.h"
 #include "support/SoundServer.h"
 

@@ -12,8 +12,8 @@
 #include "media/SoundTest.h"
 #include "media/SoundTrace.h"
 #include "session/EditorState.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
 
 namespace k7 {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "segments/ListFile.h"
 #include "support/FakeToolkit.h"
@@ -32,7 +31,7 @@ class ListFileTest : public testing::Test {
   void WriteList(const std::string& bytes) { test::WriteFile(ListPath(), AsBytes(bytes)); }
 
   test::TempDir dir;
-  EditorState state;
+  std::int32_t markRow = 0;  // the row the next mark goes to
   test::FakeToolkit toolkit;
 };
 
@@ -58,7 +57,7 @@ TEST_F(ListFileTest, RoundTripKeepsTheCellsAndTheMarkRowFollows) {
   test::FakeToolkit loaded;
   loaded.openFileName = toolkit.openFileName;
   loaded.SetCellText(2, 5, "kept");
-  OpenSourceListFile(state, loaded);
+  OpenSourceListFile(markRow, loaded);
   for (int row = 0; row < 3; ++row) {
     Lines expected = RowCells(row);
     if (expected[4].empty()) expected[4] = "NO_TITLE";
@@ -68,13 +67,13 @@ TEST_F(ListFileTest, RoundTripKeepsTheCellsAndTheMarkRowFollows) {
     EXPECT_EQ(got, expected);
   }
   EXPECT_EQ(loaded.CellText(2, 5), "kept");
-  EXPECT_EQ(state.MarkRow, 3);
+  EXPECT_EQ(markRow, 3);
   EXPECT_EQ(loaded.log, Lines{ListPath()});
 }
 
 TEST_F(ListFileTest, LoadKeepsTheFilesNumbersReformatted) {
   WriteList("7 WRITE 0 10 a\r\n+08 WRITE 10 20 b\n0009 ignore 20 10 c\r\n");
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_EQ(toolkit.CellText(0, 0), "7");
   EXPECT_EQ(toolkit.CellText(0, 1), "8");
   EXPECT_EQ(RowCells(2), (Lines{"9", "ignore", "20", "10", "c"}));
@@ -95,8 +94,8 @@ TEST_P(ListFileLoadCounts, MarkRowStaysInTheTable) {
             std::to_string(i) + "\r\n";
   }
   WriteList(text);
-  OpenSourceListFile(state, toolkit);
-  EXPECT_EQ(state.MarkRow, GetParam().markRow);
+  OpenSourceListFile(markRow, toolkit);
+  EXPECT_EQ(markRow, GetParam().markRow);
   const int filled = GetParam().rowsFilled;
   if (filled > 0) {
     EXPECT_EQ(toolkit.CellText(4, filled - 1), "t" + std::to_string(filled - 1));
@@ -122,9 +121,9 @@ class ListFileMalformed : public ListFileTest, public testing::WithParamInterfac
 
 TEST_P(ListFileMalformed, LoadKeepsTheRowsBeforeTheLineAndNamesIt) {
   WriteList(GetParam().text);
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   const int loaded = GetParam().rowsLoaded;
-  EXPECT_EQ(state.MarkRow, loaded);
+  EXPECT_EQ(markRow, loaded);
   // Nothing of the bad line reaches a row, nor shifts into the next.
   for (int row = loaded; row < loaded + 2; ++row) EXPECT_EQ(RowCells(row), (Lines{std::to_string(row + 1), "", "", "", ""}));
   if (loaded > 0) {
@@ -156,23 +155,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ListFileTest, OldMacLineEndsEndLines) {
   WriteList("1 WRITE 0 10 a\r2 WRITE 10 20 b\r\r\n3 WRITE 20 30 c");
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(RowCells(2), (Lines{"3", "WRITE", "20", "30", "c"}));
-  EXPECT_EQ(state.MarkRow, 3);
+  EXPECT_EQ(markRow, 3);
 }
 
 TEST_F(ListFileTest, ACrLfSplitBetweenTwoReadsIsOneLineEnd) {
   // The CR is the last byte of the first 64 KiB read, its LF the first of the next.
   WriteList("1 WRITE 0 10 " + std::string(65536 - 13 - 1, 'x') + "\r\nx\r\n");
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Read list file: line 2", "ErrorMessage", BoxIcon::None}}));
 }
 
 TEST_F(ListFileTest, ALineOfExactly64KiBIsRead) {
   const std::string title(65536 - 13, 'x');
   WriteList("1 WRITE 0 10 " + title + "\n");
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(toolkit.CellText(4, 0), title);
 }
@@ -190,11 +189,11 @@ TEST_P(ListFilePastTheTable, RowsStayLoadedAndTheRestIsCounted) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "1 WRITE 0 10 a\r\n";
   WriteList(text + GetParam().after);
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   const std::vector<Box> boxes =
       *GetParam().box ? std::vector<Box>{{GetParam().box, "ErrorMessage", BoxIcon::None}} : std::vector<Box>{};
   EXPECT_EQ(toolkit.boxes, boxes);
-  EXPECT_EQ(state.MarkRow, 99);
+  EXPECT_EQ(markRow, 99);
   EXPECT_EQ(RowCells(99), (Lines{"1", "WRITE", "0", "10", "a"}));
 }
 
@@ -220,10 +219,10 @@ class ListFileEncodings : public ListFileTest, public testing::WithParamInterfac
 
 TEST_P(ListFileEncodings, TitlesReadAsTheFileWasWritten) {
   WriteList(GetParam().text);
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(RowCells(0), (Lines{"1", "WRITE", "0", "10", GetParam().title}));
-  EXPECT_EQ(state.MarkRow, 1);
+  EXPECT_EQ(markRow, 1);
 }
 
 // "イントロ" in UTF-8 happens to be valid Shift-JIS as well.
@@ -246,7 +245,7 @@ TEST_F(ListFileTest, ASavedShiftJisFileWhoseFirstTitleIsAlsoValidUtf8LoadsBack) 
   ASSERT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 \xC5\xB6\r\n2 WRITE 10 20 \x8A\xBF\x8E\x9A\r\n"));
   toolkit.SetRow(0, "", "", "", "");
   toolkit.SetRow(1, "", "", "", "");
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(RowCells(0), (Lines{"1", "WRITE", "0", "10", "ﾅｶ"}));
   EXPECT_EQ(RowCells(1), (Lines{"2", "WRITE", "10", "20", "漢字"}));
@@ -254,7 +253,7 @@ TEST_F(ListFileTest, ASavedShiftJisFileWhoseFirstTitleIsAlsoValidUtf8LoadsBack) 
 
 TEST_F(ListFileTest, ADirectoryCannotBeOpenedAsTheListFile) {
   std::filesystem::create_directory(ListPath());
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_EQ(toolkit.boxes,
             (std::vector<Box>{{"Cannot Open list file\n" + ListPath() + ": Is a directory", "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
@@ -263,18 +262,18 @@ TEST_F(ListFileTest, ADirectoryCannotBeOpenedAsTheListFile) {
 TEST_F(ListFileTest, LongTokensAreKeptWhole) {
   const std::string title(500, 'x');
   WriteList("1 WRITE 0 10 " + title + "\r\n");
-  OpenSourceListFile(state, toolkit);
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_EQ(toolkit.CellText(4, 0), title);
 }
 
 TEST_F(ListFileTest, NoListFileShowsTheBoxAndChangesNothing) {
   toolkit.SetRow(0, "WRITE", "0", "10", "a");
-  state.MarkRow = 4;
-  OpenSourceListFile(state, toolkit);
+  markRow = 4;
+  OpenSourceListFile(markRow, toolkit);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open list file\n" + ListPath() + ": No such file or directory",
                                               "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
-  EXPECT_EQ(state.MarkRow, 4);
+  EXPECT_EQ(markRow, 4);
   EXPECT_EQ(toolkit.CellText(4, 0), "a");
 }
 

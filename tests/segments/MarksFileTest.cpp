@@ -11,7 +11,9 @@
 #include "segments/MarksFixture.h"
 #include "segments/MarksOutput.h"
 #include "segments/MarksText.h"
+#include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
+#include "session/TableFills.h"
 #include "support/FifoWait.h"
 
 namespace k7 {
@@ -134,7 +136,7 @@ TEST_P(MarksRoundTrip, KeepsEveryRow) {
             *Utf8ToCp932(rows[i].Title) + "\r\n";
     expected.push_back({number, "WRITE", std::to_string(rows[i].StartMs), std::to_string(rows[i].EndMs), rows[i].Title});
   }
-  LoadListFile(state, toolkit, Write("take1.wav.txt", list));
+  LoadListFile(state.MarkRow, toolkit, Write("take1.wav.txt", list));
   ASSERT_EQ(RowsOf(toolkit), expected);
 
   test::FakeToolkit back;

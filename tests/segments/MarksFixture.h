@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "segments/MarksFile.h"
+#include "session/TableFills.h"
 #include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
 

@@ -11,8 +11,8 @@
 #include "session/EditorState.h"
 #include "session/OpenSource.h"
 #include "core/PlatformError.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
 #include "support/FifoWait.h"
@@ -176,7 +176,7 @@ TEST(ClearSegmentTable, RestoresStartUpContentAndKeepsColumnWidths) {
   EditorState state;
   test::FakeToolkit toolkit;
   state.MarkRow = 5;
-  state.JoinCount = 3;
+  state.Joins.Count = 3;
   toolkit.SetColWidth(1, 252);
   for (int row = 0; row < 100; ++row) {
     for (int col = 0; col < 5; ++col) toolkit.SetCellText(col, row, "x");
@@ -187,7 +187,7 @@ TEST(ClearSegmentTable, RestoresStartUpContentAndKeepsColumnWidths) {
     for (int col = 1; col < 5; ++col) EXPECT_EQ(toolkit.CellText(col, row), "");
   }
   EXPECT_EQ(state.MarkRow, 0);
-  EXPECT_EQ(state.JoinCount, 0);
+  EXPECT_EQ(state.Joins.Count, 0);
   EXPECT_FALSE(toolkit.enabled[Control::WriteJoined]);
   EXPECT_EQ(toolkit.ColWidth(1), 252);
   EXPECT_TRUE(toolkit.log.empty());

@@ -91,8 +91,8 @@ TEST_F(InWorkingDirectory, NumbersTheTableAndSetsTheInitialState) {
   }
   EXPECT_EQ(state.MarkRow, 0);
   EXPECT_FALSE(state.SourceLoaded);
-  EXPECT_EQ(state.JoinCount, 0);
-  EXPECT_FALSE(state.JoinLayoutDone);
+  EXPECT_EQ(state.Joins.Count, 0);
+  EXPECT_FALSE(state.Joins.LayoutDone);
   EXPECT_EQ(state.GridWidth, 440);
 }
 

@@ -4,10 +4,11 @@
 
 #include <filesystem>
 
-#include "session/EditorState.h"
+#include "core/WaveHeader.h"
 #include "split/SegmentWriter.h"
 #include "support/FakeToolkit.h"
 #include "support/FileSizeLimit.h"
+#include "support/SplitCaller.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -80,7 +81,7 @@ class SegmentWriterTest : public testing::Test {
     MakeSource(recipe);
   }
   int Write(SegmentRange range, SplitOptions options = {}, const std::string& name = "out.wav") {
-    return WriteSegment(range, dir.File(name), source, options, state, toolkit);
+    return WriteSegment(range, dir.File(name), source, options, state.Split(), toolkit);
   }
   Bytes Output(const std::string& name = "out.wav") { return test::ReadFile(dir.File(name)); }
   Bytes DataRange(std::size_t from, std::size_t to) { return Bytes(data.begin() + from, data.begin() + to); }
@@ -96,7 +97,7 @@ class SegmentWriterTest : public testing::Test {
   test::TempDir dir;
   Bytes data;
   FileHandle source;
-  EditorState state;
+  test::SplitCaller state;
   test::FakeToolkit toolkit;
 };
 
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentWriterRefuses,
 
 TEST_F(SegmentWriterTest, EmptyPathDoesNothing) {
   MakeSource(2, 44100, 16, 4000);
-  EXPECT_EQ(WriteSegment({0, 10}, "", source, {}, state, toolkit), -1);
+  EXPECT_EQ(WriteSegment({0, 10}, "", source, {}, state.Split(), toolkit), -1);
   EXPECT_TRUE(toolkit.log.empty());
 }
 
@@ -337,7 +338,7 @@ TEST_F(SegmentWriterTest, ANameAsLongAsTheFileSystemAllowsIsWritten) {
 
 TEST_F(SegmentWriterTest, UnopenableOutputShowsTheBoxWithTheRowAndTheReason) {
   MakeSource(2, 44100, 16, 8000);
-  EXPECT_EQ(WriteSegment({0, 10}, dir.File("missing/out.wav"), source, {}, state, toolkit, nullptr, "row 3 \"out\""), -1);
+  EXPECT_EQ(WriteSegment({0, 10}, dir.File("missing/out.wav"), source, {}, state.Split(), toolkit, nullptr, "row 3 \"out\""), -1);
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルがオープンできません。\nrow 3 \"out\": " + dir.File("missing/out.wav") +
                                                   ": No such file or directory",
                                               "エラー", BoxIcon::None}}));
@@ -352,7 +353,7 @@ TEST_F(SegmentWriterTest, AFailedReadOfTheSourceNamesTheSourceAndLeavesNothing) 
     toolkit.boxes.clear();
     FileHandle failing = FileHandle::OpenForReading("/proc/self/mem");
     ASSERT_TRUE(failing.valid());
-    EXPECT_EQ(WriteSegment({0, 10}, dir.File("out.wav"), failing, {.SwapBytes = swap}, state, toolkit), kSegmentReadFailed);
+    EXPECT_EQ(WriteSegment({0, 10}, dir.File("out.wav"), failing, {.SwapBytes = swap}, state.Split(), toolkit), kSegmentReadFailed);
     EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot read wave file\n/proc/self/mem: Input/output error", "ErrorMessage",
                                                 BoxIcon::None}}));
     EXPECT_EQ(Files(), (std::vector<std::string>{"source.wav"}));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "session/EditorState.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeProgress.h"
 #include "support/FakeToolkit.h"
+#include "support/SplitCaller.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -41,7 +41,7 @@ class SplitProgressTest : public testing::TestWithParam<bool> {
   }
 
   test::TempDir dir;
-  EditorState state;
+  test::SplitCaller state;
   test::FakeToolkit toolkit;
   test::FakeToolkit plain;  // the same table, for a run without a watcher
   test::FakeProgress progress;
@@ -49,9 +49,9 @@ class SplitProgressTest : public testing::TestWithParam<bool> {
 };
 
 TEST_P(SplitProgressTest, EveryByteIsReportedAndTheLogIsThatOfAnUnwatchedRun) {
-  RunSplit(state, plain, options);
+  RunSplit(state.Split(), plain, options);
   RemoveOutputs();
-  RunSplit(state, toolkit, options, &progress);
+  RunSplit(state.Split(), toolkit, options, &progress);
 
   EXPECT_EQ(toolkit.log, plain.log);
   EXPECT_EQ(toolkit.status, plain.status);
@@ -64,7 +64,7 @@ TEST_P(SplitProgressTest, EveryByteIsReportedAndTheLogIsThatOfAnUnwatchedRun) {
 
 TEST_P(SplitProgressTest, AStopDuringAFileDropsItAndKeepsTheFilesBefore) {
   progress.stopAfter = 15 * kBytesPerSecond + 1;  // within the second segment
-  RunSplit(state, toolkit, options, &progress);
+  RunSplit(state.Split(), toolkit, options, &progress);
 
   EXPECT_EQ(Outputs(), Names{"a.wav"});  // no temporary left beside it
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")).size(), 44u + 15 * kBytesPerSecond);
@@ -91,7 +91,7 @@ TEST_P(SplitProgressTest, AStopWhileABoxIsShownEndsTheRunBeforeTheNextRow) {
   stopping.SetRow(1, "WRITE", "1000", "2000", "b");
   stopping.SetRow(2, "WRITE", "2000", "3000", "c");
   test::WriteFile(dir.File("out/b.wav"), {1, 2, 3});
-  RunSplit(state, stopping, options, &progress);
+  RunSplit(state.Split(), stopping, options, &progress);
 
   EXPECT_EQ(Outputs(), (Names{"a.wav", "b.wav"}));
   EXPECT_EQ(test::ReadFile(dir.File("out/b.wav")).size(), 3u);

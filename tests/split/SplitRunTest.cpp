@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
+#include "support/SplitCaller.h"
 #include "support/FileSizeLimit.h"
 #include "support/WaveFixture.h"
 
@@ -45,7 +45,7 @@ class SplitRunTest : public testing::Test {
   }
 
   test::TempDir dir;
-  EditorState state;
+  test::SplitCaller state;
   test::FakeToolkit toolkit;
 };
 
@@ -53,7 +53,7 @@ TEST_F(SplitRunTest, WritesEveryWriteRowNamedByItsTitle) {
   toolkit.SetRow(0, "WRITE", "0", "100", "0");
   toolkit.SetRow(1, "WRITE", "100", "200", "1");
   toolkit.SetRow(2, "WRITE", "200", "300", "2");
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"0.wav", "1.wav", "2.wav"}));
   EXPECT_EQ(toolkit.log[0], "+File Open");
   EXPECT_EQ(toolkit.log[14], "data start point = 44");
@@ -72,13 +72,13 @@ TEST_F(SplitRunTest, IgnoredRowsArePassedOverAndAnEmptyEndEndsTheWalk) {
   toolkit.SetRow(3, "WRITE", "300", "400", "d");
   toolkit.SetRow(4, "WRITE", "400", "", "e");
   toolkit.SetRow(5, "WRITE", "500", "600", "f");
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"a.wav", "d.wav"}));
   EXPECT_TRUE(toolkit.boxes.empty());
 }
 
 TEST_F(SplitRunTest, EmptyTableOnlyParses) {
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_EQ(toolkit.log.size(), 15u);
   EXPECT_TRUE(toolkit.status.empty());
   EXPECT_TRUE(Outputs().empty());
@@ -88,7 +88,7 @@ TEST_F(SplitRunTest, ExistingFileIsRefusedOutsideTheExtendedMode) {
   test::WriteFile(dir.File("out/a.wav"), Bytes(100000, 0xEE));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   toolkit.SetRow(1, "WRITE", "100", "200", "b");
-  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
   EXPECT_EQ(Boxes(), Lines{"既にファイルが存在します。削除するか、ファイル名を変更してください。"});
   EXPECT_EQ(toolkit.boxes[0].text, Boxes()[0] + "\nrow 1 \"a\": " + dir.File("out/a.wav"));
   EXPECT_EQ(toolkit.boxes[0].title, "エラー");
@@ -100,7 +100,7 @@ TEST_F(SplitRunTest, ExtendedModeReplacesAnExistingFileWhole) {
   state.ExtendedMode = true;
   test::WriteFile(dir.File("out/a.wav"), Bytes(100000, 0xEE));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_TRUE(toolkit.boxes.empty());
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")).size(), 44u + 17640u);
 }
@@ -113,7 +113,7 @@ TEST_F(SplitRunTest, TitlesThatCannotNameAFileThereAreRefusedRowByRow) {
   toolkit.SetRow(3, "WRITE", "0", "100", ".");
   toolkit.SetRow(4, "WRITE", "0", "100", "..");
   toolkit.SetRow(5, "WRITE", "0", "100", "fine　title");
-  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
   EXPECT_EQ(Boxes(), Lines(5, "出力ファイルがオープンできません。"));
   // Each box names its own row, so that five refusals are five different lines.
   EXPECT_EQ(toolkit.boxes[1].text,
@@ -131,7 +131,7 @@ TEST_F(SplitRunTest, TitlesWithControlCharactersAreRefusedAndNeverLogged) {
     toolkit.SetRow(static_cast<int>(row), "WRITE", "0", "100", titles[row]);
   }
   toolkit.SetRow(static_cast<int>(titles.size()), "WRITE", "0", "100", "plain é");
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_EQ(Boxes(), Lines(titles.size(), "出力ファイルがオープンできません。"));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"plain é.wav"});
   for (const std::string& line : toolkit.log) {
@@ -148,7 +148,7 @@ TEST_F(SplitRunTest, AFullTableWritesItsLastRow) {
     toolkit.SetRow(row, row == 99 || row == 0 ? "WRITE" : "ignore", std::to_string(row * 10),
                    std::to_string(row * 10 + 10), "r" + std::to_string(row));
   }
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"r0.wav", "r99.wav"}));
   const Bytes last = test::ReadFile(dir.File("out/r99.wav"));
   const auto from = static_cast<std::size_t>(MsToByteOffset(990, 44100, 4));
@@ -164,7 +164,7 @@ TEST_F(SplitRunTest, ASourceCutShortSplitsTheDataItHolds) {
     test::WriteFile(dir.File("source.wav"), bytes);
     std::filesystem::remove(dir.File("out/a.wav"));
     toolkit.SetRow(0, "WRITE", "900", "2000", "a");
-    RunSplit(state, toolkit, {});
+    RunSplit(state.Split(), toolkit, {});
     EXPECT_EQ(toolkit.log[13], std::to_string(static_cast<std::int32_t>(claimed)));  // as read
     const Bytes out = test::ReadFile(dir.File("out/a.wav"));
     ASSERT_EQ(out.size(), 44u + 17640u);
@@ -179,7 +179,7 @@ TEST_F(SplitRunTest, ANumberCellThatIsNotANumberEndsTheRunAfterTheRowsBefore) {
   toolkit.SetRow(1, "WRITE", "abc", "200", "b");
   toolkit.SetRow(2, "WRITE", "200", "300", "c");
   try {
-    RunSplit(state, toolkit, {});
+    RunSplit(state.Split(), toolkit, {});
     FAIL() << "no error";
   } catch (const PlatformError& error) {
     EXPECT_EQ(std::string(error.what()), "'abc' は整数ではありません");
@@ -193,7 +193,7 @@ TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
   recipe.fmtSize = 40;
   test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_EQ(Boxes(), Lines{"WaveFormAtex is bad"});
   EXPECT_EQ(toolkit.log.size(), 7u);
   EXPECT_TRUE(Outputs().empty());
@@ -203,7 +203,7 @@ TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
 TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
   toolkit.openFileName = dir.File("gone.wav");
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
-  RunSplit(state, toolkit, {});
+  RunSplit(state.Split(), toolkit, {});
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。\n" + dir.File("gone.wav") +
                                                   ": No such file or directory",
                                               "エラー", BoxIcon::None}}));
@@ -216,7 +216,7 @@ TEST_F(SplitRunTest, MissingSourceShowsTheOutputOpenBox) {
 TEST_F(SplitRunTest, ASourceWhoseHeaderCannotBeReadIsRefused) {
   toolkit.openFileName = "/proc/self/mem";
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
-  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"出力ファイルをオープンできません。\n/proc/self/mem: Input/output error", "エラー",
                                               BoxIcon::None}}));
   EXPECT_TRUE(Outputs().empty());
@@ -228,9 +228,9 @@ TEST_F(SplitRunTest, ARowThatCannotBeOpenedNamesItselfAndTheReason) {
   toolkit.SetRow(1, "WRITE", "0", "100", "source");
   state.ExtendedMode = true;  // else the existing source is refused before it is opened
   toolkit.shownDirectory = dir.File("missing");
-  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
   toolkit.shownDirectory = dir.path().string();
-  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
   ASSERT_EQ(toolkit.boxes.size(), 3u);
   EXPECT_EQ(toolkit.boxes[0].text, "出力ファイルがオープンできません。\nrow 1 \"a\": " + dir.File("missing/a.wav") +
                                        ": No such file or directory");
@@ -244,7 +244,7 @@ TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
   toolkit.SetRow(2, "WRITE", "500", "400", "back");
   toolkit.SetRow(3, "WRITE", "900000", "900100", "past");
   toolkit.SetRow(4, "WRITE", "0", "100", "fine");
-  EXPECT_FALSE(RunSplit(state, toolkit, {}));
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"fine.wav"});
   EXPECT_TRUE(toolkit.boxes.empty());
   // The path the writer logs, then the row and why.
@@ -258,7 +258,7 @@ TEST_F(SplitRunTest, RowsTheWriterPassesOverAreLoggedWithTheirReason) {
 TEST_F(SplitRunTest, EveryWriteRowWrittenIsASuccess) {
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   toolkit.SetRow(1, "ignore", "100", "100", "b");
-  EXPECT_TRUE(RunSplit(state, toolkit, {}));
+  EXPECT_TRUE(RunSplit(state.Split(), toolkit, {}));
 }
 
 TEST_F(SplitRunTest, AFailedWriteStopsTheRunAndSaysWhere) {
@@ -267,7 +267,7 @@ TEST_F(SplitRunTest, AFailedWriteStopsTheRunAndSaysWhere) {
   toolkit.SetRow(2, "WRITE", "100", "200", "c");
   {
     test::FileSizeLimit limit(50000);
-    EXPECT_FALSE(RunSplit(state, toolkit, {}));
+    EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
   }
   EXPECT_EQ(Boxes(), Lines{"Cannot write output file"});
   EXPECT_EQ(Outputs(), std::vector<std::string>{"a.wav"});
@@ -290,7 +290,7 @@ TEST_P(SplitRunDataStart, IsWhereTheSamplesBegin) {
   recipe.data = test::CountingData(17640);
   test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
-  RunSplit(state, toolkit, {.RawData = true});
+  RunSplit(state.Split(), toolkit, {.RawData = true});
   EXPECT_EQ(state.DataStart, GetParam().dataStart);
   EXPECT_EQ(test::ReadFile(dir.File("out/a.wav")), test::CountingData(17640));
 }

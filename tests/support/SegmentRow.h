@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "session/EditorState.h"
+#include "segments/SegmentTable.h"
 #include "core/Toolkit.h"
 
 namespace k7::test {

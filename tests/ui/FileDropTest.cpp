@@ -105,7 +105,7 @@ TEST_F(FileDropTest, WaveFilesOnTheJoinAreaJoinTheListInTheirOrder) {
   const std::string second = Wave("b.wav");
   EXPECT_TRUE(DropAt(kOnTheJoinArea, {first, second}));
   EXPECT_TRUE(prompter.dialogs.empty());
-  EXPECT_EQ(form->state().JoinCount, 2);
+  EXPECT_EQ(form->state().Joins.Count, 2);
   EXPECT_EQ(Cell(1, 0).toStdString(), first);
   EXPECT_EQ(Cell(1, 1).toStdString(), second);
   EXPECT_EQ(Log().count("+File Open"), 2);
@@ -118,7 +118,7 @@ TEST_F(FileDropTest, WaveFilesOnTheJoinAreaJoinTheListInTheirOrder) {
 
 TEST_F(FileDropTest, TwoWaveFilesAboveTheJoinAreaAreNotTaken) {
   EXPECT_FALSE(DropAt(kOnTheTable, {Wave("a.wav"), Wave("b.wav")}));
-  EXPECT_EQ(form->state().JoinCount, 0);
+  EXPECT_EQ(form->state().Joins.Count, 0);
   EXPECT_FALSE(form->state().SourceLoaded);
 }
 
@@ -166,7 +166,7 @@ TEST_F(FileDropTest, ALabelFileIsRefusedWhileASplitReadsTheTable) {
 TEST_F(FileDropTest, AWaveFileOnTheJoinAreaIsRefusedOnceASourceIsOpen) {
   ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
   EXPECT_FALSE(DropAt(kOnTheJoinArea, {Wave("b.wav")}));
-  EXPECT_EQ(form->state().JoinCount, 0);
+  EXPECT_EQ(form->state().Joins.Count, 0);
 }
 
 }  // namespace

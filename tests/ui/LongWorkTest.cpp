@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "session/EditorState.h"
+#include "session/Splitting.h"
 #include "split/SegmentWriter.h"
-#include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
 #include "support/Gate.h"
 #include "support/SegmentRow.h"

@@ -1,3 +1,4 @@
+#include "segments/SegmentTable.h"
 #include "ui/ControlWidget.h"
 #include "ui/SilencePanel.h"
 

@@ -1,6 +1,6 @@
 // Planted as a file of analysis/ that includes a header of segments/, a layer analysis/ may not use.
 #include "analysis/PcmLayout.h"
-#include "segments/Marking.h"
+#include "segments/SegmentTable.h"
 
 namespace k7 {
 

@@ -1,11 +1,12 @@
-#include "segments/Marking.h"
+#include "session/Marking.h"
 
-#include "session/EditorState.h"
 #include "core/MediaPlayer.h"
 #include "core/Numbers.h"
 #include "core/Timing.h"
-#include "session/Status.h"
 #include "core/Toolkit.h"
+#include "segments/SegmentTable.h"
+#include "session/EditorState.h"
+#include "session/Status.h"
 
 namespace k7 {
 namespace {
@@ -24,18 +25,6 @@ void ReadPosition(EditorState& state, Toolkit& toolkit, MediaPlayer& player, con
 std::string PositionLine(std::int32_t positionMs, std::int32_t lengthMs) {
   return "Position  " + SpacedMinutesSeconds(positionMs) + " . " + std::to_string(ClockPartsOf(positionMs).Millis) +
          "  ([msec] " + std::to_string(positionMs) + " /TTL " + std::to_string(lengthMs) + ")";
-}
-
-void CompleteMarkedRow(Toolkit& toolkit, int row) {
-  if (toolkit.CellText(kStartColumn, row).empty()) {
-    // Back-to-back segments: a row without a start begins where the previous one ended.
-    toolkit.SetCellText(kStartColumn, row, row == 0 ? "0" : toolkit.CellText(kEndColumn, row - 1));
-  }
-  toolkit.SetCellText(kFlagColumn, row, "WRITE");
-  toolkit.SetCellText(kTitleColumn, row, std::to_string(row));
-  const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
-  const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
-  if (start >= end) toolkit.SetCellText(kFlagColumn, row, "ignore");
 }
 
 void MarkStart(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {

@@ -16,11 +16,6 @@ std::string PositionLine(std::int32_t positionMs, std::int32_t lengthMs);
 // "開始点をマークする": the position becomes the start of row MarkRow.
 void MarkStart(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
 
-// Completes a row whose end is written, as an end mark does: a start where none was marked (the
-// previous row's end, or "0" on row 0), "WRITE" or "ignore", the row index as title. A start or
-// end cell that is not a whole number raises PlatformError after the row is labelled.
-void CompleteMarkedRow(Toolkit& toolkit, int row);
-
 // "終了点をマークする": the position becomes the end of row MarkRow, which is completed (a start
 // where none was marked, "WRITE" or "ignore", the row index as title), and MarkRow moves on.
 // A start or end cell that is not a whole number raises PlatformError after the row is labelled.

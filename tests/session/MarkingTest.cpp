@@ -2,7 +2,7 @@
 
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
-#include "segments/Marking.h"
+#include "session/Marking.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
 

@@ -1,0 +1,28 @@
+#pragma once
+// The grid as the segment table: its columns, its start-up content and a row completed as an
+// end mark completes it.
+
+namespace k7 {
+
+class Toolkit;
+
+// Columns of the segment table.
+inline constexpr int kNumberColumn = 0;  // the row's number from 1
+inline constexpr int kFlagColumn = 1;    // "WRITE" or "ignore"
+inline constexpr int kStartColumn = 2;   // milliseconds
+inline constexpr int kEndColumn = 3;     // milliseconds; the first empty one ends the table
+inline constexpr int kTitleColumn = 4;   // names the output file
+
+// Column 0 of the grid: "1" to RowCount().
+void NumberSegmentRows(Toolkit& toolkit);
+
+// Every row back to its start-up content: column 0 numbered from 1, the rest empty. Column
+// widths stay. Whatever else the grid showed (the join list) is the caller's to forget.
+void ResetSegmentRows(Toolkit& toolkit);
+
+// Completes a row whose end is written, as an end mark does: a start where none was marked (the
+// previous row's end, or "0" on row 0), "WRITE" or "ignore", the row index as title. A start or
+// end cell that is not a whole number raises PlatformError after the row is labelled.
+void CompleteMarkedRow(Toolkit& toolkit, int row);
+
+}  // namespace k7

@@ -1,0 +1,30 @@
+#include "session/Joining.h"
+
+#include "join/JoinList.h"
+#include "join/JoinWriter.h"
+#include "session/EditorState.h"
+
+namespace k7 {
+namespace {
+
+JoinState JoinStateOf(EditorState& state) { return {state.Header, state.SineSampleIndex, state.ExtendedMode}; }
+
+}  // namespace
+
+void ChooseJoinFile(EditorState& state, Toolkit& toolkit) {
+  ChooseJoinFile(state.Joins, state.Header, state.GridWidth, toolkit);
+}
+
+void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
+  AddJoinFile(state.Joins, state.Header, state.GridWidth, toolkit, path);
+}
+
+void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
+  SaveJoinedFile(state.Joins, JoinStateOf(state), toolkit, progress);
+}
+
+void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options, WorkProgress* progress) {
+  WriteJoinedFile(state.Joins, JoinStateOf(state), toolkit, options, progress);
+}
+
+}  // namespace k7

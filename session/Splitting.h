@@ -1,0 +1,15 @@
+#pragma once
+// The split's handler: the window's header, data start and mode handed to the split.
+
+namespace k7 {
+
+struct EditorState;
+struct SplitOptions;
+class Toolkit;
+class WorkProgress;
+
+// "分割して書き出す": RunSplit of split/, parsing the source into state.Header and
+// state.DataStart, replacing existing outputs in state.ExtendedMode.
+bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress = nullptr);
+
+}  // namespace k7

@@ -1,0 +1,28 @@
+#pragma once
+// The handlers that fill the segment table from a marks file or a silence detection: the
+// window's mark row and header handed to segments/, and the join list forgotten when the
+// table was emptied for the new rows, as ClearSegmentTable forgets it.
+
+#include <cstdint>
+#include <string>
+
+#include "segments/MarksFile.h"
+
+namespace k7 {
+
+struct EditorState;
+struct SilenceParameters;
+struct SilenceReport;
+class Toolkit;
+
+// LoadMarksFile and OpenMarksFile of segments/ with state.MarkRow and state.Header.
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
+void OpenMarksFile(EditorState& state, Toolkit& toolkit);
+
+// FillProposedRows of segments/ with state.MarkRow; the number of rows filled, 0 when the
+// proposals were refused.
+int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
+                     const SilenceReport& report, std::uint32_t sampleRate);
+
+}  // namespace k7
