@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/CallQueue.h"
+#include "support/Farewell.h"
 #include "support/Gate.h"
 
 namespace k7 {
@@ -80,18 +81,6 @@ TEST(BackgroundJob, ACancelledRunStillLands) {
   EXPECT_EQ(landed, false) << "stopped by the cancel, not opened";
 }
 
-// Tells, by its going, that the thread of the work that captured it has let go of its captures.
-class Farewell {
- public:
-  explicit Farewell(std::promise<void>& gone) : gone_(gone) {}
-  ~Farewell() { gone_.set_value(); }
-  Farewell(const Farewell&) = delete;
-  Farewell& operator=(const Farewell&) = delete;
-
- private:
-  std::promise<void>& gone_;
-};
-
 enum class Leaving { Drop, StartAnother, DestroyTheJob };
 
 // A work held as by a stuck read, deaf to the cancel: leaving it returns at once, the work ends
@@ -105,7 +94,7 @@ TEST(BackgroundJob, LeavingAHeldRunReturnsAtOnceAndItsResultNeverLands) {
     auto gate = std::make_shared<test::Gate>();
     std::promise<void> workGone;
     std::vector<int> landed;
-    job->Start([gate, farewell = std::make_shared<Farewell>(workGone)](JobProgress&) { return gate->Hold() ? 1 : -1; },
+    job->Start([gate, farewell = std::make_shared<test::Farewell>(workGone)](JobProgress&) { return gate->Hold() ? 1 : -1; },
                [&](int value) { landed.push_back(value); });
     gate->WaitForArrivals();
     switch (leaving) {
