@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/CallQueue.h"
+#include "core/ParallelFor.h"
 #include "support/Farewell.h"
 #include "support/Gate.h"
 
@@ -159,6 +160,35 @@ TEST(BackgroundJob, AnErrorTheWorkRaisesIsRaisedOnTheOwnersThread) {
     EXPECT_STREQ(error.what(), "disk gone");
   }
   EXPECT_FALSE(landed);
+}
+
+// In a fresh process (the death-test child runs this test alone): a run left to end on its own
+// while it reads through the shared workers, as a summary does, does not hold up the exit.
+TEST(BackgroundJobDeathTest, TheProcessExitsWithoutWaitingForAnAbandonedRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CallQueue owner;
+        auto job = std::make_unique<BackgroundJob>(owner);
+        // Left to the threads that still use it when the process ends.
+        auto& arrived = *new std::atomic<int>(0);
+        job->Start(
+            [&arrived](JobProgress&) {
+              ParallelFor(2, [&arrived](std::size_t) {
+                ++arrived;
+                arrived.notify_all();
+                // Far longer than an exit takes: an exit that waited for the read ends here.
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::_Exit(1);
+              });
+            },
+            [] {});
+        // Both held at once, so one of them on a worker of the pool (the job's thread holds one).
+        for (int seen = arrived.load(); seen < 2; seen = arrived.load()) arrived.wait(seen);
+        job.reset();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
