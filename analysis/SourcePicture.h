@@ -6,9 +6,11 @@
 // Threads: everything here is called on the owner's (the window's) thread; the workers get a
 // copy of the source's place and layout, fill only the summary (which its own contract lets
 // one thread fill while others read) or return their frames, which land through the poster.
-// Ownership: the picture owns the summary (shared with its worker) and both jobs; the poster
+// Ownership: the picture owns both jobs and shares the summary with its worker; the poster
 // must outlive the picture. Showing another source, or destroying the picture, drops both
-// workers' results and waits for their threads (each stops at its next buffer). Locks: none.
+// workers' results without waiting for them: each stops at its next buffer, or after a read
+// held up by the disk, holding only its copy of the source's place and the summary it fills.
+// Locks: none.
 
 #include <cstdint>
 #include <functional>
@@ -72,7 +74,7 @@ class SourcePicture {
   std::optional<FrameRange> loading_;
   std::optional<FrameRange> wanted_;
   int landings_ = 0;
-  // Last, so that their threads end before anything their landings touch goes.
+  // Last, so that their runs are dropped before anything their landings touch goes.
   BackgroundJob summaryJob_;
   BackgroundJob frameJob_;
 };

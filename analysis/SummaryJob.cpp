@@ -8,7 +8,7 @@ namespace k7 {
 
 ScanResult SummariseSource(const SourceSamples& source, WaveSummary& summary, const std::atomic<bool>* cancel) {
   // Read at offsets, which only a regular file allows; a FIFO put in the source's place would
-  // hold the worker in its open, and the window waits for the worker when it closes.
+  // hold the worker in its open until something wrote to it.
   FileHandle file = FileHandle::OpenRegularForReading(source.Path);
   ScanResult result = ScanResult::ReadError;
   if (file.valid()) {

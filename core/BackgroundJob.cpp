@@ -1,40 +1,50 @@
 #include "core/BackgroundJob.h"
 
-namespace k7 {
+#include <thread>
 
-BackgroundJob::~BackgroundJob() {
-  Drop();
-  Join();
+namespace k7 {
+namespace {
+
+BackgroundJob::WorkHook& SharedWorkHook() {
+  static BackgroundJob::WorkHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void BackgroundJob::SetWorkHook(WorkHook hook) { SharedWorkHook() = std::move(hook); }
+
+void BackgroundJob::Run::StopPosting() {
+  const std::lock_guard<std::mutex> lock(mutex);
+  poster = nullptr;
 }
 
 void BackgroundJob::Drop() {
   Cancel();
-  if (current_ != nullptr) current_->dropped = true;
-  current_.reset();
+  run_->StopPosting();
 }
 
-void BackgroundJob::Join() {
-  if (thread_.joinable()) thread_.join();
-}
-
-void BackgroundJob::StartThread(std::function<Landing(JobProgress&)> body) {
+void BackgroundJob::StartThread(Body body) {
   Drop();
-  Join();
-  progress_.Cancel.store(false, std::memory_order_relaxed);
-  progress_.Done.store(0, std::memory_order_relaxed);
-  progress_.Total.store(-1, std::memory_order_relaxed);
   auto run = std::make_shared<Run>();
-  current_ = run;
-  thread_ = std::thread([this, run, body = std::move(body)] {
-    Landing land = body(progress_);
-    // The landing touches the job only while the run is still wanted: a dropped run's job may
-    // be gone by the time its call arrives.
-    poster_.Post([this, run, land = std::move(land)] {
-      if (run->dropped) return;
-      Join();
-      current_.reset();
-      land();
-    });
+  run->poster = &poster_;
+  run_ = run;
+  // The thread owns the run's share, the work and the hook; nothing of the job goes with it.
+  std::thread([run = std::move(run), body = std::move(body), hook = SharedWorkHook()] {
+    Work(run, body, hook);
+  }).detach();
+}
+
+void BackgroundJob::Work(const std::shared_ptr<Run>& run, const Body& body, const WorkHook& hook) {
+  if (hook) hook();
+  Landing land = body(run->progress);
+  // Posting under the run's lock: once Drop has returned, the poster (and its owner) may go.
+  const std::lock_guard<std::mutex> lock(run->mutex);
+  if (run->poster == nullptr) return;
+  run->poster->Post([run, land = std::move(land)] {
+    if (run->poster == nullptr) return;  // dropped after it was posted: the job may be gone
+    run->StopPosting();
+    land();
   });
 }
 

@@ -37,15 +37,6 @@ class WorkerPool {
     for (unsigned i = 1; i < cores; ++i) workers_.emplace_back([this] { Work(); });
   }
 
-  ~WorkerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -98,8 +89,7 @@ class WorkerPool {
       std::size_t count = 0;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
+        wake_.wait(lock, [&] { return generation_ != seen; });
         seen = generation_;
         body = body_;
         count = count_;
@@ -124,13 +114,14 @@ class WorkerPool {
   std::exception_ptr failure_;
   std::size_t busy_ = 0;
   std::uint64_t generation_ = 0;
-  bool stopping_ = false;
 };
 
 }  // namespace
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
-  static WorkerPool pool;
+  // Never destroyed: a reader its job has left to end on its own may still be using the pool,
+  // and a destructor would make the exit wait for it.
+  static WorkerPool& pool = *new WorkerPool;
   pool.Run(count, body);
 }
 

@@ -12,6 +12,7 @@ namespace k7 {
 // returns when every call has returned. When a call throws, no further index is started and
 // the first exception is rethrown here once every worker has let go of `body`. A call from
 // inside a body, or while another thread is using the workers, runs on the calling thread alone.
+// The process's exit does not wait for the workers: it ends them wherever they are.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
 
 }  // namespace k7

@@ -7,7 +7,7 @@
 namespace k7 {
 
 void RunProgress::Advance(std::int64_t bytes) {
-  shared_.Done += bytes;
+  job_.progress().Done += bytes;
   if (afterEachReport) afterEachReport();
 }
 

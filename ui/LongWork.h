@@ -8,6 +8,11 @@
 // worker and touches only what it captured (a copy of the window's state, never the window's
 // own) and the RunProgress. What it changed lands back on the user-interface thread, after
 // every toolkit call it made. Ownership: the window owns the LongWork, which owns the job.
+// Unlike the window's reads, the work is never left to end on its own: closing the window and
+// destroying the LongWork cancel it and wait for it through the event loop. It writes (a
+// temporary file beside each target, removed when the work stops) and asks the window through
+// the toolkit, which needs this object; a work abandoned at exit would leave its temporary file
+// behind. A stop is seen at the work's next report, after the write in hand.
 // Locks: none; the toolkit's answers are waited for through the event loop, never under a lock.
 
 #include <QObject>
@@ -21,24 +26,25 @@
 namespace k7 {
 
 // The work's progress as the user-interface thread reads it while the worker writes it, kept
-// in the job's JobProgress (bytes).
+// in the JobProgress of the job's latest run (bytes). The job starts a run only when the one
+// before has landed, so the run the worker reports to stays the latest while it works.
 class RunProgress : public WorkProgress {
  public:
-  explicit RunProgress(JobProgress& shared) : shared_(shared) {}
-  void Begin(std::int64_t totalBytes) override { shared_.Total = totalBytes; }
+  explicit RunProgress(BackgroundJob& job) : job_(job) {}
+  void Begin(std::int64_t totalBytes) override { job_.progress().Total = totalBytes; }
   void Advance(std::int64_t bytes) override;
-  bool StopRequested() const override { return shared_.Cancel; }
+  bool StopRequested() const override { return job_.progress().Cancel; }
 
   // -1 until the work knows it.
-  std::int64_t total() const { return shared_.Total; }
-  std::int64_t done() const { return shared_.Done; }
+  std::int64_t total() const { return job_.progress().Total; }
+  std::int64_t done() const { return job_.progress().Done; }
 
   // Called on the worker after every report. Tests slow or hold the work with it, as a slow
   // disk would.
   std::function<void()> afterEachReport;
 
  private:
-  JobProgress& shared_;
+  BackgroundJob& job_;
 };
 
 class LongWork : public QObject {
@@ -73,7 +79,7 @@ class LongWork : public QObject {
   // Posts to this object, as the toolkit does: the work's landing queues behind its calls.
   QtCallPoster poster_{*this};
   BackgroundJob job_{poster_};
-  RunProgress progress_{job_.progress()};
+  RunProgress progress_{job_};
   bool running_ = false;  // from Started to Finished
 };
 

@@ -3,7 +3,9 @@
 // a worker thread, shows the progress, and fills the segment table with them, asking first
 // when the table already holds rows; beside the threshold it shows the one last used. Lives on
 // the user-interface thread; the worker gets the source's name and the parameters, and its
-// result reaches the panel only through a posted call. The table is filled here, after.
+// result reaches the panel only through a posted call. The table is filled here, after. A
+// detection dropped (another source, the window closing) is not waited for: it ends on its
+// own, holding only its copies, and its result never lands.
 
 #include <QWidget>
 #include <functional>
@@ -73,7 +75,7 @@ class SilencePanel : public QWidget {
   QTimer* progressTimer_;
   std::vector<std::string> cellsAtStart_;  // the table the user let be replaced
   QtCallPoster poster_{*this};
-  BackgroundJob job_{poster_};  // last: its thread ends before anything it lands on goes
+  BackgroundJob job_{poster_};  // last: its run is dropped before anything it lands on goes
 };
 
 }  // namespace k7

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <random>
 
 #include "analysis/SummaryJob.h"
@@ -159,8 +160,17 @@ TEST(WaveSummaryJob, OpeningAnotherSourceCancelsTheScan) {
   CallQueue window;
   BackgroundJob job(window);
   std::vector<std::int64_t> landed;
-  job.Start(summarise(first, frames), [&](ScanResult) { landed.push_back(frames); });
+  // The first run is not waited for when the second starts: it tells how it ended on its own.
+  auto firstEnded = std::make_shared<std::promise<ScanResult>>();
+  job.Start(
+      [summariseFirst = summarise(first, frames), firstEnded](JobProgress& progress) {
+        const ScanResult result = summariseFirst(progress);
+        firstEnded->set_value(result);
+        return result;
+      },
+      [&](ScanResult) { landed.push_back(frames); });
   job.Start(summarise(second, 1000), [&](ScanResult) { landed.push_back(1000); });
+  EXPECT_EQ(firstEnded->get_future().get(), ScanResult::Cancelled);
   EXPECT_TRUE(first->Finished());
   EXPECT_LT(first->FramesReady(), frames);
   window.RunUntil([&] { return !job.Running(); });

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <future>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "core/CallQueue.h"
+#include "core/ParallelFor.h"
+#include "support/Farewell.h"
 #include "support/Gate.h"
 
 namespace k7 {
@@ -64,42 +70,57 @@ TEST(BackgroundJob, TheResultLandsOnTheOwnersThreadAfterTheWorkersHasEnded) {
   EXPECT_NE(worker, std::this_thread::get_id());
 }
 
-TEST(BackgroundJob, ACancelledRunStillLandsADroppedOneNever) {
-  for (const bool drop : {false, true}) {
-    CallQueue owner;
-    BackgroundJob job(owner);
-    test::Gate gate;
-    std::optional<bool> landed;
-    job.Start([&](JobProgress& progress) { return gate.Hold(&progress.Cancel); },
-              [&](bool opened) { landed = opened; });
-    gate.WaitForArrivals();
-    if (drop) {
-      job.Drop();
-      job.Join();  // ends at once: the worker sees the cancel
-      EXPECT_FALSE(job.Running());
-      // A marker posted after the dropped landing: once it has run, so has the landing.
-      bool markerRan = false;
-      owner.Post([&] { markerRan = true; });
-      owner.RunUntil([&] { return markerRan; });
-      EXPECT_FALSE(landed.has_value());
-    } else {
-      job.Cancel();
-      owner.RunUntil([&] { return !job.Running(); });
-      EXPECT_EQ(landed, false) << "stopped by the cancel, not opened";
-    }
-  }
-}
-
-TEST(BackgroundJob, StartingAnotherDropsTheRunBefore) {
+TEST(BackgroundJob, ACancelledRunStillLands) {
   CallQueue owner;
   BackgroundJob job(owner);
   test::Gate gate;
-  std::vector<int> landed;
-  job.Start([&](JobProgress& progress) { return gate.Hold(&progress.Cancel) ? 1 : -1; }, [&](int v) { landed.push_back(v); });
+  std::optional<bool> landed;
+  job.Start([&](JobProgress& progress) { return gate.Hold(&progress.Cancel); }, [&](bool opened) { landed = opened; });
   gate.WaitForArrivals();
-  job.Start([](JobProgress& progress) { return progress.Cancel.load() ? -2 : 2; }, [&](int v) { landed.push_back(v); });
+  job.Cancel();
   owner.RunUntil([&] { return !job.Running(); });
-  EXPECT_EQ(landed, std::vector<int>{2});
+  EXPECT_EQ(landed, false) << "stopped by the cancel, not opened";
+}
+
+enum class Leaving { Drop, StartAnother, DestroyTheJob };
+
+// A work held as by a stuck read, deaf to the cancel: leaving it returns at once, the work ends
+// on its own once let go, and its result never lands. The job lives on the heap, so that
+// AddressSanitizer sees any touch of it by the worker after it has gone.
+TEST(BackgroundJob, LeavingAHeldRunReturnsAtOnceAndItsResultNeverLands) {
+  for (const Leaving leaving : {Leaving::Drop, Leaving::StartAnother, Leaving::DestroyTheJob}) {
+    SCOPED_TRACE(static_cast<int>(leaving));
+    CallQueue owner;
+    auto job = std::make_unique<BackgroundJob>(owner);
+    auto gate = std::make_shared<test::Gate>();
+    std::promise<void> workGone;
+    std::vector<int> landed;
+    job->Start([gate, farewell = std::make_shared<test::Farewell>(workGone)](JobProgress&) { return gate->Hold() ? 1 : -1; },
+               [&](int value) { landed.push_back(value); });
+    gate->WaitForArrivals();
+    switch (leaving) {
+      case Leaving::Drop:
+        job->Drop();
+        EXPECT_FALSE(job->Running());
+        break;
+      case Leaving::StartAnother:
+        // The new run's cancel is its own, not the dropped one's.
+        job->Start([](JobProgress& progress) { return progress.Cancel.load() ? -2 : 2; },
+                   [&](int value) { landed.push_back(value); });
+        owner.RunUntil([&] { return !job->Running(); });
+        break;
+      case Leaving::DestroyTheJob:
+        job.reset();
+        break;
+    }
+    gate->Open();
+    ASSERT_EQ(workGone.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    // A marker posted after the work's thread has ended: once it has run, so has any landing.
+    bool markerRan = false;
+    owner.Post([&] { markerRan = true; });
+    owner.RunUntil([&] { return markerRan; });
+    EXPECT_EQ(landed, leaving == Leaving::StartAnother ? std::vector<int>{2} : std::vector<int>{});
+  }
 }
 
 // The landing posted by a job destroyed meanwhile does nothing (AddressSanitizer sees to any
@@ -115,21 +136,16 @@ TEST(BackgroundJob, ALandingThatArrivesAfterTheJobHasGoneDoesNothing) {
   EXPECT_FALSE(landed);
 }
 
-TEST(BackgroundJob, DestroyingTheJobStopsAHeldWorkerAndWaitsForIt) {
+TEST(BackgroundJob, DestroyingTheJobStopsAWorkerThatLooksAtTheCancel) {
   CallQueue owner;
   test::Gate gate;
-  std::atomic<bool> ended{false};
+  std::promise<bool> opened;
   {
     BackgroundJob job(owner);
-    job.Start(
-        [&](JobProgress& progress) {
-          gate.Hold(&progress.Cancel);
-          ended = true;
-        },
-        [] {});
+    job.Start([&](JobProgress& progress) { opened.set_value(gate.Hold(&progress.Cancel)); }, [] {});
     gate.WaitForArrivals();
   }
-  EXPECT_TRUE(ended);
+  EXPECT_FALSE(opened.get_future().get());
 }
 
 TEST(BackgroundJob, AnErrorTheWorkRaisesIsRaisedOnTheOwnersThread) {
@@ -144,6 +160,35 @@ TEST(BackgroundJob, AnErrorTheWorkRaisesIsRaisedOnTheOwnersThread) {
     EXPECT_STREQ(error.what(), "disk gone");
   }
   EXPECT_FALSE(landed);
+}
+
+// In a fresh process (the death-test child runs this test alone): a run left to end on its own
+// while it reads through the shared workers, as a summary does, does not hold up the exit.
+TEST(BackgroundJobDeathTest, TheProcessExitsWithoutWaitingForAnAbandonedRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CallQueue owner;
+        auto job = std::make_unique<BackgroundJob>(owner);
+        // Left to the threads that still use it when the process ends.
+        auto& arrived = *new std::atomic<int>(0);
+        job->Start(
+            [&arrived](JobProgress&) {
+              ParallelFor(2, [&arrived](std::size_t) {
+                ++arrived;
+                arrived.notify_all();
+                // Far longer than an exit takes: an exit that waited for the read ends here.
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::_Exit(1);
+              });
+            },
+            [] {});
+        // Both held at once, so one of them on a worker of the pool (the job's thread holds one).
+        for (int seen = arrived.load(); seen < 2; seen = arrived.load()) arrived.wait(seen);
+        job.reset();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

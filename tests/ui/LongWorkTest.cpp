@@ -12,11 +12,15 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <thread>
 
+#include "core/BackgroundJob.h"
 #include "session/EditorState.h"
 #include "session/Splitting.h"
 #include "split/SegmentWriter.h"
+#include "support/Farewell.h"
 #include "support/FakeToolkit.h"
 #include "support/Gate.h"
 #include "support/SegmentRow.h"
@@ -350,6 +354,60 @@ TEST_P(ClosingWhileAJobRunsTest, EndsTheJobAndLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(EachKind, ClosingWhileAJobRunsTest,
                          testing::Values(Job::Split, Job::Summary, Job::FramePeaks, Job::Silence), JobName);
+
+// Every read the window starts is held before it begins, as by a disk that does not answer,
+// and deaf to its cancel; once let go, each ends on its own.
+class HeldReads {
+ public:
+  HeldReads() {
+    BackgroundJob::SetWorkHook([gate = gate_, farewell = std::make_shared<test::Farewell>(allGone_)] { gate->Hold(); });
+  }
+  ~HeldReads() { LetGo(); }
+  void AwaitHeld(int count) { gate_->WaitForArrivals(count); }
+  // True once every held read has ended and let go of what it held.
+  bool LetGo() {
+    BackgroundJob::SetWorkHook(nullptr);
+    gate_->Open();
+    return allGoneSeen_.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  }
+
+ private:
+  std::shared_ptr<test::Gate> gate_ = std::make_shared<test::Gate>();
+  std::promise<void> allGone_;
+  std::shared_future<void> allGoneSeen_ = allGone_.get_future().share();
+};
+
+// The summary, the frames of a fine zoom and a detection are held by the disk: opening another
+// source and closing the window return without waiting for them, and they end later on their
+// own, touching nothing of the window (AddressSanitizer would see it).
+TEST_F(LongWorkTest, OpeningAnotherSourceAndClosingTheWindowDoNotWaitForAHeldRead) {
+  HeldReads reads;
+  Start(true);
+  const std::string first = Source(60);
+  const std::string second = dir.File("second.wav");
+  std::filesystem::copy_file(first, second);
+  Open(first);
+  auto* view = form->findChild<WaveView*>("WaveView");
+  view->SetTimeView(PannedTo(ZoomedAround(view->timeView(), 0, 1e-9), 1e6));
+  view->grab();
+  auto* silence = form->findChild<SilencePanel*>("SilencePanel");
+  form->findChild<QPushButton*>("SilenceButton")->click();
+  reads.AwaitHeld(3);
+  ASSERT_TRUE(view->picture().LoadingFrames());
+  ASSERT_TRUE(silence->running());
+
+  Open(second);
+  EXPECT_EQ(form->toolkit().OpenDialogFileName(), second);
+  EXPECT_FALSE(view->picture().LoadingFrames());
+  EXPECT_FALSE(silence->running());
+  reads.AwaitHeld(4);  // the second source's summary
+  EXPECT_FALSE(view->SummaryEnded());
+
+  form->close();
+  form.reset();
+  EXPECT_TRUE(reads.LetGo());
+  EXPECT_EQ(Outputs(), Names{});
+}
 
 TEST(ProgressTextTest, BytesDoneOfTheTotalAndTheTimeLeftOnceARateIsKnown) {
   constexpr std::int64_t kMiB = 1 << 20;
