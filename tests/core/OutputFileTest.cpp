@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "session/EditorState.h"
@@ -21,21 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Another program creates a file at `target` the moment the writer logs a line that starts
-// with `cue`: a file that appears during the write, without depending on timing.
+// Another program acts the moment the writer logs a line that starts with `cue`, while the
+// output is written, without depending on timing: by default it creates a file at `target`.
 class IntrudingToolkit : public test::FakeToolkit {
  public:
   void AppendLine(Pane pane, std::string_view line) override {
     FakeToolkit::AppendLine(pane, line);
     if (!cue.empty() && pane == Pane::Log && line.starts_with(cue)) {
-      test::WriteFile(target, kIntruder);
       cue.clear();
+      intrude();
     }
   }
 
   static inline const test::Bytes kIntruder = test::Bytes(7, 'i');
   std::string cue;
   std::string target;
+  std::function<void()> intrude = [this] { test::WriteFile(target, kIntruder); };
 };
 
 class OutputFileTest : public testing::Test {
@@ -183,6 +185,43 @@ TEST_P(OutputPermissions, StartFromWhatAPlainOpenGives) {
   EXPECT_EQ(PermissionsOf(list), c.list);
 }
 
+// Someone else who opened an output while it is written could read it, or write into it, after
+// its bits are set: a wave file replacing a private one would no longer be private.
+TEST_P(OutputPermissions, AreTheOwnersAloneWhileWritten) {
+  const PermissionCase& c = GetParam();
+  const Umask mask(c.umask);
+  state.ExtendedMode = true;
+  const std::string wave = dir.File("a.wav");
+  const std::string joined = dir.File("joined.wav");
+  if (c.replaced) {
+    for (const std::string& path : {wave, joined}) {
+      test::WriteFile(path, test::Bytes(3, 'x'));
+      fs::permissions(path, *c.replaced);
+    }
+  }
+  std::vector<perms> whileWritten;
+  toolkit.intrude = [&] {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().find(".k7part-") != std::string::npos) {
+        whileWritten.push_back(PermissionsOf(entry.path().string()));
+      }
+    }
+  };
+
+  toolkit.cue = "+check c0=";
+  Split();
+  AddSourceToJoin();
+  // The join's own "+File Open" comes after its output is opened.
+  toolkit.cue = "+File Open";
+  WriteJoin(joined);
+
+  EXPECT_TRUE(toolkit.boxes.empty());
+  ASSERT_EQ(whileWritten.size(), 2u);
+  for (const perms bits : whileWritten) EXPECT_EQ(bits & ~kOwner, perms::none) << std::oct << static_cast<int>(bits);
+  EXPECT_EQ(PermissionsOf(wave), c.wave);
+  EXPECT_EQ(PermissionsOf(joined), c.wave);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outputs, OutputPermissions,
     testing::Values(
@@ -191,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"NewUnderUmask027", 027, std::nullopt, kOwner | perms::group_read, kOwner | perms::group_read},
         // A umask that leaves the owner nothing still gives a wave file's owner read and write.
         PermissionCase{"NewUnderUmask277", 0277, std::nullopt, kOwner, perms::owner_read},
+        PermissionCase{"ReplacingPrivate", 022, kOwner, kOwner, kOwner},
         PermissionCase{"ReplacingOthersRead", 077, kOwner | perms::others_read, kOwner | perms::others_read,
                        kOwner | perms::others_read},
         // The owner may write it but not read it: a wave file gives back the read.
