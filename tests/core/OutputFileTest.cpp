@@ -159,7 +159,9 @@ constexpr perms kOwner = perms::owner_read | perms::owner_write;
 
 class OutputPermissions : public OutputFileTest, public testing::WithParamInterface<PermissionCase> {};
 
-TEST_P(OutputPermissions, StartFromWhatAPlainOpenGives) {
+// Until it is renamed into place an output is its owner's alone: someone else who opened it
+// then could read it, or write into it, after its bits are set, and it may replace a private file.
+TEST_P(OutputPermissions, StartFromWhatAPlainOpenGivesOnceWritten) {
   const PermissionCase& c = GetParam();
   const Umask mask(c.umask);
   // The extended mode replaces a file standing at a segment's target.
@@ -169,32 +171,6 @@ TEST_P(OutputPermissions, StartFromWhatAPlainOpenGives) {
   const std::string list = source + ".txt";
   if (c.replaced) {
     for (const std::string& path : {wave, joined, list}) {
-      test::WriteFile(path, test::Bytes(3, 'x'));
-      fs::permissions(path, *c.replaced);
-    }
-  }
-
-  Split();
-  AddSourceToJoin();
-  WriteJoin(joined);
-  SaveListFile(toolkit, list);
-
-  EXPECT_TRUE(toolkit.boxes.empty());
-  EXPECT_EQ(PermissionsOf(wave), c.wave);
-  EXPECT_EQ(PermissionsOf(joined), c.wave);
-  EXPECT_EQ(PermissionsOf(list), c.list);
-}
-
-// Someone else who opened an output while it is written could read it, or write into it, after
-// its bits are set: a wave file replacing a private one would no longer be private.
-TEST_P(OutputPermissions, AreTheOwnersAloneWhileWritten) {
-  const PermissionCase& c = GetParam();
-  const Umask mask(c.umask);
-  state.ExtendedMode = true;
-  const std::string wave = dir.File("a.wav");
-  const std::string joined = dir.File("joined.wav");
-  if (c.replaced) {
-    for (const std::string& path : {wave, joined}) {
       test::WriteFile(path, test::Bytes(3, 'x'));
       fs::permissions(path, *c.replaced);
     }
@@ -214,12 +190,14 @@ TEST_P(OutputPermissions, AreTheOwnersAloneWhileWritten) {
   // The join's own "+File Open" comes after its output is opened.
   toolkit.cue = "+File Open";
   WriteJoin(joined);
+  SaveListFile(toolkit, list);
 
   EXPECT_TRUE(toolkit.boxes.empty());
-  ASSERT_EQ(whileWritten.size(), 2u);
-  for (const perms bits : whileWritten) EXPECT_EQ(bits & ~kOwner, perms::none) << std::oct << static_cast<int>(bits);
+  const perms ownersAlone = kOwner & ~static_cast<perms>(c.umask);
+  EXPECT_EQ(whileWritten, std::vector<perms>({ownersAlone, ownersAlone}));
   EXPECT_EQ(PermissionsOf(wave), c.wave);
   EXPECT_EQ(PermissionsOf(joined), c.wave);
+  EXPECT_EQ(PermissionsOf(list), c.list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
