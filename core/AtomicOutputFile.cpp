@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "core/ControlCharacters.h"
 #include "core/ListedTemporaries.h"
@@ -23,15 +24,34 @@ constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;  // 0x180
 constexpr mode_t kPlainOpenMode = 0666;                 // the kernel takes the umask off
 constexpr mode_t kPermissionBits = 0777;
 
-// Gives the written file the bits of the file it replaces, or keeps those the plain open gave
-// it, and for a wave file the owner's read and write on top. Changes nothing that is already
-// so, since some file systems refuse any change of bits.
-bool SetFinalPermission(const FileHandle& file, const struct stat* replaced, OutputPermission permission) {
+// The bits a plain open gives a new file in `directory` (the umask's, a default ACL's or the file
+// system's own), read from an empty file made and removed at once; nothing when it cannot be made
+// (errno says why).
+std::optional<mode_t> PlainOpenBits(const std::string& directory, const std::string& targetName) {
+  int slot = -1;
+  std::string path;
+  const FileHandle probe = CreateListedTemporary(directory, targetName, kPlainOpenMode, slot, path);
+  if (!probe.valid()) return std::nullopt;
   struct stat created {};
-  if (::fstat(file.fd(), &created) != 0) return false;
-  mode_t mode = (replaced != nullptr ? replaced->st_mode : created.st_mode) & kPermissionBits;
+  const bool read = ::fstat(probe.fd(), &created) == 0;
+  const int error = errno;
+  ::unlink(path.c_str());
+  Unlist(slot);
+  errno = error;
+  if (!read) return std::nullopt;
+  return created.st_mode & kPermissionBits;
+}
+
+// Gives the written file the bits of the file it replaces, or those a plain open gives, and for
+// a wave file the owner's read and write on top. Changes nothing that is already so, since some
+// file systems refuse any change of bits.
+bool SetFinalPermission(const FileHandle& file, const struct stat* replaced, mode_t plainOpenBits,
+                        OutputPermission permission) {
+  struct stat written {};
+  if (::fstat(file.fd(), &written) != 0) return false;
+  mode_t mode = replaced != nullptr ? replaced->st_mode & kPermissionBits : plainOpenBits;
   if (permission == OutputPermission::OwnerReadWrite) mode |= kOwnerReadWrite;
-  return mode == (created.st_mode & kPermissionBits) || ::fchmod(file.fd(), mode) == 0;
+  return mode == (written.st_mode & kPermissionBits) || ::fchmod(file.fd(), mode) == 0;
 }
 
 // Renames `from` onto `to`; without `mayReplace`, never over a file that stands there. Returns 0
@@ -60,7 +80,13 @@ AtomicOutputFile::AtomicOutputFile(const std::string& targetPath, const OutputRu
   // Beside the target, so that the rename stays on one file system.
   const std::filesystem::path at(targetPath_);
   RemoveStaleTemporaries(at.parent_path().string());
-  file_ = CreateListedTemporary(at.parent_path().string(), at.filename().string(), kPlainOpenMode, slot_, tempPath_);
+  // The file is its owner's alone while it is written: someone who opened it then could read
+  // or change it after its bits are set, which may be those of a private file it replaces.
+  if (const std::optional<mode_t> plain = PlainOpenBits(at.parent_path().string(), at.filename().string())) {
+    plainOpenBits_ = *plain;
+    file_ = CreateListedTemporary(at.parent_path().string(), at.filename().string(), kOwnerReadWrite, slot_,
+                                  tempPath_);
+  }
   created_ = file_.valid();
   if (!created_) error_ = errno;
 }
@@ -108,7 +134,7 @@ AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
   if (failed_ || !file_.valid()) return CommitResult::WriteFailed;
   struct stat standing {};
   const bool replacing = ::stat(targetPath_.c_str(), &standing) == 0;
-  if (!SetFinalPermission(file_, replacing ? &standing : nullptr, permission_)) {
+  if (!SetFinalPermission(file_, replacing ? &standing : nullptr, plainOpenBits_, permission_)) {
     if (permission_ == OutputPermission::OwnerReadWrite) return CommitResult::ChmodFailed;
     MarkFailed();
   }

@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 #include "core/FileHandle.h"
 
 namespace k7 {
 
 // Both start from what a plain open would leave: the replaced file's permission bits, or 0666
-// less the umask for a new file.
+// less the umask for a new file. Until Commit the file is its owner's alone.
 enum class OutputPermission {
   OwnerReadWrite,  // and the owner may read and write it, set before the rename (a wave file)
   KeepExisting,    // and nothing more (a list file)
@@ -69,6 +70,7 @@ class AtomicOutputFile {
   std::string tempPath_;
   FileHandle file_;
   int slot_ = -1;
+  mode_t plainOpenBits_ = 0;  // what a plain open gives a new file beside the target
   bool created_ = false;
   bool failed_ = false;
   int error_ = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "session/EditorState.h"
@@ -21,21 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Another program creates a file at `target` the moment the writer logs a line that starts
-// with `cue`: a file that appears during the write, without depending on timing.
+// Another program acts the moment the writer logs a line that starts with `cue`, while the
+// output is written, without depending on timing: by default it creates a file at `target`.
 class IntrudingToolkit : public test::FakeToolkit {
  public:
   void AppendLine(Pane pane, std::string_view line) override {
     FakeToolkit::AppendLine(pane, line);
     if (!cue.empty() && pane == Pane::Log && line.starts_with(cue)) {
-      test::WriteFile(target, kIntruder);
       cue.clear();
+      intrude();
     }
   }
 
   static inline const test::Bytes kIntruder = test::Bytes(7, 'i');
   std::string cue;
   std::string target;
+  std::function<void()> intrude = [this] { test::WriteFile(target, kIntruder); };
 };
 
 class OutputFileTest : public testing::Test {
@@ -157,7 +159,9 @@ constexpr perms kOwner = perms::owner_read | perms::owner_write;
 
 class OutputPermissions : public OutputFileTest, public testing::WithParamInterface<PermissionCase> {};
 
-TEST_P(OutputPermissions, StartFromWhatAPlainOpenGives) {
+// Until it is renamed into place an output is its owner's alone: someone else who opened it
+// then could read it, or write into it, after its bits are set, and it may replace a private file.
+TEST_P(OutputPermissions, StartFromWhatAPlainOpenGivesOnceWritten) {
   const PermissionCase& c = GetParam();
   const Umask mask(c.umask);
   // The extended mode replaces a file standing at a segment's target.
@@ -171,13 +175,26 @@ TEST_P(OutputPermissions, StartFromWhatAPlainOpenGives) {
       fs::permissions(path, *c.replaced);
     }
   }
+  std::vector<perms> whileWritten;
+  toolkit.intrude = [&] {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().find(".k7part-") != std::string::npos) {
+        whileWritten.push_back(PermissionsOf(entry.path().string()));
+      }
+    }
+  };
 
+  toolkit.cue = "+check c0=";
   Split();
   AddSourceToJoin();
+  // The join's own "+File Open" comes after its output is opened.
+  toolkit.cue = "+File Open";
   WriteJoin(joined);
   SaveListFile(toolkit, list);
 
   EXPECT_TRUE(toolkit.boxes.empty());
+  const perms ownersAlone = kOwner & ~static_cast<perms>(c.umask);
+  EXPECT_EQ(whileWritten, std::vector<perms>({ownersAlone, ownersAlone}));
   EXPECT_EQ(PermissionsOf(wave), c.wave);
   EXPECT_EQ(PermissionsOf(joined), c.wave);
   EXPECT_EQ(PermissionsOf(list), c.list);
@@ -191,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"NewUnderUmask027", 027, std::nullopt, kOwner | perms::group_read, kOwner | perms::group_read},
         // A umask that leaves the owner nothing still gives a wave file's owner read and write.
         PermissionCase{"NewUnderUmask277", 0277, std::nullopt, kOwner, perms::owner_read},
+        PermissionCase{"ReplacingPrivate", 022, kOwner, kOwner, kOwner},
         PermissionCase{"ReplacingOthersRead", 077, kOwner | perms::others_read, kOwner | perms::others_read,
                        kOwner | perms::others_read},
         // The owner may write it but not read it: a wave file gives back the read.
