@@ -217,15 +217,19 @@ bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& too
   return false;
 }
 
-bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
-  const std::string path = ListFilePath(toolkit);
-  // A name the user did not choose, opened once for its kind and again to be read: a FIFO or a
-  // device standing there is refused at once rather than waited on.
+bool LoadRegularMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
+                          const std::string& path) {
+  // Opened once for its kind and again to be read: the window's thread never waits on a FIFO
+  // or a device.
   if (!FileHandle::OpenRegularForReading(path).valid()) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return false;
   }
   return LoadMarksFile(markRow, header, toolkit, path);
+}
+
+bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
+  return LoadRegularMarksFile(markRow, header, toolkit, ListFilePath(toolkit));
 }
 
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {

@@ -39,8 +39,13 @@ std::int32_t SourceEndMs(const WaveHeader& header);
 [[nodiscard]] bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
                                  const std::string& path, MarksFormat format);
 
-// "Open_List_File" in the extended mode: LoadMarksFile of the source's list file path, which
-// must be a regular file. True as for LoadMarksFile.
+// LoadMarksFile of a file the window was handed rather than asked for (a drop, the source's
+// list file), which must be a regular file: a FIFO or a device there is refused at once with
+// "Cannot Open list file" rather than waited on. True as for LoadMarksFile.
+[[nodiscard]] bool LoadRegularMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
+                                        const std::string& path);
+
+// "Open_List_File" in the extended mode: LoadRegularMarksFile of the source's list file path.
 [[nodiscard]] bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit);
 
 // The table's rows up to the first without an end, as a split walks them. A start or end

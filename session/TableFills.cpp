@@ -20,6 +20,10 @@ void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path
   ForgetJoinListIf(LoadMarksFile(state.MarkRow, state.Header, toolkit, path, format), state, toolkit);
 }
 
+void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
+  ForgetJoinListIf(LoadRegularMarksFile(state.MarkRow, state.Header, toolkit, path), state, toolkit);
+}
+
 void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
   ForgetJoinListIf(OpenMarksFile(state.MarkRow, state.Header, toolkit), state, toolkit);
 }

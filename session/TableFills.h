@@ -15,9 +15,11 @@ struct SilenceParameters;
 struct SilenceReport;
 class Toolkit;
 
-// LoadMarksFile and OpenMarksFile of segments/ with state.MarkRow and state.Header.
+// LoadMarksFile, LoadRegularMarksFile and OpenMarksFile of segments/ with state.MarkRow and
+// state.Header.
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
+void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 void OpenMarksFile(EditorState& state, Toolkit& toolkit);
 
 // FillProposedRows of segments/ with state.MarkRow; the number of rows filled, 0 when the

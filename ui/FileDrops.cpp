@@ -116,7 +116,7 @@ void FileDrops::Run(Action action, const QStringList& paths) {
           toolkit_.ChooseInNextOpenDialog(path.toStdString());
           ChooseJoinFile(state_, toolkit_);
           break;
-        case Action::LoadMarks: LoadMarksFile(state_, toolkit_, path.toStdString()); break;
+        case Action::LoadMarks: LoadRegularMarksFile(state_, toolkit_, path.toStdString()); break;
         case Action::None: break;
       }
     });

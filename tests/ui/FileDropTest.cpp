@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -140,6 +142,15 @@ TEST_F(FileDropTest, ALabelFileLoadsIntoTheTableOnceASourceIsOpen) {
   EXPECT_EQ(Cell(4, 1), "point");
   EXPECT_EQ(form->state().MarkRow, 2);
   EXPECT_FALSE(log->toPlainText().contains("file://"));
+}
+
+// A FIFO with no writer would hold the window's thread in its open for as long as none comes.
+TEST_F(FileDropTest, AFifoNamedAsAMarksFileIsNotTaken) {
+  ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
+  const std::string fifo = dir.File("labels.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(DropAt(kOnTheTable, {fifo}));
+  EXPECT_EQ(Cell(3, 0), "");
 }
 
 TEST_F(FileDropTest, ALabelFileIsRefusedWhileASplitReadsTheTable) {
