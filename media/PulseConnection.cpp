@@ -16,6 +16,7 @@ namespace {
 // What the server holds ahead of the speaker: enough to ride out a loaded machine. It delays
 // neither start nor stop (a new stream starts as soon as it is filled; a stop drops it).
 constexpr pa_usec_t kBufferMicros = 150'000;
+constexpr auto kServerWait = std::chrono::seconds(2);
 // How often the server is asked where the sound is, at most.
 constexpr std::int64_t kAskEveryMicros = 4'000;
 static_assert(ReadAhead::kMostStreamChannels == PA_CHANNELS_MAX);

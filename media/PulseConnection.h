@@ -13,7 +13,6 @@
 // millisecond once `givingUp` is set.
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,9 +42,6 @@ struct MissCounter {
 
 class PulseConnection {
  public:
-  // The longest any one wait for the server lasts.
-  static constexpr std::chrono::seconds kServerWait{2};
-
   // `news` is called when a stream has played its last frame and when the server has answered a
   // question about the heard position. Readings are stamped by `clock`.
   PulseConnection(const Clock& clock, const std::atomic<bool>& givingUp, MissCounter& misses,
