@@ -65,6 +65,9 @@ class PulseOutput : public PlaybackOutput {
     std::shared_ptr<SoundFile> file;
     std::int64_t fromFrame = 0;
     std::int64_t toFrame = 0;
+    // The clock when the command was given: a pause, a resume or a stop of a silent play takes
+    // effect then, however late this thread comes to it.
+    std::int64_t givenMicros = 0;
   };
 
   void Queue(Command command);
