@@ -53,11 +53,7 @@ TEST_F(SoundTest, ADiskThatStallsWhileTheRingHoldsLeavesNoGap) {
   });
   disk->LetGo();
   EXPECT_TRUE(letGo) << "the reader never stalled";
-  const std::vector<std::int32_t> heard = test::TracedIndices(samples);
-  const test::Run run = test::LongestRun(heard);
-  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
-  EXPECT_EQ(heard[run.at], 0);
-  EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
+  const test::Run run = test::WholePlay(samples, kFrames);
   const PulseOutput::Misses misses = output.misses();
   EXPECT_EQ(misses.count, 0u) << misses.silentFrames << " silent frames played for the reader, stalled at "
                               << stalledAtMs.value_or(-1) << " ms";
@@ -73,11 +69,7 @@ TEST_F(SoundTest, AReaderSlowerThanTheSoundPlaysEveryFrameAndCountsTheSilenceBet
   player.SetFileName(dir.File("source.wav"));
   player.Open();
   const std::vector<std::int16_t> samples = RecordSamples([&] { player.Play(); });
-  const std::vector<std::int32_t> heard = test::TracedIndices(samples);
-  const test::Run run = test::LongestRun(heard);
-  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
-  EXPECT_EQ(heard[run.at], 0);
-  EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
+  const test::Run run = test::WholePlay(samples, kFrames);
   EXPECT_EQ(player.Position(), 2000);
   const PulseOutput::Misses misses = output.misses();
   RecordProperty("misses", std::to_string(misses.count));

@@ -108,11 +108,7 @@ TEST_F(SoundTest, AProgramStoppedLongerThanTheServersBufferLeavesTheServersSilen
     test::FreezeThisProcess(std::chrono::milliseconds(500));
   });
   EXPECT_TRUE(stopped);
-  const std::vector<std::int32_t> heard = test::TracedIndices(samples);
-  const test::Run run = test::LongestRun(heard);
-  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
-  EXPECT_EQ(heard[run.at], 0);
-  EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
+  const test::Run run = test::WholePlay(samples, kFrames);
   const PulseOutput::Misses misses = output.misses();
   EXPECT_EQ(misses.count, 0u) << misses.silentFrames << " silent frames played for the reader";
   EXPECT_GT(misses.serverUnderflows, 0u) << "the server's own silence went unreported";
