@@ -108,6 +108,7 @@ bool PulseConnection::Open(std::shared_ptr<FrameRing> ring, int sampleRate) {
   answered_ = 0;
   latest_ = Reading();
   pa_stream_set_write_callback(stream_, &PulseConnection::OnWritable, this);
+  pa_stream_set_underflow_callback(stream_, &PulseConnection::OnUnderflow, this);
   const std::uint32_t unset = static_cast<std::uint32_t>(-1);
   const pa_buffer_attr buffer{unset, static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMicros, &format)), unset, unset,
                               unset};
@@ -130,6 +131,7 @@ void PulseConnection::Close() {
   }
   if (stream_ != nullptr) {
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -195,6 +197,13 @@ void PulseConnection::OnTiming(pa_stream* stream, int success, void* self) {
 
 void PulseConnection::OnWritable(pa_stream*, std::size_t bytes, void* self) {
   static_cast<PulseConnection*>(self)->Feed(bytes);
+}
+
+void PulseConnection::OnUnderflow(pa_stream* stream, void* self) {
+  auto& connection = *static_cast<PulseConnection*>(self);
+  // Running dry after the last frame is the end of the play, not a gap in it.
+  if (stream != connection.stream_ || connection.drain_ != nullptr || connection.drained_) return;
+  connection.misses_.serverUnderflows.fetch_add(1);
 }
 
 void PulseConnection::Feed(std::size_t bytes) {

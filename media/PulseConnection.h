@@ -30,10 +30,14 @@ class Clock;
 class FrameRing;
 
 // The times the server asked for frames that the reader had not delivered yet, and the silent
-// frames played in their place. Written by the server's client thread, read by anyone.
+// frames played in their place; and the times the server ran dry though the reader had delivered
+// (this program or the server was held up for longer than the server's buffer lasts), whose
+// silence the server plays of its own and does not measure. Written by the server's client
+// thread, read by anyone.
 struct MissCounter {
   std::atomic<std::uint64_t> misses{0};
   std::atomic<std::int64_t> silentFrames{0};
+  std::atomic<std::uint64_t> serverUnderflows{0};
 };
 
 class PulseConnection {
@@ -74,6 +78,7 @@ class PulseConnection {
   static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
   static void OnDrained(pa_stream* stream, int success, void* self);
   static void OnTiming(pa_stream* stream, int success, void* self);
+  static void OnUnderflow(pa_stream* stream, void* self);
   // Writes up to `bytes` from the ring: silence for what the reader has not delivered, unless
   // the stream is corked or the play wholly written.
   void Feed(std::size_t bytes);

@@ -45,6 +45,7 @@ PlayProgress PulseOutput::Progress() const {
 }
 
 void PulseOutput::Queue(Command command) {
+  command.givenMicros = clock_.NowMicros();
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(command));
@@ -101,6 +102,7 @@ void PulseOutput::Apply(Command& command) {
     std::lock_guard lock(mutex_);
     update(timeline_);
   };
+  const std::int64_t given = command.givenMicros;
   switch (command.kind) {
     case Command::Kind::Start:
       StartPlay(command);
@@ -109,7 +111,7 @@ void PulseOutput::Apply(Command& command) {
       if (!playing_ || paused_) break;
       paused_ = true;
       if (connection_) settlingAnswer_ = connection_->SetPaused(true);
-      change([this](PlayTimeline& timeline) { timeline.Hold(clock_.NowMicros()); });
+      change([given](PlayTimeline& timeline) { timeline.Hold(given); });
       break;
     case Command::Kind::Resume:
       if (!playing_ || !paused_) break;
@@ -117,12 +119,11 @@ void PulseOutput::Apply(Command& command) {
       if (connection_) connection_->SetPaused(false);
       // A silent play runs on the clock at once; a heard one runs when the server says so, and
       // its pause is no longer settled.
-      change([this](PlayTimeline& timeline) {
-        const std::int64_t now = clock_.NowMicros();
+      change([given](PlayTimeline& timeline) {
         if (timeline.silent()) {
-          timeline.Run(now);
+          timeline.Run(given);
         } else {
-          timeline.Measure(timeline.FramesAt(now), now, false);
+          timeline.Measure(timeline.FramesAt(given), given, false);
         }
       });
       break;
@@ -131,7 +132,7 @@ void PulseOutput::Apply(Command& command) {
       EndStream();
       playing_ = false;
       paused_ = false;
-      change([this](PlayTimeline& timeline) { timeline.Hold(clock_.NowMicros()); });
+      change([given](PlayTimeline& timeline) { timeline.Hold(given); });
       break;
     case Command::Kind::Quit:
       break;

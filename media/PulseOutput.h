@@ -47,12 +47,16 @@ class PulseOutput : public PlaybackOutput {
   PlayProgress Progress() const override;
 
   // Since the output was made: how often the server asked for frames that the reader had not
-  // delivered yet, and how many silent frames played in their place.
+  // delivered yet, and how many silent frames played in their place; and how often the server
+  // ran dry of its own, for a silence it does not measure (see MissCounter).
   struct Misses {
     std::uint64_t count = 0;
     std::int64_t silentFrames = 0;
+    std::uint64_t serverUnderflows = 0;
   };
-  Misses misses() const { return {misses_.misses.load(), misses_.silentFrames.load()}; }
+  Misses misses() const {
+    return {misses_.misses.load(), misses_.silentFrames.load(), misses_.serverUnderflows.load()};
+  }
 
  private:
   struct Command {
@@ -61,6 +65,9 @@ class PulseOutput : public PlaybackOutput {
     std::shared_ptr<SoundFile> file;
     std::int64_t fromFrame = 0;
     std::int64_t toFrame = 0;
+    // The clock when the command was given: a pause, a resume or a stop of a silent play takes
+    // effect then, however late this thread comes to it.
+    std::int64_t givenMicros = 0;
   };
 
   void Queue(Command command);

@@ -35,6 +35,9 @@ struct Expected {
   bool open = false;
   PlayerMode mode = PlayerMode::NotReady;
   std::int32_t heldMs = 0;  // the position while not playing
+  // Paused with the output holding the play: its word on where the sound stopped may still move
+  // the position from the last reading, by up to a correction.
+  bool pauseMaySettle = false;
   std::int32_t fromMs = 0;  // the range of the current play
   std::int32_t toMs = 0;
   std::int32_t seenMs = 0;  // the position last read while playing: it never goes back
@@ -115,6 +118,16 @@ class RandomSequence {
     expected_.heldMs = ms;
   }
 
+  // How far a paused position may be from the last reading.
+  std::int32_t PauseTolerance() const { return expected_.pauseMaySettle ? kCorrectionMs : 0; }
+
+  // Where a stopped pause stands: where the pause stood at the command.
+  std::int32_t Unpaused() {
+    const std::int32_t ms = player_->Position();
+    EXPECT_NEAR(ms, expected_.heldMs, PauseTolerance());
+    return ms;
+  }
+
   // Where playing stood when it was stopped or paused: somewhere ahead of the last reading.
   std::int32_t Halted() {
     const std::int32_t ms = player_->Position();
@@ -155,9 +168,29 @@ class RandomSequence {
       }
       return;
     }
+    if (e.mode == PlayerMode::Paused) {
+      PlayedFromPause(endPos, toMs);
+      return;
+    }
     const bool rewind = !endPos && e.heldMs >= kLengthMs;
     const std::int32_t fromMs = rewind ? 0 : e.heldMs;
     if (!endPos || *endPos > fromMs) Played(fromMs, toMs);
+  }
+
+  // A play from a pause starts where the pause stood at the command: the player's mode tells
+  // whether it took a new end, and where it starts is known as far as the pause is.
+  void PlayedFromPause(const std::optional<std::int32_t>& endPos, std::int32_t toMs) {
+    const Expected& e = expected_;
+    const std::int32_t low = e.heldMs - PauseTolerance();
+    const std::int32_t high = e.heldMs + PauseTolerance();
+    if (player_->Mode() == PlayerMode::Paused) {
+      EXPECT_TRUE(endPos && *endPos <= high) << "a play to " << toMs << " was refused, paused at " << e.heldMs;
+      return;
+    }
+    EXPECT_TRUE(!endPos || *endPos > low) << "a play to " << toMs << " was taken, paused at " << e.heldMs;
+    // After a pause at the end a plain play starts over.
+    const bool mayRewind = !endPos && high >= kLengthMs;
+    Played(mayRewind ? 0 : std::max(0, low), toMs);
   }
 
   void Pause() {
@@ -165,6 +198,7 @@ class RandomSequence {
     if (expected_.mode != PlayerMode::Playing) return;
     expected_.heldMs = Halted();
     expected_.mode = PlayerMode::Paused;
+    expected_.pauseMaySettle = true;
   }
 
   void Resume() {
@@ -225,7 +259,7 @@ class RandomSequence {
         break;
       case 7:
         if (Guard([this] { player_->Stop(); }) && e.mode != PlayerMode::Stopped) {
-          Held(e.mode == PlayerMode::Playing ? Halted() : e.heldMs);
+          Held(e.mode == PlayerMode::Playing ? Halted() : Unpaused());
         }
         break;
       case 8: {
@@ -234,6 +268,7 @@ class RandomSequence {
         if (e.mode == PlayerMode::Paused) {
           // A pause stays one, now at the new position, and goes on from there to the end.
           e.heldMs = e.fromMs = ms;
+          e.pauseMaySettle = false;
           e.toMs = kLengthMs;
           e.otherToMs = -1;
         } else {
@@ -284,7 +319,7 @@ class RandomSequence {
     const std::int32_t position = player_->Position();
     if (e.mode == PlayerMode::Paused) {
       // The server's word on where the sound stopped may replace the estimate taken at the pause.
-      ASSERT_NEAR(position, e.heldMs, kCorrectionMs);
+      ASSERT_NEAR(position, e.heldMs, PauseTolerance());
       e.heldMs = position;
       return;
     }

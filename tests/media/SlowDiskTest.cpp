@@ -1,24 +1,38 @@
 // Playback from a disk slower than the sound, through a real sound server: the ring rides out a
-// stall, a reader slower than the sound costs counted silence and nothing else, and neither a
-// hung server nor a hung disk holds up the closing of the output.
+// stall, a reader slower than the sound costs counted silence and nothing else, and the output
+// closes without waiting for a hung server or a hung disk.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
+#include "media/OutputHangs.h"
 #include "media/SoundTest.h"
 
 namespace k7 {
 namespace {
 
 using namespace std::chrono_literals;
-using Steady = std::chrono::steady_clock;
 using test::SoundTest;
 
 constexpr std::int32_t kRate = 44100;
+
+// Every silent frame heard inside the play `run` of `samples` was counted as played for the
+// reader, and nothing else was: unless the server ran dry of its own, as a machine too busy to
+// run this program or the server for longer than the server's buffer lasts makes it, and then
+// added a silence that it does not measure.
+void ExpectOnlyCountedSilence(const std::vector<std::int16_t>& samples, test::Run run,
+                              const PulseOutput::Misses& misses) {
+  const auto silent = static_cast<std::int64_t>(test::SilenceWithin(samples, run));
+  testing::Test::RecordProperty("serverUnderflows", std::to_string(misses.serverUnderflows));
+  if (misses.serverUnderflows == 0) {
+    EXPECT_EQ(silent, misses.silentFrames) << "silence the reader did not cause";
+  } else {
+    EXPECT_GE(silent, misses.silentFrames) << "silence counted that was not heard";
+  }
+}
 
 TEST_F(SoundTest, ADiskThatStallsWhileTheRingHoldsLeavesNoGap) {
   constexpr std::int32_t kFrames = 8 * kRate;
@@ -39,16 +53,11 @@ TEST_F(SoundTest, ADiskThatStallsWhileTheRingHoldsLeavesNoGap) {
   });
   disk->LetGo();
   EXPECT_TRUE(letGo) << "the reader never stalled";
-  const std::vector<std::int32_t> heard = test::TracedIndices(samples);
-  const test::Run run = test::LongestRun(heard);
-  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
-  EXPECT_EQ(heard[run.at], 0);
-  EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
+  const test::Run run = test::WholePlay(samples, kFrames);
   const PulseOutput::Misses misses = output.misses();
   EXPECT_EQ(misses.count, 0u) << misses.silentFrames << " silent frames played for the reader, stalled at "
                               << stalledAtMs.value_or(-1) << " ms";
-  EXPECT_EQ(test::SilenceWithin(samples, run), static_cast<std::size_t>(misses.silentFrames))
-      << "silence the reader did not cause";
+  ExpectOnlyCountedSilence(samples, run, misses);
 }
 
 TEST_F(SoundTest, AReaderSlowerThanTheSoundPlaysEveryFrameAndCountsTheSilenceBetween) {
@@ -60,42 +69,20 @@ TEST_F(SoundTest, AReaderSlowerThanTheSoundPlaysEveryFrameAndCountsTheSilenceBet
   player.SetFileName(dir.File("source.wav"));
   player.Open();
   const std::vector<std::int16_t> samples = RecordSamples([&] { player.Play(); });
-  const std::vector<std::int32_t> heard = test::TracedIndices(samples);
-  const test::Run run = test::LongestRun(heard);
-  ASSERT_GT(run.length, 0u) << "nothing reached the sink";
-  EXPECT_EQ(heard[run.at], 0);
-  EXPECT_EQ(run.length, static_cast<std::size_t>(kFrames));
+  const test::Run run = test::WholePlay(samples, kFrames);
   EXPECT_EQ(player.Position(), 2000);
   const PulseOutput::Misses misses = output.misses();
   RecordProperty("misses", std::to_string(misses.count));
   RecordProperty("silentFrames", std::to_string(misses.silentFrames));
   EXPECT_GT(misses.count, 0u);
-  // Every silent frame heard inside the play was counted, and nothing else was.
-  EXPECT_EQ(static_cast<std::int64_t>(test::SilenceWithin(samples, run)), misses.silentFrames);
+  ExpectOnlyCountedSilence(samples, run, misses);
 }
 
-struct Hang {
-  const char* name;
-  // Done to a play that has been heard for a while, just before the output is destroyed.
-  std::function<void(Player&, PulseOutput&, test::SoundServer&, test::SlowDisk&)> arrange;
-};
+// The longest a close may take before it counts as waiting for the hang: generous, as a loaded
+// machine is slow; the speed of a close is the benchmark's (output_close_bench).
+constexpr auto kHangGuard = 5s;
 
-// Returns once `done`, or fails after half a minute.
-void AwaitCondition(const std::function<bool()>& done) {
-  const auto deadline = Steady::now() + 30s;
-  while (!done() && Steady::now() < deadline) std::this_thread::sleep_for(1ms);
-  ASSERT_TRUE(done());
-}
-
-// Stop and play again: the output's thread then starts a stream, waiting for the server or the
-// disk when either hangs.
-void PlayAgain(Player& player, PulseOutput& output) {
-  player.Stop();
-  player.Play();
-  AwaitCondition([&] { return output.Progress().play == 2; });
-}
-
-class ClosingTest : public testing::TestWithParam<Hang> {
+class ClosingTest : public testing::TestWithParam<test::Hang> {
  protected:
   void SetUp() override { ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started"; }
 
@@ -107,54 +94,30 @@ class ClosingTest : public testing::TestWithParam<Hang> {
   std::unique_ptr<Player> player = std::make_unique<Player>(*output, nullptr);
 };
 
-TEST_P(ClosingTest, TheOutputGoesWithin100Milliseconds) {
+TEST_P(ClosingTest, TheOutputGoesWhileTheHangLasts) {
   test::WriteTracedSource(dir.File("source.wav"), 20 * kRate);
   player->SetFileName(dir.File("source.wav"));
   player->Open();
-  player->Play();
-  AwaitCondition([&] { return player->Position() >= 500; });
-  GetParam().arrange(*player, *output, server, *disk);
+  ASSERT_TRUE(test::PlayForHalfASecond(*player));
+  ASSERT_TRUE(GetParam().arrange(*player, *output, server, *disk));
 
-  const auto closing = Steady::now();
-  player.reset();
-  output.reset();
-  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - closing);
-  RecordProperty("closeMicros", std::to_string(took.count()));
-  EXPECT_LT(took, 100ms);
+  // Destroyed on a thread of its own, so that a close that waits for the hang fails the test
+  // instead of hanging it: the hang is lifted only once the guard is over.
+  std::future<void> closed = std::async(std::launch::async, [this] {
+    player.reset();
+    output.reset();
+  });
+  const bool closedWhileHung = closed.wait_for(kHangGuard) == std::future_status::ready;
+  test::Lift(server, *disk);
+  closed.wait();
+  EXPECT_TRUE(closedWhileHung) << "the output waited for the hang";
 
   // A reader left to end on its own lets go of the disk once the disk lets it go.
-  disk->LetGo();
-  AwaitCondition([&] { return disk.use_count() == 1; });
+  EXPECT_TRUE(test::AwaitCondition([&] { return disk.use_count() == 1; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hangs, ClosingTest,
-    testing::Values(
-        Hang{"playingOnAStoppedServer",
-             [](Player&, PulseOutput&, test::SoundServer& server, test::SlowDisk&) { server.Suspend(); }},
-        Hang{"pausedOnAStoppedServer",
-             [](Player& player, PulseOutput&, test::SoundServer& server, test::SlowDisk&) {
-               server.Suspend();
-               player.Pause();
-             }},
-        Hang{"startingOnAStoppedServer",
-             [](Player& player, PulseOutput& output, test::SoundServer& server, test::SlowDisk&) {
-               server.Suspend();
-               PlayAgain(player, output);
-             }},
-        Hang{"readingFromAHungDiskOnAStoppedServer",
-             [](Player&, PulseOutput&, test::SoundServer& server, test::SlowDisk& disk) {
-               disk.HoldFrom(0);
-               disk.AwaitHolding();
-               server.Suspend();
-             }},
-        Hang{"startingOnAHungDisk",
-             [](Player& player, PulseOutput& output, test::SoundServer&, test::SlowDisk& disk) {
-               disk.HoldFrom(0);
-               disk.AwaitHolding();
-               PlayAgain(player, output);
-             }}),
-    [](const testing::TestParamInfo<Hang>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hangs, ClosingTest, testing::ValuesIn(test::OutputHangs()),
+                         [](const testing::TestParamInfo<test::Hang>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7

@@ -94,6 +94,27 @@ TEST_F(SoundTest, ACallerBusyForASecondLeavesNoGapAndNoRepeat) {
   ExpectOnlyEchoesOutside(heard, run, 0, kFrames);
 }
 
+// Stopped for longer than the server's buffer lasts, this program leaves the server to run dry:
+// a silence of the server's own, which it reports, and no frame of the reader's missed.
+TEST_F(SoundTest, AProgramStoppedLongerThanTheServersBufferLeavesTheServersSilenceNotTheReaders) {
+  constexpr std::int32_t kFrames = 3 * 44100;
+  test::WriteTracedSource(dir.File("source.wav"), kFrames);
+  player.SetFileName(dir.File("source.wav"));
+  player.Open();
+  bool stopped = false;
+  const std::vector<std::int16_t> samples = RecordSamples([&] { player.Play(); }, [&] {
+    if (stopped || player.Position() < 1000) return;
+    stopped = true;
+    test::FreezeThisProcess(std::chrono::milliseconds(500));
+  });
+  EXPECT_TRUE(stopped);
+  const test::Run run = test::WholePlay(samples, kFrames);
+  const PulseOutput::Misses misses = output.misses();
+  EXPECT_EQ(misses.count, 0u) << misses.silentFrames << " silent frames played for the reader";
+  EXPECT_GT(misses.serverUnderflows, 0u) << "the server's own silence went unreported";
+  EXPECT_GT(test::SilenceWithin(samples, run), 0u) << "the server never ran dry";
+}
+
 TEST_F(SoundTest, AServerThatGoesAwayLeavesThePlayGoingOnTheClock) {
   test::WriteTracedSource(dir.File("source.wav"), 3 * 44100);
   player.SetFileName(dir.File("source.wav"));

@@ -18,6 +18,18 @@
 
 namespace k7::test {
 
+// Where in the recorded `samples` the play of a source of `frames` traced frames was heard whole,
+// from its first frame on and in order; a failure of the test when it was not.
+inline Run WholePlay(const std::vector<std::int16_t>& samples, std::int32_t frames) {
+  const std::vector<std::int32_t> heard = TracedIndices(samples);
+  const Run run = LongestRun(heard);
+  EXPECT_GT(run.length, 0u) << "nothing reached the sink";
+  if (run.length == 0) return run;
+  EXPECT_EQ(heard[run.at], 0);
+  EXPECT_EQ(run.length, static_cast<std::size_t>(frames));
+  return run;
+}
+
 class SoundTest : public testing::Test {
  protected:
   using Steady = std::chrono::steady_clock;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -22,10 +23,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the event loop for a while, as the user's session would between clicks.
+// Runs the event loop for a while, as the user's session would between clicks: at least once,
+// however late a loaded machine lets this thread come to it, so that what was queued has run.
 void Pump(std::chrono::milliseconds duration) {
   const auto until = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (std::chrono::steady_clock::now() < until);
+}
+
+// Runs the event loop until `done`, for at most half a minute; returns whether it came.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!done() && std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
 }
 
 // Queues work for the event loop, as a click or a long handler would arrive.
@@ -76,9 +87,9 @@ TEST_P(PlaybackWindowTest, QuittingWhilePlayingShowsNoBox) {
   Click(Control::Play);
   Pump(300ms);
   Click(Control::Quit);
-  Pump(300ms);
-  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(PumpUntil([this] { return !form->isVisible(); }));
   EXPECT_FALSE(form->player().IsOpen());
+  Pump(300ms);  // time for a box to show
   ExpectNoBox();
 }
 
