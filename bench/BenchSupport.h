@@ -114,7 +114,7 @@ inline long PeakRssKiB() {
 // says otherwise), written in 1 MiB pieces (`pattern` repeated instead when given, a whole
 // number of frames); a sparse one (reading as silence) when the data are never read.
 inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false,
-                           const test::Bytes& pattern = {}, const test::WaveSpec& recipe = {}) {
+                           const test::Bytes& pattern = {}, const test::WaveRecipe& recipe = {}) {
   const test::Bytes header = test::BuildWaveHeader(recipe, dataBytes);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(header.data(), 1, header.size(), file);

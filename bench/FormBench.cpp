@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   const std::string classic = dir.File("classic.wav");
   const std::string extensible = dir.File("extensible.wav");
   bench::WriteLargeWave(classic, kDataBytes);
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.extensible = true;
   recipe.bitsPerSample = 24;
   recipe.sampleRate = 48000;

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   }
   // A rising ramp: the left sample names the frame (every 4th), so the recording tells the place.
   k7::test::TempDir dir;
-  k7::test::WaveSpec recipe;
+  k7::test::WaveRecipe recipe;
   constexpr int kFrames = 5 * 44100;
   for (int i = 0; i < kFrames; ++i) {
     const auto left = static_cast<std::uint16_t>(1 + i / 8);

@@ -55,7 +55,7 @@ test::Bytes Phrases(const std::vector<Phrase>& phrases, double pauseLevel) {
 }
 
 void WriteWave(const std::string& path, test::Bytes data) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.data = std::move(data);
   test::WriteFile(path, test::BuildWave(recipe));
 }

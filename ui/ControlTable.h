@@ -14,7 +14,7 @@ namespace k7 {
 
 enum class ControlKind { Label, Button, CheckBox, Edit, Memo, Grid, PlayBar, DriveList, DirectoryList };
 
-struct ControlSpec {
+struct DesignedControl {
   Control control;
   std::string_view name;  // the object name
   ControlKind kind;
@@ -29,9 +29,9 @@ struct ControlSpec {
   bool visible;
 };
 
-std::span<const ControlSpec> MainWindowControls();
-const ControlSpec& SpecOf(Control control);
-inline std::string_view ObjectName(Control control) { return SpecOf(control).name; }
+std::span<const DesignedControl> MainWindowControls();
+const DesignedControl& DesignOf(Control control);
+inline std::string_view ObjectName(Control control) { return DesignOf(control).name; }
 
 inline constexpr std::string_view kWindowCaption =
     "Kolbrane7テスト版　波形の分割と合体。SIN波に書き換え。";

@@ -97,7 +97,7 @@ QTableWidget* CreateGrid(QWidget* parent) {
   return grid;
 }
 
-QPlainTextEdit* CreateMemo(const ControlSpec& control, QWidget* parent) {
+QPlainTextEdit* CreateMemo(const DesignedControl& control, QWidget* parent) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   if (!control.text.empty()) memo->setPlainText(Q(control.text));
@@ -149,7 +149,7 @@ QtToolkit& MainWindow::toolkit() { return *toolkit_; }
 
 void MainWindow::CreateControls() {
   QWidget* previous = nullptr;
-  for (const ControlSpec& control : MainWindowControls()) {
+  for (const DesignedControl& control : MainWindowControls()) {
     QWidget* widget = nullptr;
     switch (control.kind) {
       case ControlKind::Label: widget = new QLabel(Q(control.text), this); break;
@@ -306,7 +306,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::LayOutBand() {
-  const ControlSpec& designed = SpecOf(Control::Log);
+  const DesignedControl& designed = DesignOf(Control::Log);
   const int extraWidth = std::max(0, width() - kClientWidth);
   const int extraHeight = std::max(0, height() - kClientHeight - kBandHeight);
   auto* log = FindControl<QPlainTextEdit>(*this, Control::Log);

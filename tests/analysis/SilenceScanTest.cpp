@@ -91,21 +91,21 @@ TEST(SilenceScan, RefusesWhatItCannotRead) {
   test::TempDir dir;
   EXPECT_EQ(ScanForSilence(dir.File("absent.wav"), {}).Status, SilenceScanStatus::CannotOpen);
 
-  test::WaveSpec floating;
+  test::WaveRecipe floating;
   floating.formatTag = 6;  // A-law: neither integer PCM nor float
   floating.bitsPerSample = 8;
   floating.data.resize(800);
   test::WriteFile(dir.File("float.wav"), test::BuildWave(floating));
   EXPECT_EQ(ScanForSilence(dir.File("float.wav"), {}).Status, SilenceScanStatus::NotIntegerPcm);
 
-  test::WaveSpec bad;
+  test::WaveRecipe bad;
   bad.fmtSize = 40;  // the header reader refuses a fmt chunk this large
   test::WriteFile(dir.File("bad.wav"), test::BuildWave(bad));
   EXPECT_EQ(ScanForSilence(dir.File("bad.wav"), {}).Status, SilenceScanStatus::HeaderRefused);
   EXPECT_EQ(SilenceScanFailureText(ScanForSilence(dir.File("bad.wav"), {})), "WaveFormAtex is bad");
 
   // Another RIFF form is refused as every command refuses it.
-  test::Bytes avi = test::BuildWave(test::WaveSpec{});
+  test::Bytes avi = test::BuildWave(test::WaveRecipe{});
   std::copy_n("AVI ", 4, avi.begin() + 8);
   test::WriteFile(dir.File("avi.wav"), avi);
   const SilenceScanResult notWave = ScanForSilence(dir.File("avi.wav"), {});

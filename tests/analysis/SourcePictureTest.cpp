@@ -18,7 +18,7 @@ bool SamePeak(const std::optional<LanePeak>& a, const LanePeak& b) { return a &&
 // read. What was read shows frame by frame, the rest from the summary's blocks.
 TEST(SourcePicture, TheLastFramesWantedWhileALoadRunsAreLoadedNext) {
   test::TempDir dir;
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.data = test::CountingData(static_cast<std::size_t>(kFrames * kStereo16.BlockAlign));
   const std::string path = dir.File("counting.wav");
   test::WriteFile(path, test::BuildWave(recipe));

@@ -36,7 +36,7 @@ Bytes SampleBytes(const SummaryCase& c) {
 }
 
 std::string WriteSource(const test::TempDir& dir, const SummaryCase& c, const Bytes& samples) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.channels = static_cast<std::uint16_t>(c.channels);
   recipe.bitsPerSample = static_cast<std::uint16_t>(c.bitsPerSample);
   recipe.data = samples;

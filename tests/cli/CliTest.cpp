@@ -38,7 +38,7 @@ Lines SplitLines(const test::Bytes& bytes) {
 class CliTest : public testing::Test {
  protected:
   CliTest() {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(176400 * 3);
     source = dir.File("take.wav");
     test::WriteFile(source, test::BuildWave(recipe));
@@ -121,7 +121,7 @@ TEST_F(CliTest, AConversionErrorIsShownAsTheWindowShowsIt) {
 }
 
 TEST_F(CliTest, JoinLogsAndWritesWhatTheWindowDoes) {
-  test::WaveSpec second;
+  test::WaveRecipe second;
   second.data = test::CountingData(1000);
   const std::string other = dir.File("other.wav");
   test::WriteFile(other, test::BuildWave(second));
@@ -151,7 +151,7 @@ TEST_F(CliTest, JoinLogsAndWritesWhatTheWindowDoes) {
 }
 
 TEST_F(CliTest, InfoLogsEachHeaderAsOpeningItDoes) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.chunksBeforeData = {{"LIST", test::Bytes(22, 'i')}};
   recipe.data = test::CountingData(400);
   test::WriteFile(dir.File("list.wav"), test::BuildWave(recipe));
@@ -480,7 +480,7 @@ TEST_F(CliTest, AHeaderClaimingGigabytesYieldsOnlyWhatTheFileHolds) {
 }
 
 TEST_F(CliTest, ASineWithNoFiniteSampleIsRefusedBeforeWriting) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.sampleRate = 1;
   recipe.channels = 1;
   recipe.data = test::CountingData(100);
@@ -709,7 +709,7 @@ TEST_F(CliTest, DetectReportsOneSegmentAtTheNoiseFloor) {
 
 // A header whose rate makes the source longer than a row's milliseconds: an error, no abort.
 TEST_F(CliTest, DetectRefusesASourceLongerThanTheRowsCanHold) {
-  test::WaveSpec slow;
+  test::WaveRecipe slow;
   slow.channels = 1;
   slow.sampleRate = 1;
   slow.bitsPerSample = 8;

@@ -25,7 +25,7 @@ class LargeFiles : public testing::Test {
   // A 48000 Hz stereo 16-bit file of `dataBytes` zeros (a hole) with `mark` at data offset `at`.
   std::string SparseWave(const std::string& name, bool rf64, std::uint64_t dataBytes, std::uint64_t at,
                          const Bytes& mark) {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.sampleRate = 48000;
     recipe.rf64 = rf64;
     const Bytes header = test::BuildWaveHeader(recipe, dataBytes);

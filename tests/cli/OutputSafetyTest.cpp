@@ -105,7 +105,7 @@ std::vector<std::string> Temporaries(const fs::path& directory) {
 }
 
 test::Bytes WaveOf(std::size_t dataBytes) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.data = test::CountingData(dataBytes);
   return test::BuildWave(recipe);
 }
@@ -320,7 +320,7 @@ TEST_F(OutputSafetyTest, AJoinWithStandardOutputClosedWritesOnlySamples) {
     arguments.push_back(dir.File("one.wav"));
     data.insert(data.end(), one.end() - 1000, one.end());
   }
-  test::WaveSpec whole;
+  test::WaveRecipe whole;
   whole.data = data;
   const int status = WaitFor(Start({.arguments = arguments, .out = "", .err = dir.File("stderr")}));
   EXPECT_EQ(ExitCode(status), 0);

@@ -51,7 +51,7 @@ class OutputFileTest : public testing::Test {
   }
 
   static test::Bytes OneSecond() {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(176400);
     return test::BuildWave(recipe);
   }

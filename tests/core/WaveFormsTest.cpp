@@ -15,7 +15,7 @@ namespace {
 
 using test::Bytes;
 using test::Chunk;
-using test::WaveSpec;
+using test::WaveRecipe;
 using Lines = std::vector<std::string>;
 
 // Writes `bytes` as in.wav in `dir` and opens it for reading, as a source is opened.
@@ -36,7 +36,7 @@ struct ReadForm {
 
 struct FormCase {
   std::string name;
-  WaveSpec recipe;
+  WaveRecipe recipe;
   Lines formLines;  // lines beyond a plain PCM file's, in order
   SampleKind kind = SampleKind::Integer;
 };
@@ -52,8 +52,8 @@ Lines FormLines(const Lines& log) {
   return lines;
 }
 
-WaveSpec Extensible(std::uint16_t channels, std::uint16_t bits, std::uint16_t subFormat) {
-  WaveSpec recipe;
+WaveRecipe Extensible(std::uint16_t channels, std::uint16_t bits, std::uint16_t subFormat) {
+  WaveRecipe recipe;
   recipe.extensible = true;
   recipe.channels = channels;
   recipe.bitsPerSample = bits;
@@ -93,27 +93,27 @@ std::vector<FormCase> Cases() {
   const Chunk junk{"JUNK", Bytes(28, 0)};
   const Chunk bext{"bext", Bytes(7, 'b')};  // odd: a pad byte follows
   const Chunk list{"LIST", Bytes(13, 'l')};
-  WaveSpec before;
+  WaveRecipe before;
   before.data = test::CountingData(400);
   before.chunksBeforeFmt = {junk, bext, list};
   cases.push_back({"chunksBeforeFmt", before, {"+skip JUNK 28", "+skip bext 7", "+skip LIST 13"}});
-  WaveSpec around = before;
+  WaveRecipe around = before;
   around.chunksBeforeData = {{"iXML", Bytes(9, 'x')}, {"cue ", Bytes(28, 0)}};
   cases.push_back({"chunksAroundFmt", around, {"+skip JUNK 28", "+skip bext 7", "+skip LIST 13"}});
-  WaveSpec afterOdd;
+  WaveRecipe afterOdd;
   afterOdd.data = test::CountingData(400);
   // "data" inside a body would fool a byte search; the sizes lead past it.
   afterOdd.chunksBeforeData = {{"LIST", {'d', 'a', 't', 'a', 1, 0, 0}}, {"fact", {4, 0, 0, 0}}};
   cases.push_back({"oddChunksAfterFmtHoldingTheLettersData", afterOdd, {}});
 
-  WaveSpec placeholder = Extensible(2, 24, 1);  // as ffmpeg's -rf64 auto below 4 GiB
+  WaveRecipe placeholder = Extensible(2, 24, 1);  // as ffmpeg's -rf64 auto below 4 GiB
   placeholder.chunksBeforeFmt = {junk};
   cases.push_back({"riffWithJunkPlaceholder", placeholder, {"+skip JUNK 28", "+extensible PCM 24 bits, mask 0x3"}});
-  WaveSpec rf64;
+  WaveRecipe rf64;
   rf64.rf64 = true;
   rf64.data = test::CountingData(400);
   cases.push_back({"rf64", rf64, {"+skip ds64 28", "+RF64 data size 400"}});
-  WaveSpec rf64Junk = Extensible(6, 32, 3);
+  WaveRecipe rf64Junk = Extensible(6, 32, 3);
   rf64Junk.rf64 = true;
   rf64Junk.chunksBeforeFmt = {junk};
   rf64Junk.chunksBeforeData = {{"fact", {25, 0, 0, 0}}};
@@ -143,7 +143,7 @@ TEST_P(WaveForms, OpenAtTheirFirstSampleWithTheirDataAndWriteTheSameFormat) {
   // The output carries the fmt chunk as the source has it (an extensible one in 40 bytes), nothing
   // else of the source's, and a RIFF size that is the file's length less 8.
   const Bytes out = EncodeWaveHeader(header, 1000);
-  WaveSpec plain = c.recipe;
+  WaveRecipe plain = c.recipe;
   plain.chunksBeforeFmt.clear();
   plain.chunksBeforeData.clear();
   plain.rf64 = false;
@@ -162,31 +162,31 @@ struct RefusedForm {
   std::string box;
 };
 
-Bytes WithFmtByte(WaveSpec recipe, std::size_t fmtOffset, std::uint8_t value) {
+Bytes WithFmtByte(WaveRecipe recipe, std::size_t fmtOffset, std::uint8_t value) {
   Bytes bytes = test::BuildWave(recipe);
   bytes[20 + fmtOffset] = value;
   return bytes;
 }
 
 std::vector<RefusedForm> Refusals() {
-  const WaveSpec pcm = Extensible(2, 16, 1);
-  WaveSpec adpcm = pcm;
+  const WaveRecipe pcm = Extensible(2, 16, 1);
+  WaveRecipe adpcm = pcm;
   adpcm.subFormat = 2;
-  WaveSpec cutJunk;
+  WaveRecipe cutJunk;
   cutJunk.chunksBeforeFmt = {{"JUNK", Bytes(28, 0)}};
   Bytes junkLeadingOut = test::BuildWave(cutJunk);
   junkLeadingOut[19] = 0x7F;  // JUNK's size leads out of the file: it is read as the fmt chunk
-  WaveSpec shortFmt;
+  WaveRecipe shortFmt;
   shortFmt.fmtSize = 30;
-  WaveSpec float16 = Extensible(2, 16, 3);
-  WaveSpec float24 = Extensible(2, 24, 3);
-  WaveSpec validAbove = Extensible(2, 24, 1);
+  WaveRecipe float16 = Extensible(2, 16, 3);
+  WaveRecipe float24 = Extensible(2, 24, 3);
+  WaveRecipe validAbove = Extensible(2, 24, 1);
   validAbove.validBits = 40;
-  WaveSpec classicFloat16;
+  WaveRecipe classicFloat16;
   classicFloat16.formatTag = 3;
-  Bytes avi = test::BuildWave(WaveSpec{});
+  Bytes avi = test::BuildWave(WaveRecipe{});
   std::copy_n("AVI ", 4, avi.begin() + 8);
-  Bytes rifx = test::BuildWave(WaveSpec{});
+  Bytes rifx = test::BuildWave(WaveRecipe{});
   std::copy_n("RIFX", 4, rifx.begin());
   const char* bad = "WaveFormAtex is bad";
   const char* notAWave = "not a wave file: PATH";
@@ -228,7 +228,7 @@ TEST_P(WaveFormRefusals, NameWhatWasFound) {
 }
 
 TEST(WaveHeader, ADataChunkBeforeTheFmtChunkIsTheData) {
-  WaveSpec recipe;
+  WaveRecipe recipe;
   recipe.data = test::CountingData(400);
   const Bytes classic = test::BuildWave(recipe);
   // RIFF header, data chunk, then the fmt chunk: a plain file's chunks in the other order.
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(WaveHeader, WaveFormRefusals, testing::ValuesIn(Refusal
                          [](const auto& info) { return info.param.name; });
 
 TEST(WaveHeader, ALongerExtensibleFmtIsWrittenInItsStandardFortyBytes) {
-  const WaveSpec recipe = Extensible(2, 24, 1);
+  const WaveRecipe recipe = Extensible(2, 24, 1);
   Bytes bytes = test::BuildWave(recipe);
   bytes.insert(bytes.begin() + 20 + 40, 8, 0xEE);  // cbSize 30: eight bytes beyond the extension
   EncodeLe32(48, bytes.data() + 16);
@@ -262,13 +262,13 @@ TEST(WaveHeader, ALongerExtensibleFmtIsWrittenInItsStandardFortyBytes) {
   auto& [dir, file, toolkit, header, parsed] = form;
   ASSERT_TRUE(parsed);
   EXPECT_EQ(header.DataPresent, recipe.data.size());
-  WaveSpec plain = recipe;
+  WaveRecipe plain = recipe;
   plain.data.clear();
   EXPECT_EQ(EncodeWaveHeader(header, 1000), test::BuildWaveHeader(plain, 1000));
 }
 
 TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
-  WaveSpec recipe;
+  WaveRecipe recipe;
   recipe.fmtSize = 17;
   recipe.data = test::CountingData(400);
   for (const bool padded : {true, false}) {
@@ -295,7 +295,7 @@ TEST(WaveHeader, AnOddFmtChunkHasItsPadByteReadWhereItStandsAndWritten) {
 }
 
 TEST(EncodeWaveHeader, PastFourGibibytesWritesRf64WithItsDs64) {
-  WaveSpec recipe = Extensible(2, 24, 1);
+  WaveRecipe recipe = Extensible(2, 24, 1);
   ReadForm form(test::BuildWave(recipe));
   auto& [dir, file, toolkit, header, parsed] = form;
   ASSERT_TRUE(parsed);

@@ -11,7 +11,7 @@ using test::Box;
 using test::BuildWave;
 using test::Bytes;
 using test::FakeToolkit;
-using test::WaveSpec;
+using test::WaveRecipe;
 using Lines = std::vector<std::string>;
 
 struct Parsed {
@@ -32,8 +32,8 @@ Parsed Parse(const Bytes& bytes, WaveHeader header = {}) {
   return {accepted, header, toolkit.log, toolkit.boxes, file.Tell()};
 }
 
-WaveSpec Canonical(std::size_t dataBytes = 400) {
-  WaveSpec recipe;
+WaveRecipe Canonical(std::size_t dataBytes = 400) {
+  WaveRecipe recipe;
   recipe.data = test::CountingData(dataBytes);
   return recipe;
 }
@@ -54,7 +54,7 @@ TEST(ParseWaveHeader, CanonicalHeaderLogsThirteenLinesAndStopsAtTheFirstSample) 
 }
 
 TEST(ParseWaveHeader, Fmt18ZeroesCbSizeAndTheOutputHeaderIs46Bytes) {
-  WaveSpec recipe = Canonical();
+  WaveRecipe recipe = Canonical();
   recipe.fmtSize = 18;
   recipe.cbSize = 0x1234;
   const Parsed p = Parse(BuildWave(recipe));
@@ -70,7 +70,7 @@ TEST(ParseWaveHeader, Fmt18ZeroesCbSizeAndTheOutputHeaderIs46Bytes) {
 }
 
 TEST(ParseWaveHeader, FactChunkIsReadAsTwelveBytes) {
-  WaveSpec recipe = Canonical();
+  WaveRecipe recipe = Canonical();
   recipe.fmtSize = 18;
   recipe.chunksBeforeData = {{"fact", {1, 2, 3, 4}}};
   const Parsed p = Parse(BuildWave(recipe));
@@ -82,7 +82,7 @@ TEST(ParseWaveHeader, FactChunkIsReadAsTwelveBytes) {
 }
 
 TEST(ParseWaveHeader, ListChunkIsPassedOverByTheByteSearch) {
-  WaveSpec recipe = Canonical();
+  WaveRecipe recipe = Canonical();
   recipe.chunksBeforeData = {{"LIST", Bytes(26, 'x')}};
   const Parsed p = Parse(BuildWave(recipe));
   ASSERT_TRUE(p.accepted);
@@ -93,7 +93,7 @@ TEST(ParseWaveHeader, ListChunkIsPassedOverByTheByteSearch) {
 }
 
 TEST(ParseWaveHeader, NoDataWithinReachKeepsTheOtherChunksSize) {
-  WaveSpec recipe = Canonical(0);
+  WaveRecipe recipe = Canonical(0);
   recipe.chunksBeforeData = {{"junk", Bytes(40000, 'x')}};
   Bytes bytes = BuildWave(recipe);
   bytes[43] = 0x7F;  // a damaged size that leads out of the file: only the search is left
@@ -106,7 +106,7 @@ TEST(ParseWaveHeader, NoDataWithinReachKeepsTheOtherChunksSize) {
 }
 
 TEST(ParseWaveHeader, ScanEndsQuietlyAtEndOfFile) {
-  WaveSpec recipe = Canonical(0);
+  WaveRecipe recipe = Canonical(0);
   recipe.chunksBeforeData = {{"junk", Bytes(10, 'x')}};
   Bytes bytes = BuildWave(recipe);
   bytes.resize(bytes.size() - 8);  // drop the data chunk's header
@@ -123,7 +123,7 @@ TEST_P(ParseWaveHeaderRefuses, OversizedFmtAfterItsSizeLineKeepingEarlierFields)
   earlier.SampleRate = 8000;
   earlier.DataSize = 77;
   earlier.FmtData[0] = 0xAB;
-  WaveSpec recipe = Canonical();
+  WaveRecipe recipe = Canonical();
   recipe.fmtSize = GetParam();
   const Parsed p = Parse(BuildWave(recipe), earlier);
   EXPECT_FALSE(p.accepted);

@@ -26,7 +26,7 @@ class JoinProgressTest : public testing::TestWithParam<JoinCase> {
   JoinProgressTest() {
     state.GridWidth = 440;
     for (const char* name : {"one.wav", "two.wav"}) {
-      test::WaveSpec recipe;
+      test::WaveRecipe recipe;
       recipe.data = test::CountingData(kFileBytes);
       test::WriteFile(dir.File(name), test::BuildWave(recipe));
       AddJoinFile(state, toolkit, dir.File(name));

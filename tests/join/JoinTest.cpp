@@ -34,7 +34,7 @@ class JoinTest : public testing::Test {
   // A 16-bit file of `bytes` counting bytes starting at `seed`, added to the join list.
   std::string Add(const std::string& name, std::size_t bytes, std::uint32_t rate = 44100, std::uint16_t channels = 2,
                   std::uint8_t seed = 0) {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.sampleRate = rate;
     recipe.channels = channels;
     recipe.data = test::CountingData(bytes);
@@ -44,7 +44,7 @@ class JoinTest : public testing::Test {
     AddJoinFile(state, toolkit, path);
     return path;
   }
-  void AddWave(const std::string& name, const test::WaveSpec& recipe) {
+  void AddWave(const std::string& name, const test::WaveRecipe& recipe) {
     test::WriteFile(dir.File(name), test::BuildWave(recipe));
     AddJoinFile(state, toolkit, dir.File(name));
   }
@@ -120,7 +120,7 @@ TEST_F(JoinTest, EntriesBeyondTheGridAreKeptAndAFullListRefusesMore) {
 
 TEST_F(JoinTest, UnreadableFilesAreNotAdded) {
   AddJoinFile(state, toolkit, dir.File("absent.wav"));
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.fmtSize = 19;
   test::WriteFile(dir.File("bad.wav"), test::BuildWave(recipe));
   AddJoinFile(state, toolkit, dir.File("bad.wav"));
@@ -275,7 +275,7 @@ TEST_F(JoinTest, AFileCutShortJoinsTheDataItHolds) {
   for (const bool rewrite : {false, true}) {
     ClearSegmentTable(state, toolkit);
     std::filesystem::remove(dir.File("joined.wav"));
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(4000);
     test::WriteFile(dir.File("a.wav"), test::BuildWave(recipe));
     std::filesystem::resize_file(dir.File("a.wav"), 44 + 1000);  // the header still says 4000
@@ -300,7 +300,7 @@ TEST_F(JoinTest, AFileCutShortJoinsTheDataItHolds) {
 TEST_F(JoinTest, TheHeaderTotalsTheRecordedSizesAndTheCopyTakesTheSizesReadNow) {
   Add("a.wav", 1000);
   const std::string path = Add("b.wav", 1000);
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.data = test::CountingData(600);
   test::WriteFile(path, test::BuildWave(recipe));
   WriteJoinedFile(state, toolkit, Options());
@@ -341,7 +341,7 @@ class JoinFormatCheck : public JoinTest, public testing::WithParamInterface<Form
 
 TEST_P(JoinFormatCheck, EachFieldOnItsOwnStopsTheJoin) {
   Add("a.wav", 1000);  // 44100 Hz, 2 channels, 4-byte frames
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.sampleRate = GetParam().rate;
   recipe.channels = GetParam().channels;
   recipe.bitsPerSample = GetParam().bits;
@@ -373,7 +373,7 @@ TEST_F(JoinTest, TheFourGibibyteLimitOfAClassicHeaderCountsTheOutputsHeader) {
 }
 
 TEST_F(JoinTest, AThreeChannelSineHasOneSamplePerFrame) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.channels = 3;
   recipe.data = test::CountingData(6 * 4);
   AddWave("three.wav", recipe);
@@ -419,7 +419,7 @@ TEST_F(JoinTest, AJoinBeyondFourGibibytesIsWrittenAsRf64) {
 }
 
 TEST_F(JoinTest, AbsoluteValuesOf24BitSamplesStayWholeAcrossBlocks) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.extensible = true;
   recipe.bitsPerSample = 24;
   recipe.channels = 1;
@@ -436,7 +436,7 @@ TEST_F(JoinTest, AbsoluteValuesOf24BitSamplesStayWholeAcrossBlocks) {
 }
 
 TEST_F(JoinTest, SilenceOf8BitSamplesIsTheirMiddle) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.bitsPerSample = 8;
   recipe.data = test::CountingData(1000);
   AddWave("a.wav", recipe);
@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JoinTest, AbsoluteValuesRewriteTheData) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.data = {0x00, 0x80, 0xFB, 0xFF, 0x07, 0x00};  // -32768, -5, 7
   AddWave("a.wav", recipe);
   JoinOptions options = Options();
@@ -596,7 +596,7 @@ TEST_F(JoinTest, AFileWithTwoGibibytesOfDataIsCopiedWhole) {
   statvfs(dir.path().c_str(), &fs);
   if (static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize < (8ull << 30)) GTEST_SKIP() << "needs 8 GiB free";
   constexpr std::uint64_t kData = (2ull << 30) + 4;
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   Bytes header = test::BuildWave(recipe);
   for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<std::uint8_t>(kData >> (8 * i));
   test::WriteFile(dir.File("big.wav"), header);

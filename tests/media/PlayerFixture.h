@@ -27,7 +27,7 @@ class PlayerFixture {
           ++posted;
           queued.push_back(std::move(task));
         }) {
-    WaveSpec recipe;
+    WaveRecipe recipe;
     recipe.sampleRate = 1000;  // one frame per millisecond keeps positions exact
     recipe.channels = 1;
     recipe.data = Bytes(lengthMs * 2, 0);

@@ -169,7 +169,7 @@ TEST_F(PlayerTest, SeekToStartNeverNotifiesAndLeavesTheRequest) {
 
 TEST_F(PlayerTest, PositionsRoundTripInMilliseconds) {
   test::PlayerFixture fixture;
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.sampleRate = 44100;
   recipe.data = test::Bytes(44100 * 4 * 3, 0);
   test::WriteFile(fixture.path, test::BuildWave(recipe));
@@ -196,7 +196,7 @@ TEST_F(PlayerTest, AnEndReportedForAnEarlierPlayIsIgnored) {
 
 TEST_F(PlayerTest, ALengthThatIsNotWholeMillisecondsStillRewinds) {
   test::PlayerFixture fixture;
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.sampleRate = 44100;
   recipe.data = test::Bytes((44100 * 3 + 10) * 4, 0);
   test::WriteFile(fixture.path, test::BuildWave(recipe));
@@ -258,7 +258,7 @@ class RangeRecorder : public PlaybackOutput {
 TEST(PlayerFrames, ARowPlaysTheFramesTheSegmentWriterCuts) {
   for (const std::uint32_t rate : {8000u, 11025u, 22050u, 44100u, 48000u, 96000u, 192000u}) {
     test::TempDir dir;
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.sampleRate = rate;
     recipe.channels = 1;
     recipe.data = test::Bytes(rate * 2 * 5, 0);
@@ -328,7 +328,7 @@ std::int64_t BytesReadByThisProcess() {
 // Half an hour of stereo, a hole in the file, in the given sample format.
 std::string LongSource(const test::TempDir& dir, std::uint16_t formatTag, std::uint16_t bitsPerSample) {
   const std::string path = dir.File("long.wav");
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.formatTag = formatTag;
   recipe.bitsPerSample = bitsPerSample;
   test::WriteFile(path, test::BuildWave(recipe));
@@ -385,7 +385,7 @@ TEST(SoundFileTest, WhatIsNotARegularFileIsRefusedAtOnce) {
 TEST(SoundFileTest, FloatSamplesPlayAtTheirLevelWithFullScaleAtOne) {
   const std::vector<float> samples{0.5f, -0.25f, 1.0f, -1.0f, 1.5f, -3.0f, 0.0f, 0.001f};
   const std::vector<std::int16_t> expected{16384, -8192, 32767, -32767, 32767, -32767, 0, 33};
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.formatTag = 3;
   recipe.bitsPerSample = 32;
   recipe.data.resize(samples.size() * sizeof(float));
@@ -432,7 +432,7 @@ void PutLevel(test::Bytes& out, const SourceLayout& layout, std::int16_t level) 
 }
 
 test::Bytes BuildSource(const SourceLayout& layout, std::uint16_t channels, const test::Bytes& data) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.formatTag = layout.extensible ? 0xFFFE : layout.formatTag;
   recipe.channels = channels;
   recipe.bitsPerSample = layout.bitsPerSample;
@@ -528,7 +528,7 @@ TEST(SoundFileTest, FloatSamplesWithoutALevelPlayAsSilenceOrClip) {
       {"minus zero", -0.0, 0},
   };
   for (const std::uint16_t bits : {32, 64}) {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.formatTag = 3;
     recipe.channels = 1;
     recipe.bitsPerSample = bits;

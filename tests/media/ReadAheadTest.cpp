@@ -100,14 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ReadAheadTest : public testing::Test {
  protected:
-  std::shared_ptr<SoundFile> Open(const test::WaveSpec& recipe) {
+  std::shared_ptr<SoundFile> Open(const test::WaveRecipe& recipe) {
     test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
     auto file = std::make_shared<SoundFile>();
     EXPECT_TRUE(file->Open(dir.File("source.wav"))) << file->error();
     return file;
   }
-  static test::WaveSpec Traced(std::int32_t frames, std::uint16_t channels) {
-    test::WaveSpec recipe;
+  static test::WaveRecipe Traced(std::int32_t frames, std::uint16_t channels) {
+    test::WaveRecipe recipe;
     recipe.channels = channels;
     for (std::int32_t i = 0; i < frames; ++i) {
       const auto [left, right] = test::TracedFrame(i);

@@ -143,7 +143,7 @@ TEST_F(SoundTest, AServerThatGoesAwayLeavesThePlayGoingOnTheClock) {
 // A float source reaches the sink as the 16-bit source it was made from: full scale at 1.0.
 TEST_F(SoundTest, AFloatSourcePlaysEveryFrameAtItsLevel) {
   constexpr std::int32_t kFrames = 2 * 44100;
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.formatTag = 3;
   recipe.bitsPerSample = 32;
   for (std::int32_t i = 0; i < kFrames; ++i) {

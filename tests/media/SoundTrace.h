@@ -24,7 +24,7 @@ inline std::int32_t TracedIndex(std::int16_t left, std::int16_t right) {
 
 // A 44100 Hz stereo wave of `frames` traced frames.
 inline void WriteTracedSource(const std::string& path, std::int32_t frames) {
-  WaveSpec recipe;
+  WaveRecipe recipe;
   for (std::int32_t i = 0; i < frames; ++i) {
     const auto [left, right] = TracedFrame(i);
     PutLe16(recipe.data, static_cast<std::uint16_t>(left));

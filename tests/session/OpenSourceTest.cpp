@@ -33,7 +33,7 @@ const std::vector<Control> kEnabledBySource = {
 class OpenSourceFileTest : public testing::Test {
  protected:
   OpenSourceFileTest() {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(4000);
     canonical = dir.File("source.wav");
     test::WriteFile(canonical, test::BuildWave(recipe));
@@ -136,7 +136,7 @@ TEST_F(OpenSourceFileTest, EachLaterReadOfASourceReplacedByAFifoEndsAtOnce) {
 }
 
 TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.fmtSize = 40;
   const std::string refused = dir.File("fmt40.wav");
   test::WriteFile(refused, test::BuildWave(recipe));
@@ -162,7 +162,7 @@ TEST_F(OpenSourceFileTest, PlayerRefusalEndsTheHandlerWithItsErrorAfterTheHeader
 
 TEST_F(OpenSourceFileTest, SecondSourceReplacesTheFirstInThePlayer) {
   const std::string second = dir.File("second.wav");
-  test::WriteFile(second, test::BuildWave(test::WaveSpec{}));
+  test::WriteFile(second, test::BuildWave(test::WaveRecipe{}));
   toolkit.openAnswers = {canonical, second};
   OpenSourceFile(state, toolkit, player);
   toolkit.SetCellText(3, 4, "999");

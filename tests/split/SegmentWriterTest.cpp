@@ -64,7 +64,7 @@ TEST(SwapBytePairs, ExchangesWholePairsOnly) {
 // A parsed source in a temporary directory, ready for WriteSegment.
 class SegmentWriterTest : public testing::Test {
  protected:
-  void MakeSource(const test::WaveSpec& recipe) {
+  void MakeSource(const test::WaveRecipe& recipe) {
     data = recipe.data;
     test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
     source = FileHandle::OpenForReading(dir.File("source.wav"));
@@ -73,7 +73,7 @@ class SegmentWriterTest : public testing::Test {
     state.DataStart = source.Tell();
   }
   void MakeSource(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::size_t bytes) {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.channels = channels;
     recipe.sampleRate = rate;
     recipe.bitsPerSample = bits;
@@ -108,7 +108,7 @@ TEST_F(SegmentWriterTest, FirstSecondOfCanonicalStereo) {
                                 " size  =176436", "+check c0=176400 = 176400"}));
   const Bytes out = Output();
   ASSERT_EQ(out.size(), 44u + 176400u);
-  test::WaveSpec canonical;
+  test::WaveRecipe canonical;
   canonical.data = Bytes(176400);
   const Bytes expectedHeader = test::BuildWave(canonical);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 44), Bytes(expectedHeader.begin(), expectedHeader.begin() + 44));
@@ -184,7 +184,7 @@ TEST_F(SegmentWriterTest, OneByteFramesMoveIn1024ByteStepsThenFrameByFrame) {
 }
 
 TEST_F(SegmentWriterTest, SixByteFramesEndWithAShortStep) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.channels = 3;
   recipe.sampleRate = 1000;
   recipe.data = test::CountingData(6000);
@@ -205,7 +205,7 @@ struct StepCase {
 class SegmentWriterSteps : public SegmentWriterTest, public testing::WithParamInterface<StepCase> {};
 
 TEST_P(SegmentWriterSteps, TwentyFourBitSwap) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.channels = 1;
   recipe.bitsPerSample = 24;
   recipe.sampleRate = 1000;
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentWriterSteps,
                                          StepCase{1024, 1}));  // 3072: exactly 2048 left goes frame by frame
 
 TEST_F(SegmentWriterTest, APlaceholderRiffSizeGivesWayToTheOutputsLength) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.data = test::CountingData(4000);
   Bytes bytes = test::BuildWave(recipe);
   std::fill(bytes.begin() + 4, bytes.begin() + 8, 0xFF);  // a placeholder RIFF size
@@ -247,7 +247,7 @@ TEST_F(SegmentWriterTest, APlaceholderRiffSizeGivesWayToTheOutputsLength) {
 }
 
 TEST_F(SegmentWriterTest, TheRiffSizeCountsOnlyWhatTheOutputHolds) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.chunksBeforeData = {{"LIST", Bytes(26, 'i')}};
   recipe.data = test::CountingData(8000);
   MakeSource(recipe);
@@ -268,7 +268,7 @@ TEST_F(SegmentWriterTest, LargeSegmentWithSwapMatchesTheSource) {
 }
 
 TEST_F(SegmentWriterTest, FramesWiderThan1024BytesAreCopied) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.channels = 600;  // 1200-byte frames
   recipe.sampleRate = 100;
   recipe.data = test::CountingData(1200 * 100);
@@ -281,7 +281,7 @@ TEST_F(SegmentWriterTest, FramesWiderThan1024BytesAreCopied) {
 }
 
 TEST_F(SegmentWriterTest, ZeroFrameSizeWritesAnEmptySegment) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.channels = 0;
   recipe.data = test::CountingData(4000);
   MakeSource(recipe);
@@ -290,7 +290,7 @@ TEST_F(SegmentWriterTest, ZeroFrameSizeWritesAnEmptySegment) {
 }
 
 TEST_F(SegmentWriterTest, ASourceCutShortIsCutAtItsEnd) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.data = test::CountingData(8000);
   Bytes bytes = test::BuildWave(recipe);
   bytes.resize(44 + 1000);  // the header still says 8000 bytes
@@ -380,7 +380,7 @@ TEST_F(SegmentWriterTest, SourcesBeyondTwoGibibytesSplitCorrectly) {
   // A sparse source of 3 GiB of data with a recognisable stretch past 2.5 GiB.
   constexpr std::uint64_t kDataSize = 3ull << 30;
   constexpr std::uint64_t kMarkAt = 2646000000ull;  // 15,000,000 ms at 44100 Hz, 4-byte frames
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   Bytes header = test::BuildWave(recipe);
   header[40] = 0;
   header[41] = 0;

@@ -22,7 +22,7 @@ class SplitProgressTest : public testing::TestWithParam<bool> {
  protected:
   SplitProgressTest() {
     std::filesystem::create_directory(dir.path() / "out");
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(40 * kBytesPerSecond);
     test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
     for (test::FakeToolkit* t : {&toolkit, &plain}) {

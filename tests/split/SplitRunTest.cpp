@@ -22,7 +22,7 @@ class SplitRunTest : public testing::Test {
  protected:
   SplitRunTest() {
     std::filesystem::create_directory(dir.path() / "out");
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(176400);
     test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
     toolkit.openFileName = dir.File("source.wav");
@@ -189,7 +189,7 @@ TEST_F(SplitRunTest, ANumberCellThatIsNotANumberEndsTheRunAfterTheRowsBefore) {
 }
 
 TEST_F(SplitRunTest, RefusedSourceWritesNothing) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.fmtSize = 40;
   test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
@@ -284,7 +284,7 @@ struct DataStartCase {
 class SplitRunDataStart : public SplitRunTest, public testing::WithParamInterface<DataStartCase> {};
 
 TEST_P(SplitRunDataStart, IsWhereTheSamplesBegin) {
-  test::WaveSpec recipe;
+  test::WaveRecipe recipe;
   recipe.fmtSize = GetParam().fmtSize;
   if (GetParam().fact) recipe.chunksBeforeData = {{"fact", {0, 0, 0, 0}}};
   recipe.data = test::CountingData(17640);

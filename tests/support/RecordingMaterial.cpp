@@ -121,7 +121,7 @@ void Material::AddCrackle(double perSecond, double loudestDb, std::uint32_t seed
 }
 
 void Material::WriteWave(const std::string& path) const {
-  WaveSpec wave;
+  WaveRecipe wave;
   wave.channels = static_cast<std::uint16_t>(channels);
   wave.sampleRate = sampleRate;
   wave.bitsPerSample = 16;

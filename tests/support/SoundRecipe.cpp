@@ -51,7 +51,7 @@ Bytes RecipeSamples(const SoundRecipe& recipe) {
 }
 
 Bytes RecipeWave(const SoundRecipe& recipe) {
-  WaveSpec wave;
+  WaveRecipe wave;
   wave.channels = recipe.channels;
   wave.sampleRate = recipe.sampleRate;
   wave.bitsPerSample = recipe.bitsPerSample;

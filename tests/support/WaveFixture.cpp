@@ -19,7 +19,7 @@ void PutLe32(Bytes& out, std::uint32_t value) {
 
 static void PutId(Bytes& out, const std::string& id) { out.insert(out.end(), id.begin(), id.end()); }
 
-std::uint16_t BlockAlignOf(const WaveSpec& recipe) {
+std::uint16_t BlockAlignOf(const WaveRecipe& recipe) {
   return static_cast<std::uint16_t>(recipe.channels * ((recipe.bitsPerSample + 7) / 8));
 }
 
@@ -37,7 +37,7 @@ static void PutChunks(Bytes& out, const std::vector<Chunk>& chunks) {
   }
 }
 
-static Bytes FmtBody(const WaveSpec& recipe) {
+static Bytes FmtBody(const WaveRecipe& recipe) {
   Bytes fmt;
   PutLe16(fmt, recipe.extensible ? 0xFFFE : recipe.formatTag);
   PutLe16(fmt, recipe.channels);
@@ -58,7 +58,7 @@ static Bytes FmtBody(const WaveSpec& recipe) {
   return fmt;
 }
 
-Bytes BuildWaveHeader(const WaveSpec& recipe, std::uint64_t dataBytes) {
+Bytes BuildWaveHeader(const WaveRecipe& recipe, std::uint64_t dataBytes) {
   Bytes afterDs64;
   PutChunks(afterDs64, recipe.chunksBeforeFmt);
   const Bytes fmt = FmtBody(recipe);
@@ -87,7 +87,7 @@ Bytes BuildWaveHeader(const WaveSpec& recipe, std::uint64_t dataBytes) {
   return out;
 }
 
-Bytes BuildWave(const WaveSpec& recipe) {
+Bytes BuildWave(const WaveRecipe& recipe) {
   Bytes out = BuildWaveHeader(recipe, recipe.data.size());
   out.insert(out.end(), recipe.data.begin(), recipe.data.end());
   return out;

@@ -18,7 +18,7 @@ struct Chunk {
 inline constexpr std::uint8_t kPcmGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                                   0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-struct WaveSpec {
+struct WaveRecipe {
   std::uint16_t formatTag = 1;
   std::uint16_t channels = 2;
   std::uint32_t sampleRate = 44100;
@@ -38,11 +38,11 @@ struct WaveSpec {
   bool rf64 = false;
 };
 
-std::uint16_t BlockAlignOf(const WaveSpec& recipe);
+std::uint16_t BlockAlignOf(const WaveRecipe& recipe);
 // RIFF header, fmt chunk, the extra chunks, then the data chunk.
-Bytes BuildWave(const WaveSpec& recipe);
+Bytes BuildWave(const WaveRecipe& recipe);
 // The same up to the first sample byte, for a data chunk of `dataBytes` (a sparse source's).
-Bytes BuildWaveHeader(const WaveSpec& recipe, std::uint64_t dataBytes);
+Bytes BuildWaveHeader(const WaveRecipe& recipe, std::uint64_t dataBytes);
 // `frames` frames of counting bytes (0, 1, 2, ... mod 256), so every offset is recognisable.
 Bytes CountingData(std::size_t bytes);
 

@@ -22,7 +22,7 @@ class CommandLineSourceTest : public testing::Test {
  protected:
   CommandLineSourceTest() {
     std::filesystem::current_path(dir.path());
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(44100 * 4);
     test::WriteFile(dir.File("take 1.wav"), test::BuildWave(recipe));
   }

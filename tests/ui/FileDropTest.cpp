@@ -37,7 +37,7 @@ class FileDropTest : public testing::Test {
   }
 
   std::string Wave(const std::string& name) {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(44100 * 4 * 2);
     const std::string path = dir.File(name);
     test::WriteFile(path, test::BuildWave(recipe));

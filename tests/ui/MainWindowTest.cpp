@@ -66,7 +66,7 @@ class MainWindowTest : public testing::Test {
   QPushButton* Button(Control control) { return FindControl<QPushButton>(*form, control); }
   void Click(Control control) { Button(control)->click(); }
   std::string Canonical() {
-    test::WaveSpec recipe;
+    test::WaveRecipe recipe;
     recipe.data = test::CountingData(44100 * 4);
     const std::string path = dir.File("source.wav");
     test::WriteFile(path, test::BuildWave(recipe));
@@ -82,7 +82,7 @@ class MainWindowTest : public testing::Test {
 TEST_F(MainWindowTest, EveryControlAsTheTableSays) {
   Start(true);
   EXPECT_EQ(form->windowTitle().toStdString(), kWindowCaption);
-  for (const ControlSpec& recipe : MainWindowControls()) {
+  for (const DesignedControl& recipe : MainWindowControls()) {
     SCOPED_TRACE(std::string(recipe.name));
     const auto* widget = form->findChild<QWidget*>(QString::fromUtf8(recipe.name.data(), recipe.name.size()));
     ASSERT_NE(widget, nullptr);
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, OpeningACanonicalFileLogsItsHeaderAndEnablesTheSplitSide)
 
 TEST_F(MainWindowTest, RefusedAndCancelledOpensChangeNoControl) {
   Start(true);
-  test::WaveSpec fmt40;
+  test::WaveRecipe fmt40;
   fmt40.fmtSize = 40;
   const std::string refused = dir.File("fmt40.wav");
   test::WriteFile(refused, test::BuildWave(fmt40));
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, RefusedAndCancelledOpensChangeNoControl) {
 
 TEST_F(MainWindowTest, PlayerRefusalReachesTheGuardAndTheWindowGoesOn) {
   Start(true);
-  test::WaveSpec unknown;
+  test::WaveRecipe unknown;
   unknown.formatTag = 0x7777;  // a header we read but no decoder plays
   unknown.data = test::CountingData(400);
   const std::string path = dir.File("unknown.wav");

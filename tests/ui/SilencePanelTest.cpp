@@ -218,7 +218,7 @@ TEST_F(SilencePanelTest, OpeningAnotherSourceDropsTheRunningDetection) {
 }
 
 TEST_F(SilencePanelTest, UnreadableSamplesShowABox) {
-  test::WaveSpec floating;
+  test::WaveRecipe floating;
   floating.formatTag = 6;  // A-law: neither integer PCM nor float
   floating.bitsPerSample = 8;
   floating.data.resize(8000);

@@ -27,7 +27,7 @@
 namespace k7 {
 namespace {
 
-QRect DesignedGeometry(const ControlSpec& control) {
+QRect DesignedGeometry(const DesignedControl& control) {
   return QRect(control.left, control.top, control.width, control.height);
 }
 
@@ -43,7 +43,7 @@ class WaveBandLayoutTest : public testing::Test {
   }
   QWidget* Widget(Control control) const { return FindControl(*form, control); }
   // Opens a four-second 16-bit stereo source through the window.
-  void OpenSource(test::WaveSpec recipe = {}) {
+  void OpenSource(test::WaveRecipe recipe = {}) {
     if (recipe.data.empty()) recipe.data = test::CountingData(44100 * 4 * recipe.channels * recipe.bitsPerSample / 8);
     const std::string path = dir.File("source" + std::to_string(++opened) + ".wav");
     test::WriteFile(path, test::BuildWave(recipe));
@@ -99,7 +99,7 @@ TEST_F(WaveBandLayoutTest, TheBandLiesUnderTheDesignedAreaAcrossTheWindow) {
   EXPECT_GE(band->geometry().top(), 538);
   EXPECT_LE(band->geometry().bottom(), form->height() - 1);
   EXPECT_GE(band->width(), 620);
-  for (const ControlSpec& control : MainWindowControls()) {
+  for (const DesignedControl& control : MainWindowControls()) {
     EXPECT_FALSE(band->geometry().intersects(DesignedGeometry(control))) << control.name;
   }
 }
@@ -108,7 +108,7 @@ TEST_F(WaveBandLayoutTest, ALargerWindowEnlargesTheBandAndTheLogPaneOnly) {
   form->show();
   const QRect bandBefore = form->waveBand()->geometry();
   form->resize(form->width() + 200, form->height() + 100);
-  for (const ControlSpec& control : MainWindowControls()) {
+  for (const DesignedControl& control : MainWindowControls()) {
     if (control.control == Control::Log) continue;
     EXPECT_EQ(Widget(control.control)->geometry(), DesignedGeometry(control)) << control.name;
   }
@@ -196,12 +196,12 @@ TEST_F(WaveBandLayoutTest, OpeningASourceShowsItWholeAndSummarisesIt) {
 
 TEST_F(WaveBandLayoutTest, OtherFormatsGetANoteAndMoreChannelsATooltip) {
   ShowWindow();
-  test::WaveSpec floats;
+  test::WaveRecipe floats;
   floats.formatTag = 6;  // A-law: neither integer PCM nor float
   floats.bitsPerSample = 8;
   OpenSource(floats);
   EXPECT_EQ(View()->summary(), nullptr);
-  test::WaveSpec three;
+  test::WaveRecipe three;
   three.channels = 3;
   OpenSource(three);
   ASSERT_NE(View()->summary(), nullptr);
