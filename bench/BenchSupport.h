@@ -160,6 +160,4 @@ inline Cost CpCost(const std::string& from, const std::string& to) {
   });
 }
 
-inline double CpSeconds(const std::string& from, const std::string& to) { return CpCost(from, to).wall; }
-
 }  // namespace k7::bench

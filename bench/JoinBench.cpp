@@ -1,6 +1,7 @@
 // The join's two speeds: the sine rewrite (frames per second of a 10-minute stereo 44100 Hz
 // join, goal at least 150 M), and a plain join of 10 files of 1 GiB in all against cp of the
-// same bytes in the same run (goal: at most 1.05).
+// same bytes in the same run (goal: at most 1.05), join, cp and cat taking turns; each for the
+// given number of rounds (9 by default).
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 
 using namespace k7;
 
-void SineSpeed(const test::TempDir& dir) {
+void SineSpeed(const test::TempDir& dir, int rounds) {
   constexpr std::uint64_t kFrames = 10ull * 60 * 44100;
   const std::string source = dir.File("ten-minutes.wav");
   // The sine rewrite never reads the data, so a sparse file serves.
@@ -42,18 +43,19 @@ void SineSpeed(const test::TempDir& dir) {
   options.SineWave = true;
   options.LevelText = "-6";
   options.OutputPath = dir.File("sine.wav");
-  double best = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  bench::Series join;
+  for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove(options.OutputPath);
     bench::Settle();
-    best = std::min(best, bench::Seconds([&] { WriteJoinedFile(state, toolkit, options); }));
+    join.Add(bench::Measure([&] { WriteJoinedFile(state, toolkit, options); }));
   }
-  std::cout << "10-minute stereo 44100 Hz sine join: " << best << " s, " << kFrames / best / 1e6
-            << " M frames/s\n";
+  std::cout << rounds << " rounds; 10-minute stereo 44100 Hz sine join: " << bench::Describe(join) << ", "
+            << kFrames / join.MinWall() / 1e6 << " M frames/s at best, " << kFrames / join.MinCpu() / 1e6
+            << " M frames per processor second\n";
   std::filesystem::remove(options.OutputPath);
 }
 
-void JoinAgainstCp(const test::TempDir& dir) {
+void JoinAgainstCp(const test::TempDir& dir, int rounds) {
   constexpr int kFiles = 10;
   constexpr std::uint64_t kEach = (1ull << 30) / kFiles / 4 * 4;
   test::FakeToolkit toolkit;
@@ -73,34 +75,34 @@ void JoinAgainstCp(const test::TempDir& dir) {
   }
   JoinOptions options;
   options.OutputPath = dir.File("joined.wav");
-  double best = 1e9;
-  double bestCp = 1e9;
-  double bestCat = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  bench::Series join;
+  bench::Series cp;
+  bench::Series cat;
+  for (int round = 0; round < rounds; ++round) {
     for (const char* name : {"joined.wav", "cat.wav", "copy.wav"}) std::filesystem::remove(dir.File(name));
     bench::Settle();
-    const double join = bench::Seconds([&] { WriteJoinedFile(state, toolkit, options); });
+    join.Add(bench::Measure([&] { WriteJoinedFile(state, toolkit, options); }));
     bench::Settle();
-    const double cp = bench::CpSeconds(whole, dir.File("copy.wav"));
+    cp.Add(bench::CpCost(whole, dir.File("copy.wav")));
     bench::Settle();
-    const double cat = bench::Seconds([&] {
+    cat.Add(bench::Measure([&] {
       const std::string command = bench::Join({"cat", all, " > '", dir.File("cat.wav"), "'"});
       if (std::system(command.c_str()) != 0) std::abort();
-    });
-    std::cout << "round " << round << ": join " << join << " s, cp " << cp << " s, cat " << cat << " s\n";
-    best = std::min(best, join);
-    bestCp = std::min(bestCp, cp);
-    bestCat = std::min(bestCat, cat);
+    }));
+    std::cout << "round " << round + 1 << " of " << rounds << " done\n" << std::flush;
   }
-  std::cout << "join of " << kFiles << " files, 1 GiB: " << best << " s; cp of 1 GiB: " << bestCp
-            << " s, ratio " << best / bestCp << "; cat of the same files: " << bestCat << " s\n";
+  std::cout << rounds << " rounds of join, cp and cat in turn; ratios to cp\n";
+  std::cout << "join of " << kFiles << " files, 1 GiB: " << bench::Describe(join, &cp) << "\n";
+  std::cout << "cat of the same files: " << bench::Describe(cat, &cp) << "\n";
+  std::cout << "cp of 1 GiB: " << bench::Describe(cp) << "\n";
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = bench::Rounds(argc, argv);
   test::TempDir dir;
-  SineSpeed(dir);
-  JoinAgainstCp(dir);
+  SineSpeed(dir, rounds);
+  JoinAgainstCp(dir, rounds);
   return 0;
 }

@@ -1,13 +1,14 @@
 // Silence detection with its defaults (the threshold measured from the noise floor) over a cached
-// 1 GiB 16-bit stereo source of tones and pauses (goal: at most 0.5 s), with the peak memory,
-// which grows only by the block levels the floor needs (400 bytes a second of sound).
+// 1 GiB 16-bit stereo source of tones and pauses (goal: at most 0.5 s), for the given number of
+// rounds (9 by default), with the peak memory, which grows only by the block levels the floor
+// needs (400 bytes a second of sound).
 #include <iostream>
 
 #include "BenchSupport.h"
 #include "analysis/SilenceScan.h"
 #include "support/SoundRecipe.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace k7;
   constexpr std::uint64_t kDataBytes = 1ull << 30;
 
@@ -20,18 +21,17 @@ int main() {
   bench::WarmCache(source);
   const long rssBefore = bench::PeakRssKiB();
 
-  double best = 1e9;
+  bench::Series detection;
   std::size_t segments = 0;
-  for (int round = 0; round < 5; ++round) {
+  const int rounds = bench::Rounds(argc, argv);
+  for (int round = 0; round < rounds; ++round) {
     SilenceScanResult result;
-    const double seconds = bench::Seconds([&] { result = ScanForSilence(source, SilenceParameters{}); });
+    detection.Add(bench::Measure([&] { result = ScanForSilence(source, SilenceParameters{}); }));
     if (result.Status != SilenceScanStatus::Done) return 1;
     segments = result.Report.Segments.size();
-    std::cout << "round " << round << ": " << seconds << " s, " << segments << " segments\n";
-    best = std::min(best, seconds);
   }
-  std::cout << "silence detection over 1 GiB: " << best << " s (" << kDataBytes / best / (1 << 20) << " MiB/s), "
-            << segments << " segments\n";
+  std::cout << rounds << " rounds; silence detection over 1 GiB: " << bench::Describe(detection) << " ("
+            << kDataBytes / detection.MinWall() / (1 << 20) << " MiB/s at best), " << segments << " segments\n";
   std::cout << "peak memory: " << bench::PeakRssKiB() << " KiB (before the detection: " << rssBefore << " KiB)\n";
   return 0;
 }
