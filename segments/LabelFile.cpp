@@ -23,11 +23,14 @@ ParsedMarks ParseLabels(std::string_view text) {
     if (TrimBlanks(line).empty() || line.starts_with('\\')) continue;
     const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
     std::string_view rest = separator == '\t' ? line : TrimBlanks(line);
-    const auto start = SecondsToMs(TakeField(rest, separator));
+    const std::string_view startText = TakeField(rest, separator);
     const std::string_view endText = TakeField(rest, separator);
+    const auto start = SecondsToMs(startText);
     const auto end = endText.empty() ? start : SecondsToMs(endText);
     if (!start || !end) {
-      parsed.Error = MarksError{number, "a time is not seconds with a decimal point"};
+      const bool written = IsDecimalSeconds(startText) && (endText.empty() || IsDecimalSeconds(endText));
+      parsed.Error = MarksError{number, written ? "a time is past 2147483.647 seconds, the longest a row holds"
+                                                : "a time is not seconds with a decimal point"};
       return parsed;
     }
     parsed.Marks.push_back({*start, *start == *end ? std::nullopt : end, std::string(rest), number});

@@ -39,14 +39,19 @@ ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEnd
   return resolved;
 }
 
-std::optional<std::int32_t> SecondsToMs(std::string_view text) {
+bool IsDecimalSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit)) {
-    return std::nullopt;
-  }
+  return !(whole.empty() && fraction.empty()) && std::all_of(whole.begin(), whole.end(), IsDigit) &&
+         std::all_of(fraction.begin(), fraction.end(), IsDigit);
+}
+
+std::optional<std::int32_t> SecondsToMs(std::string_view text) {
+  if (!IsDecimalSeconds(text)) return std::nullopt;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   std::int64_t ms = 0;
   for (char c : whole) {
     ms = ms * 10 + (c - '0');

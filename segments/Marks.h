@@ -48,6 +48,8 @@ struct ResolvedRows {
 // rows refuse the whole file, naming the line of the first mark that does not fit.
 ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEndMs, int capacity);
 
+// Whether `text` is decimal seconds: digits with at most one decimal point, not the point alone.
+bool IsDecimalSeconds(std::string_view text);
 // Decimal seconds ("12.3456") as milliseconds rounded to the nearest, halves up; nothing for
 // any other text, a negative time or one past the 32-bit millisecond range.
 std::optional<std::int32_t> SecondsToMs(std::string_view text);

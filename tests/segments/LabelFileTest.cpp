@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"negative", "\n-1\t2\ta\n",
                     "Cannot read marks file: line 2: a time is not seconds with a decimal point"},
         RefusalCase{"pastTheLongestSource", "1\t2147483.648\ta\n",
+                    "Cannot read marks file: line 1: a time is past 2147483.647 seconds, the longest a row holds"},
+        RefusalCase{"pastTheLongestSourceBesideABadTime", "99999999\t1e3\ta\n",
                     "Cannot read marks file: line 1: a time is not seconds with a decimal point"},
         RefusalCase{"bomButNotUtf8", "\xEF\xBB\xBF" "1\t2\ta\n3\t4\t\x83\x43\n",
                     "Cannot read marks file: line 2: not UTF-8 text"},
