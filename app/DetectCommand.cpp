@@ -136,7 +136,10 @@ bool PathTaken(const std::string& path) {
 // reads the same in whatever encoding the terminal uses.
 std::string RowText(const Toolkit& toolkit, int row) {
   std::string line = toolkit.CellText(kNumberColumn, row);
-  for (int col = kFlagColumn; col <= kTitleColumn; ++col) line += " " + toolkit.CellText(col, row);
+  for (int col = kFlagColumn; col <= kTitleColumn; ++col) {
+    line += ' ';
+    line += toolkit.CellText(col, row);
+  }
   return line;
 }
 

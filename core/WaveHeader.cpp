@@ -206,7 +206,8 @@ void SearchDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, std
 std::uint64_t DataLength(const WaveHeader& header, Toolkit& toolkit) {
   if (header.DataSize != kPlaceholderSize) return header.DataSize;
   if (header.Wide && header.HasWideDataSize) {
-    Log(toolkit, "+" + IdText(header.RiffId) + " data size " + std::to_string(header.WideDataSize));
+    // Not "+" + IdText(...): GCC 12 warns falsely (-Wrestrict) of a short literal before a temporary.
+    Log(toolkit, std::string(1, '+') + IdText(header.RiffId) + " data size " + std::to_string(header.WideDataSize));
     return header.WideDataSize;
   }
   return std::numeric_limits<std::int64_t>::max();

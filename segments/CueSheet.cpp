@@ -157,7 +157,8 @@ std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& 
   std::string text = "FILE \"" + soundFileName + "\" WAVE\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MarkRow& row = rows[i];
-    const std::string number = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+    std::string number = std::to_string(i + 1);
+    if (i + 1 < 10) number.insert(number.begin(), '0');
     text += "  TRACK " + number + " AUDIO\n";
     text += "    TITLE \"" + row.Title + "\"\n";
     text += "    REM MS " + std::to_string(row.StartMs) + " " + std::to_string(row.EndMs) + "\n";
