@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "core/AtomicOutputFile.h"
-#include "core/WaveHeader.h"
+#include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "segments/Cp932.h"
-#include "segments/MarksFile.h"
+#include "segments/ListText.h"
 #include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
 
@@ -84,9 +84,34 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
   }
 }
 
+void FillListRows(std::int32_t& markRow, Toolkit& toolkit, const ParsedList& list) {
+  FillSegmentRows(markRow, toolkit, list.Rows);
+  if (list.BadLine != 0) {
+    ShowError(toolkit, FillPattern(msg::kListLineUnreadable, std::to_string(list.BadLine)), msg::kErrorTitle);
+  } else if (list.LinesPastTable > 0) {
+    const std::string count = std::to_string(list.LinesPastTable);
+    ShowError(toolkit, FillPattern(msg::kListLinesPastTable, list.MoreLinesPastTable ? "more than " + count : count),
+              msg::kErrorTitle);
+  }
+}
+
+// Read as its rows need it, with no limit on its size: a FIFO, or lines past a full table, are
+// read no further than ParseListBlocks asks.
 void LoadListFile(std::int32_t& markRow, Toolkit& toolkit, const std::string& path) {
-  // A list gives its own times: it needs no source's length, and it never empties the table.
-  (void)LoadMarksFile(markRow, WaveHeader{}, toolkit, path, MarksFormat::List);
+  FileHandle file = FileHandle::OpenForReading(path);
+  if (!file.valid()) {
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
+    return;
+  }
+  Log(toolkit, path);
+  const ParsedList list =
+      ParseListBlocks([&file](char* buffer, std::size_t size) { return file.Read(buffer, size); }, toolkit.RowCount());
+  if (file.readError() != 0) {
+    // Part of a file is not the user's table: nothing of it is loaded.
+    ShowError(toolkit, WithSystemReason(msg::kListFileUnreadable, path, file.readError()), msg::kErrorTitle);
+    return;
+  }
+  FillListRows(markRow, toolkit, list);
 }
 
 }  // namespace k7

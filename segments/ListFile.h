@@ -7,6 +7,7 @@
 
 namespace k7 {
 
+struct ParsedList;
 class Toolkit;
 
 // The list file of the source the open dialog holds: its path with ".txt" appended.
@@ -28,6 +29,10 @@ void SaveListFile(Toolkit& toolkit, const std::string& path);
 // table loaded and show a box naming how many were not loaded. `markRow` (the row the next mark goes
 // to) becomes the number of rows loaded, at most the last row.
 void LoadListFile(std::int32_t& markRow, Toolkit& toolkit, const std::string& path);
+
+// A list's rows from row 0 up to the line that did not read, which a box then names; a box counts
+// the lines that a full table left. `markRow` follows as for LoadListFile.
+void FillListRows(std::int32_t& markRow, Toolkit& toolkit, const ParsedList& list);
 
 // "Save_List_File" and "Open_List_File": the list file of the source.
 void SaveSourceListFile(Toolkit& toolkit);

@@ -10,6 +10,17 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The digits before and after the decimal point; nothing of `fraction` when there is no point.
+struct SecondsParts {
+  std::string_view whole;
+  std::string_view fraction;
+};
+
+SecondsParts SplitAtPoint(std::string_view text) {
+  const std::size_t point = text.find('.');
+  return {text.substr(0, point), point == std::string_view::npos ? std::string_view() : text.substr(point + 1)};
+}
+
 // The end of the cut point at `index`: the next cut point in time, so an unsorted file still
 // cuts the source into consecutive pieces. Of points at one time the later in the file is
 // next, so the earlier gets a length of 0 rather than both the whole piece.
@@ -40,18 +51,14 @@ ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEnd
 }
 
 bool IsDecimalSeconds(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto [whole, fraction] = SplitAtPoint(text);
   return !(whole.empty() && fraction.empty()) && std::all_of(whole.begin(), whole.end(), IsDigit) &&
          std::all_of(fraction.begin(), fraction.end(), IsDigit);
 }
 
 std::optional<std::int32_t> SecondsToMs(std::string_view text) {
   if (!IsDecimalSeconds(text)) return std::nullopt;
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto [whole, fraction] = SplitAtPoint(text);
   std::int64_t ms = 0;
   for (char c : whole) {
     ms = ms * 10 + (c - '0');

@@ -102,19 +102,6 @@ void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& p
             msg::kErrorTitle);
 }
 
-// Rows from row 0, all five cells; the mark row follows them, staying in the table.
-void FillRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<ListRow>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int row = static_cast<int>(i);
-    toolkit.SetCellText(kNumberColumn, row, std::to_string(rows[i].Number));
-    toolkit.SetCellText(kFlagColumn, row, rows[i].Flag);
-    toolkit.SetCellText(kStartColumn, row, std::to_string(rows[i].StartMs));
-    toolkit.SetCellText(kEndColumn, row, std::to_string(rows[i].EndMs));
-    toolkit.SetCellText(kTitleColumn, row, rows[i].Title);
-  }
-  markRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
-}
-
 // Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" when they hold
 // sound, and titled by their index from 0 when the file gives no title.
 std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
@@ -125,19 +112,6 @@ std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
                     mark.EndMs, mark.Title.empty() ? std::to_string(i) : mark.Title});
   }
   return rows;
-}
-
-// Our list's rows replace the table's first ones up to a line that does not read, which a box
-// then names; a box counts the lines that a full table left.
-void FillListRows(std::int32_t& markRow, Toolkit& toolkit, const ParsedList& list) {
-  FillRows(markRow, toolkit, list.Rows);
-  if (list.BadLine != 0) {
-    ShowError(toolkit, FillPattern(msg::kListLineUnreadable, std::to_string(list.BadLine)), msg::kErrorTitle);
-  } else if (list.LinesPastTable > 0) {
-    const std::string count = std::to_string(list.LinesPastTable);
-    ShowError(toolkit, FillPattern(msg::kListLinesPastTable, list.MoreLinesPastTable ? "more than " + count : count),
-              msg::kErrorTitle);
-  }
 }
 
 bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
@@ -158,27 +132,8 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
     return false;
   }
   ResetSegmentRows(toolkit);
-  FillRows(markRow, toolkit, TableRows(resolved.Rows));
+  FillSegmentRows(markRow, toolkit, TableRows(resolved.Rows));
   return true;
-}
-
-// Our list file read as its rows need it, with no limit on its size: a FIFO, or lines past a
-// full table, are read no further than ParseListBlocks asks.
-void LoadListLines(std::int32_t& markRow, Toolkit& toolkit, const std::string& path) {
-  FileHandle file = FileHandle::OpenForReading(path);
-  if (!file.valid()) {
-    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
-    return;
-  }
-  Log(toolkit, path);
-  const ParsedList list =
-      ParseListBlocks([&file](char* buffer, std::size_t size) { return file.Read(buffer, size); }, toolkit.RowCount());
-  if (file.readError() != 0) {
-    // Part of a file is not the user's table: nothing of it is loaded.
-    ShowError(toolkit, WithSystemReason(msg::kListFileUnreadable, path, file.readError()), msg::kErrorTitle);
-    return;
-  }
-  FillListRows(markRow, toolkit, list);
 }
 
 }  // namespace
@@ -208,7 +163,7 @@ bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& too
 bool LoadMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
                    MarksFormat format) {
   if (format == MarksFormat::List) {
-    LoadListLines(markRow, toolkit, path);
+    LoadListFile(markRow, toolkit, path);
     return false;
   }
   if (const std::optional<std::string> bytes = ReadMarksBytes(toolkit, path)) {

@@ -1,5 +1,6 @@
 #include "segments/SegmentTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -10,15 +11,27 @@ namespace k7 {
 
 void NumberSegmentRows(Toolkit& toolkit) {
   for (int row = 0; row < toolkit.RowCount(); ++row) {
-    toolkit.SetCellText(0, row, std::to_string(row + 1));
+    toolkit.SetCellText(kNumberColumn, row, std::to_string(row + 1));
   }
 }
 
 void ResetSegmentRows(Toolkit& toolkit) {
+  NumberSegmentRows(toolkit);
   for (int row = 0; row < toolkit.RowCount(); ++row) {
-    toolkit.SetCellText(0, row, std::to_string(row + 1));
-    for (int col = 1; col < toolkit.ColCount(); ++col) toolkit.SetCellText(col, row, "");
+    for (int col = kNumberColumn + 1; col < toolkit.ColCount(); ++col) toolkit.SetCellText(col, row, "");
   }
+}
+
+void FillSegmentRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<ListRow>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i);
+    toolkit.SetCellText(kNumberColumn, row, std::to_string(rows[i].Number));
+    toolkit.SetCellText(kFlagColumn, row, rows[i].Flag);
+    toolkit.SetCellText(kStartColumn, row, std::to_string(rows[i].StartMs));
+    toolkit.SetCellText(kEndColumn, row, std::to_string(rows[i].EndMs));
+    toolkit.SetCellText(kTitleColumn, row, rows[i].Title);
+  }
+  markRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
 }
 
 void CompleteMarkedRow(Toolkit& toolkit, int row) {

@@ -1,6 +1,11 @@
 #pragma once
-// The grid as the segment table: its columns, its start-up content and a row completed as an
-// end mark completes it.
+// The grid as the segment table: its columns, its start-up content, rows filled in and a row
+// completed as an end mark completes it.
+
+#include <cstdint>
+#include <vector>
+
+#include "segments/ListText.h"
 
 namespace k7 {
 
@@ -19,6 +24,10 @@ void NumberSegmentRows(Toolkit& toolkit);
 // Every row back to its start-up content: column 0 numbered from 1, the rest empty. Column
 // widths stay. Whatever else the grid showed (the join list) is the caller's to forget.
 void ResetSegmentRows(Toolkit& toolkit);
+
+// `rows` into the table from row 0, all five cells; rows after them keep what they held.
+// `markRow` (the row the next mark goes to) follows them, staying in the table.
+void FillSegmentRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<ListRow>& rows);
 
 // Completes a row whose end is written, as an end mark does: a start where none was marked (the
 // previous row's end, or "0" on row 0), "WRITE" or "ignore", the row index as title. A start or
