@@ -25,7 +25,8 @@ int JoinCommand(int argc, char** argv) {
                                              {"level", required_argument, nullptr, 'l'},
                                              {"phase", required_argument, nullptr, 'p'},
                                              {"lr-phase", required_argument, nullptr, 'd'},
-                                             {"overwrite", no_argument, nullptr, 'w'}},
+                                             {"overwrite", no_argument, nullptr, 'w'},
+                                             {"markers", no_argument, nullptr, 'm'}},
                                             [&](int code, const char* value) {
                                               switch (code) {
                                                 case 's': options.SineWave = true; break;
@@ -39,6 +40,7 @@ int JoinCommand(int argc, char** argv) {
                                                 case 'p': options.StartPhaseText = value; break;
                                                 case 'd': options.PhaseDifferenceText = value; break;
                                                 case 'w': overwrite = true; break;
+                                                case 'm': options.InputMarkers = true; break;
                                               }
                                             });
   if (!operands) return ReportProgramUsageError("unknown option or missing value");

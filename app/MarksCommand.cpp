@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "core/ListedTemporaries.h"
 #include "core/Messages.h"
 #include "core/SystemReason.h"
+#include "core/WaveMetadata.h"
 #include "segments/ListFile.h"
 #include "segments/MarksOutput.h"
 #include "segments/TitleCharacters.h"
@@ -31,14 +33,17 @@ namespace k7 {
 namespace {
 
 constexpr const char* kMarksUsage =
-    "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
-    "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given) as a\n"
-    "label file, a CUE sheet or our list file.\n";
+    "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE | --from markers]\n"
+    "                           SOURCE\n"
+    "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given, or from\n"
+    "SOURCE's own cue points and regions with --from markers) as a label file, a CUE sheet or our\n"
+    "list file.\n";
 
 int MarksUsageError(const std::string& problem) { return ReportUsageError(problem, kMarksUsage); }
 
-// Parses the source's header into state.Header with the log muted; false after a box.
-bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
+// Parses the source's header into state.Header with the log muted, and with `metadata` reads
+// what it carries besides its sound; false after a box.
+bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit, WaveMetadata* metadata = nullptr) {
   const bool muted = toolkit.muteLog;
   toolkit.muteLog = true;
   FileHandle file = FileHandle::OpenForReading(toolkit.openFileName);
@@ -47,6 +52,10 @@ bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, toolkit.openFileName, errno), msg::kErrorTitle);
   } else {
     read = ParseWaveHeader(file, state.Header, toolkit);
+  }
+  if (read && metadata != nullptr) {
+    *metadata = ReadWaveMetadata(file, static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.Tell())),
+                                 state.Header.DataPresent);
   }
   toolkit.muteLog = muted;
   return read;
@@ -116,6 +125,13 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
 }  // namespace
 
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input) {
+  if (input.SourceMarkers) {
+    WaveMetadata metadata;
+    if (ReadSourceHeader(state, toolkit, &metadata)) {
+      LoadMarkerRows(state, toolkit, toolkit.openFileName, metadata.Markers);
+    }
+    return;
+  }
   if (input.Format == MarksFormat::List) {
     LoadListFile(state.MarkRow, toolkit, input.Path.empty() ? ListFilePath(toolkit) : input.Path);
     return;
@@ -126,13 +142,16 @@ void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& i
 int MarksCommand(int argc, char** argv) {
   std::string format;
   MarksInput input;
+  std::optional<bool> fromMarkers;
   const auto operands = ParseCommandOptions(argc, argv,
                                             {{"to", required_argument, nullptr, 't'},
                                              {"list", required_argument, nullptr, 'l'},
                                              {"labels", required_argument, nullptr, 'b'},
-                                             {"cue", required_argument, nullptr, 'c'}},
+                                             {"cue", required_argument, nullptr, 'c'},
+                                             {"from", required_argument, nullptr, 'f'}},
                                             kMarksUsage, [&](int code, const char* value) {
                                               switch (code) {
+                                                case 'f': fromMarkers = std::string(value) == "markers"; break;
                                                 case 't': format = value; break;
                                                 case 'l': input = {value, MarksFormat::List}; break;
                                                 case 'b': input = {value, MarksFormat::Labels}; break;
@@ -142,6 +161,8 @@ int MarksCommand(int argc, char** argv) {
   if (!operands) return MarksUsageError("unknown option or missing value");
   if (format != "labels" && format != "cue" && format != "list") return MarksUsageError("--to labels, cue or list");
   if (operands->size() != 1) return MarksUsageError("marks needs exactly one SOURCE");
+  if (fromMarkers == false) return MarksUsageError("--from takes markers");
+  input.SourceMarkers = fromMarkers.value_or(false);
 
   CliToolkit toolkit;
   toolkit.openFileName = operands->front();

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "app/MarksCommand.h"
+#include "app/TagOption.h"
 #include "segments/ListFile.h"
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
@@ -20,6 +22,8 @@ int SplitCommand(int argc, char** argv) {
   MarksInput marks;
   std::string directory;
   SplitOptions options;
+  SplitTagging tagging;
+  std::optional<std::string> badTag;
   bool overwrite = false;
   const auto operands = ParseProgramOptions(argc, argv,
                                             {{"list", required_argument, nullptr, 'l'},
@@ -28,11 +32,23 @@ int SplitCommand(int argc, char** argv) {
                                              {"swap", no_argument, nullptr, 's'},
                                              {"overwrite", no_argument, nullptr, 'w'},
                                              {"labels", required_argument, nullptr, 'b'},
-                                             {"cue", required_argument, nullptr, 'c'}},
+                                             {"cue", required_argument, nullptr, 'c'},
+                                             {"markers", no_argument, nullptr, 'm'},
+                                             {"tag", required_argument, nullptr, 'g'},
+                                             {"tags", no_argument, nullptr, 'T'}},
                                             [&](int code, const char* value) {
                                               if (code == 'l') marks = {value, MarksFormat::List};
                                               if (code == 'b') marks = {value, MarksFormat::Labels};
                                               if (code == 'c') marks = {value, MarksFormat::Cue};
+                                              if (code == 'm') marks = {{}, MarksFormat::List, true};
+                                              if (code == 'T') tagging.TitleTags = true;
+                                              if (code == 'g') {
+                                                if (const auto tag = ParseTagOption(value)) {
+                                                  tagging.Tags.push_back(*tag);
+                                                } else {
+                                                  badTag = value;
+                                                }
+                                              }
                                               if (code == 'o') directory = value;
                                               if (code == 'r') options.RawData = true;
                                               if (code == 's') options.SwapBytes = true;
@@ -40,6 +56,8 @@ int SplitCommand(int argc, char** argv) {
                                             });
   if (!operands) return ReportProgramUsageError("unknown option or missing value");
   if (operands->size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");
+  if (badTag) return ReportProgramUsageError("--tag: '" + *badTag + "' is not " + kTagOptionForm);
+  if (!tagging.Tags.empty() || tagging.TitleTags) tagging.Tags.push_back(SoftwareTag());
 
   CliToolkit toolkit;
   toolkit.openFileName = operands->front();
@@ -50,7 +68,7 @@ int SplitCommand(int argc, char** argv) {
   bool everyRowWritten = false;
   RunGuarded(toolkit, [&] {
     LoadMarksInput(state, toolkit, marks);
-    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options);
+    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options, nullptr, tagging);
   });
   toolkit.EndProgress();
   // A row passed over without a box of its own still fails the run a script relies on.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,13 +87,16 @@ bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
 
 // The RIFF size field of an output holding `dataBytes` sample bytes after EncodeWaveHeader's
 // header: the file's length less 8, or 0xFFFFFFFF when that needs RF64.
-std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes);
+std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes,
+                             std::span<const std::uint8_t> chunksBeforeData = {});
 
 // The output header: "RIFF", the source's form type, fmt id and fmt body (cbSize zeroed by the
 // reader for a classic fmt; a pad byte after an odd one), the data chunk's header; 28 + FmtSize
 // bytes, one more for an odd FmtSize. When the file would pass 4 GiB it is an RF64 header
 // instead, with a 28-byte ds64 chunk after "WAVE" carrying the 64-bit sizes and 0xFFFFFFFF in
-// both 32-bit size fields; 36 bytes more.
-std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes);
+// both 32-bit size fields; 36 bytes more. `chunksBeforeData` (whole chunks, each padded to an
+// even length: metadata) stand between the fmt chunk and the data chunk.
+std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes,
+                                           std::span<const std::uint8_t> chunksBeforeData = {});
 
 }  // namespace k7

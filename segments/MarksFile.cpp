@@ -18,6 +18,7 @@
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
 #include "segments/ListText.h"
+#include "segments/MarkerRows.h"
 #include "segments/MarksText.h"
 #include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
@@ -126,7 +127,14 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
     ShowRefusal(toolkit, *parsed.Error, path);
     return false;
   }
-  const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(header), toolkit.RowCount());
+  return FillMarks(markRow, header, toolkit, path, parsed.Marks);
+}
+
+}  // namespace
+
+bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
+               const std::vector<Mark>& marks) {
+  const ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowCount());
   if (resolved.Error) {
     ShowRefusal(toolkit, *resolved.Error, path);
     return false;
@@ -135,8 +143,6 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
   FillSegmentRows(markRow, toolkit, TableRows(resolved.Rows));
   return true;
 }
-
-}  // namespace
 
 MarksFormat DetectMarksFormat(std::string_view bytes) {
   for (std::string_view line : SplitLines(WithoutByteOrderMark(bytes))) {
@@ -181,6 +187,17 @@ bool LoadRegularMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolk
     return false;
   }
   return LoadMarksFile(markRow, header, toolkit, path);
+}
+
+bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& sourcePath,
+                    const std::vector<CuePoint>& markers) {
+  Log(toolkit, MarkersSummary(markers));
+  if (markers.empty()) {
+    ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(sourcePath) + ": it has no markers"),
+              msg::kErrorTitle);
+    return false;
+  }
+  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate));
 }
 
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/WaveMetadata.h"
 
 namespace k7 {
 
@@ -24,12 +27,27 @@ struct SplitOptions {
   bool SwapBytes = false;  // exchange the two bytes of every byte pair
 };
 
+// The tags a split sets, over those the source carries.
+struct SplitTagging {
+  std::vector<InfoTag> Tags;  // in every output's LIST/INFO
+  bool TitleTags = false;     // each output's INAM and ITRK: its row's title and number
+};
+
 // The caller's state that a split reads and changes, referred to for the length of one call:
 // RunSplit parses the source into Header and DataStart, WriteSegment cuts from what they say.
 struct SplitState {
   WaveHeader& Header;
   std::int64_t& DataStart;    // byte offset of the source's first sample
   bool ExtendedMode = false;  // an existing output is replaced rather than kept
+};
+
+// What one output of a split carries besides its sound: the source's metadata (each segment
+// keeps its share), the split's tags and its row's title and number (from 1).
+struct SegmentMetadataSource {
+  const WaveMetadata* Source = nullptr;
+  const SplitTagging* Tagging = nullptr;
+  std::string Title;
+  int Track = 0;
 };
 
 // Byte offset within the sample data of a position: ms × 0.001 × rate in double precision,
@@ -56,8 +74,12 @@ inline constexpr int kSegmentReadFailed = -3;
 // stop and failure; a failure leaves no file and any earlier file at outputPath untouched. The
 // bytes are reported to `progress`; a stop it asks for ends the copy and drops the file, as a
 // failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
+// The output carries the metadata of the source's that falls inside the segment (cue points,
+// regions, bext with its time advanced, iXML, tags) with the tagging's tags; an output of a
+// source without any, split without tags, keeps the classic header.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
-                 WorkProgress* progress = nullptr, const std::string& rowName = {});
+                 WorkProgress* progress = nullptr, const std::string& rowName = {},
+                 const SegmentMetadataSource& metadata = {});
 
 }  // namespace k7

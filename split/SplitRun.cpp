@@ -10,6 +10,7 @@
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
+#include "core/WaveMetadata.h"
 #include "core/WorkProgress.h"
 #include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
@@ -41,7 +42,7 @@ std::string RowName(int row, const std::string& title) {
 }
 
 RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-                    WorkProgress* progress) {
+                    WorkProgress* progress, const WaveMetadata& sourceMetadata, const SplitTagging& tagging) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
@@ -60,7 +61,8 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
-  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title));
+  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title),
+                                   {.Source = &sourceMetadata, .Tagging = &tagging, .Title = title, .Track = row + 1});
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -91,7 +93,8 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
   return (std::filesystem::path(directory) / (title + ".wav")).string();
 }
 
-bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
+bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
+              const SplitTagging& tagging) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run
@@ -105,6 +108,8 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
   if (!ParseWaveHeader(source, state.Header, toolkit, {msg::kCannotOpenOutput, msg::kJapaneseErrorTitle})) return false;
   state.DataStart = source.Tell();
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
+  const WaveMetadata metadata = ReadWaveMetadata(source, static_cast<std::uint64_t>(state.DataStart),
+                                                 state.Header.DataPresent);
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
   bool everyRowWritten = true;
@@ -114,7 +119,7 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
       Log(toolkit, CancelledBeforeRow(row + 1));
       return false;
     }
-    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress);
+    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, metadata, tagging);
     if (outcome == RowOutcome::StopRun) return false;
     everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
   }
