@@ -22,7 +22,7 @@ int SplitCommand(int argc, char** argv) {
   MarksInput marks;
   std::string directory;
   SplitOptions options;
-  SplitTagging tagging;
+  SplitOutputs outputs;
   std::optional<std::string> badTag;
   bool overwrite = false;
   const auto operands = ParseProgramOptions(argc, argv,
@@ -35,16 +35,18 @@ int SplitCommand(int argc, char** argv) {
                                              {"cue", required_argument, nullptr, 'c'},
                                              {"markers", no_argument, nullptr, 'm'},
                                              {"tag", required_argument, nullptr, 'g'},
-                                             {"tags", no_argument, nullptr, 'T'}},
+                                             {"tags", no_argument, nullptr, 'T'},
+                                             {"name", required_argument, nullptr, 'n'}},
                                             [&](int code, const char* value) {
                                               if (code == 'l') marks = {value, MarksFormat::List};
                                               if (code == 'b') marks = {value, MarksFormat::Labels};
                                               if (code == 'c') marks = {value, MarksFormat::Cue};
                                               if (code == 'm') marks = {{}, MarksFormat::List, true};
-                                              if (code == 'T') tagging.TitleTags = true;
+                                              if (code == 'T') outputs.TitleTags = true;
+                                              if (code == 'n') outputs.NameTemplate = value;
                                               if (code == 'g') {
                                                 if (const auto tag = ParseTagOption(value)) {
-                                                  tagging.Tags.push_back(*tag);
+                                                  outputs.Tags.push_back(*tag);
                                                 } else {
                                                   badTag = value;
                                                 }
@@ -57,7 +59,7 @@ int SplitCommand(int argc, char** argv) {
   if (!operands) return ReportProgramUsageError("unknown option or missing value");
   if (operands->size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");
   if (badTag) return ReportProgramUsageError("--tag: '" + *badTag + "' is not " + kTagOptionForm);
-  if (!tagging.Tags.empty() || tagging.TitleTags) tagging.Tags.push_back(SoftwareTag());
+  if (!outputs.Tags.empty() || outputs.TitleTags) outputs.Tags.push_back(SoftwareTag());
 
   CliToolkit toolkit;
   toolkit.openFileName = operands->front();
@@ -68,7 +70,7 @@ int SplitCommand(int argc, char** argv) {
   bool everyRowWritten = false;
   RunGuarded(toolkit, [&] {
     LoadMarksInput(state, toolkit, marks);
-    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options, nullptr, tagging);
+    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options, nullptr, outputs);
   });
   toolkit.EndProgress();
   // A row passed over without a box of its own still fails the run a script relies on.

@@ -11,8 +11,8 @@ bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options,
 }
 
 bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
-              const SplitTagging& tagging) {
-  return RunSplit(SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit, options, progress, tagging);
+              const SplitOutputs& outputs) {
+  return RunSplit(SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit, options, progress, outputs);
 }
 
 }  // namespace k7

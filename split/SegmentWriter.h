@@ -27,10 +27,11 @@ struct SplitOptions {
   bool SwapBytes = false;  // exchange the two bytes of every byte pair
 };
 
-// The tags a split sets, over those the source carries.
-struct SplitTagging {
-  std::vector<InfoTag> Tags;  // in every output's LIST/INFO
+// How a split names and tags its outputs beyond the designed <title>.wav.
+struct SplitOutputs {
+  std::vector<InfoTag> Tags;  // in every output's LIST/INFO, over the source's own
   bool TitleTags = false;     // each output's INAM and ITRK: its row's title and number
+  std::string NameTemplate;   // ExpandNameTemplate's; empty: the title
 };
 
 // The caller's state that a split reads and changes, referred to for the length of one call:
@@ -45,7 +46,7 @@ struct SplitState {
 // keeps its share), the split's tags and its row's title and number (from 1).
 struct SegmentMetadataSource {
   const WaveMetadata* Source = nullptr;
-  const SplitTagging* Tagging = nullptr;
+  const SplitOutputs* Tagging = nullptr;
   std::string Title;
   int Track = 0;
 };
@@ -75,7 +76,7 @@ inline constexpr int kSegmentReadFailed = -3;
 // bytes are reported to `progress`; a stop it asks for ends the copy and drops the file, as a
 // failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
 // The output carries the metadata of the source's that falls inside the segment (cue points,
-// regions, bext with its time advanced, iXML, tags) with the tagging's tags; an output of a
+// regions, bext with its time advanced, iXML, tags) with the split's tags; an output of a
 // source without any, split without tags, keeps the classic header.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,

@@ -14,6 +14,7 @@
 #include "core/WorkProgress.h"
 #include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
+#include "split/NameTemplate.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitPlan.h"
 
@@ -41,15 +42,40 @@ std::string RowName(int row, const std::string& title) {
   return "row " + std::to_string(row + 1) + " \"" + EscapeControlCharacters(title) + "\"";
 }
 
+int TableRowCount(const Toolkit& toolkit) {
+  int rows = 0;
+  while (rows < toolkit.RowCount() && !toolkit.CellText(kEndColumn, rows).empty()) ++rows;
+  return rows;
+}
+
+// The row's title, or what the name template makes of it.
+std::string OutputName(const Toolkit& toolkit, int row, const WaveMetadata& sourceMetadata, const SplitOutputs& outputs) {
+  const std::string title = toolkit.CellText(kTitleColumn, row);
+  if (outputs.NameTemplate.empty()) return title;
+  const FourCc artist = *InfoTagOfName("artist");
+  std::string performer;
+  for (const std::vector<InfoTag>* tags : {&sourceMetadata.Info, &outputs.Tags}) {
+    for (const InfoTag& tag : *tags) {
+      if (tag.Id == artist) performer = tag.Text;
+    }
+  }
+  return ExpandNameTemplate(outputs.NameTemplate,
+                            {.Track = row + 1,
+                             .TrackCount = TableRowCount(toolkit),
+                             .Title = title,
+                             .Performer = performer,
+                             .SourceName = std::filesystem::path(toolkit.OpenDialogFileName()).stem().string()});
+}
+
 RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-                    WorkProgress* progress, const WaveMetadata& sourceMetadata, const SplitTagging& tagging) {
+                    WorkProgress* progress, const WaveMetadata& sourceMetadata, const SplitOutputs& outputs) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
   const SegmentRange range{StrToInt(toolkit.CellText(kStartColumn, row)),
                            StrToInt(toolkit.CellText(kEndColumn, row))};
   const std::string title = toolkit.CellText(kTitleColumn, row);
-  const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), title);
+  const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, sourceMetadata, outputs));
   if (!path) {
     ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + RowName(row, title) +
                            ": the title cannot name a file in the output directory",
@@ -62,7 +88,7 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
     return RowOutcome::NotWritten;
   }
   const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title),
-                                   {.Source = &sourceMetadata, .Tagging = &tagging, .Title = title, .Track = row + 1});
+                                   {.Source = &sourceMetadata, .Tagging = &outputs, .Title = title, .Track = row + 1});
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -94,7 +120,7 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 }
 
 bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
-              const SplitTagging& tagging) {
+              const SplitOutputs& outputs) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run
@@ -119,7 +145,7 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
       Log(toolkit, CancelledBeforeRow(row + 1));
       return false;
     }
-    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, metadata, tagging);
+    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, metadata, outputs);
     if (outcome == RowOutcome::StopRun) return false;
     everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
   }

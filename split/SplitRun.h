@@ -23,8 +23,8 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 // dropped, and logs where. A row passed over names itself and why (a box, or a log line for a
 // range the writer cannot cut); a failed write ends the run there and logs it. True when every
 // "WRITE" row the walk reached was written. Each output keeps the source's metadata inside it,
-// with `tagging`'s tags.
+// named and tagged as `outputs` says.
 bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress = nullptr,
-              const SplitTagging& tagging = {});
+              const SplitOutputs& outputs = {});
 
 }  // namespace k7

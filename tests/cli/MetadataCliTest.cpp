@@ -82,6 +82,15 @@ TEST_F(MetadataCli, TagOptionsTagEveryOutputAndTitleTagsNameEachTrack) {
   EXPECT_EQ(Cli("split --tag artist " + Quote(source)).status, 2);
 }
 
+TEST_F(MetadataCli, ANameTemplateNamesTheOutputs) {
+  const std::string source = dir.File("side A.wav");
+  ASSERT_EQ(Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(source) + " synth 2 sine 440").status, 0);
+  WriteList(source, "1 WRITE 0 500 Intro\n2 WRITE 500 2000 Theme\n");
+  ASSERT_EQ(Cli("split --name '%s %n %t by %a' --tag artist=Trio --out " + Quote(dir.File("out")) + " " + Quote(source)).status, 0);
+  EXPECT_EQ(test::EntryNames(dir.path() / "out"), (std::vector<std::string>{"side A 1 Intro by Trio.wav", "side A 2 Theme by Trio.wav"}));
+  EXPECT_EQ(Cli("split --name '%t/x' --out " + Quote(dir.File("out")) + " " + Quote(source)).status, 1);  // names no file
+}
+
 TEST_F(MetadataCli, UntaggedSourcesKeepTheClassicHeader) {
   const std::string source = dir.File("plain.wav");
   ASSERT_EQ(Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(source) + " synth 1 sine 440").status, 0);
