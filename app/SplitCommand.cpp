@@ -36,7 +36,8 @@ int SplitCommand(int argc, char** argv) {
                                              {"markers", no_argument, nullptr, 'm'},
                                              {"tag", required_argument, nullptr, 'g'},
                                              {"tags", no_argument, nullptr, 'T'},
-                                             {"name", required_argument, nullptr, 'n'}},
+                                             {"name", required_argument, nullptr, 'n'},
+                                             {"id3", no_argument, nullptr, '3'}},
                                             [&](int code, const char* value) {
                                               if (code == 'l') marks = {value, MarksFormat::List};
                                               if (code == 'b') marks = {value, MarksFormat::Labels};
@@ -44,6 +45,7 @@ int SplitCommand(int argc, char** argv) {
                                               if (code == 'm') marks = {{}, MarksFormat::List, true};
                                               if (code == 'T') outputs.TitleTags = true;
                                               if (code == 'n') outputs.NameTemplate = value;
+                                              if (code == '3') outputs.Id3 = true;
                                               if (code == 'g') {
                                                 if (const auto tag = ParseTagOption(value)) {
                                                   outputs.Tags.push_back(*tag);
@@ -59,7 +61,7 @@ int SplitCommand(int argc, char** argv) {
   if (!operands) return ReportProgramUsageError("unknown option or missing value");
   if (operands->size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");
   if (badTag) return ReportProgramUsageError("--tag: '" + *badTag + "' is not " + kTagOptionForm);
-  if (!outputs.Tags.empty() || outputs.TitleTags) outputs.Tags.push_back(SoftwareTag());
+  if (!outputs.Tags.empty() || outputs.TitleTags || outputs.Id3) outputs.Tags.push_back(SoftwareTag());
 
   CliToolkit toolkit;
   toolkit.openFileName = operands->front();

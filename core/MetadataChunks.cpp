@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "core/Bytes.h"
@@ -136,7 +137,10 @@ WaveMetadata SegmentMetadata(const WaveMetadata& source, std::uint64_t firstFram
   segment.Bext = source.Bext;
   if (!segment.Bext.empty()) SetBextTimeReference(segment.Bext, BextTimeReference(source.Bext) + firstFrame);
   segment.Ixml = source.Ixml;
-  segment.Info = source.Info;
+  // The source's title and track number name the whole recording, not a part of it.
+  std::copy_if(source.Info.begin(), source.Info.end(), std::back_inserter(segment.Info), [](const InfoTag& tag) {
+    return tag.Id != *InfoTagOfName("title") && tag.Id != *InfoTagOfName("track");
+  });
   return segment;
 }
 
@@ -158,6 +162,7 @@ std::vector<std::uint8_t> EncodeMetadataChunks(const WaveMetadata& metadata) {
   EncodeBody(chunks, "bext", metadata.Bext);
   EncodeBody(chunks, "iXML", metadata.Ixml);
   EncodeInfo(chunks, metadata.Info);
+  EncodeBody(chunks, "id3 ", metadata.Id3);
   EncodeCue(chunks, metadata.Markers);
   EncodeAdtl(chunks, metadata.Markers);
   return out;

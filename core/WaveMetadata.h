@@ -41,7 +41,8 @@ struct WaveMetadata {
   std::vector<std::uint8_t> Bext;  // the chunk's body, empty when the file has none
   std::vector<std::uint8_t> Ixml;
   std::vector<InfoTag> Info;
-  bool empty() const { return Markers.empty() && Bext.empty() && Ixml.empty() && Info.empty(); }
+  std::vector<std::uint8_t> Id3;  // an `id3 ` chunk's body (an ID3v2 tag)
+  bool empty() const { return Markers.empty() && Bext.empty() && Ixml.empty() && Info.empty() && Id3.empty(); }
   bool operator==(const WaveMetadata&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
+#include "core/Id3Tag.h"
 #include "core/MetadataChunks.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
@@ -97,6 +98,7 @@ std::vector<std::uint8_t> SegmentChunks(const SegmentMetadataSource& from, std::
       SetInfoTag(metadata, *InfoTagOfName("title"), from.Title);
       SetInfoTag(metadata, *InfoTagOfName("track"), from.Track > 0 ? std::to_string(from.Track) : "");
     }
+    if (from.Tagging->Id3) metadata.Id3 = EncodeId3Tag(metadata.Info);
   }
   return EncodeMetadataChunks(metadata);
 }

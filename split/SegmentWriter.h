@@ -32,6 +32,7 @@ struct SplitOutputs {
   std::vector<InfoTag> Tags;  // in every output's LIST/INFO, over the source's own
   bool TitleTags = false;     // each output's INAM and ITRK: its row's title and number
   std::string NameTemplate;   // ExpandNameTemplate's; empty: the title
+  bool Id3 = false;           // the tags again as an `id3 ` chunk
 };
 
 // The caller's state that a split reads and changes, referred to for the length of one call:

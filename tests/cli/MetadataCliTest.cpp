@@ -78,6 +78,11 @@ TEST_F(MetadataCli, TagOptionsTagEveryOutputAndTitleTagsNameEachTrack) {
     EXPECT_EQ(Tag(Out(file), "artist"), "Trio");
     EXPECT_EQ(Tag(Out(file), "encoder").rfind("Kolbrane7 ", 0), 0u);
   }
+  if (Have("exiftool")) {  // the same tags again as ID3, for players that read only that
+    ASSERT_EQ(Cli("split --id3 --tags --overwrite --tag genre=Jazz --out " + Quote(dir.File("out")) + " " + Quote(source)).status, 0);
+    EXPECT_EQ(Sh("exiftool -s3 -ID3v2_4:Title -ID3v2_4:Track -ID3v2_4:Genre " + Quote(Out("MainTheme.wav"))).out,
+              "MainTheme\n2\nJazz\n");
+  }
   EXPECT_EQ(Cli("split --tag mood=blue " + Quote(source)).status, 2);  // a key no field holds
   EXPECT_EQ(Cli("split --tag artist " + Quote(source)).status, 2);
 }
@@ -119,6 +124,7 @@ TEST_F(MetadataCli, ARecordersMarkersAreListedBecomeRowsAndStayInsideTheirSegmen
   EXPECT_EQ(Tag(Out("verse.wav"), "time_reference"), std::to_string(take.timeReference + 24000));
   EXPECT_EQ(Tag(Out("2.wav"), "time_reference"), std::to_string(take.timeReference + 90000));
   EXPECT_EQ(Tag(Out("verse.wav"), "artist"), "Field Band");
+  EXPECT_EQ(Tag(Out("verse.wav"), "title"), "");  // the take's name is not the segment's
 
   const std::string plain = dir.File("plain.wav");
   ASSERT_EQ(Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(plain) + " synth 1 sine 440").status, 0);
