@@ -28,6 +28,18 @@ _kolbrane7_cli() {
             COMPREPLY=($(compgen -W "labels cue list" -- "$cur"))
             return
             ;;
+        --from)
+            COMPREPLY=($(compgen -W "markers" -- "$cur"))
+            return
+            ;;
+        --tag)
+            COMPREPLY=($(compgen -W "artist= album= date= comment= genre=" -- "$cur"))
+            compopt -o nospace
+            return
+            ;;
+        --name)
+            return  # a template
+            ;;
         --freq | --level | --phase | --lr-phase | --threshold | --min-silence | --min-length | --pad)
             return  # a number
             ;;
@@ -36,11 +48,11 @@ _kolbrane7_cli() {
     local options
     case ${words[1]} in
         info) options="--help" ;;
-        split) options="--list --labels --cue --out --raw --swap --overwrite --help" ;;
+        split) options="--list --labels --cue --markers --out --raw --swap --overwrite --tag --tags --id3 --name --help" ;;
         join) options="--sine --zero --ch1-zero --ch2-zero --abs --square --freq --level --phase
-                       --lr-phase --overwrite --help" ;;
+                       --lr-phase --markers --overwrite --help" ;;
         detect) options="--threshold --min-silence --min-length --pad --write-list --overwrite --help" ;;
-        marks) options="--to --list --labels --cue --help" ;;
+        marks) options="--to --list --labels --cue --from --help" ;;
         demo) options="--overwrite --help" ;;
         *) return ;;
     esac
