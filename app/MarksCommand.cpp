@@ -33,8 +33,7 @@ namespace k7 {
 namespace {
 
 constexpr const char* kMarksUsage =
-    "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE | --from markers]\n"
-    "                           SOURCE\n"
+    "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE | --from markers] SOURCE\n"
     "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given, or from\n"
     "SOURCE's own cue points and regions with --from markers) as a label file, a CUE sheet or our\n"
     "list file.\n";

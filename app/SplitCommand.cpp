@@ -4,11 +4,13 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "app/MarksCommand.h"
 #include "app/TagOption.h"
+#include "core/ControlCharacters.h"
 #include "segments/ListFile.h"
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
@@ -17,6 +19,63 @@
 #include "split/SegmentWriter.h"
 
 namespace k7 {
+namespace {
+
+// What the command line asks of every source's split.
+struct SplitRequest {
+  MarksInput Marks;
+  SplitOptions Options;
+  SplitOutputs Outputs;
+  bool Overwrite = false;
+};
+
+// One source's split into `directory`: the exit status.
+int SplitSource(const std::string& source, const std::string& directory, const SplitRequest& request) {
+  CliToolkit toolkit;
+  toolkit.openFileName = source;
+  toolkit.directory = directory;
+  EditorState state;
+  state.ExtendedMode = request.Overwrite;
+  NumberSegmentRows(toolkit);
+  bool everyRowWritten = false;
+  RunGuarded(toolkit, [&] {
+    LoadMarksInput(state, toolkit, request.Marks);
+    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, request.Options, nullptr, request.Outputs);
+  });
+  toolkit.EndProgress();
+  // A row passed over without a box of its own still fails the run a script relies on.
+  if (!everyRowWritten && !toolkit.boxShown()) {
+    std::cerr << "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n";
+    return 1;
+  }
+  return everyRowWritten ? toolkit.ExitStatus() : 1;
+}
+
+// Several sources: each one's files in a folder of its own named after it (unless the name
+// template names the source), one failing stopping none of the others, and a closing count.
+int SplitSources(const std::vector<std::string>& sources, const std::string& directory, const SplitRequest& request) {
+  const bool templateNamesSource = request.Outputs.NameTemplate.find("%s") != std::string::npos;
+  int failed = 0;
+  for (const std::string& source : sources) {
+    std::string into = directory;
+    if (!templateNamesSource) {
+      into = (std::filesystem::path(directory) / std::filesystem::path(source).stem()).string();
+      std::error_code error;
+      std::filesystem::create_directory(into, error);
+      if (error) {
+        std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(into) << ": " << error.message() << "\n";
+        ++failed;
+        continue;
+      }
+    }
+    if (SplitSource(source, into, request) != 0) ++failed;
+  }
+  std::cout << "+Split " << sources.size() << " sources: " << sources.size() - static_cast<std::size_t>(failed)
+            << " written, " << failed << " failed\n";
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
 
 int SplitCommand(int argc, char** argv) {
   MarksInput marks;
@@ -59,28 +118,13 @@ int SplitCommand(int argc, char** argv) {
                                               if (code == 'w') overwrite = true;
                                             });
   if (!operands) return ReportProgramUsageError("unknown option or missing value");
-  if (operands->size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");
+  if (operands->empty()) return ReportProgramUsageError("split needs a SOURCE");
   if (badTag) return ReportProgramUsageError("--tag: '" + *badTag + "' is not " + kTagOptionForm);
   if (!outputs.Tags.empty() || outputs.TitleTags || outputs.Id3) outputs.Tags.push_back(SoftwareTag());
 
-  CliToolkit toolkit;
-  toolkit.openFileName = operands->front();
-  toolkit.directory = directory.empty() ? std::filesystem::current_path().string() : directory;
-  EditorState state;
-  state.ExtendedMode = overwrite;
-  NumberSegmentRows(toolkit);
-  bool everyRowWritten = false;
-  RunGuarded(toolkit, [&] {
-    LoadMarksInput(state, toolkit, marks);
-    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options, nullptr, outputs);
-  });
-  toolkit.EndProgress();
-  // A row passed over without a box of its own still fails the run a script relies on.
-  if (!everyRowWritten && !toolkit.boxShown()) {
-    std::cerr << "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n";
-    return 1;
-  }
-  return everyRowWritten ? toolkit.ExitStatus() : 1;
+  const std::string outDirectory = directory.empty() ? std::filesystem::current_path().string() : directory;
+  if (operands->size() == 1) return SplitSource(operands->front(), outDirectory, {marks, options, outputs, overwrite});
+  return SplitSources(*operands, outDirectory, {marks, options, outputs, overwrite});
 }
 
 }  // namespace k7

@@ -1,6 +1,9 @@
 #include "core/WaveMetadata.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +105,20 @@ std::optional<std::uint64_t> RegularFileSize(FileHandle& file) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+// Reads `size` bytes at `offset` without moving the file's position, which the caller keeps at
+// the data. A failure is the file's read error, as for any other read of it.
+bool ReadAt(FileHandle& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(file.fd(), buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) file.MarkReadFailed();
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 struct KnownChunk {
   FourCc Id;
   std::vector<std::uint8_t> Body;
@@ -112,7 +129,7 @@ void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vec
   std::uint64_t at = from;
   for (int walked = 0; walked < kWalkLimit && at + kChunkHeaderSize <= to; ++walked) {
     std::uint8_t head[kChunkHeaderSize];
-    if (file.Seek(static_cast<std::int64_t>(at), SEEK_SET) < 0 || file.Read(head, sizeof head) != sizeof head) return;
+    if (!ReadAt(file, at, head, sizeof head)) return;
     const FourCc id = IdAt(head);
     const std::uint32_t size = DecodeLe32(head + 4);
     const std::uint64_t bodyAt = at + kChunkHeaderSize;
@@ -120,7 +137,7 @@ void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vec
     const bool known = Is(id, "cue ") || Is(id, "LIST") || Is(id, "bext") || Is(id, "iXML");
     if (known && size <= kBodyLimit) {
       std::vector<std::uint8_t> body(size);
-      if (file.Read(body.data(), size) != static_cast<ssize_t>(size)) return;
+      if (!ReadAt(file, bodyAt, body.data(), size)) return;
       chunks.push_back({id, std::move(body)});
     }
     at = bodyAt + size + (size & 1u);

@@ -61,7 +61,7 @@ void TakeMetadataChunk(const FourCc& id, std::span<const std::uint8_t> body, Wav
 // Walks the top-level chunks of a wave file from byte 12 up to the data chunk at `dataStart`
 // (its first sample byte) and from the end of its `dataBytes` (and pad byte) to the end of the
 // file, taking each chunk TakeMetadataChunk knows. A walk that leads nowhere ends quietly: what
-// was read stays.
+// was read stays. Reads at offsets: the file's position stays where it was.
 WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::uint64_t dataBytes);
 
 // The tag of a name a user gives (`artist`, `album`, `date`, `comment`, `genre`, `title`,

@@ -87,12 +87,11 @@ class JoinWrite {
 
  private:
   // The first input's bext and iXML, and with InputMarkers a cue point at each input's start
-  // named after its file. Leaves `first` at its first sample byte.
+  // named after its file.
   std::vector<std::uint8_t> OutputChunks(FileHandle& first) {
     const std::int64_t dataStart = first.Tell();
     if (dataStart < 0) return {};
     const WaveMetadata source = ReadWaveMetadata(first, static_cast<std::uint64_t>(dataStart), state_.Header.DataPresent);
-    first.Seek(dataStart, SEEK_SET);
     WaveMetadata joined;
     joined.Bext = source.Bext;
     joined.Ixml = source.Ixml;

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliUsage,
                          testing::Values(UsageCase{"noCommand", ""}, UsageCase{"unknownCommand", "cut x.wav"},
                                          UsageCase{"unknownOption", "split --fast x.wav"},
                                          UsageCase{"missingValue", "join out.wav in.wav --freq"},
-                                         UsageCase{"noSource", "split"}, UsageCase{"twoSources", "split a.wav b.wav"},
+                                         UsageCase{"noSource", "split"},
                                          UsageCase{"noInput", "join out.wav"}, UsageCase{"noFile", "info"},
                                          UsageCase{"marksWithoutTo", "marks x.wav"},
                                          UsageCase{"ambiguousAbbreviation", "detect --min 500 x.wav"},
@@ -597,7 +597,8 @@ TEST_F(CliTest, EachCommandsHelpGoesToStandardOutputWithStatusZero) {
   };
   const std::string program = "Usage: kolbrane7-cli info FILE...";
   const std::string marks =
-      "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE";
+      "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE | --from markers] "
+      "SOURCE";
   const std::string detect =
       "Usage: kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]";
   for (const Case& help : {Case{"info --help", program}, Case{"info -h x.wav", program}, Case{"split -h", program},

@@ -96,6 +96,31 @@ TEST_F(MetadataCli, ANameTemplateNamesTheOutputs) {
   EXPECT_EQ(Cli("split --name '%t/x' --out " + Quote(dir.File("out")) + " " + Quote(source)).status, 1);  // names no file
 }
 
+TEST_F(MetadataCli, OneSetOfBreaksSplitsManySourcesEachIntoItsOwnFolder) {
+  std::string sources;
+  for (const char* name : {"mic1", "mic2", "mic3"}) {
+    const std::string path = dir.File(std::string(name) + ".wav");
+    ASSERT_EQ(Sh("sox -n -r 48000 -c 1 -b 24 " + Quote(path) + " synth 2 sine 440").status, 0);
+    sources += " " + Quote(path);
+  }
+  const std::string labels = dir.File("breaks.txt");
+  test::WriteFile(labels, test::Bytes{'0', '\t', '1', '\t', 'a', '\n', '1', '\t', '2', '\t', 'b', '\n'});
+  const Shell all = Cli("split --labels " + Quote(labels) + " --out " + Quote(dir.File("out")) + sources);
+  EXPECT_EQ(all.status, 0);
+  EXPECT_NE(all.out.find("+Split 3 sources: 3 written, 0 failed\n"), std::string::npos) << all.out;
+  for (const char* name : {"mic1", "mic2", "mic3"}) {
+    EXPECT_EQ(test::EntryNames(dir.path() / "out" / name), (std::vector<std::string>{"a.wav", "b.wav"})) << name;
+  }
+  // One source that is not a wave file fails alone; the others are written.
+  const std::string broken = dir.File("broken.wav");
+  test::WriteFile(broken, test::Bytes(100, 'x'));
+  std::filesystem::create_directory(dir.path() / "again");
+  const Shell some = Cli("split --labels " + Quote(labels) + " --out " + Quote(dir.File("again")) + " " + Quote(broken) + sources);
+  EXPECT_EQ(some.status, 1);
+  EXPECT_NE(some.out.find("+Split 4 sources: 3 written, 1 failed\n"), std::string::npos) << some.out;
+  EXPECT_EQ(test::EntryNames(dir.path() / "again" / "mic3"), (std::vector<std::string>{"a.wav", "b.wav"}));
+}
+
 TEST_F(MetadataCli, UntaggedSourcesKeepTheClassicHeader) {
   const std::string source = dir.File("plain.wav");
   ASSERT_EQ(Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(source) + " synth 1 sine 440").status, 0);
