@@ -169,7 +169,8 @@ expect_completion "info split join detect marks demo --help --version" kolbrane7
 expect_completion "--list --labels" kolbrane7-cli split --l
 expect_completion "--min-silence --min-length" kolbrane7-cli detect --min
 expect_completion "labels cue list" kolbrane7-cli marks --to ""
-expect_completion "--to --list --labels --cue --help" kolbrane7-cli marks --
+expect_completion "--to --list --labels --cue --from --help" kolbrane7-cli marks --
+expect_completion "markers" kolbrane7-cli marks --from ""
 expect_completion "sheet.cue" kolbrane7-cli split --cue ""
 expect_completion "marks.txt" kolbrane7-cli marks --labels ""
 expect_completion "marks.txt" kolbrane7-cli split --list ""
