@@ -11,14 +11,9 @@
 #include "core/WaveHeader.h"
 #include "core/WaveMetadata.h"
 #include "segments/MarkerRows.h"
-#include "segments/TitleCharacters.h"
 
 namespace k7 {
 namespace {
-
-std::string MsOfFrame(std::uint64_t frame, std::uint32_t rate) {
-  return std::to_string(rate == 0 ? 0 : frame * 1000 / rate);
-}
 
 // The source's cue points and regions after its header lines, one a line, with their labels.
 void LogMarkers(Toolkit& toolkit, FileHandle& file, const WaveHeader& header) {
@@ -27,16 +22,7 @@ void LogMarkers(Toolkit& toolkit, FileHandle& file, const WaveHeader& header) {
   const WaveMetadata metadata = ReadWaveMetadata(file, static_cast<std::uint64_t>(dataStart), header.DataPresent);
   if (metadata.Markers.empty()) return;
   Log(toolkit, MarkersSummary(metadata.Markers));
-  for (const CuePoint& point : metadata.Markers) {
-    std::string line = " " + std::to_string(point.Id) + (point.IsRegion() ? " region " : " point ") +
-                       MsOfFrame(point.Frame, header.SampleRate) + " ms";
-    if (point.IsRegion()) line += " to " + MsOfFrame(point.Frame + point.Length, header.SampleRate) + " ms";
-    line += " (frame " + std::to_string(point.Frame);
-    if (point.IsRegion()) line += ", " + std::to_string(point.Length) + " frames";
-    line += ")";
-    if (!point.Label.empty()) line += " \"" + EscapeControlCharacters(point.Label) + "\"";
-    Log(toolkit, line);
-  }
+  for (const CuePoint& point : metadata.Markers) Log(toolkit, MarkerLine(point, header.SampleRate));
 }
 
 }  // namespace

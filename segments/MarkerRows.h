@@ -3,6 +3,7 @@
 // point, as a label file's are.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/WaveMetadata.h"
@@ -16,5 +17,8 @@ std::vector<Mark> MarksOfMarkers(const std::vector<CuePoint>& markers, std::uint
 
 // "+markers 12: 3 regions, 9 points": what a source's markers are, as its open logs them.
 std::string MarkersSummary(const std::vector<CuePoint>& markers);
+// ` 2 region 1000 ms to 1500 ms (frame 48000, 24000 frames) "chorus"`: one marker, its label
+// escaped; milliseconds truncated.
+std::string MarkerLine(const CuePoint& point, std::uint32_t sampleRate);
 
 }  // namespace k7
