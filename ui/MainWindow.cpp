@@ -38,6 +38,7 @@
 #include "ui/TransportKeys.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
+#include "ui/WindowTexts.h"
 #include "session/WindowActions.h"
 
 namespace k7 {
@@ -114,7 +115,7 @@ QPlainTextEdit* CreateMemo(const DesignedControl& control, QWidget* parent) {
 
 MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(parent), playerHost_(this) {
   setObjectName("Form1");
-  setWindowTitle(Q(kWindowCaption));
+  setWindowTitle(DesignedText(kWindowCaption));
   setFont(DesignFont(12));
   move(27, 35);
   setMinimumSize(kClientWidth, kClientHeight + kBandHeight);
@@ -152,9 +153,9 @@ void MainWindow::CreateControls() {
   for (const DesignedControl& control : MainWindowControls()) {
     QWidget* widget = nullptr;
     switch (control.kind) {
-      case ControlKind::Label: widget = new QLabel(Q(control.text), this); break;
-      case ControlKind::Button: widget = new QPushButton(Q(control.text), this); break;
-      case ControlKind::CheckBox: widget = new QCheckBox(Q(control.text), this); break;
+      case ControlKind::Label: widget = new QLabel(DesignedText(control.text), this); break;
+      case ControlKind::Button: widget = new QPushButton(DesignedText(control.text), this); break;
+      case ControlKind::CheckBox: widget = new QCheckBox(DesignedText(control.text), this); break;
       case ControlKind::Edit: widget = new QLineEdit(Q(control.text), this); break;
       case ControlKind::Memo: widget = CreateMemo(control, this); break;
       case ControlKind::Grid: widget = CreateGrid(this); break;
@@ -166,7 +167,7 @@ void MainWindow::CreateControls() {
     widget->setGeometry(control.left, control.top, control.width, control.height);
     if (control.fontPixels != 12) widget->setFont(DesignFont(control.fontPixels));
     FitCaption(widget, control.width);
-    if (!control.hint.empty()) widget->setToolTip(Q(control.hint));
+    if (!control.hint.empty()) widget->setToolTip(DesignedText(control.hint));
     widget->setEnabled(control.enabled);
     widget->setHidden(!control.visible);
     if (widget->focusPolicy() != Qt::NoFocus) {
