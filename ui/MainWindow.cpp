@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QToolButton>
 #include <algorithm>
 
 #include "session/Joining.h"
@@ -27,6 +28,7 @@
 #include "session/EventGuard.h"
 #include "ui/FileDrops.h"
 #include "ui/MarkingRow.h"
+#include "ui/MarksTool.h"
 #include "ui/PlayBar.h"
 #include "ui/ProgressPanel.h"
 #include "ui/QtText.h"
@@ -135,11 +137,14 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
       prompter);
   markingRow_ = new MarkingRow(FindControl<QTableWidget>(*this, Control::SegmentTable));
   CreateSilencePanel(prompter);
+  CreateMarksTool(prompter);
   CreateLongWork();
   BindEvents();
   // After the open dialog, the panel follows whether a source is open.
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);
+  connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, marksTool_,
+          &MarksTool::SourceChanged);
   Guarded([this, mode] { InitialiseMainWindow(state_, *toolkit_, mode); });
   statusTimer_->start();
 }
@@ -205,6 +210,16 @@ void MainWindow::CreateSilencePanel(Prompter& prompter) {
           &SilencePanel::SourceChanged);
 }
 
+void MainWindow::CreateMarksTool(Prompter& prompter) {
+  marksTool_ = new MarksTool(
+      state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); },
+      [this](std::function<void(Toolkit&)> work) {
+        StartWork([work = std::move(work)](EditorState&, Toolkit& toolkit, WorkProgress*) { work(toolkit); });
+      },
+      this);
+  waveBand_->AddTool(marksTool_);
+}
+
 void MainWindow::Guarded(const std::function<void()>& handler) {
   RunGuarded(*toolkit_, handler);
   // Whatever moved the marking row (a mark, a clear, a list load), the table shows it.
@@ -213,8 +228,9 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
 
 void MainWindow::CreateLongWork() {
   longWork_ = std::make_unique<LongWork>(*toolkit_);
-  // Silence detection starts work too.
-  busyControls_ = std::make_unique<BusyControls>(*this, std::vector<QWidget*>{silencePanel_->startButton()});
+  // Silence detection and the marks tool start work, or fill the table the work reads, too.
+  busyControls_ = std::make_unique<BusyControls>(
+      *this, std::vector<QWidget*>{silencePanel_->startButton(), marksTool_->button()});
   // A detection would fill the table the run is reading: it ends before the run begins.
   connect(longWork_.get(), &LongWork::Started, silencePanel_, &SilencePanel::SourceChanged);
   connect(longWork_.get(), &LongWork::Started, this, [this] { busyControls_->Disable(); });

@@ -180,7 +180,7 @@
     </message>
     <message>
         <source>無音で区切る</source>
-        <translation>Cut at silence</translation>
+        <translation>Find silence</translation>
     </message>
     <message>
         <source>表の区間を、無音で区切った区間に置き換えますか？</source>
@@ -208,6 +208,45 @@
     </message>
 </context>
 <context>
+    <name>k7::MarksTool</name>
+    <message>
+        <source>リストファイル (*.txt)</source>
+        <translation>List file (*.txt)</translation>
+    </message>
+    <message>
+        <source>ラベルファイル (*.txt *.lab)</source>
+        <translation>Label file (*.txt *.lab)</translation>
+    </message>
+    <message>
+        <source>CUEシート (*.cue)</source>
+        <translation>CUE sheet (*.cue)</translation>
+    </message>
+    <message>
+        <source>マーク</source>
+        <translation>Marks</translation>
+    </message>
+    <message>
+        <source>表の区間をリストファイル、ラベルファイル、CUEシートから読み込む、またはそれに保存する</source>
+        <translation>Loads the table&apos;s segments from a list file, label file or CUE sheet, or saves them as one</translation>
+    </message>
+    <message>
+        <source>マークを開く…</source>
+        <translation>Open marks…</translation>
+    </message>
+    <message>
+        <source>マークを保存…</source>
+        <translation>Save marks as…</translation>
+    </message>
+    <message>
+        <source>マークのファイル (*.txt *.lab *.cue)</source>
+        <translation>Marks files (*.txt *.lab *.cue)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>k7::ProgressPanel</name>
     <message>
         <source>  残り %1</source>
@@ -226,11 +265,11 @@
     </message>
     <message>
         <source>閾値dB</source>
-        <translation>Level dB</translation>
+        <translation>dB</translation>
     </message>
     <message>
         <source>これより小さいピークを無音とみなします (dBFS)。auto は雑音の床から決めます</source>
-        <translation>Peaks below this are silence (dBFS); auto finds it from the noise floor</translation>
+        <translation>Silence threshold: peaks below this are silence (dBFS); auto finds it from the noise floor</translation>
     </message>
     <message>
         <source>最後に使った閾値 (dBFS)</source>
@@ -242,7 +281,7 @@
     </message>
     <message>
         <source>曲数が分かっているときは、最も長い無音から順にその数に区切ります (空欄: 無音msで区切る)</source>
-        <translation>When the number of tracks is known, cuts that many at the longest silences (empty: cuts by Gap ms)</translation>
+        <translation>When the number of tracks is known, cuts that many at the longest silences (empty: by Gap ms)</translation>
     </message>
     <message>
         <source>無音ms</source>
