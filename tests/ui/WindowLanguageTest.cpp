@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -159,6 +161,26 @@ TEST_P(WindowLanguageTest, EveryCaptionAndHintInTheLanguage) {
     const QString back = FindControl(*form, Control::Back60)->toolTip();
     EXPECT_TRUE(back.startsWith("60 seconds back (keys: Ctrl+←")) << back.toStdString();
     EXPECT_TRUE(back.endsWith(", with Alt over the table)")) << back.toStdString();
+  }
+}
+
+// Nothing the window holds, the band's tools and the dialogs' filters included, is left Japanese.
+TEST_P(WindowLanguageTest, NoJapaneseLeftInEnglish) {
+  Start(true);
+  for (const QWidget* widget : form->findChildren<QWidget*>()) {
+    SCOPED_TRACE(widget->objectName().toStdString());
+    if (English()) {
+      EXPECT_FALSE(HoldsJapanese(CaptionOf(widget))) << CaptionOf(widget).toStdString();
+      EXPECT_FALSE(HoldsJapanese(widget->toolTip())) << widget->toolTip().toStdString();
+    }
+    if (const auto* dialog = qobject_cast<const QFileDialog*>(widget); dialog != nullptr && English()) {
+      EXPECT_FALSE(HoldsJapanese(dialog->nameFilters().join(' '))) << dialog->nameFilters().join(' ').toStdString();
+    }
+  }
+  for (const QAction* action : form->findChildren<QAction*>()) {
+    if (English()) {
+      EXPECT_FALSE(HoldsJapanese(action->text())) << action->text().toStdString();
+    }
   }
 }
 

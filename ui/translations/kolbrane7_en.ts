@@ -81,15 +81,15 @@
     </message>
     <message>
         <source>2秒進める</source>
-        <translation>2 seconds on</translation>
+        <translation>2 seconds forward</translation>
     </message>
     <message>
         <source>10秒進める</source>
-        <translation>10 seconds on</translation>
+        <translation>10 seconds forward</translation>
     </message>
     <message>
         <source>60秒進める</source>
-        <translation>60 seconds on</translation>
+        <translation>60 seconds forward</translation>
     </message>
     <message>
         <source>STOP停止</source>
