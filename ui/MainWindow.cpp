@@ -140,7 +140,7 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   CreateMarksTool(prompter);
   CreateLongWork();
   BindEvents();
-  // After the open dialog, the panel follows whether a source is open.
+  // After the open dialog, the panel and the marks tool follow whether a source is open.
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, marksTool_,
