@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::cout << kProgramUsage << "\n" << kProgramHelp;
     return 0;
   }
-  if (command == "--version") {
+  if (command == "--version" || command == "-V" || command == "-v") {
     std::cout << "kolbrane7-cli " << KOLBRANE7_VERSION << "\n";
     return 0;
   }
