@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 
@@ -35,7 +36,10 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
   }
   // The status pane's "+Now Writing..." and row number make the progress of a split.
   if (line.starts_with('+')) return;
-  const std::string label = "writing segment " + std::string(line);
+  // The pane holds the row's index; the table and the boxes number rows from 1.
+  int row = 0;
+  const bool numbered = std::from_chars(line.data(), line.data() + line.size(), row).ec == std::errc{};
+  const std::string label = "writing row " + (numbered ? std::to_string(row + 1) : std::string(line));
   if (progress != nullptr) {
     progress->SetLabel(label);
   } else {

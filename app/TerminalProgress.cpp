@@ -68,6 +68,7 @@ void TerminalProgress::Advance(std::int64_t bytes) {
 }
 
 void TerminalProgress::SetLabel(std::string label) {
+  if (label == label_) return;
   label_ = std::move(label);
   Draw(true);
 }
