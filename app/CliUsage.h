@@ -19,6 +19,15 @@ inline int ReportUsageError(std::string_view problem, std::string_view usage) {
   return kExitUsage;
 }
 
+// What every command takes, at the end of the program's help and of each command's own.
+inline constexpr const char* kEveryCommandHelp =
+    "Every command also takes:\n"
+    "  -q, --quiet        leaves out the log lines and the progress line (boxes still show)\n"
+    "  -h, --help         prints the command's help\n"
+    "  -V, -v, --version  prints the program's version\n"
+    "Files are named; \"-\" is refused: standard input and output are not read or written as files.\n"
+    "While standard error is a terminal, split, join and detect show their progress there.\n";
+
 inline constexpr const char* kProgramUsage =
     "Usage: kolbrane7-cli info [--json] FILE...\n"
     "       kolbrane7-cli split [--list LISTFILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
@@ -51,16 +60,15 @@ inline constexpr const char* kProgramHelp =
     "  demo     writes a short source to try, FILE, with its list file FILE.txt\n"
     "  --overwrite  writes over existing output files instead of refusing them\n"
     "\n"
-    "Every command also takes:\n"
-    "  -q, --quiet    leaves out the log lines and the progress line (boxes still show)\n"
-    "  -h, --help     prints the command's help\n"
-    "  -V, -v, --version  prints the program's version\n"
-    "Files are named; \"-\" is refused, standard input and output are not read or written as files.\n"
-    "While standard error is a terminal, split, join and detect show their progress there.\n"
-    "\n"
-    "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\".\n"
+    "Log lines go to standard output, message boxes to standard error as \"TITLE: TEXT\",\n"
+    "a Japanese box followed by its English.\n"
     "Exit status: 0 when no box was shown, 1 when one was or a WRITE row was not written,\n"
-    "2 for a usage error.\n";
+    "2 for a usage error (an unknown option, a missing value, a number that is none).\n";
+
+// The help of the program, and of info, split and join.
+inline std::string ProgramHelp() {
+  return std::string(kProgramUsage) + "\n" + kProgramHelp + "\n" + kEveryCommandHelp;
+}
 
 // A usage error of info, split or join: the problem and the program's usage.
 inline int ReportProgramUsageError(std::string_view problem) { return ReportUsageError(problem, kProgramUsage); }
@@ -68,7 +76,7 @@ inline int ReportProgramUsageError(std::string_view problem) { return ReportUsag
 // ParseCommandOptions for info, split and join, whose help is the program's.
 inline CommandLine ParseProgramOptions(
     int argc, char** argv, std::vector<option> options, const std::function<void(int, const char*)>& handle) {
-  return ParseCommandOptions(argc, argv, std::move(options), std::string(kProgramUsage) + "\n" + kProgramHelp, handle);
+  return ParseCommandOptions(argc, argv, std::move(options), ProgramHelp(), handle);
 }
 
 }  // namespace k7

@@ -88,7 +88,7 @@ bool WriteDemoWave(CliToolkit& toolkit, const std::string& path, bool overwrite)
 int DemoCommand(int argc, char** argv) {
   bool overwrite = false;
   const CommandLine line = ParseCommandOptions(argc, argv, {{"overwrite", no_argument, nullptr, 'w'}},
-                                              std::string(kUsage) + "\n" + kHelp,
+                                              std::string(kUsage) + "\n" + kHelp + "\n" + kEveryCommandHelp,
                                               [&](int, const char*) { overwrite = true; });
   if (!line.problem.empty()) return ReportUsageError(line.problem, kUsage);
   if (line.operands.size() != 1) return ReportUsageError("demo needs exactly one FILE", kUsage);

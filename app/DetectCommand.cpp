@@ -89,7 +89,7 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
                                     {"to", required_argument, nullptr, 'f'},
                                     {"write-list", no_argument, nullptr, 'w'},
                                     {"overwrite", no_argument, nullptr, 'o'}},
-                                   std::string(kUsage) + "\n" + kHelp, [&](int code, const char* value) {
+                                   std::string(kUsage) + "\n" + kHelp + "\n" + kEveryCommandHelp, [&](int code, const char* value) {
                                      switch (code) {
                                        case 't': options.parameters.ThresholdDb = ThresholdValue(value); break;
                                        case 's': options.parameters.MinSilenceMs = WholeNumberValue(value); break;

@@ -131,7 +131,8 @@ int MarksCommand(int argc, char** argv) {
                                              {"list", required_argument, nullptr, 'l'},
                                              {"labels", required_argument, nullptr, 'b'},
                                              {"cue", required_argument, nullptr, 'c'}},
-                                            kMarksUsage, [&](int code, const char* value) {
+                                            std::string(kMarksUsage) + "\n" + kEveryCommandHelp,
+                                            [&](int code, const char* value) {
                                               switch (code) {
                                                 case 't': format = ChoiceValue(value, {"labels", "cue", "list"}); break;
                                                 case 'l': input = {FileValue(value), MarksFormat::List}; break;
