@@ -19,7 +19,6 @@
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
 #include "core/Messages.h"
-#include "core/Numbers.h"
 #include "core/PlatformError.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
