@@ -28,7 +28,7 @@ std::string Bytes(std::int64_t bytes) {
 }
 
 std::string Clock(double seconds) {
-  const auto whole = static_cast<long long>(std::ceil(seconds));
+  const long long whole = std::llround(seconds);
   char text[32];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
