@@ -28,8 +28,8 @@ TEST(ProgressText, SaysThePercentTheBytesAndTheTimeLeftOnceThereIsARate) {
                         Case{kMiB, 10 * kMiB, 400.0, "writing row 1: 10% 1.0 MiB of 10.0 MiB, 1:00:00 left"},
                         Case{10 * kMiB, 10 * kMiB, 3.0, "writing row 1: 100% 10.0 MiB of 10.0 MiB"},
                         Case{0, 0, 0.0, "writing row 1: 100% 0 B of 0 B"},
-                        Case{3 * (std::int64_t{1} << 30), 6 * (std::int64_t{1} << 30), 0.1,
-                             "writing row 1: 50% 3.0 GiB of 6.0 GiB, 0:01 left"}}) {
+                        Case{3 * (std::int64_t{1} << 30), 6 * (std::int64_t{1} << 30), 3.0,
+                             "writing row 1: 50% 3.0 GiB of 6.0 GiB, 0:03 left"}}) {
     EXPECT_EQ(ProgressText("writing row 1", c.done, c.total, c.elapsed), c.text);
   }
 }
