@@ -109,6 +109,10 @@ CommandLine ParseCommandOptions(int argc, char** argv, std::vector<option> optio
     } catch (const OptionValueProblem& problem) {
       line.problem = std::string("--") + options[static_cast<std::size_t>(index)].name + ": " + problem.what();
       return line;
+    } catch (const PlatformError& problem) {
+      // A handler that reads its number as the window does (StrToInt) refuses it in the window's words.
+      line.problem = std::string("--") + options[static_cast<std::size_t>(index)].name + ": " + problem.what();
+      return line;
     }
   }
   line.operands.assign(argv + optind, argv + argc);

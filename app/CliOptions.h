@@ -42,7 +42,8 @@ struct CommandLine {
 };
 
 // Parses argv[1..] against `options`; `handle` takes each option's code and argument and may
-// throw OptionValueProblem. The codes 'h', 'V', 'v' and 'q' are the parser's own.
+// throw OptionValueProblem (or PlatformError, whose text is then the problem's). The codes 'h',
+// 'V', 'v' and 'q' are the parser's own.
 CommandLine ParseCommandOptions(int argc, char** argv, std::vector<option> options, std::string_view helpText,
                                 const std::function<void(int, const char*)>& handle);
 
