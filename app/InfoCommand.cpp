@@ -1,10 +1,15 @@
 #include "app/InfoCommand.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
+#include "app/InfoSummary.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/SystemReason.h"
@@ -13,20 +18,35 @@
 namespace k7 {
 
 int InfoCommand(int argc, char** argv) {
-  const auto files = ParseProgramOptions(argc, argv, {}, [](int, const char*) {});
-  if (!files) return ReportProgramUsageError("unknown option");
-  if (files->empty()) return ReportProgramUsageError("info needs at least one FILE");
+  bool json = false;
+  const CommandLine line =
+      ParseProgramOptions(argc, argv, {{"json", no_argument, nullptr, 'j'}}, [&](int, const char*) { json = true; });
+  if (!line.problem.empty()) return ReportProgramUsageError(line.problem);
+  if (line.operands.empty()) return ReportProgramUsageError("info needs at least one FILE");
   CliToolkit toolkit;
+  // With --json standard output is the JSON alone.
+  if (line.quiet || json) toolkit.Quiet();
+  nlohmann::json summaries = nlohmann::json::array();
   WaveHeader header;
-  for (const std::string& path : *files) {
+  for (const std::string& path : line.operands) {
     Log(toolkit, "+File Open");
     FileHandle file = FileHandle::OpenForReading(path);
     if (!file.valid()) {
       ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
       continue;
     }
-    ParseWaveHeader(file, header, toolkit);
+    if (!ParseWaveHeader(file, header, toolkit)) continue;
+    struct stat status {};
+    const std::uint64_t fileBytes = ::fstat(file.fd(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    const InfoSummary summary = SummarizeWave(path, header, fileBytes);
+    if (json) {
+      summaries.push_back(SummaryJson(summary));
+    } else {
+      Log(toolkit, SummaryLine(summary));
+    }
   }
+  // A name that is not UTF-8 text is printed with U+FFFD in place of its stray bytes.
+  if (json) std::cout << summaries.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   toolkit.CheckStandardOutput();
   return toolkit.ExitStatus();
 }

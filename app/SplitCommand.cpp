@@ -7,6 +7,7 @@
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "app/MarksCommand.h"
+#include "app/TerminalProgress.h"
 #include "segments/ListFile.h"
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
@@ -21,7 +22,7 @@ int SplitCommand(int argc, char** argv) {
   std::string directory;
   SplitOptions options;
   bool overwrite = false;
-  const auto operands = ParseProgramOptions(argc, argv,
+  const CommandLine line = ParseProgramOptions(argc, argv,
                                             {{"list", required_argument, nullptr, 'l'},
                                              {"out", required_argument, nullptr, 'o'},
                                              {"raw", no_argument, nullptr, 'r'},
@@ -30,19 +31,22 @@ int SplitCommand(int argc, char** argv) {
                                              {"labels", required_argument, nullptr, 'b'},
                                              {"cue", required_argument, nullptr, 'c'}},
                                             [&](int code, const char* value) {
-                                              if (code == 'l') marks = {value, MarksFormat::List};
-                                              if (code == 'b') marks = {value, MarksFormat::Labels};
-                                              if (code == 'c') marks = {value, MarksFormat::Cue};
-                                              if (code == 'o') directory = value;
+                                              if (code == 'l') marks = {FileValue(value), MarksFormat::List};
+                                              if (code == 'b') marks = {FileValue(value), MarksFormat::Labels};
+                                              if (code == 'c') marks = {FileValue(value), MarksFormat::Cue};
+                                              if (code == 'o') directory = FileValue(value);
                                               if (code == 'r') options.RawData = true;
                                               if (code == 's') options.SwapBytes = true;
                                               if (code == 'w') overwrite = true;
                                             });
-  if (!operands) return ReportProgramUsageError("unknown option or missing value");
-  if (operands->size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");
+  if (!line.problem.empty()) return ReportProgramUsageError(line.problem);
+  if (line.operands.size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");
 
   CliToolkit toolkit;
-  toolkit.openFileName = operands->front();
+  if (line.quiet) toolkit.Quiet();
+  TerminalProgress progress(toolkit, "writing");
+  toolkit.progress = &progress;
+  toolkit.openFileName = line.operands.front();
   toolkit.directory = directory.empty() ? std::filesystem::current_path().string() : directory;
   EditorState state;
   state.ExtendedMode = overwrite;
@@ -50,7 +54,7 @@ int SplitCommand(int argc, char** argv) {
   bool everyRowWritten = false;
   RunGuarded(toolkit, [&] {
     LoadMarksInput(state, toolkit, marks);
-    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options);
+    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options, &progress);
   });
   toolkit.EndProgress();
   // A row passed over without a box of its own still fails the run a script relies on.
