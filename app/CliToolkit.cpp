@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 
+#include "app/EnglishBoxLine.h"
+#include "app/TerminalProgress.h"
 #include "core/Messages.h"
 #include "core/ProcessSetup.h"
 
@@ -25,7 +28,7 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
     // A log line goes above the progress line, which is then shown again.
     if (progressShown_) std::cerr << "\r\033[K" << std::flush;
     // Each line as it happens: a run that is stopped or killed keeps its log so far.
-    std::cout << line << '\n' << std::flush;
+    *logStream << line << '\n' << std::flush;
     if (progressShown_) {
       std::cerr << progressLine_ << std::flush;
     }
@@ -33,7 +36,15 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
   }
   // The status pane's "+Now Writing..." and row number make the progress of a split.
   if (line.starts_with('+')) return;
-  Progress("writing segment " + std::string(line) + "...");
+  // The pane holds the row's index; the table and the boxes number rows from 1.
+  int row = 0;
+  const bool numbered = std::from_chars(line.data(), line.data() + line.size(), row).ec == std::errc{};
+  const std::string label = "writing row " + (numbered ? std::to_string(row + 1) : std::string(line));
+  if (progress != nullptr) {
+    progress->SetLabel(label);
+  } else {
+    Progress(label + "...");
+  }
 }
 
 void CliToolkit::ClearPane(Pane) {}
@@ -41,7 +52,13 @@ void CliToolkit::ClearPane(Pane) {}
 void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIcon) {
   EndProgress();
   std::cout.flush();
-  std::cerr << title << ": " << text << std::endl;
+  const std::size_t lineEnd = text.find('\n');
+  std::cerr << title << ": " << text.substr(0, lineEnd) << '\n';
+  if (const std::optional<std::string> english = EnglishBoxLine(text.substr(0, lineEnd), title)) {
+    std::cerr << *english << '\n';
+  }
+  if (lineEnd != std::string_view::npos) std::cerr << text.substr(lineEnd + 1) << '\n';
+  std::cerr.flush();
   boxShown_ = true;
 }
 
@@ -73,6 +90,11 @@ void CliToolkit::Progress(const std::string& line) {
   progressLine_ = line;
   std::cerr << "\r\033[K" << line << std::flush;
   progressShown_ = true;
+}
+
+void CliToolkit::Quiet() {
+  muteLog = true;
+  terminal_ = false;
 }
 
 void CliToolkit::EndProgress() {

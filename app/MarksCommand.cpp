@@ -141,30 +141,28 @@ void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& i
 int MarksCommand(int argc, char** argv) {
   std::string format;
   MarksInput input;
-  std::optional<bool> fromMarkers;
-  const auto operands = ParseCommandOptions(argc, argv,
+  const CommandLine line = ParseCommandOptions(argc, argv,
                                             {{"to", required_argument, nullptr, 't'},
                                              {"list", required_argument, nullptr, 'l'},
                                              {"labels", required_argument, nullptr, 'b'},
                                              {"cue", required_argument, nullptr, 'c'},
                                              {"from", required_argument, nullptr, 'f'}},
-                                            kMarksUsage, [&](int code, const char* value) {
+                                            std::string(kMarksUsage) + "\n" + kEveryCommandHelp,
+                                            [&](int code, const char* value) {
                                               switch (code) {
-                                                case 'f': fromMarkers = std::string(value) == "markers"; break;
-                                                case 't': format = value; break;
-                                                case 'l': input = {value, MarksFormat::List}; break;
-                                                case 'b': input = {value, MarksFormat::Labels}; break;
-                                                case 'c': input = {value, MarksFormat::Cue}; break;
+                                                case 't': format = ChoiceValue(value, {"labels", "cue", "list"}); break;
+                                                case 'l': input = {FileValue(value), MarksFormat::List}; break;
+                                                case 'b': input = {FileValue(value), MarksFormat::Labels}; break;
+                                                case 'c': input = {FileValue(value), MarksFormat::Cue}; break;
+                                                case 'f': input = {{}, MarksFormat::List, !ChoiceValue(value, {"markers"}).empty()}; break;
                                               }
                                             });
-  if (!operands) return MarksUsageError("unknown option or missing value");
-  if (format != "labels" && format != "cue" && format != "list") return MarksUsageError("--to labels, cue or list");
-  if (operands->size() != 1) return MarksUsageError("marks needs exactly one SOURCE");
-  if (fromMarkers == false) return MarksUsageError("--from takes markers");
-  input.SourceMarkers = fromMarkers.value_or(false);
+  if (!line.problem.empty()) return MarksUsageError(line.problem);
+  if (format.empty()) return MarksUsageError("--to labels, cue or list is needed");
+  if (line.operands.size() != 1) return MarksUsageError("marks needs exactly one SOURCE");
 
   CliToolkit toolkit;
-  toolkit.openFileName = operands->front();
+  toolkit.openFileName = line.operands.front();
   toolkit.muteLog = true;  // standard output is the marks file alone
   EditorState state;
   NumberSegmentRows(toolkit);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "app/CliUsage.h"
 #include "app/MarksCommand.h"
 #include "app/TagOption.h"
+#include "app/TerminalProgress.h"
 #include "core/ControlCharacters.h"
 #include "segments/ListFile.h"
 #include "segments/SegmentTable.h"
@@ -27,11 +27,15 @@ struct SplitRequest {
   SplitOptions Options;
   SplitOutputs Outputs;
   bool Overwrite = false;
+  bool Quiet = false;
 };
 
 // One source's split into `directory`: the exit status.
 int SplitSource(const std::string& source, const std::string& directory, const SplitRequest& request) {
   CliToolkit toolkit;
+  if (request.Quiet) toolkit.Quiet();
+  TerminalProgress progress(toolkit, "writing");
+  toolkit.progress = &progress;
   toolkit.openFileName = source;
   toolkit.directory = directory;
   EditorState state;
@@ -40,7 +44,7 @@ int SplitSource(const std::string& source, const std::string& directory, const S
   bool everyRowWritten = false;
   RunGuarded(toolkit, [&] {
     LoadMarksInput(state, toolkit, request.Marks);
-    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, request.Options, nullptr, request.Outputs);
+    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, request.Options, &progress, request.Outputs);
   });
   toolkit.EndProgress();
   // A row passed over without a box of its own still fails the run a script relies on.
@@ -70,61 +74,56 @@ int SplitSources(const std::vector<std::string>& sources, const std::string& dir
     }
     if (SplitSource(source, into, request) != 0) ++failed;
   }
-  std::cout << "+Split " << sources.size() << " sources: " << sources.size() - static_cast<std::size_t>(failed)
-            << " written, " << failed << " failed\n";
+  if (!request.Quiet) {
+    std::cout << "+Split " << sources.size() << " sources: " << sources.size() - static_cast<std::size_t>(failed)
+              << " written, " << failed << " failed\n";
+  }
   return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int SplitCommand(int argc, char** argv) {
-  MarksInput marks;
+  SplitRequest request;
   std::string directory;
-  SplitOptions options;
-  SplitOutputs outputs;
-  std::optional<std::string> badTag;
-  bool overwrite = false;
-  const auto operands = ParseProgramOptions(argc, argv,
-                                            {{"list", required_argument, nullptr, 'l'},
-                                             {"out", required_argument, nullptr, 'o'},
-                                             {"raw", no_argument, nullptr, 'r'},
-                                             {"swap", no_argument, nullptr, 's'},
-                                             {"overwrite", no_argument, nullptr, 'w'},
-                                             {"labels", required_argument, nullptr, 'b'},
-                                             {"cue", required_argument, nullptr, 'c'},
-                                             {"markers", no_argument, nullptr, 'm'},
-                                             {"tag", required_argument, nullptr, 'g'},
-                                             {"tags", no_argument, nullptr, 'T'},
-                                             {"name", required_argument, nullptr, 'n'},
-                                             {"id3", no_argument, nullptr, '3'}},
-                                            [&](int code, const char* value) {
-                                              if (code == 'l') marks = {value, MarksFormat::List};
-                                              if (code == 'b') marks = {value, MarksFormat::Labels};
-                                              if (code == 'c') marks = {value, MarksFormat::Cue};
-                                              if (code == 'm') marks = {{}, MarksFormat::List, true};
-                                              if (code == 'T') outputs.TitleTags = true;
-                                              if (code == 'n') outputs.NameTemplate = value;
-                                              if (code == '3') outputs.Id3 = true;
-                                              if (code == 'g') {
-                                                if (const auto tag = ParseTagOption(value)) {
-                                                  outputs.Tags.push_back(*tag);
-                                                } else {
-                                                  badTag = value;
-                                                }
-                                              }
-                                              if (code == 'o') directory = value;
-                                              if (code == 'r') options.RawData = true;
-                                              if (code == 's') options.SwapBytes = true;
-                                              if (code == 'w') overwrite = true;
-                                            });
-  if (!operands) return ReportProgramUsageError("unknown option or missing value");
-  if (operands->empty()) return ReportProgramUsageError("split needs a SOURCE");
-  if (badTag) return ReportProgramUsageError("--tag: '" + *badTag + "' is not " + kTagOptionForm);
+  const CommandLine line = ParseProgramOptions(argc, argv,
+                                               {{"list", required_argument, nullptr, 'l'},
+                                                {"out", required_argument, nullptr, 'o'},
+                                                {"raw", no_argument, nullptr, 'r'},
+                                                {"swap", no_argument, nullptr, 's'},
+                                                {"overwrite", no_argument, nullptr, 'w'},
+                                                {"labels", required_argument, nullptr, 'b'},
+                                                {"cue", required_argument, nullptr, 'c'},
+                                                {"markers", no_argument, nullptr, 'm'},
+                                                {"tag", required_argument, nullptr, 'g'},
+                                                {"tags", no_argument, nullptr, 'T'},
+                                                {"name", required_argument, nullptr, 'n'},
+                                                {"id3", no_argument, nullptr, '3'}},
+                                               [&](int code, const char* value) {
+                                                 switch (code) {
+                                                   case 'l': request.Marks = {FileValue(value), MarksFormat::List}; break;
+                                                   case 'b': request.Marks = {FileValue(value), MarksFormat::Labels}; break;
+                                                   case 'c': request.Marks = {FileValue(value), MarksFormat::Cue}; break;
+                                                   case 'm': request.Marks = {{}, MarksFormat::List, true}; break;
+                                                   case 'o': directory = FileValue(value); break;
+                                                   case 'r': request.Options.RawData = true; break;
+                                                   case 's': request.Options.SwapBytes = true; break;
+                                                   case 'w': request.Overwrite = true; break;
+                                                   case 'g': request.Outputs.Tags.push_back(TagOptionValue(value)); break;
+                                                   case 'T': request.Outputs.TitleTags = true; break;
+                                                   case 'n': request.Outputs.NameTemplate = value; break;
+                                                   case '3': request.Outputs.Id3 = true; break;
+                                                 }
+                                               });
+  if (!line.problem.empty()) return ReportProgramUsageError(line.problem);
+  if (line.operands.empty()) return ReportProgramUsageError("split needs a SOURCE");
+  SplitOutputs& outputs = request.Outputs;
   if (!outputs.Tags.empty() || outputs.TitleTags || outputs.Id3) outputs.Tags.push_back(SoftwareTag());
+  request.Quiet = line.quiet;
 
-  const std::string outDirectory = directory.empty() ? std::filesystem::current_path().string() : directory;
-  if (operands->size() == 1) return SplitSource(operands->front(), outDirectory, {marks, options, outputs, overwrite});
-  return SplitSources(*operands, outDirectory, {marks, options, outputs, overwrite});
+  const std::string into = directory.empty() ? std::filesystem::current_path().string() : directory;
+  if (line.operands.size() == 1) return SplitSource(line.operands.front(), into, request);
+  return SplitSources(line.operands, into, request);
 }
 
 }  // namespace k7

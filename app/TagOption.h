@@ -12,6 +12,8 @@ inline constexpr const char* kTagOptionForm = "KEY=VALUE with KEY artist, album,
 
 // The tag `KEY=VALUE` sets, or nothing for another key or a text without '='.
 std::optional<InfoTag> ParseTagOption(std::string_view text);
+// --tag's value: ParseTagOption's tag, or OptionValueProblem naming the form it takes.
+InfoTag TagOptionValue(const char* value);
 
 // ISFT: the program and its version, which every tagged output names.
 InfoTag SoftwareTag();

@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return UsageError("a command is needed");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") {
-    std::cout << kProgramUsage << "\n" << kProgramHelp;
+    std::cout << ProgramHelp();
     return 0;
   }
-  if (command == "--version") {
+  if (command == "--version" || command == "-V" || command == "-v") {
     std::cout << "kolbrane7-cli " << KOLBRANE7_VERSION << "\n";
     return 0;
   }

@@ -97,7 +97,7 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
   test::WriteFile(Out("a.wav"), test::Bytes(3, 1));
   Result result = Run("split --list '" + source + ".txt' --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 1 \"a\": " +
+  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nError: The file already exists. Delete it or choose another file name.\nrow 1 \"a\": " +
                             Out("a.wav") + "\n");
   EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 3u);
   result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
@@ -112,11 +112,32 @@ TEST_F(CliTest, SplitWithoutAListFileShowsTheBox) {
   EXPECT_TRUE(result.out.empty());
 }
 
-TEST_F(CliTest, AConversionErrorIsShownAsTheWindowShowsIt) {
-  WriteList("1 WRITE 0 1000 a\r\n");
-  const Result join = Run("join --sine --freq abc '" + dir.File("j.wav") + "' '" + source + "'");
-  EXPECT_EQ(join.status, 1);
-  EXPECT_EQ(join.err, ": 'abc' は浮動小数点数ではありません.\n");
+// A number option the window's edit would refuse is a usage error when the options are read,
+// named by the option, before any file is opened, and also when no --sine uses it. (It was the
+// window's conversion box after the headers were read, with status 1, and no error at all
+// without --sine.)
+TEST_F(CliTest, ANumberOptionIsCheckedWhenTheOptionsAreRead) {
+  struct Case {
+    std::string arguments;
+    std::string problem;
+  };
+  const std::string joinFiles = " '" + dir.File("j.wav") + "' '" + source + "'";
+  const std::string detectSource = " '" + source + "'";
+  for (const Case& bad : {Case{"join --sine --freq abc" + joinFiles, "--freq: 'abc' is not a number"},
+                          Case{"join --freq abc" + joinFiles, "--freq: 'abc' is not a number"},
+                          Case{"join --level=-3dB" + joinFiles, "--level: '-3dB' is not a number"},
+                          Case{"join --phase ''" + joinFiles, "--phase: '' is not a number"},
+                          Case{"join --lr-phase x" + joinFiles, "--lr-phase: 'x' is not a number"},
+                          Case{"detect --pad 1.5" + detectSource, "--pad: '1.5' is not a whole number"},
+                          Case{"detect --min-l abc" + detectSource, "--min-length: 'abc' is not a whole number"},
+                          Case{"detect --tracks 2x" + detectSource, "--tracks: '2x' is not a whole number"},
+                          Case{"detect --threshold loud" + detectSource,
+                               "--threshold: 'loud' is neither auto nor a number"}}) {
+    const Result result = Run(bad.arguments);
+    EXPECT_EQ(result.status, 2) << bad.arguments;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "kolbrane7-cli: " + bad.problem) << bad.arguments;
+    EXPECT_TRUE(result.out.empty()) << bad.arguments;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.File("j.wav")));
 }
 
@@ -159,7 +180,10 @@ TEST_F(CliTest, InfoLogsEachHeaderAsOpeningItDoes) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, (Lines{"+File Open", "RIFF", "466", "WAVE", "+sub chanck 1", "fmt ", "16", " freq=44100",
                                " nchannel=2", " navg=176400", " nblock=4", "+sub chanck 2", "LIST", "22",
-                               "error:head is not 'data' ", " find <data>", "400", "+File Open"}));
+                               "error:head is not 'data' ", " find <data>", "400",
+                               "+summary RIFF PCM 16 bits, 44100 Hz, 2 channels, 0.002 s (100 frames), data 400 bytes, "
+                               "file 474 bytes",
+                               "+File Open"}));
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
 }
 
@@ -454,7 +478,7 @@ TEST_F(CliTest, ATitleWithAControlCharacterIsRefusedAndNotPrinted) {
   WriteList("1 WRITE 0 1000 \x1b]0;owned\x07\r\n2 WRITE 1000 2000 fine\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 1 \"\\x1b]0;owned\\x07\": the title cannot name a "
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\nrow 1 \"\\x1b]0;owned\\x07\": the title cannot name a "
                         "file in the output directory\n");
   for (const std::string& line : result.out) EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);
@@ -595,7 +619,7 @@ TEST_F(CliTest, EachCommandsHelpGoesToStandardOutputWithStatusZero) {
     const char* arguments;
     std::string firstLine;
   };
-  const std::string program = "Usage: kolbrane7-cli info FILE...";
+  const std::string program = "Usage: kolbrane7-cli info [--json] FILE...";
   const std::string marks =
       "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE | --from markers] "
       "SOURCE";

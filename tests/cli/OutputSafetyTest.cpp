@@ -356,7 +356,7 @@ struct TargetCase {
   std::function<void(const fs::path& target, const fs::path& dir, const test::Bytes& joined)> check;
 };
 
-constexpr const char* kCannotOpenOutput = "エラー: 出力ファイルをオープンできません。\n";
+constexpr const char* kCannotOpenOutput = "エラー: 出力ファイルをオープンできません。\nError: The output file cannot be opened.\n";
 // That box with its second line: the target and why it cannot take the output.
 std::string CannotOpenOutput(const std::string& reason) { return kCannotOpenOutput + std::string("{target}: ") + reason + "\n"; }
 
@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"linkToFile", true, false, MakeLinkToFile, "", LinkWrittenThrough},
         TargetCase{"danglingLink", false, false, MakeDanglingLink, "", LinkWrittenThrough},
         TargetCase{"linkToFileNoOverwrite", false, false, MakeLinkToFile,
-                   "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n",
+                   "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nError: The file already exists. Delete it or choose another file name.\n",
                    [](const fs::path& at, const fs::path&, const test::Bytes&) {
                      EXPECT_EQ(test::ReadFile(at.string()), test::Bytes(5, 'x'));
                    }},
@@ -461,7 +461,7 @@ TEST_F(OutputSafetyTest, SplitRowsWhoseTargetCannotTakeASegmentArePassedOver) {
             "\r\n4 WRITE 1000 2000 fine\r\n");
   const Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), source});
   EXPECT_EQ(ExitCode(run.status), 1);
-  const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+  const std::string box = "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\n";
   EXPECT_EQ(run.err, box + "row 1 \"folder\": " + Out("folder.wav") + ": Is a directory\n" + box + "row 2 \"pipe\": " +
                          Out("pipe.wav") + ": not a regular file\n" + box + "row 3 \"" + kLongName + "\": " +
                          Out(kLongName + ".wav") + ": File name too long\n");
@@ -490,7 +490,7 @@ TEST_F(OutputSafetyTest, ASplitIntoADirectoryThatTakesNothingNamesEveryRowAndThe
     const Run run = RunToEnd({.arguments = {"split", "--list", dir.File("list.txt"), "--out", directory, source},
                               .asUnprivileged = true});
     EXPECT_EQ(ExitCode(run.status), 1) << directory;
-    const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+    const std::string box = "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\n";
     EXPECT_EQ(run.err, box + "row 1 \"a\": " + directory + "/a.wav: " + reason + "\n" + box + "row 2 \"b\": " + directory +
                            "/b.wav: " + reason + "\n");
   }
@@ -509,7 +509,7 @@ TEST_F(OutputSafetyTest, AReadOnlyFileSystemIsNamedAsTheReason) {
   const std::string join = cli + "join '" + (readOnly / "j.wav").string() + "' '" + source + "'";
   const std::string err = dir.File("stderr");
   ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + split + " > /dev/null 2> '" + err + "'\""), 1);
-  EXPECT_EQ(ReadText(err), "エラー: 出力ファイルがオープンできません。\nrow 1 \"a\": " + (readOnly / "a.wav").string() +
+  EXPECT_EQ(ReadText(err), "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\nrow 1 \"a\": " + (readOnly / "a.wav").string() +
                                ": Read-only file system\n");
   ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + join + " > /dev/null 2> '" + err + "'\""), 1);
   EXPECT_EQ(ReadText(err), std::string(kCannotOpenOutput) + (readOnly / "j.wav").string() + ": Read-only file system\n");
@@ -522,7 +522,7 @@ TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
   const test::Bytes before = test::ReadFile(source);
   const Run run = RunToEnd({"split", "--overwrite", "--list", dir.File("list.txt"), "--out", dir.path().string(), source});
   EXPECT_EQ(ExitCode(run.status), 1);
-  const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+  const std::string box = "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\n";
   EXPECT_EQ(run.err, box + "row 1 \"take\": " + source + ": it is the source being read\n" + box + "row 2 \"again\": " +
                          dir.File("again.wav") + ": it is the source being read\n");
   EXPECT_EQ(test::ReadFile(source), before);
@@ -540,7 +540,7 @@ TEST_F(OutputSafetyTest, AJoinNeverWritesOntoOneOfItsInputs) {
   for (const std::string& output : {source, dir.File("hard.wav"), dir.File("soft.wav")}) {
     const Run run = RunToEnd({"join", "--overwrite", output, source, source});
     EXPECT_EQ(ExitCode(run.status), 1) << output;
-    EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n" + output + ": it is " + source + ", a file to join\n");
+    EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\nError: The output file cannot be opened.\n" + output + ": it is " + source + ", a file to join\n");
     EXPECT_EQ(test::ReadFile(source), before) << output;
   }
   EXPECT_TRUE(Temporaries(dir.path()).empty());
@@ -551,7 +551,7 @@ TEST_F(OutputSafetyTest, ADirectoryIsNoSource) {
   WriteList("1 WRITE 0 1000 a\r\n");
   Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), dir.File("take")});
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n" + dir.File("take") + ": Is a directory\n");
+  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\nError: The output file cannot be opened.\n" + dir.File("take") + ": Is a directory\n");
   EXPECT_EQ(run.out, (Lines{dir.File("list.txt"), "+File Open"}));
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 
