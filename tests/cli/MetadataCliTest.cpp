@@ -137,6 +137,9 @@ TEST_F(MetadataCli, ARecordersMarkersAreListedBecomeRowsAndStayInsideTheirSegmen
   EXPECT_NE(info.out.find(" 2 region 1000 ms to 1500 ms (frame 48000, 24000 frames) \"chorus\"\n"), std::string::npos)
       << info.out;
 
+  const Shell json = Cli("info --json " + Quote(source));
+  EXPECT_NE(json.out.find("\"frames\": 24000"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"label\": \"chorus\""), std::string::npos) << json.out;
   const Shell labels = Cli("marks --from markers --to labels " + Quote(source));
   EXPECT_EQ(labels.status, 0);
   EXPECT_EQ(labels.out, "0.500000\t1.875000\tverse\n1.000000\t1.500000\tchorus\n1.875000\t2.000000\t2\n");
