@@ -57,7 +57,7 @@ void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
   if (!file.valid()) {
-    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
+    ShowError(toolkit, std::string(msg::kCannotOpenList) + "\n" + file.OpenFailureLine(), msg::kErrorTitle);
     return;
   }
   Log(toolkit, path);

@@ -433,7 +433,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& at, const fs::path&) { fs::create_symlink(kLongName, at); },
                    CannotOpenOutput("File name too long"), LinkStaysLink},
         TargetCase{"linkToFile", true, false, MakeLinkToFile, "", LinkWrittenThrough},
-        TargetCase{"danglingLink", false, false, MakeDanglingLink, "", LinkWrittenThrough},
+        // Creating a file through a link writes where the link's maker chose (this once wrote
+        // elsewhere/new.wav): a dangling link is refused.
+        TargetCase{"danglingLink", false, false, MakeDanglingLink,
+                   CannotOpenOutput("a link to no file, not created through"),
+                   [](const fs::path& at, const fs::path& dir, const test::Bytes&) {
+                     EXPECT_TRUE(fs::is_symlink(at));
+                     EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+                   }},
         TargetCase{"linkToFileNoOverwrite", false, false, MakeLinkToFile,
                    "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n",
                    [](const fs::path& at, const fs::path&, const test::Bytes&) {
@@ -577,6 +584,95 @@ TEST_F(OutputSafetyTest, TemporariesLeftADayAgoAreRemovedByTheNextRunThere) {
   for (const std::string& name : stale) EXPECT_FALSE(fs::exists(Out(name))) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(Out(name))) << name;
 }
+
+// --- Links in a shared directory ---------------------------------------------------------
+
+// One program that writes a file, and what it needs to write it at `target` in `shared`.
+struct LinkWriter {
+  const char* name;
+  const char* target;  // the file's name in the shared directory
+  std::function<std::vector<std::string>(const fs::path& shared, const std::string& source)> arguments;
+};
+
+class SharedDirectoryLink : public OutputSafetyTest, public testing::WithParamInterface<LinkWriter> {
+ protected:
+  void SetUp() override {
+    // Only root can give a link to another user (lchown); the kernel refuses anyone else.
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to a second user needs root";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    test::WriteFile(victim.string(), test::Bytes(5, 'v'));
+    // A source that detect finds sound in, for the writer of its list file.
+    ASSERT_EQ(ExitCode(RunToEnd({"demo", dir.File("demo.wav")}).status), 0);
+  }
+
+  // Runs the writer with a link at its target, owned by `linkOwner`, to `pointsTo`.
+  Run RunWithLink(uid_t linkOwner, const fs::path& pointsTo) {
+    const fs::path link = shared / GetParam().target;
+    fs::create_symlink(pointsTo, link);
+    EXPECT_EQ(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+    if (std::string(GetParam().target) == "demo.wav.txt") fs::copy_file(dir.File("demo.wav"), shared / "demo.wav");
+    return RunToEnd(GetParam().arguments(shared, source));
+  }
+
+  fs::path shared = dir.path() / "shared";
+  fs::path victim = dir.path() / "victim.wav";
+};
+
+TEST_P(SharedDirectoryLink, AnotherUsersLinkIsNotFollowed) {
+  const Run run = RunWithLink(kNobody, victim);
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_NE(run.err.find((shared / GetParam().target).string() + ": another user's link in a shared directory, not followed\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test::ReadFile(victim.string()), test::Bytes(5, 'v'));
+  EXPECT_TRUE(fs::is_symlink(shared / GetParam().target));
+}
+
+TEST_P(SharedDirectoryLink, ADanglingLinkIsNotCreatedThrough) {
+  const Run run = RunWithLink(geteuid(), dir.path() / "planted.wav");
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_NE(run.err.find(": a link to no file, not created through\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "planted.wav"));
+}
+
+TEST_P(SharedDirectoryLink, OnesOwnLinkAndTheDirectoryOwnersAreWrittenThrough) {
+  Run run = RunWithLink(geteuid(), victim);
+  EXPECT_EQ(ExitCode(run.status), 0) << run.err;
+  EXPECT_NE(test::ReadFile(victim.string()), test::Bytes(5, 'v'));
+
+  test::WriteFile(victim.string(), test::Bytes(5, 'v'));
+  for (const auto& entry : fs::directory_iterator(shared)) fs::remove(entry.path());
+  ASSERT_EQ(::chown(shared.c_str(), kNobody, kNobody), 0);
+  run = RunWithLink(kNobody, victim);
+  EXPECT_EQ(ExitCode(run.status), 0) << run.err;
+  EXPECT_NE(test::ReadFile(victim.string()), test::Bytes(5, 'v'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SharedDirectoryLink,
+    testing::Values(LinkWriter{"split", "cut.wav",
+                               [](const fs::path& shared, const std::string& source) {
+                                 const std::string list = source + ".txt";
+                                 test::WriteFile(list, test::Bytes{'1', ' ', 'W', 'R', 'I', 'T', 'E', ' ', '0', ' ',
+                                                                   '9', ' ', 'c', 'u', 't', '\r', '\n'});
+                                 return std::vector<std::string>{"split", "--overwrite", "--out", shared.string(), source};
+                               }},
+                    LinkWriter{"join", "joined.wav",
+                               [](const fs::path& shared, const std::string& source) {
+                                 return std::vector<std::string>{"join", "--overwrite", (shared / "joined.wav").string(),
+                                                                 source};
+                               }},
+                    LinkWriter{"detectList", "demo.wav.txt",
+                               [](const fs::path& shared, const std::string&) {
+                                 return std::vector<std::string>{"detect", "--write-list", "--overwrite",
+                                                                 (shared / "demo.wav").string()};
+                               }},
+                    LinkWriter{"demo", "made.wav",
+                               [](const fs::path& shared, const std::string&) {
+                                 return std::vector<std::string>{"demo", "--overwrite", (shared / "made.wav").string()};
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7
