@@ -1,7 +1,8 @@
 #include "app/CliOptions.h"
 
 #include <cstdlib>
-#include <iostream>
+
+#include "app/StandardOutput.h"
 
 namespace k7 {
 
@@ -14,8 +15,7 @@ std::optional<std::vector<std::string>> ParseCommandOptions(int argc, char** arg
   optind = 1;
   for (int code; (code = getopt_long(argc, argv, ":h", options.data(), nullptr)) != -1;) {
     if (code == 'h') {
-      std::cout << helpText;
-      std::exit(0);
+      std::exit(PrintToStandardOutput(helpText));
     }
     if (code == '?' || code == ':') return std::nullopt;
     handle(code, optarg);

@@ -3,12 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "core/Messages.h"
-#include "core/ProcessSetup.h"
+#include "app/StandardOutput.h"
 
 namespace k7 {
 namespace {
@@ -46,13 +44,8 @@ void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxI
 }
 
 void CliToolkit::CheckStandardOutput() {
-  const bool delivered = static_cast<bool>(std::cout.flush());
-  const int error = errno;
-  // Closed at start (">&-"), it was opened on /dev/null, where everything is lost unnoticed.
-  if (!delivered || StandardDescriptorWasClosed(STDOUT_FILENO)) {
-    ShowError(*this,
-              std::string(msg::kCannotWriteOutput) + "\nstandard output: " + std::strerror(delivered ? EBADF : error),
-              msg::kErrorTitle);
+  if (const int error = StandardOutputError(); error != 0) {
+    ShowError(*this, std::string(msg::kCannotWriteOutput) + "\n" + StandardOutputReasonLine(error), msg::kErrorTitle);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "core/ControlCharacters.h"
@@ -134,10 +135,18 @@ void AtomicOutputFile::WriteZeros(std::size_t size) {
 void AtomicOutputFile::SkipZeros(std::int64_t size) {
   if (failed_ || size <= 0) return;
   const std::int64_t at = file_.Tell();
-  // Growing the file first makes a hole at its end as long as one in its middle.
-  if (at < 0 || ::ftruncate(file_.fd(), static_cast<off_t>(at + size)) != 0 || file_.Seek(at + size, SEEK_SET) < 0) {
-    failed_ = true;
+  if (at < 0) {
+    MarkFailed();
+    return;
   }
+  // No file grows past the largest offset: as a write there would fail.
+  if (size > std::numeric_limits<std::int64_t>::max() - at) {
+    errno = EFBIG;
+    MarkFailed();
+    return;
+  }
+  // Growing the file first makes a hole at its end as long as one in its middle.
+  if (::ftruncate(file_.fd(), static_cast<off_t>(at + size)) != 0 || file_.Seek(at + size, SEEK_SET) < 0) MarkFailed();
 }
 
 AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {

@@ -76,7 +76,7 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
   }
   if (n < 0) {
     // A failed read is no end of file: what came before it is not the whole file.
-    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, errno), msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, file.readError()), msg::kErrorTitle);
     return std::nullopt;
   }
   return bytes;

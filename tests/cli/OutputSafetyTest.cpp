@@ -344,6 +344,21 @@ TEST_F(OutputSafetyTest, AProductWithStandardOutputClosedIsAFailure) {
   }
 }
 
+// Help and version texts are products too: one that never arrived is no success.
+TEST_F(OutputSafetyTest, HelpAndVersionIntoAFullOrClosedStandardOutputFail) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--version"}, {"split", "--help"}, {"detect", "--help"}, {"marks", "--help"}}) {
+    for (const auto& [out, reason] : {std::pair<std::string, std::string>{"/dev/full", "No space left on device"},
+                                      std::pair<std::string, std::string>{"", "Bad file descriptor"}}) {
+      const int status = WaitFor(Start({.arguments = arguments, .out = out, .err = dir.File("stderr")}));
+      EXPECT_EQ(ExitCode(status), 1) << arguments.front() << " " << arguments.back() << " into " << out;
+      EXPECT_EQ(ReadText(dir.File("stderr")), "ErrorMessage: Cannot write output file\nstandard output: " + reason + "\n")
+          << arguments.back();
+    }
+    EXPECT_EQ(ExitCode(WaitFor(Start({.arguments = arguments, .out = dir.File("stdout"), .err = dir.File("stderr")}))), 0);
+  }
+}
+
 // --- What stands at the output path -------------------------------------------------------
 
 struct TargetCase {
