@@ -102,13 +102,15 @@ void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& p
             msg::kErrorTitle);
 }
 
-// Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" when they hold
-// sound, and titled by their index from 0 when the file gives no title.
+// Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" unless they are of
+// length 0 (a row ending before it starts stays "WRITE", so that the split names it and fails,
+// as it does for the same row of a list file), and titled by their index from 0 when the file
+// gives no title.
 std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
   std::vector<ListRow> rows;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const MarkRow& mark = marks[i];
-    rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs < mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
+    rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs != mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
                     mark.EndMs, mark.Title.empty() ? std::to_string(i) : mark.Title});
   }
   return rows;

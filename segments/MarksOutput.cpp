@@ -41,6 +41,8 @@ MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, con
       leftOut.push_back(FillPattern(msg::kLabelsRowLeftOut, std::to_string(i + 1)));
     }
   }
+  // A label file without a label is refused by its reader.
+  if (kept.empty()) return {{}, std::string(msg::kLabelsNoRows), std::move(leftOut)};
   return {FormatLabels(kept), {}, std::move(leftOut)};
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "segments/SegmentTable.h"
@@ -721,6 +722,81 @@ TEST_F(CliTest, DetectRefusesASourceLongerThanTheRowsCanHold) {
   EXPECT_NE(result.err.find("Cannot find silence: the source is longer than 2147483647 ms"), std::string::npos)
       << result.err;
 }
+
+// Inputs that would give a run with nothing done, or a row quietly dropped, fail with a word.
+struct QuietCase {
+  const char* name;
+  std::string file;  // written as `input` when not empty
+  std::function<std::string(const std::string& input, const std::string& source)> arguments;
+  std::string err;  // "{input}" and "{source}" stand for the paths
+  std::string logLine;  // a line the log must hold, when not empty
+};
+
+class NoQuietSuccess : public CliTest, public testing::WithParamInterface<QuietCase> {};
+
+TEST_P(NoQuietSuccess, FailsAndSaysWhy) {
+  const QuietCase& quiet = GetParam();
+  const std::string input = dir.File("input");
+  if (!quiet.file.empty()) test::WriteFile(input, test::Bytes(quiet.file.begin(), quiet.file.end()));
+  const Result result = Run(quiet.arguments(input, source));
+  EXPECT_EQ(result.status, 1);
+  std::string err = quiet.err;
+  for (const auto& [word, path] : {std::pair<std::string, std::string>{"{input}", input}, {"{source}", source}}) {
+    for (std::size_t at; (at = err.find(word)) != std::string::npos;) err.replace(at, word.size(), path);
+  }
+  EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+  if (!quiet.logLine.empty()) {
+    EXPECT_NE(std::find(result.out.begin(), result.out.end(), quiet.logLine), result.out.end());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, NoQuietSuccess,
+    testing::Values(
+        QuietCase{"labelEndingBeforeItStarts", "2.000000\t1.000000\tback\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --labels " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "not every WRITE row was written", "+Skipped row 1 \"back\": its start is not before its end"},
+        QuietCase{"cueRemMsEndingBeforeItStarts",
+                  "FILE \"take.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"back\"\n    REM MS 2000 1000\n"
+                  "    INDEX 01 00:02:00\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --cue " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "not every WRITE row was written", "+Skipped row 1 \"back\": its start is not before its end"},
+        QuietCase{"emptyLabelFile", "",
+                  [](const std::string&, const std::string& source) {
+                    return "split --out out --labels /dev/null " + Quoted(source);
+                  },
+                  "ErrorMessage: Cannot read marks file: /dev/null: no label, so it gives no rows\n", ""},
+        QuietCase{"labelFileOfBlankLines", "\n  \n\t\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --labels " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "ErrorMessage: Cannot read marks file: {input}: no label, so it gives no rows\n", ""},
+        QuietCase{"emptyListFileByName", "\r\n\r\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --list " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "ErrorMessage: Cannot Read list file: {input} holds no row\n", ""},
+        QuietCase{"writeRowAtTheSourcesEnd", "1 WRITE 3000 4000 end\r\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --list " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "not every WRITE row was written", "+Skipped row 1 \"end\": its start is at the source's end"},
+        QuietCase{"marksOfAMissingSource", "",
+                  [](const std::string& input, const std::string&) { return "marks --to list " + Quoted(input + ".wav"); },
+                  "ErrorMessage: Cannot Open wave file\n{input}.wav: No such file or directory\n", ""},
+        QuietCase{"marksOfATextSource", "1 WRITE 0 100 a\r\n",
+                  [](const std::string& input, const std::string&) {
+                    return "marks --to list --list " + Quoted(input) + " " + Quoted(input);
+                  },
+                  "ErrorMessage: not a wave file: {input}\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7
