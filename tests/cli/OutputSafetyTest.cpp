@@ -62,7 +62,12 @@ pid_t Start(const Launch& launch) {
   bool ready = redirect("/dev/null", STDIN_FILENO, O_RDONLY) &&
                (launch.outToGoneReader ? goneReader() : redirect(launch.out, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC)) &&
                redirect(launch.err, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU}) {
+    ::signal(signal, SIG_DFL);
+  }
+  // SIGQUIT and SIGXCPU dump core by default: not into the test's directory.
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -157,7 +162,7 @@ struct SignalCase {
   bool split;  // else a join
 };
 
-class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<SignalCase> {
+class FatalSignalTest : public OutputSafetyTest {
  protected:
   // A sparse wave of 3.75 GiB: writing it takes long enough to be caught at it. A byte every
   // 512 KiB keeps its holes too short to be passed over as holes, so each byte is copied.
@@ -208,6 +213,8 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
   }
 };
 
+class FatalSignal : public FatalSignalTest, public testing::WithParamInterface<SignalCase> {};
+
 TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
   const SignalCase& signalCase = GetParam();
   const pid_t pid = signalCase.split ? StartLongSplit() : StartLongJoin();
@@ -235,8 +242,44 @@ INSTANTIATE_TEST_SUITE_P(Cli, FatalSignal,
                                          SignalCase{"SIGHUP_join", SIGHUP, false},
                                          SignalCase{"SIGINT_join", SIGINT, false},
                                          SignalCase{"SIGTERM_join", SIGTERM, false},
-                                         SignalCase{"SIGPIPE_join", SIGPIPE, false}),
+                                         SignalCase{"SIGPIPE_join", SIGPIPE, false},
+                                         SignalCase{"SIGQUIT_split", SIGQUIT, true},
+                                         SignalCase{"SIGALRM_split", SIGALRM, true},
+                                         SignalCase{"SIGUSR1_join", SIGUSR1, false},
+                                         SignalCase{"SIGUSR2_split", SIGUSR2, true},
+                                         SignalCase{"SIGXCPU_join", SIGXCPU, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// SIGXFSZ is ignored, so that a size limit fails a write rather than the process: sent by hand
+// it ends nothing, and the run still cleans up when it is ended.
+TEST_F(FatalSignalTest, SIGXFSZIsIgnoredAndTheRunGoesOn) {
+  const pid_t pid = StartLongJoin();
+  if (!AwaitTemporary(pid, dir.path() / "out")) {
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      WaitFor(pid);
+    }
+    FAIL() << "the run made no temporary output";
+  }
+  const fs::path temporary = dir.path() / "out" / Temporaries(dir.path() / "out").front();
+  const auto sizeAtSignal = fs::file_size(temporary);
+  ::kill(pid, SIGXFSZ);
+  // Megabytes written after it, which takes many system calls: the signal has been taken.
+  constexpr std::uintmax_t kGrowth = 16 << 20;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code error;
+  while (fs::file_size(temporary, error) < sizeAtSignal + kGrowth && !error &&
+         std::chrono::steady_clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(fs::file_size(temporary, error), sizeAtSignal + kGrowth);
+  ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the run ended";
+  ::kill(pid, SIGINT);
+  const int status = WaitFor(pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
 
 TEST_F(OutputSafetyTest, MarksToAReaderThatWentAwayLeavesNoTemporaryList) {
   const fs::path temporaries = dir.path() / "tmp";
