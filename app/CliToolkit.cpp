@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "core/ControlCharacters.h"
 #include "core/Messages.h"
 #include "app/StandardOutput.h"
 
@@ -23,7 +24,7 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
     // A log line goes above the progress line, which is then shown again.
     if (progressShown_) std::cerr << "\r\033[K" << std::flush;
     // Each line as it happens: a run that is stopped or killed keeps its log so far.
-    std::cout << line << '\n' << std::flush;
+    std::cout << EscapeForTerminal(line) << '\n' << std::flush;
     if (progressShown_) {
       std::cerr << progressLine_ << std::flush;
     }
@@ -39,7 +40,7 @@ void CliToolkit::ClearPane(Pane) {}
 void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIcon) {
   EndProgress();
   std::cout.flush();
-  std::cerr << title << ": " << text << std::endl;
+  std::cerr << EscapeForTerminal(title) << ": " << EscapeForTerminal(text) << std::endl;
   boxShown_ = true;
 }
 

@@ -15,6 +15,7 @@
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
+#include "core/ControlCharacters.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
@@ -58,7 +59,7 @@ constexpr const char* kHelp =
 class DetectToolkit : public CliToolkit {
  public:
   void AppendLine(Pane pane, std::string_view line) override {
-    if (pane == Pane::Log) std::cerr << line << '\n';
+    if (pane == Pane::Log) std::cerr << EscapeForTerminal(line) << '\n';
   }
 };
 

@@ -111,7 +111,7 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
     ShowError(toolkit, output.Refusal, msg::kErrorTitle);
     return;
   }
-  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << line << '\n';
+  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << EscapeForTerminal(line) << '\n';
   std::cout << output.Text;
 }
 

@@ -404,6 +404,34 @@ TEST_F(CliTest, PathsInReasonLinesReachNoTerminalAsEscapes) {
   }
 }
 
+// Nothing the files or the command line hold reaches the terminal raw: a chunk id of escape
+// bytes, a path with a control character or bytes that are no UTF-8, in the log and in boxes.
+TEST_F(CliTest, NoRawByteReachesTheTerminal) {
+  test::WaveRecipe recipe;
+  recipe.chunksBeforeFmt = {{"\x9b" "1m\xff", {}}};
+  recipe.chunksBeforeData = {{"\x1b[2J", {1, 2, 3, 4}}};
+  recipe.data = test::CountingData(17640);
+  const std::string hostile = dir.File("\x1b]0;x\x07\xff\xfe.wav");
+  test::WriteFile(hostile, test::BuildWave(recipe));
+  WriteList("");
+  test::WriteFile(hostile + ".txt", AsBytes("1 WRITE 0 10 a\r\n"));
+  for (const std::string& arguments : {"info '" + hostile + "'", "split --out '" + dir.File("out") + "' '" + hostile + "'",
+                                       "info '" + hostile + "x'", std::string("nosuch\x1b[2J\xff")}) {
+    const Result result = Run(arguments);
+    std::string printed = result.err;
+    for (const std::string& line : result.out) printed += line + "\n";
+    for (const char c : printed) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7F)) << arguments << ": " << printed;
+    }
+  }
+  const Result info = Run("info '" + hostile + "'");
+  EXPECT_NE(std::find(info.out.begin(), info.out.end(), "\\x1b[2J"), info.out.end());
+  EXPECT_NE(std::find(info.out.begin(), info.out.end(), "+skip \\x9b1m\\xff 0"), info.out.end());
+  EXPECT_EQ(Run("info '" + hostile + "x'").err, "ErrorMessage: Cannot Open wave file\n" +
+                                                      dir.File("\\x1b]0;x\\x07\\xff\\xfe.wavx") + ": No such file or directory\n");
+}
+
 // A read that fails is no end of file: the run stops with the file and the reason, and writes
 // nothing. Reading a process's own memory at offset 0 fails with EIO.
 TEST_F(CliTest, AReadErrorOnTheListOrMarksFileFailsTheRun) {
