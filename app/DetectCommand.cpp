@@ -116,6 +116,10 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
     problem = "--to list, labels or cue";
     return std::nullopt;
   }
+  if (options.parameters.PadMs < 0 || options.parameters.MinSegmentMs < 0) {
+    problem = options.parameters.PadMs < 0 ? "--pad needs 0 or more" : "--min-length needs 0 or more";
+    return std::nullopt;
+  }
   if (tracksGiven && options.parameters.Tracks < 1) {
     problem = "--tracks needs 1 or more";
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -825,6 +826,31 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "ErrorMessage: not a wave file: {input}\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO given to info is refused at once, as every other command refuses one, not waited on.
+TEST_F(CliTest, InfoRefusesAFifoAtOnce) {
+  const std::string fifo = dir.File("pipe.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const Result result = Run("info '" + fifo + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + fifo + ": not a regular file\n");
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "WAVE"), result.out.end());  // the next file is read
+}
+
+TEST_F(CliTest, DetectOfAMissingFileNamesItAndTheReason) {
+  const Result result = Run("detect '" + dir.File("absent.wav") + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
+}
+
+TEST_F(CliTest, DetectLengthsBelowZeroAreUsageErrors) {
+  for (const std::string option : {"--pad -1", "--min-length -1", "--pad=-2147483648"}) {
+    const Result result = Run("detect " + option + " '" + source + "'");
+    EXPECT_EQ(result.status, 2) << option;
+    EXPECT_NE(result.err.find("needs 0 or more"), std::string::npos) << option << ": " << result.err;
+  }
+  EXPECT_EQ(Run("detect --pad 0 --min-length 0 '" + source + "'").status, 1);  // a usable run that finds no silence
+}
 
 }  // namespace
 }  // namespace k7
