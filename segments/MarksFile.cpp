@@ -192,8 +192,11 @@ bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& too
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {
   std::vector<MarkRow> rows;
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    const std::string number = toolkit.CellText(kNumberColumn, row);
+    std::int32_t shown = 0;
+    std::from_chars(number.data(), number.data() + number.size(), shown);
     rows.push_back({StrToInt(toolkit.CellText(kStartColumn, row)), StrToInt(toolkit.CellText(kEndColumn, row)),
-                    toolkit.CellText(kTitleColumn, row)});
+                    toolkit.CellText(kTitleColumn, row), shown});
   }
   return rows;
 }

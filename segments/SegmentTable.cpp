@@ -16,10 +16,12 @@ void NumberSegmentRows(Toolkit& toolkit) {
   }
 }
 
-std::string TableRowName(const Toolkit& toolkit, int row) {
+std::string TableRowNumber(const Toolkit& toolkit, int row) {
   const std::string number = toolkit.CellText(kNumberColumn, row);
-  return "row " + (number.empty() ? std::to_string(row + 1) : EscapeControlCharacters(number));
+  return number.empty() ? std::to_string(row + 1) : EscapeControlCharacters(number);
 }
+
+std::string TableRowName(const Toolkit& toolkit, int row) { return "row " + TableRowNumber(toolkit, row); }
 
 std::string TitledRowName(const Toolkit& toolkit, int row) {
   return TableRowName(toolkit, row) + " \"" + EscapeControlCharacters(toolkit.CellText(kTitleColumn, row)) + "\"";

@@ -34,6 +34,8 @@ void FillSegmentRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<
 // numbered 7, 8 gives "row 7", "row 8"), escaped (EscapeControlCharacters), or its place from 1
 // when that cell is empty.
 std::string TableRowName(const Toolkit& toolkit, int row);
+// That N alone.
+std::string TableRowNumber(const Toolkit& toolkit, int row);
 // TableRowName and the row's title, quoted and escaped: `row 7 "intro"`.
 std::string TitledRowName(const Toolkit& toolkit, int row);
 

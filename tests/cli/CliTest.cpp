@@ -852,5 +852,18 @@ TEST_F(CliTest, DetectLengthsBelowZeroAreUsageErrors) {
   EXPECT_EQ(Run("detect --pad 0 --min-length 0 '" + source + "'").status, 1);  // a usable run that finds no silence
 }
 
+// Rows are named by the numbers their list file gives them, not by their place.
+TEST_F(CliTest, RowsAreNamedByTheNumbersTheListGivesThem) {
+  WriteList("7 WRITE 500 400 back\r\n8 WRITE -5 100 early\r\n");
+  const Result split = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(split.status, 1);
+  EXPECT_NE(std::find(split.out.begin(), split.out.end(), "+Skipped row 7 \"back\": its start is not before its end"),
+            split.out.end());
+  EXPECT_NE(std::find(split.out.begin(), split.out.end(), "+Skipped row 8 \"early\": its start is before the source"),
+            split.out.end());
+  const Result labels = Run("marks --to labels '" + source + "'");
+  EXPECT_EQ(labels.err, "ErrorMessage: Cannot write labels: row 8 starts or ends before the source, which a label file cannot hold\n");
+}
+
 }  // namespace
 }  // namespace k7
