@@ -865,5 +865,15 @@ TEST_F(CliTest, RowsAreNamedByTheNumbersTheListGivesThem) {
   EXPECT_EQ(labels.err, "ErrorMessage: Cannot write labels: row 8 starts or ends before the source, which a label file cannot hold\n");
 }
 
+// Two rows naming one file: with --overwrite the second once replaced the first's segment.
+TEST_F(CliTest, TwoRowsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
+  WriteList("3 WRITE 0 100 take\r\n4 WRITE 100 200 other\r\n5 WRITE 200 300 take\r\n");
+  const Result result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 3 \"take\" and row 5 \"take\" name one file: " +
+                            Out("take.wav") + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
 }  // namespace
 }  // namespace k7
