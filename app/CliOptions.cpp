@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/StandardOutput.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
 
@@ -88,13 +89,9 @@ CommandLine ParseCommandOptions(int argc, char** argv, std::vector<option> optio
   optind = 1;
   int index = -1;
   for (int code; (code = getopt_long(argc, argv, ":hVvq", options.data(), &index)) != -1; index = -1) {
-    if (code == 'h') {
-      std::cout << helpText;
-      std::exit(0);
-    }
+    if (code == 'h') std::exit(PrintToStandardOutput(helpText));
     if (code == 'V' || code == 'v') {
-      std::cout << "kolbrane7-cli " << KOLBRANE7_VERSION << "\n";
-      std::exit(0);
+      std::exit(PrintToStandardOutput(std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n"));
     }
     if (code == '?' || code == ':') {
       line.problem = RefusalText(argv[optind - 1], optopt, options);

@@ -10,8 +10,9 @@
 
 #include "app/EnglishBoxLine.h"
 #include "app/TerminalProgress.h"
+#include "core/ControlCharacters.h"
 #include "core/Messages.h"
-#include "core/ProcessSetup.h"
+#include "app/StandardOutput.h"
 
 namespace k7 {
 namespace {
@@ -28,7 +29,7 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
     // A log line goes above the progress line, which is then shown again.
     if (progressShown_) std::cerr << "\r\033[K" << std::flush;
     // Each line as it happens: a run that is stopped or killed keeps its log so far.
-    *logStream << line << '\n' << std::flush;
+    *logStream << EscapeForTerminal(line) << '\n' << std::flush;
     if (progressShown_) {
       std::cerr << progressLine_ << std::flush;
     }
@@ -53,23 +54,18 @@ void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxI
   EndProgress();
   std::cout.flush();
   const std::size_t lineEnd = text.find('\n');
-  std::cerr << title << ": " << text.substr(0, lineEnd) << '\n';
+  std::cerr << EscapeForTerminal(title) << ": " << EscapeForTerminal(text.substr(0, lineEnd)) << '\n';
   if (const std::optional<std::string> english = EnglishBoxLine(text.substr(0, lineEnd), title)) {
     std::cerr << *english << '\n';
   }
-  if (lineEnd != std::string_view::npos) std::cerr << text.substr(lineEnd + 1) << '\n';
+  if (lineEnd != std::string_view::npos) std::cerr << EscapeForTerminal(text.substr(lineEnd + 1)) << '\n';
   std::cerr.flush();
   boxShown_ = true;
 }
 
 void CliToolkit::CheckStandardOutput() {
-  const bool delivered = static_cast<bool>(std::cout.flush());
-  const int error = errno;
-  // Closed at start (">&-"), it was opened on /dev/null, where everything is lost unnoticed.
-  if (!delivered || StandardDescriptorWasClosed(STDOUT_FILENO)) {
-    ShowError(*this,
-              std::string(msg::kCannotWriteOutput) + "\nstandard output: " + std::strerror(delivered ? EBADF : error),
-              msg::kErrorTitle);
+  if (const int error = StandardOutputError(); error != 0) {
+    ShowError(*this, std::string(msg::kCannotWriteOutput) + "\n" + StandardOutputReasonLine(error), msg::kErrorTitle);
   }
 }
 

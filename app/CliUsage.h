@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "app/CliOptions.h"
+#include "core/ControlCharacters.h"
 
 namespace k7 {
 
 inline constexpr int kExitUsage = 2;
 
 inline int ReportUsageError(std::string_view problem, std::string_view usage) {
-  std::cerr << "kolbrane7-cli: " << problem << "\n" << usage;
+  // The problem may quote a word of the command line.
+  std::cerr << "kolbrane7-cli: " << EscapeForTerminal(problem) << "\n" << usage;
   return kExitUsage;
 }
 

@@ -18,6 +18,7 @@
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
+#include "core/ControlCharacters.h"
 #include "core/Messages.h"
 #include "core/PlatformError.h"
 #include "segments/CueSheet.h"
@@ -109,6 +110,10 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
   }
   if (line.operands.size() != 1) {
     problem = "detect needs exactly one SOURCE";
+    return std::nullopt;
+  }
+  if (options.parameters.PadMs < 0 || options.parameters.MinSegmentMs < 0) {
+    problem = options.parameters.PadMs < 0 ? "--pad needs 0 or more" : "--min-length needs 0 or more";
     return std::nullopt;
   }
   if (tracksGiven && options.parameters.Tracks < 1) {

@@ -61,7 +61,8 @@ int InfoCommand(int argc, char** argv) {
   WaveHeader header;
   for (const std::string& path : line.operands) {
     Log(toolkit, "+File Open");
-    FileHandle file = FileHandle::OpenForReading(path);
+    // As every other command, a FIFO or a device is refused at once, not waited on.
+    FileHandle file = FileHandle::OpenRegularForReading(path);
     if (!file.valid()) {
       ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
       continue;

@@ -22,6 +22,7 @@
 #include "core/FileHandle.h"
 #include "core/ListedTemporaries.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/SystemReason.h"
 #include "core/WaveMetadata.h"
 #include "segments/ListFile.h"
@@ -45,7 +46,8 @@ int MarksUsageError(const std::string& problem) { return ReportUsageError(proble
 bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit, WaveMetadata* metadata = nullptr) {
   const bool muted = toolkit.muteLog;
   toolkit.muteLog = true;
-  FileHandle file = FileHandle::OpenForReading(toolkit.openFileName);
+  // Only a regular file can be a source: a FIFO is refused, not waited on.
+  FileHandle file = FileHandle::OpenRegularForReading(toolkit.openFileName);
   bool read = file.valid();
   if (!read) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, toolkit.openFileName, errno), msg::kErrorTitle);
@@ -117,7 +119,7 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
     ShowError(toolkit, output.Refusal, msg::kErrorTitle);
     return;
   }
-  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << line << '\n';
+  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << EscapeForTerminal(line) << '\n';
   std::cout << output.Text;
 }
 
@@ -133,6 +135,9 @@ void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& i
   }
   if (input.Format == MarksFormat::List) {
     LoadListFile(state.MarkRow, toolkit, input.Path.empty() ? ListFilePath(toolkit) : input.Path);
+    if (!input.Path.empty() && !toolkit.boxShown() && toolkit.CellText(kEndColumn, 0).empty()) {
+      ShowError(toolkit, FillPattern(msg::kListFileEmpty, EscapeControlCharacters(input.Path)), msg::kErrorTitle);
+    }
     return;
   }
   if (ReadSourceHeader(state, toolkit)) LoadMarksFile(state, toolkit, input.Path, input.Format);
@@ -167,6 +172,8 @@ int MarksCommand(int argc, char** argv) {
   EditorState state;
   NumberSegmentRows(toolkit);
   RunGuarded(toolkit, [&] {
+    // The rows are the source's: a source that is missing or no wave file has none to print.
+    if (input.Format == MarksFormat::List && !ReadSourceHeader(state, toolkit)) return;
     LoadMarksInput(state, toolkit, input);
     if (!toolkit.boxShown()) {
       PrintMarks(toolkit, format);

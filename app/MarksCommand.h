@@ -19,7 +19,8 @@ struct MarksInput {
 
 // Loads the rows into the table. A label file, a CUE sheet or the source's markers need the
 // source's length first: its header is read without logging, and a source that cannot be read
-// shows its box.
+// shows its box. A list file given by name that holds no row is refused with a box: it would
+// split nothing.
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input);
 
 // "kolbrane7-cli marks --to labels|cue|list [--list F | --labels F | --cue F] SOURCE".

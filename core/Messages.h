@@ -21,6 +21,8 @@ inline constexpr std::string_view kListCellNotShiftJis =
     "Cannot Save list file: row %s holds a character that Shift-JIS cannot store";
 inline constexpr std::string_view kListCellHoldsBlank =
     "Cannot Save list file: row %s holds a blank, which a list file cannot store";
+// A list file named on the command line that holds no row; its name fills the pattern.
+inline constexpr std::string_view kListFileEmpty = "Cannot Read list file: %s holds no row";
 inline constexpr std::string_view kListLineUnreadable = "Cannot Read list file: line %s";
 // A read of the list file that failed; the file and the system's reason follow on a second line.
 inline constexpr std::string_view kListFileUnreadable = "Cannot Read list file";
@@ -68,6 +70,8 @@ inline constexpr std::string_view kLabelsTitleHoldsTab =
     "Cannot write labels: row %s holds a tab in its title, which a label file cannot hold";
 inline constexpr std::string_view kLabelsRowLeftOut =
     "row %s has length 0 and holds no sound: left out, since a label file would read it as a cut point";
+inline constexpr std::string_view kLabelsNoRows =
+    "Cannot write labels: no row holds sound, and a label file needs a label";
 inline constexpr std::string_view kCueNoRows = "Cannot write CUE sheet: the table has no rows, and a CUE sheet needs a TRACK";
 inline constexpr std::string_view kCueNameUnfit =
     "Cannot write CUE sheet: the source's name holds a quote or a control character, which a FILE line cannot hold";

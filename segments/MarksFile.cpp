@@ -77,7 +77,7 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
   }
   if (n < 0) {
     // A failed read is no end of file: what came before it is not the whole file.
-    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, errno), msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, file.readError()), msg::kErrorTitle);
     return std::nullopt;
   }
   return bytes;
@@ -103,13 +103,15 @@ void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& p
             msg::kErrorTitle);
 }
 
-// Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" when they hold
-// sound, and titled by their index from 0 when the file gives no title.
+// Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" unless they are of
+// length 0 (a row ending before it starts stays "WRITE", so that the split names it and fails,
+// as it does for the same row of a list file), and titled by their index from 0 when the file
+// gives no title.
 std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
   std::vector<ListRow> rows;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const MarkRow& mark = marks[i];
-    rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs < mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
+    rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs != mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
                     mark.EndMs, mark.Title.empty() ? std::to_string(i) : mark.Title});
   }
   return rows;
@@ -207,8 +209,11 @@ bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& too
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {
   std::vector<MarkRow> rows;
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    const std::string number = toolkit.CellText(kNumberColumn, row);
+    std::int32_t shown = 0;
+    std::from_chars(number.data(), number.data() + number.size(), shown);
     rows.push_back({StrToInt(toolkit.CellText(kStartColumn, row)), StrToInt(toolkit.CellText(kEndColumn, row)),
-                    toolkit.CellText(kTitleColumn, row)});
+                    toolkit.CellText(kTitleColumn, row), shown});
   }
   return rows;
 }

@@ -67,12 +67,12 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int1
 std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header) {
   if (range.StartMs < 0) return "its start is before the source";
   if (range.StartMs >= range.EndMs) return "its start is not before its end";
-  // Such a segment holds no sound, and its length would go below zero. The offset of a start
-  // that is not before the source is not below zero either.
-  if (static_cast<std::uint64_t>(MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign)) >
-      header.DataPresent) {
-    return "its start is past the source's end";
-  }
+  // Such a segment holds no sound, and its length would go below zero; one starting at the
+  // source's end would be a header alone. The offset of a start that is not before the source
+  // is not below zero either.
+  const auto start = static_cast<std::uint64_t>(MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign));
+  if (start > header.DataPresent) return "its start is past the source's end";
+  if (start == header.DataPresent) return "its start is at the source's end";
   return std::nullopt;
 }
 

@@ -60,7 +60,7 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int1
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count);
 
 // Why WriteSegment passes over a range without writing it, or nothing when it writes it: a
-// start before the source, a start not before the end, a start past the source's sample data.
+// start before the source, a start not before the end, a start at or past the end of the source's sample data.
 std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header);
 
 // What WriteSegment returns when the output could not be written ("Cannot write output file":

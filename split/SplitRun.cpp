@@ -1,9 +1,11 @@
 #include "split/SplitRun.h"
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 
 #include "core/FileHandle.h"
+#include "core/FileNameCase.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/Numbers.h"
@@ -16,6 +18,7 @@
 #include "segments/TitleCharacters.h"
 #include "split/NameTemplate.h"
 #include "split/SegmentWriter.h"
+#include "split/OutputClashes.h"
 #include "split/SplitPlan.h"
 
 namespace k7 {
@@ -35,17 +38,19 @@ class HiddenWhileRunning {
 
 enum class RowOutcome { Written, NotWritten, StopRun };
 
-// How a row is named where it is refused or passed over: its number as the table's number
-// column, the list file and the save boxes count it (from 1), and its title, escaped so that no
-// control character reaches the log or a terminal.
-std::string RowName(int row, const std::string& title) {
-  return "row " + std::to_string(row + 1) + " \"" + EscapeControlCharacters(title) + "\"";
-}
 
 int TableRowCount(const Toolkit& toolkit) {
   int rows = 0;
   while (rows < toolkit.RowCount() && !toolkit.CellText(kEndColumn, rows).empty()) ++rows;
   return rows;
+}
+
+// The row's number as its number cell shows it; 0 when that is no number.
+int TrackNumber(const Toolkit& toolkit, int row) {
+  const std::string number = TableRowNumber(toolkit, row);
+  int track = 0;
+  std::from_chars(number.data(), number.data() + number.size(), track);
+  return track;
 }
 
 // The row's title, or what the name template makes of it.
@@ -60,7 +65,7 @@ std::string OutputName(const Toolkit& toolkit, int row, const WaveMetadata& sour
     }
   }
   return ExpandNameTemplate(outputs.NameTemplate,
-                            {.Track = row + 1,
+                            {.Track = TrackNumber(toolkit, row),
                              .TrackCount = TableRowCount(toolkit),
                              .Title = title,
                              .Performer = performer,
@@ -75,20 +80,22 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   const SegmentRange range{StrToInt(toolkit.CellText(kStartColumn, row)),
                            StrToInt(toolkit.CellText(kEndColumn, row))};
   const std::string title = toolkit.CellText(kTitleColumn, row);
+  const std::string rowName = TitledRowName(toolkit, row);
   const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, sourceMetadata, outputs));
   if (!path) {
-    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + RowName(row, title) +
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + rowName +
                            ": the title cannot name a file in the output directory",
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
   if (KeepsExistingFile(toolkit, *path, state.ExtendedMode)) {
-    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + EscapeControlCharacters(*path),
+    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + rowName + ": " + EscapeControlCharacters(*path),
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
-  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title),
-                                   {.Source = &sourceMetadata, .Tagging = &outputs, .Title = title, .Track = row + 1});
+  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, rowName,
+                                   {.Source = &sourceMetadata, .Tagging = &outputs, .Title = title,
+                                    .Track = TrackNumber(toolkit, row)});
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -96,15 +103,15 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   }
   if (written == kSegmentWriteFailed) {
     // What filled the disk fills it for the next row as well.
-    Log(toolkit, "+Stopped at " + RowName(row, title) + ": it could not be written, and no later row is");
+    Log(toolkit, "+Stopped at " + rowName + ": it could not be written, and no later row is");
     return RowOutcome::StopRun;
   }
   if (written == kSegmentReadFailed) {
-    Log(toolkit, "+Stopped at " + RowName(row, title) + ": the source could not be read, and no later row is");
+    Log(toolkit, "+Stopped at " + rowName + ": the source could not be read, and no later row is");
     return RowOutcome::StopRun;
   }
   if (const std::optional<std::string> refusal = RangeRefusal(range, state.Header)) {
-    Log(toolkit, "+Skipped " + RowName(row, title) + ": " + *refusal);
+    Log(toolkit, "+Skipped " + rowName + ": " + *refusal);
   }
   return RowOutcome::NotWritten;
 }
@@ -138,11 +145,17 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
                                                  state.Header.DataPresent);
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
+  const auto outputName = [&](int row) { return OutputName(toolkit, row, metadata, outputs); };
+  if (const std::optional<std::string> clash =
+          SameOutputRows(toolkit, state.Header, IgnoresLetterCase(toolkit.ShownDirectory()), outputName)) {
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + *clash, msg::kJapaneseErrorTitle);
+    return false;
+  }
   bool everyRowWritten = true;
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
     if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
     if (StopRequested(progress)) {
-      Log(toolkit, CancelledBeforeRow(row + 1));
+      Log(toolkit, CancelledBeforeRow(TableRowName(toolkit, row)));
       return false;
     }
     const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, metadata, outputs);
