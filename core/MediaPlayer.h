@@ -54,9 +54,17 @@ class MediaPlayer {
   virtual void SetEndPos(std::int32_t ms) = 0;
   virtual void SetNotify(bool on) = 0;
 
+  // Whether the play under way (playing or paused) reaches no sound output: no sound server
+  // took it, or the server went away, and a silent clock plays it instead.
+  virtual bool PlaysSilently() { return false; }
+
   // Raised on the user-interface thread when a command that asked for a notification has
   // ended: completed, superseded, aborted or failed.
   std::function<void()> OnNotify;
+  // Raised on the user-interface thread once when the sound goes missing (a play finds no sound
+  // server, or it goes away mid-play), with the reason in words; again only after a play has
+  // been heard since.
+  std::function<void(const std::string& reason)> OnSoundMissing;
 };
 
 }  // namespace k7

@@ -11,10 +11,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace k7 {
 
 class SoundFile;
+
+// Whether a play reaches a sound server: not known yet while the output connects, then heard or
+// missing (a silent clock plays it instead, as when there is no server or it went away).
+enum class SoundReach { Unknown, Heard, Missing };
 
 // What an output has played of the play it was last told to start.
 struct PlayProgress {
@@ -23,6 +28,7 @@ struct PlayProgress {
   bool finished = false;    // every frame of the range has been heard
   // Paused or finished, and `frames` is what was heard up to the pause, not a guess.
   bool settled = false;
+  SoundReach reach = SoundReach::Unknown;
 };
 
 class PlaybackOutput {
@@ -36,6 +42,8 @@ class PlaybackOutput {
   virtual void Resume() = 0;
   virtual void Stop() = 0;
   virtual PlayProgress Progress() const = 0;
+  // Why the latest play whose reach is Missing has no sound server, in words for the log.
+  virtual std::string MissingReason() const { return {}; }
 };
 
 // Monotonic time in microseconds; the tests' clock is advanced by hand.
@@ -72,6 +80,7 @@ class PlayTimeline {
   // With no device behind it the timeline is the playback: it ends when the clock reaches the end.
   void SetSilent(bool silent) { silent_ = silent; }
   bool silent() const { return silent_; }
+  void SetReach(SoundReach reach) { reach_ = reach; }
 
   std::int64_t FramesAt(std::int64_t nowMicros) const;
   PlayProgress ProgressAt(std::int64_t nowMicros) const;
@@ -86,6 +95,7 @@ class PlayTimeline {
   bool finished_ = false;
   bool settled_ = false;
   bool silent_ = false;
+  SoundReach reach_ = SoundReach::Unknown;
 };
 
 // Plays nothing but keeps time as a device would, so the transport works without sound.

@@ -45,6 +45,7 @@ class PulseOutput : public PlaybackOutput {
   void Resume() override;
   void Stop() override;
   PlayProgress Progress() const override;
+  std::string MissingReason() const override;
 
   // Since the output was made: how often the server asked for frames that the reader had not
   // delivered yet, and how many silent frames played in their place; and how often the server
@@ -90,6 +91,7 @@ class PulseOutput : public PlaybackOutput {
   std::condition_variable wake_;
   std::deque<Command> queue_;
   PlayTimeline timeline_;
+  std::string missingReason_;  // why the latest play that went silent has no server
   bool measureNow_ = false;
   // Owned by the output's thread.
   std::unique_ptr<PulseConnection> connection_;

@@ -50,7 +50,7 @@ std::int64_t PlayTimeline::FramesAt(std::int64_t nowMicros) const {
 PlayProgress PlayTimeline::ProgressAt(std::int64_t nowMicros) const {
   const std::int64_t frames = FramesAt(nowMicros);
   const bool finished = finished_ || (silent_ && frames >= totalFrames_);
-  return {play_, frames, finished, settled_ || finished};
+  return {play_, frames, finished, settled_ || finished, reach_};
 }
 
 void SilentOutput::Start(std::uint64_t play, std::shared_ptr<SoundFile> file, std::int64_t fromFrame,
