@@ -59,16 +59,19 @@ class SteadyClock : public Clock {
 };
 
 // The frames of one play as last measured, carried forward by the clock while running. A heard
-// play is carried forward only a little past its last measurement: when the measurements stop
-// (the server or this program stalled), so does the estimate, and the next measurement replaces
-// it, earlier or later.
+// play is carried forward only up to the frames the server has handed to the device: the device
+// plays those out even while the server or this program stands still, and nothing more, so the
+// estimate stops where the sound stops; the next measurement replaces it, earlier or later.
 class PlayTimeline {
  public:
-  static constexpr std::int64_t kEstimateMicros = 50'000;
-
   void Begin(std::uint64_t play, int sampleRate, std::int64_t totalFrames);
-  // A new measurement: `frames` heard at `stampMicros`, moving on from there if `running`.
-  void Measure(std::int64_t frames, std::int64_t stampMicros, bool running);
+  // A new measurement: `frames` heard at `stampMicros`, moving on from there if `running`, up to
+  // `delivered` (the frames the device has been given) at most.
+  void Measure(std::int64_t frames, std::int64_t stampMicros, bool running, std::int64_t delivered);
+  // The same, with the device given what it was given before.
+  void Measure(std::int64_t frames, std::int64_t stampMicros, bool running) {
+    Measure(frames, stampMicros, running, delivered_);
+  }
   // Stops where the estimate is now; a silent play is then settled, a heard one waits for the
   // server's word.
   void Hold(std::int64_t nowMicros);
@@ -90,6 +93,7 @@ class PlayTimeline {
   int sampleRate_ = 0;
   std::int64_t totalFrames_ = 0;
   std::int64_t frames_ = 0;
+  std::int64_t delivered_ = 0;
   std::int64_t stampMicros_ = 0;
   bool running_ = false;
   bool finished_ = false;

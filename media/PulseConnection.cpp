@@ -231,6 +231,11 @@ void PulseConnection::OnTiming(pa_stream* stream, int success, void* self) {
     latest.frames = connection.gaps_.PlayFrames(streamFrames);
     latest.stampMicros = connection.clock_.NowMicros();
     latest.sounding = timing->playing != 0 && !connection.gaps_.IsSilent(streamFrames);
+    // The server's read index is where the device's part of the stream ends; unknown, the heard
+    // position is all that is sure.
+    const std::int64_t frameBytes = std::int64_t{connection.channels_} * 2;
+    const std::int64_t readFrames = timing->read_index_corrupt || timing->read_index < 0 ? 0 : timing->read_index / frameBytes;
+    latest.delivered = std::max(latest.frames, connection.gaps_.PlayFrames(readFrames));
   }
   connection.newsCallback_();
 }

@@ -68,6 +68,9 @@ class PulseConnection {
     std::int64_t frames = 0;
     std::int64_t stampMicros = 0;
     bool sounding = false;
+    // The frames of the play the server has handed to the device by then: what it plays out
+    // even if the server stands still from then on.
+    std::int64_t delivered = 0;
   };
   // The state of the stream, and asks the server again where it is when no question is open.
   Reading Read();

@@ -203,7 +203,7 @@ void PulseOutput::Measure() {
     if (paused_) timeline_.Settle();
   } else if (reading.answer > seenAnswer_) {
     seenAnswer_ = reading.answer;
-    timeline_.Measure(reading.frames, reading.stampMicros, !paused_ && reading.sounding);
+    timeline_.Measure(reading.frames, reading.stampMicros, !paused_ && reading.sounding, reading.delivered);
     // An answer given after the cork is where the sound stopped.
     if (paused_ && reading.answer >= settlingAnswer_) timeline_.Settle();
   }
