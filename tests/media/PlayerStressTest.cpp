@@ -62,6 +62,9 @@ class RandomSequence {
         EXPECT_FALSE(deliveringClosed_) << "a notice reached a closed device";
         EXPECT_TRUE(player_ != nullptr && player_->IsOpen()) << "a notice reached a player without a device";
       };
+      player->OnSoundMissing = [this](const std::string&) {
+        EXPECT_FALSE(deliveringClosed_) << "a missing sound was told of by a closed device";
+      };
       player->SetFileName(path_);
       expected_ = {};
       history_.clear();
