@@ -11,6 +11,8 @@
 
 namespace k7 {
 
+struct WaveHeader;
+
 enum class PlayerMode : int {
   NotReady = 0,
   Stopped = 1,
@@ -27,6 +29,10 @@ class MediaPlayer {
 
   // The file that the next Open opens.
   virtual void SetFileName(const std::string& path) = 0;
+  // A one-shot setting for the next Open: its file's first sample lies at byte `dataStart` and
+  // its header reads `header`, as the caller's reading of it found, so the player plays the
+  // bytes the split copies. Without it Open reads the header itself.
+  virtual void SetOpenedSource(std::int64_t dataStart, const WaveHeader& header) = 0;
   // Closes any open file, then opens FileName; throws PlatformError with the decoder's error
   // text when it cannot.
   virtual void Open() = 0;

@@ -6,10 +6,16 @@
 #include "core/Messages.h"
 #include "core/PlatformError.h"
 #include "core/Timing.h"
+#include "core/WaveHeader.h"
 #include "media/PlaybackOutput.h"
 #include "media/SoundFile.h"
 
 namespace k7 {
+
+struct Player::OpenedSource {
+  std::int64_t dataStart;
+  WaveHeader header;
+};
 
 Player::Player(PlaybackOutput& output, PostTask post) : output_(output), post_(std::move(post)) {}
 
@@ -69,11 +75,17 @@ void Player::Open() {
   const bool asked = TakeNotify(false);
   Close();
   auto file = std::make_shared<SoundFile>();
-  if (!file->Open(fileName_)) throw PlatformError(file->error());
+  const std::unique_ptr<OpenedSource> source = std::move(openedSource_);
+  const bool opened = source ? file->Open(fileName_, source->dataStart, source->header) : file->Open(fileName_);
+  if (!opened) throw PlatformError(file->error());
   file_ = std::move(file);
   mode_ = PlayerMode::Stopped;
   frame_ = 0;
   Post(asked);
+}
+
+void Player::SetOpenedSource(std::int64_t dataStart, const WaveHeader& header) {
+  openedSource_ = std::make_unique<OpenedSource>(OpenedSource{dataStart, header});
 }
 
 void Player::Close() {

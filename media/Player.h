@@ -33,6 +33,7 @@ class Player : public MediaPlayer {
   Player& operator=(const Player&) = delete;
 
   void SetFileName(const std::string& path) override { fileName_ = path; }
+  void SetOpenedSource(std::int64_t dataStart, const WaveHeader& header) override;
   void Open() override;
   void Close() override;
   void Play() override;
@@ -85,6 +86,8 @@ class Player : public MediaPlayer {
   PostTask post_;
   std::shared_ptr<SoundFile> file_;
   std::string fileName_;
+  struct OpenedSource;
+  std::unique_ptr<OpenedSource> openedSource_;  // for the next Open
   PlayerMode mode_ = PlayerMode::NotReady;
   std::int64_t frame_ = 0;  // the position while stopped or paused, until the output says better
   bool pausedPlay_ = false;  // paused, with the output holding the play (not moved by a seek)

@@ -1,6 +1,7 @@
 #pragma once
 // A media player that records the commands it is given and answers from plain fields.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace k7::test {
 
 class FakePlayer : public MediaPlayer {
  public:
+  std::optional<std::int64_t> openedDataStart;  // the data offset the last open was given
   void SetFileName(const std::string& path) override { fileName = path; }
+  void SetOpenedSource(std::int64_t dataStart, const WaveHeader&) override { openedDataStart = dataStart; }
   void Open() override {
     calls.push_back("Open " + fileName);
     open = false;
