@@ -1,6 +1,6 @@
 #pragma once
-// Our media player: a file decoded by libsndfile, played through a PlaybackOutput, with the
-// modes, one-shot range and one-shot notification request the handlers rely on.
+// Our media player: a SoundFile (the samples its header names) played through a PlaybackOutput,
+// with the modes, one-shot range and one-shot notification request the handlers rely on.
 // Positions are whole milliseconds.
 //
 // Threads: the user-interface thread only; the output does the playing elsewhere, so no command

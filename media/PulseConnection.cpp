@@ -234,7 +234,8 @@ void PulseConnection::OnTiming(pa_stream* stream, int success, void* self) {
     // The server's read index is where the device's part of the stream ends; unknown, the heard
     // position is all that is sure.
     const std::int64_t frameBytes = std::int64_t{connection.channels_} * 2;
-    const std::int64_t readFrames = timing->read_index_corrupt || timing->read_index < 0 ? 0 : timing->read_index / frameBytes;
+    const bool known = !timing->read_index_corrupt && timing->read_index >= 0;
+    const std::int64_t readFrames = known ? timing->read_index / frameBytes : 0;
     latest.delivered = std::max(latest.frames, connection.gaps_.PlayFrames(readFrames));
   }
   connection.newsCallback_();

@@ -143,6 +143,8 @@ std::int64_t SoundFile::ReadPcm(std::int16_t* out, std::int64_t frames) {
   return read;
 }
 
-std::int64_t SoundFile::ReadCodec(std::int16_t* out, std::int64_t frames) { return sf_readf_short(codec_, out, frames); }
+std::int64_t SoundFile::ReadCodec(std::int16_t* out, std::int64_t frames) {
+  return sf_readf_short(codec_, out, frames);
+}
 
 }  // namespace k7

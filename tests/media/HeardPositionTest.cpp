@@ -124,8 +124,9 @@ TEST_F(ServerStallTest, AMarkDuringAStallOfTheServerIsTheLastFrameHeard) {
     MarkStart(state, toolkit, player);
     // The recorder has written all that reached the sink before the stall by now.
     const std::int32_t heardMs = LastHeardMs(server.Recorded());
-    RecordProperty("markMinusHeardMs" + std::to_string(row), std::stoi(toolkit.CellText(2, static_cast<int>(row))) - heardMs);
-    EXPECT_NEAR(std::stoi(toolkit.CellText(2, static_cast<int>(row))), heardMs, kToleranceMs) << into[row].count() << " ms into the stall";
+    const std::int32_t markMs = std::stoi(toolkit.CellText(2, static_cast<int>(row)));
+    RecordProperty("markMinusHeardMs" + std::to_string(row), markMs - heardMs);
+    EXPECT_NEAR(markMs, heardMs, kToleranceMs) << into[row].count() << " ms into the stall";
     MarkEnd(state, toolkit, player);
   }
   server.Continue();

@@ -23,7 +23,7 @@ struct ToolFile {
   const char* name;
   const char* tool;
   // Writes OUT; a second and a half of two tones, or as many as the channels.
-  const char* command;
+  std::string command;
   bool isFloat;
 };
 
@@ -89,35 +89,37 @@ TEST_P(PlaysWhatSplitsTest, EveryFrameOfASegmentPlaysAsTheSplitWritesIt) {
   ASSERT_TRUE(played.Open(source, parsed.dataStart, parsed.header)) << played.error();
   ASSERT_EQ(played.channels(), parsed.header.Channels);
   const std::int64_t frames = static_cast<std::int64_t>(data.size()) / align;
-  ASSERT_TRUE(played.SeekFrame(MsToByteOffset(range.StartMs, parsed.header.SampleRate, parsed.header.BlockAlign) / align));
+  const std::int64_t first = MsToByteOffset(range.StartMs, parsed.header.SampleRate, parsed.header.BlockAlign) / align;
+  ASSERT_TRUE(played.SeekFrame(first));
   std::vector<std::int16_t> samples(static_cast<std::size_t>((frames + 1) * played.channels()));
   ASSERT_EQ(played.ReadFrames(samples.data(), frames), frames);
   for (std::int64_t frame = 0; frame < frames; ++frame) {
     for (int channel = 0; channel < played.channels(); ++channel) {
       const std::size_t at = static_cast<std::size_t>(frame * align + channel * width);
-      ASSERT_EQ(samples[static_cast<std::size_t>(frame * played.channels() + channel)], Heard(&data[at], width, c.isFloat))
-          << "frame " << frame << ", channel " << channel;
+      const std::int16_t sample = samples[static_cast<std::size_t>(frame * played.channels() + channel)];
+      ASSERT_EQ(sample, Heard(&data[at], width, c.isFloat)) << "frame " << frame << ", channel " << channel;
     }
   }
 }
 
-#define K7_TONES "synth 1.5 sine 440 sine 660"
-#define K7_LAVFI "ffmpeg -v error -y -f lavfi -i 'sine=f=440:d=1.5' -f lavfi -i 'sine=f=660:d=1.5' -filter_complex amerge=inputs=2"
+const std::string kSox = "sox -n ";
+const std::string kTones = " OUT synth 1.5 sine 440 sine 660";
+const std::string kFfmpeg = "ffmpeg -v error -y -f lavfi -i 'sine=f=440:d=1.5' ";
+const std::string kTwoTones = kFfmpeg + "-f lavfi -i 'sine=f=660:d=1.5' -filter_complex amerge=inputs=2 ";
 
 INSTANTIATE_TEST_SUITE_P(
     Media, PlaysWhatSplitsTest,
     testing::Values(
-        ToolFile{"unsigned8", "sox", "sox -n -r 44100 -c 2 -b 8 -e unsigned-integer OUT " K7_TONES, false},
-        ToolFile{"signed16", "sox", "sox -n -r 44100 -c 2 -b 16 -e signed-integer OUT " K7_TONES, false},
-        ToolFile{"signed24Extensible", "sox", "sox -n -r 48000 -c 2 -b 24 -e signed-integer OUT " K7_TONES, false},
-        ToolFile{"signed32Extensible", "sox", "sox -n -r 44100 -c 2 -b 32 -e signed-integer OUT " K7_TONES, false},
-        ToolFile{"float32", "sox", "sox -n -r 44100 -c 2 -b 32 -e floating-point OUT " K7_TONES " gain -n -1", true},
-        ToolFile{"float64", "sox", "sox -n -r 22050 -c 2 -b 64 -e floating-point OUT " K7_TONES " gain 3", true},
-        ToolFile{"sixChannels", "sox", "sox -n -r 44100 -c 6 -b 16 -e signed-integer OUT synth 1.5 sine 440", false},
-        ToolFile{"signed16WithAListChunk", "ffmpeg", K7_LAVFI " -c:a pcm_s16le OUT", false},
-        ToolFile{"signed24Rf64", "ffmpeg", K7_LAVFI " -c:a pcm_s24le -rf64 always OUT", false},
-        ToolFile{"float32FiveChannels", "ffmpeg",
-                 "ffmpeg -v error -y -f lavfi -i 'sine=f=440:d=1.5' -ac 5 -c:a pcm_f32le OUT", true}),
+        ToolFile{"unsigned8", "sox", kSox + "-r 44100 -c 2 -b 8 -e unsigned-integer" + kTones, false},
+        ToolFile{"signed16", "sox", kSox + "-r 44100 -c 2 -b 16 -e signed-integer" + kTones, false},
+        ToolFile{"signed24Extensible", "sox", kSox + "-r 48000 -c 2 -b 24 -e signed-integer" + kTones, false},
+        ToolFile{"signed32Extensible", "sox", kSox + "-r 44100 -c 2 -b 32 -e signed-integer" + kTones, false},
+        ToolFile{"float32", "sox", kSox + "-r 44100 -c 2 -b 32 -e floating-point" + kTones + " gain -n -1", true},
+        ToolFile{"float64", "sox", kSox + "-r 22050 -c 2 -b 64 -e floating-point" + kTones + " gain -3", true},
+        ToolFile{"sixChannels", "sox", kSox + "-r 44100 -c 6 -b 16 -e signed-integer OUT synth 1.5 sine 440", false},
+        ToolFile{"signed16WithAListChunk", "ffmpeg", kTwoTones + "-c:a pcm_s16le OUT", false},
+        ToolFile{"signed24Rf64", "ffmpeg", kTwoTones + "-c:a pcm_s24le -rf64 always OUT", false},
+        ToolFile{"float32FiveChannels", "ffmpeg", kFfmpeg + "-ac 5 -c:a pcm_f32le OUT", true}),
     [](const testing::TestParamInfo<ToolFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -320,7 +320,8 @@ TEST_F(WaveBandLayoutTest, AZoomedViewFollowsEachPlayUntilTheUserScrollsAway) {
   ASSERT_TRUE(QTest::qWaitFor(cursorShown, 1000)) << "the next play was not followed";
 
   const QPointF at(View()->width() - 10.0, View()->height() / 2.0);
-  QWheelEvent wheel(at, View()->mapToGlobal(at), {}, {0, 3 * 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(at, View()->mapToGlobal(at), {}, {0, 3 * 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
   QApplication::sendEvent(View(), &wheel);
   EXPECT_LT(View()->timeView().FramesPerPixel * View()->timeView().Width, 0.4 * 44100 * 0.6) << "no zoom";
   EXPECT_TRUE(cursorShown()) << "the wheel zoomed the cursor out of view";
