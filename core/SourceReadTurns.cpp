@@ -13,8 +13,9 @@ constexpr auto kCancelLook = std::chrono::milliseconds(20);
 }  // namespace
 
 SourceReadTurns& SourceReadTurns::Shared() {
-  static SourceReadTurns turns;
-  return turns;
+  // Never destroyed: a reader left to a hung disk may still let go of its turn at the exit.
+  static SourceReadTurns* const turns = new SourceReadTurns;
+  return *turns;
 }
 
 SourceReadTurns::Priority::Priority(SourceReadTurns& turns) : turns_(turns) {

@@ -7,7 +7,7 @@
 //
 // Threads: any. The player's reader holds a Priority while it reads; background readers call
 // ReadInTurn, which waits only while a Priority is held, and never on the window's thread.
-// Ownership: one for the process (Shared), living as long as it.
+// Ownership: one for the process (Shared), never destroyed.
 // Locks: `mutex_`, held only to count and to wait; no other lock is taken while holding it, and
 // the test's hook runs with no lock held.
 
