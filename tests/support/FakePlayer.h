@@ -34,6 +34,7 @@ class FakePlayer : public MediaPlayer {
   std::int32_t Length() override { Need("Length"); return length; }
   std::int32_t Position() override { return position; }
   PlayerMode Mode() override { return mode; }
+  bool PlaysSilently() override { return silent; }
   bool IsOpen() const override { return open; }
   void SetStartPos(std::int32_t ms) override { calls.push_back("StartPos " + std::to_string(ms)); }
   void SetEndPos(std::int32_t ms) override { calls.push_back("EndPos " + std::to_string(ms)); }
@@ -45,6 +46,7 @@ class FakePlayer : public MediaPlayer {
   std::int32_t length = 0;
   std::int32_t position = 0;
   PlayerMode mode = PlayerMode::NotReady;
+  bool silent = false;  // the play reaches no sound output
   std::vector<std::string> calls;
 
  private:
