@@ -60,19 +60,11 @@ Parsed Parse(const std::string& path) {
   return parsed;
 }
 
-class PlaysWhatSplitsTest : public testing::TestWithParam<ToolFile> {};
-
-TEST_P(PlaysWhatSplitsTest, EveryFrameOfASegmentPlaysAsTheSplitWritesIt) {
-  const ToolFile& c = GetParam();
-  if (!test::Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
-  test::TempDir dir;
-  const std::string source = dir.File("source.wav");
-  std::string command = c.command;
-  command.replace(command.find("OUT"), 3, test::Quote(source));
-  ASSERT_EQ(test::Sh(command).status, 0) << command;
+// Splits `range` of `source` and plays the same range: every sample the player gives the sound
+// server is the split's, as a listener hears it.
+void ExpectTheSegmentPlaysAsItSplits(const std::string& source, SegmentRange range, bool isFloat,
+                                     const test::TempDir& dir) {
   Parsed parsed = Parse(source);
-
-  const SegmentRange range{250, 1100};
   {
     FileHandle file = FileHandle::OpenRegularForReading(source);
     NullToolkit quiet;
@@ -97,8 +89,32 @@ TEST_P(PlaysWhatSplitsTest, EveryFrameOfASegmentPlaysAsTheSplitWritesIt) {
     for (int channel = 0; channel < played.channels(); ++channel) {
       const std::size_t at = static_cast<std::size_t>(frame * align + channel * width);
       const std::int16_t sample = samples[static_cast<std::size_t>(frame * played.channels() + channel)];
-      ASSERT_EQ(sample, Heard(&data[at], width, c.isFloat)) << "frame " << frame << ", channel " << channel;
+      ASSERT_EQ(sample, Heard(&data[at], width, isFloat)) << "frame " << frame << ", channel " << channel;
     }
+  }
+}
+
+class PlaysWhatSplitsTest : public testing::TestWithParam<ToolFile> {};
+
+TEST_P(PlaysWhatSplitsTest, EveryFrameOfASegmentPlaysAsTheSplitWritesIt) {
+  const ToolFile& c = GetParam();
+  if (!test::Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  test::TempDir dir;
+  const std::string source = dir.File("source.wav");
+  std::string command = c.command;
+  command.replace(command.find("OUT"), 3, test::Quote(source));
+  ASSERT_EQ(test::Sh(command).status, 0) << command;
+  ExpectTheSegmentPlaysAsItSplits(source, {250, 1100}, c.isFloat, dir);
+}
+
+// Waves the header reader takes that libsndfile refuses: chunks before the fmt chunk (the data
+// among them, an odd one), an RF64 file without its ds64. The window opened them, and then the
+// player refused them; they play as they split.
+TEST(PlaysWhatSplitsCorpusTest, WavesWithChunksOutOfTheCommonOrderPlayAsTheySplit) {
+  for (const char* name : {"data-before-fmt.wav", "junk-before-fmt.wav", "rf64-without-ds64.wav"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    ExpectTheSegmentPlaysAsItSplits(std::string(KOLBRANE7_CORPUS) + "/" + name, {2, 20}, false, dir);
   }
 }
 
