@@ -44,6 +44,7 @@ std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit,
   }
 
   player.SetFileName(path);
+  player.SetOpenedSource(dataStart, state.Header);
   player.Open();
   player.SetNotify(true);
   state.SourceLoaded = true;

@@ -315,6 +315,13 @@ void MainWindow::BindEvents() {
   connect(FindControl<QTableWidget>(*this, Control::SegmentTable), &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
   (new TransportKeys(this, player))->NameKeysInHints();
   player.OnNotify = [this, &player] { Guarded([this, &player] { OnPlayFinished(state_, *toolkit_, player); }); };
+  // The status line shows the notice at once, unless long work's progress holds it.
+  player.OnSoundMissing = [this, &player](const std::string& reason) {
+    Guarded([this, &player, &reason] {
+      ReportMissingSound(*toolkit_, reason);
+      if (!longWork_->running()) RefreshStatus(state_, *toolkit_, player);
+    });
+  };
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -56,6 +56,8 @@ TEST_F(OpenSourceFileTest, CanonicalFileLogsFourteenLinesAndEnablesTheSplitSide)
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(opened->Path, canonical);
   EXPECT_EQ(opened->DataStart, 44);
+  // The player plays the samples where this reading of the header found them.
+  EXPECT_EQ(player.openedDataStart, 44);
   EXPECT_EQ(toolkit.log.size(), 14u);
   EXPECT_EQ(toolkit.log.front(), "+File Open");
   EXPECT_EQ(toolkit.log.back(), "4000");
