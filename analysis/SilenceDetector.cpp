@@ -199,22 +199,24 @@ std::vector<FrameSpan> JoinAcrossShortSilences(const std::vector<FrameSpan>& bur
   return sounds;
 }
 
-// Takes out the short sounds far quieter than the sounds on both sides of them.
+// Takes out the short sounds far quieter than the nearest long sounds on both sides of them.
 std::vector<FrameSpan> WithoutStrays(const std::vector<FrameSpan>& sounds, std::int64_t strayFrames,
                                      const Context& context, std::vector<FrameSpan>& strays) {
-  std::vector<float> loudest;
-  for (const FrameSpan& sound : sounds) loudest.push_back(LevelsOf(context.blocks, sound, context.framesPerBlock).power);
+  const auto isShort = [&](std::size_t i) { return sounds[i].End - sounds[i].Start < strayFrames; };
+  const auto loudest = [&](std::size_t i) { return LevelsOf(context.blocks, sounds[i], context.framesPerBlock).power; };
   const auto below = static_cast<float>(std::pow(10.0, -kStrayBelowDb / 10));
+  std::vector<float> longBefore(sounds.size(), -1);  // the loudest block of the nearest long sound before
+  for (std::size_t i = 1; i < sounds.size(); ++i) longBefore[i] = isShort(i - 1) ? longBefore[i - 1] : loudest(i - 1);
   std::vector<FrameSpan> kept;
-  for (std::size_t i = 0; i < sounds.size(); ++i) {
-    const bool between = i > 0 && i + 1 < sounds.size();
-    const float beside = between ? std::min(loudest[i - 1], loudest[i + 1]) : 0;
-    if (between && sounds[i].End - sounds[i].Start < strayFrames && loudest[i] <= beside * below) {
-      strays.push_back(sounds[i]);
-    } else {
-      kept.push_back(sounds[i]);
+  float longAfter = -1;
+  std::vector<bool> stray(sounds.size(), false);
+  for (std::size_t i = sounds.size(); i-- > 0;) {
+    if (isShort(i) && longBefore[i] >= 0 && longAfter >= 0) {
+      stray[i] = loudest(i) <= std::min(longBefore[i], longAfter) * below;
     }
+    if (!isShort(i)) longAfter = loudest(i);
   }
+  for (std::size_t i = 0; i < sounds.size(); ++i) (stray[i] ? strays : kept).push_back(sounds[i]);
   return kept;
 }
 

@@ -36,7 +36,7 @@ namespace k7 {
 
 struct SilenceParameters {
   std::optional<double> ThresholdDb;  // dBFS of the peak, a block at or above it is sound; nothing: auto
-  std::int32_t MinSilenceMs = 1500;
+  std::int32_t MinSilenceMs = 1000;
   std::int32_t MinSegmentMs = 300;
   std::int32_t PadMs = 250;
   std::int32_t Tracks = 0;  // above 0: cut into this many tracks at the longest silences

@@ -538,8 +538,9 @@ TEST_F(CliTest, DetectParametersChangeTheCuts) {
   // Silences of at least 2.1 s only: the first two tones become one segment.
   EXPECT_EQ(Run("detect --min-silence 2050 --pad 0 '" + tones + "'").out,
             (Lines{"1 WRITE 400 5900 01", "2 WRITE 8000 9200 02"}));
-  // Segments of at least 1.3 s only: the last tone joins the one before it, through the silence.
-  const Result longOnly = Run("detect --min-length 1300 --pad 0 '" + tones + "'");
+  // Segments of at least 1.3 s only: the last tone joins the one before it, through the silence
+  // (of 2.1 s, near with silences of 1.5 s counting).
+  const Result longOnly = Run("detect --min-length 1300 --min-silence 1500 --pad 0 '" + tones + "'");
   EXPECT_EQ(longOnly.out, (Lines{"1 WRITE 400 2400 01", "2 WRITE 4400 9200 02"}));
   // With silences of 1 s counting, 2.1 s is far: the last tone is dropped, and the log says so.
   const Result far = Run("detect --min-length 1300 --min-silence 1000 --pad 0 '" + tones + "'");
@@ -550,8 +551,9 @@ TEST_F(CliTest, DetectParametersChangeTheCuts) {
   // Two tracks: the cut at the longest silence.
   EXPECT_EQ(Run("detect --tracks 2 --pad 0 '" + tones + "'").out,
             (Lines{"1 WRITE 400 5900 01", "2 WRITE 8000 9200 02"}));
+  // Fewer tracks than asked for is no success: the proposals are printed, the status is 1.
   const Result tooFew = Run("detect --tracks 5 --pad 0 '" + tones + "'");
-  EXPECT_EQ(tooFew.status, 0);
+  EXPECT_EQ(tooFew.status, 1);
   EXPECT_EQ(tooFew.out.size(), 3u);
   EXPECT_NE(tooFew.err.find("only 2 silences found for 5 tracks: 3 segments"), std::string::npos) << tooFew.err;
 }

@@ -165,7 +165,7 @@ TEST_F(SilencePanelTest, ShowsTheThresholdItUsed) {
   button->click();
   ASSERT_TRUE(WaitForEnd(panel));
   EXPECT_EQ(used->text(), QString("= -80"));  // digital silence between the tones
-  EXPECT_TRUE(Log().contains("threshold -80 dB (auto, noise floor -inf dB), min silence 1500 ms, min segment 300 ms, "
+  EXPECT_TRUE(Log().contains("threshold -80 dB (auto, noise floor -inf dB), min silence 1000 ms, min segment 300 ms, "
                              "pad 250 ms"));
   form->findChild<QLineEdit*>("SilenceThresholdEdit")->setText("-30");
   form->findChild<QLineEdit*>("SilenceTracksEdit")->setText("2");
