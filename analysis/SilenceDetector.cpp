@@ -320,10 +320,10 @@ std::vector<GapCandidate> GapVerdicts(const std::vector<FrameSpan>& bursts, cons
     const SpanLevels levels = LevelsOf(context.blocks, span, context.framesPerBlock);
     GapCandidate gap{span, MagnitudeDb(levels.magnitude), PowerDb(levels.medianPower)};
     while (next < sounds.size() && sounds[next].End <= span.Start) ++next;
-    if (next == 0 || next == sounds.size()) {
+    if (next == sounds.size()) {
       gap.Verdict = GapVerdict::Outside;
     } else if (sounds[next].Start >= span.End) {
-      gap.Verdict = GapVerdict::Cut;
+      gap.Verdict = next == 0 ? GapVerdict::Outside : GapVerdict::Cut;
     } else if (span.End - span.Start < minSilence) {
       gap.Verdict = GapVerdict::TooShort;
     } else if (context.QuietPassage(span)) {

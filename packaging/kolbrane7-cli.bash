@@ -39,7 +39,8 @@ _kolbrane7_cli() {
         split) options="--list --labels --cue --out --raw --swap --overwrite --help" ;;
         join) options="--sine --zero --ch1-zero --ch2-zero --abs --square --freq --level --phase
                        --lr-phase --overwrite --help" ;;
-        detect) options="--threshold --min-silence --min-length --pad --write-list --overwrite --help" ;;
+        detect) options="--threshold --min-silence --min-length --pad --tracks --to --write-list --overwrite --gaps
+                         --help" ;;
         marks) options="--to --list --labels --cue --help" ;;
         demo) options="--overwrite --help" ;;
         *) return ;;

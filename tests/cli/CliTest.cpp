@@ -709,6 +709,49 @@ TEST_F(CliTest, DetectReportsOneSegmentAtTheNoiseFloor) {
   EXPECT_NE(automatic.err.find("threshold -41 dB (auto, noise floor -47.0 dB)"), std::string::npos) << automatic.err;
 }
 
+// Every silence between sounds is listed with what became of it, and the floor's place is said.
+TEST_F(CliTest, DetectListsEveryCandidateGap) {
+  const std::string path = dir.File("gaps.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Quiet(400), test::Tone(2000), test::Quiet(500), test::Tone(1500),
+                                           test::Quiet(2100), test::Tone(1200), test::Quiet(800)}}));
+  const Result result = Run("detect --gaps --pad 0 '" + path + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, (Lines{"1 WRITE 400 4400 01", "2 WRITE 6500 7700 02"}));
+  for (const char* line :
+       {"noise floor measured over 260 quiet blocks of 400 - 7700 ms (400 ms before and 800 ms after the recording "
+        "left out)",
+        "gap 2400 ms, 500 ms long, peak digital silence below the threshold, energy -inf dB: not cut: shorter than the "
+        "minimum silence",
+        "gap 4400 ms, 2100 ms long, peak digital silence below the threshold, energy -inf dB: cut"}) {
+    EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
+  }
+}
+
+// Segments padded to the middle of a silence that falls between two milliseconds touch; they
+// never overlap by the millisecond each is rounded outward by.
+TEST_F(CliTest, DetectRowsNeverOverlap) {
+  const std::string path = dir.File("touching.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Tone(1000), test::Quiet(1010), test::Tone(1000), test::Quiet(1010),
+                                           test::Tone(1000)}}));
+  const Result result = Run("detect --pad 1000 '" + path + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, (Lines{"1 WRITE 0 1505 01", "2 WRITE 1505 3515 02", "3 WRITE 3515 5020 03"}));
+}
+
+// A recording without silence: no cut, said with its real reason and no advice to use the
+// automatic threshold that was used; asked for tracks, the same, and status 1 both ways.
+TEST_F(CliTest, DetectWithoutSilenceSaysNoCutFound) {
+  const std::string path = dir.File("mix.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Tone(4000), test::Noise(300, -30), test::Tone(4000, -12)}}));
+  for (const char* arguments : {"", "--tracks 2 "}) {
+    const Result result = Run(std::string("detect ") + arguments + "'" + path + "'");
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_NE(result.err.find("no cut found: one segment covers 100% of the file"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("automatic threshold of -20 dB"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("the automatic one"), std::string::npos) << result.err;
+  }
+}
+
 // A header whose rate makes the source longer than a row's milliseconds: an error, no abort.
 TEST_F(CliTest, DetectRefusesASourceLongerThanTheRowsCanHold) {
   test::WaveRecipe slow;
