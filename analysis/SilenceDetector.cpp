@@ -43,6 +43,7 @@ constexpr double kQuietBlockDb = 3.0;     // blocks this near it are the quiet o
 constexpr double kFloorPeakShare = 0.9;   // the floor is the peak this share of the quiet blocks stays under
 constexpr double kRecordingSpanDb = 30.0;  // blocks this near the loudest one mark where the recording is
 constexpr double kNoSilenceDb = 25.0;     // a floor this near the loudest block is no silence's
+constexpr double kNoiseEdgeDb = 6.0;      // a sound's edge this near the energy of the silence beside it is noise
 
 double PowerDb(float power) {
   if (!(power > 0)) return -std::numeric_limits<double>::infinity();
@@ -183,6 +184,39 @@ struct Context {
     return floorPower > 0 && LevelsOf(blocks, silence, framesPerBlock).medianPower >= SoundPower();
   }
 };
+
+// Each burst without the blocks at its ends that are loud by their peak only, their energy
+// within kNoiseEdgeDb of the silence beside them (noise glued to a sound); a burst that is
+// nothing else is noise, counted in `noise`.
+std::vector<FrameSpan> WithoutNoiseEdges(const std::vector<FrameSpan>& bursts, std::int64_t threshold,
+                                         std::int64_t frameCount, const Context& context, std::int64_t& noise) {
+  const Blocks& blocks = context.blocks;
+  const std::int64_t block = context.framesPerBlock;
+  const double edge = std::pow(10.0, kNoiseEdgeDb / 10);
+  const auto limitBeside = [&](const FrameSpan& silence) {
+    if (silence.End - silence.Start < block) return 0.0;
+    return LevelsOf(blocks, silence, block).medianPower * edge;
+  };
+  const auto sounds = [&](std::int64_t i, double limit) {
+    const auto at = static_cast<std::size_t>(i);
+    return blocks.levels[at] >= threshold && !blocks.Tick(at) && blocks.power[at] >= limit;
+  };
+  std::vector<FrameSpan> trimmed;
+  for (std::size_t i = 0; i < bursts.size(); ++i) {
+    const double before = limitBeside({i > 0 ? bursts[i - 1].End : 0, bursts[i].Start});
+    const double after = limitBeside({bursts[i].End, i + 1 < bursts.size() ? bursts[i + 1].Start : frameCount});
+    std::int64_t first = bursts[i].Start / block;
+    std::int64_t last = (bursts[i].End + block - 1) / block;  // just after the last block
+    while (first < last && !sounds(first, before)) ++first;
+    while (last > first && !sounds(last - 1, after)) --last;
+    if (first == last) {
+      ++noise;
+    } else {
+      trimmed.push_back({std::max(bursts[i].Start, first * block), std::min(bursts[i].End, last * block)});
+    }
+  }
+  return trimmed;
+}
 
 // Bursts joined across the silences shorter than `minSilence` and the quiet passages.
 std::vector<FrameSpan> JoinAcrossShortSilences(const std::vector<FrameSpan>& bursts, std::int64_t minSilence,
@@ -398,6 +432,10 @@ SilenceReport SilenceDetector::Finish(std::int64_t frameCount) {
     } else {
       sounding.push_back(burst.span);
     }
+  }
+  if (context.floorPower > 0) {
+    sounding = WithoutNoiseEdges(sounding, ThresholdMagnitude(report.ThresholdDb), frameCount, context,
+                                 report.NoiseBurstsIgnored);
   }
   report.LongestSilenceFrames = LongestSilence(sounding, frameCount);
   const bool byTracks = parameters_.Tracks > 0;

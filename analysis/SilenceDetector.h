@@ -10,7 +10,9 @@
 // or a single quiet spot does not move it. A block loud by its peak but sharp (its peak far
 // above its energy, as a tick or a pop) is silent. Loud blocks closer together than a fifth of
 // a second form a burst; a burst loud for no more than a click (50 ms) is counted as silence,
-// and so is a burst whose energy stays near the floor's (noise drifting over the threshold).
+// and so is a burst whose energy stays near the floor's (noise drifting over the threshold);
+// the blocks at a burst's ends whose energy stays near the silence's beside them are noise
+// glued to a sound, and are trimmed off.
 // A silence shorter than the minimum silence does not cut, nor does one whose energy stands
 // well above the floor's (a quiet passage): the bursts on both sides are one sound. A sound
 // shorter than a second and far quieter than the sounds on both sides (a cough or a page turn
