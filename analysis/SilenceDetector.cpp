@@ -43,6 +43,7 @@ constexpr double kQuietBlockDb = 3.0;     // blocks this near it are the quiet o
 constexpr double kFloorPeakShare = 0.9;   // the floor is the peak this share of the quiet blocks stays under
 constexpr double kRecordingSpanDb = 30.0;  // blocks this near the loudest one mark where the recording is
 constexpr double kNoSilenceDb = 25.0;     // a floor this near the loudest block is no silence's
+constexpr std::int64_t kQuietEndStepBlocks = 10;  // a sound widens over quiet sound by this much at a time
 constexpr double kNoiseEdgeDb = 6.0;      // a sound's edge this near the energy of the silence beside it is noise
 
 double PowerDb(float power) {
@@ -229,6 +230,23 @@ std::vector<FrameSpan> JoinAcrossShortSilences(const std::vector<FrameSpan>& bur
     } else {
       sounds.push_back(burst);
     }
+  }
+  return sounds;
+}
+
+// Each sound widened over the stretches beside it whose energy is a sound's though their peaks
+// stay under the threshold (a quiet opening, a fade), a tenth of a second at a time, never into
+// the sound beside it.
+std::vector<FrameSpan> OverQuietEnds(std::vector<FrameSpan> sounds, std::int64_t frameCount, const Context& context) {
+  const std::int64_t step = kQuietEndStepBlocks * context.framesPerBlock;
+  const auto sounding = [&](std::int64_t start) {
+    return LevelsOf(context.blocks, {start, start + step}, context.framesPerBlock).medianPower >= context.SoundPower();
+  };
+  for (std::size_t i = 0; i < sounds.size(); ++i) {
+    const std::int64_t before = i > 0 ? sounds[i - 1].End : 0;
+    const std::int64_t after = i + 1 < sounds.size() ? sounds[i + 1].Start : frameCount;
+    while (sounds[i].Start - step >= before && sounding(sounds[i].Start - step)) sounds[i].Start -= step;
+    while (sounds[i].End + step <= after && sounding(sounds[i].End)) sounds[i].End += step;
   }
   return sounds;
 }
@@ -440,8 +458,9 @@ SilenceReport SilenceDetector::Finish(std::int64_t frameCount) {
   report.LongestSilenceFrames = LongestSilence(sounding, frameCount);
   const bool byTracks = parameters_.Tracks > 0;
   const std::int64_t realSilence = byTracks ? std::min(minSilence, MsToFrames(kTrackSilenceMs, sampleRate_)) : minSilence;
-  const std::vector<FrameSpan> joined = WithoutStrays(JoinAcrossShortSilences(sounding, realSilence, context),
-                                                      MsToFrames(kStrayMs, sampleRate_), context, report.Strays);
+  std::vector<FrameSpan> joined = JoinAcrossShortSilences(sounding, realSilence, context);
+  if (context.floorPower > 0) joined = OverQuietEnds(std::move(joined), frameCount, context);
+  joined = WithoutStrays(joined, MsToFrames(kStrayMs, sampleRate_), context, report.Strays);
   const std::vector<FrameSpan> sounds =
       byTracks ? SoundsByTrackCount(joined, parameters_.Tracks, MsToFrames(parameters_.MinSegmentMs, sampleRate_))
                : SoundsBySilences(joined, parameters_, sampleRate_, report.Dropped);

@@ -14,7 +14,8 @@
 // the blocks at a burst's ends whose energy stays near the silence's beside them are noise
 // glued to a sound, and are trimmed off.
 // A silence shorter than the minimum silence does not cut, nor does one whose energy stands
-// well above the floor's (a quiet passage): the bursts on both sides are one sound. A sound
+// well above the floor's (a quiet passage): the bursts on both sides are one sound; a sound
+// widens over the quiet sound at its ends (a quiet opening, a fade) the same way. A sound
 // shorter than a second and far quieter than the sounds on both sides (a cough or a page turn
 // in a gap) is passed over and reported. A sound shorter than the minimum segment joins the
 // nearer sound beside it, through the silence between them; only one far from any other (both

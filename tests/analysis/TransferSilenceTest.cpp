@@ -79,13 +79,13 @@ Material DriftingHiss(const test::TempDir& dir) {
   return material;
 }
 
-// A movement: a quiet opening, loud, pianissimo at -49 dBFS, loud again and a fade.
+// A movement: a quiet opening, loud, pianissimo at -52 dBFS, loud again and a fade.
 std::vector<double> Movement(const test::TempDir& dir, double root) {
   const std::string note = std::to_string(root);
   const std::string fifth = std::to_string(root * 1.5);
   std::vector<double> movement;
-  for (const std::string& arguments : {"2.5 sine " + note + " vol 0.005", "3 sine " + note + " tremolo 4 40 vol 0.35",
-                                       "3.5 sine " + fifth + " vol 0.005", "2.5 sine " + fifth + " tremolo 5 30 vol 0.3 fade q 0 2.5 1"}) {
+  for (const std::string& arguments : {"2.5 sine " + note + " vol 0.0035", "3 sine " + note + " tremolo 4 40 vol 0.35",
+                                       "3.5 sine " + fifth + " vol 0.0035", "2.5 sine " + fifth + " tremolo 5 30 vol 0.3 fade q 0 2.5 1"}) {
     const std::vector<double> piece = test::Synth(dir, arguments, kRate, 1);
     movement.insert(movement.end(), piece.begin(), piece.end());
   }
