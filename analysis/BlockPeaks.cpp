@@ -30,33 +30,55 @@ void StartPeaks(int channels, SamplePeak* out) {
 
 // One channel at a time, so that its lowest, highest and squares stay in registers whatever the
 // frame width: the samples of a block are few enough to stay in the cache between channels.
+// The squares go to four sums in turn, so that no sample waits for the addition before it.
 template <typename Read, bool WithPower>
 void PeaksOfChannels(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, int sampleBytes,
                      const Read& read, SamplePeak* out, double* power) {
-  double squares = 0;
+  constexpr int kSums = 4;
+  std::array<double, kSums> squares{};
   for (int channel = 0; channel < layout.Channels; ++channel) {
     std::int32_t low = out[channel].Min;
     std::int32_t high = out[channel].Max;
     const std::uint8_t* sample = frame + channel * sampleBytes;
-    for (std::int64_t i = 0; i < frames; ++i, sample += layout.BlockAlign) {
-      const std::int32_t value = read(sample);
+    const auto take = [&](const std::uint8_t* at, double& sum) {
+      const std::int32_t value = read(at);
       low = std::min(low, value);
       high = std::max(high, value);
       if constexpr (WithPower) {
         const double scaled = static_cast<double>(value);
-        squares += scaled * scaled;
+        sum += scaled * scaled;
       }
+    };
+    std::int64_t i = 0;
+    for (; i + kSums <= frames; i += kSums, sample += kSums * layout.BlockAlign) {
+      for (int k = 0; k < kSums; ++k) take(sample + k * layout.BlockAlign, squares[static_cast<std::size_t>(k)]);
     }
+    for (; i < frames; ++i, sample += layout.BlockAlign) take(sample, squares[0]);
     out[channel] = {low, high};
   }
-  if constexpr (WithPower) *power += squares;
+  if constexpr (WithPower) *power += (squares[0] + squares[1]) + (squares[2] + squares[3]);
 }
 
 template <int Bytes, bool WithPower>
 void PeaksOfFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
                    double* power) {
   const auto read = [](const std::uint8_t* bytes) { return ReadSample32Of<Bytes>(bytes); };
-  PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, Bytes, read, out, power);
+  if constexpr (Bytes == 3) {
+    // A 24-bit sample read as the four bytes from its first, the byte after it shifted out:
+    // one load instead of three. Every frame but the last has a byte after each sample.
+    const auto wide = [](const std::uint8_t* bytes) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, bytes, sizeof word);
+      return static_cast<std::int32_t>(word << 8);
+    };
+    if (frames > 1) PeaksOfChannels<decltype(wide), WithPower>(frame, frames - 1, layout, Bytes, wide, out, power);
+    if (frames > 0) {
+      PeaksOfChannels<decltype(read), WithPower>(frame + (frames - 1) * layout.BlockAlign, 1, layout, Bytes, read, out,
+                                                 power);
+    }
+  } else {
+    PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, Bytes, read, out, power);
+  }
 }
 
 template <typename Float, bool WithPower>
