@@ -28,7 +28,7 @@ _kolbrane7_cli() {
             COMPREPLY=($(compgen -W "labels cue list" -- "$cur"))
             return
             ;;
-        --freq | --level | --phase | --lr-phase | --threshold | --min-silence | --min-length | --pad)
+        --freq | --level | --phase | --lr-phase | --threshold | --min-silence | --min-length | --pad | --tracks)
             return  # a number
             ;;
     esac
