@@ -29,32 +29,74 @@ void StartPeaks(int channels, SamplePeak* out) {
   }
 }
 
-template <int Bytes>
-void PeaksOfFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
-  for (std::int64_t i = 0; i < frames; ++i, frame += layout.BlockAlign) {
-    for (int channel = 0; channel < layout.Channels; ++channel) {
-      const std::int32_t sample = ReadSample32Of<Bytes>(frame + channel * Bytes);
-      out[channel].Min = std::min(out[channel].Min, sample);
-      out[channel].Max = std::max(out[channel].Max, sample);
+// One channel at a time, so that its lowest, highest and squares stay in registers whatever the
+// frame width: the samples of a block are few enough to stay in the cache between channels.
+// The squares go to four sums in turn, so that no sample waits for the addition before it.
+template <typename Read, bool WithPower>
+void PeaksOfChannels(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, int sampleBytes,
+                     const Read& read, SamplePeak* out, double* power) {
+  constexpr int kSums = 4;
+  std::array<double, kSums> squares{};
+  for (int channel = 0; channel < layout.Channels; ++channel) {
+    std::int32_t low = out[channel].Min;
+    std::int32_t high = out[channel].Max;
+    const std::uint8_t* sample = frame + channel * sampleBytes;
+    const auto take = [&](const std::uint8_t* at, double& sum) {
+      const std::int32_t value = read(at);
+      low = std::min(low, value);
+      high = std::max(high, value);
+      if constexpr (WithPower) {
+        const double scaled = static_cast<double>(value);
+        sum += scaled * scaled;
+      }
+    };
+    std::int64_t i = 0;
+    for (; i + kSums <= frames; i += kSums, sample += kSums * layout.BlockAlign) {
+      for (int k = 0; k < kSums; ++k) take(sample + k * layout.BlockAlign, squares[static_cast<std::size_t>(k)]);
     }
+    for (; i < frames; ++i, sample += layout.BlockAlign) take(sample, squares[0]);
+    out[channel] = {low, high};
+  }
+  if constexpr (WithPower) *power += (squares[0] + squares[1]) + (squares[2] + squares[3]);
+}
+
+template <int Bytes, bool WithPower>
+void PeaksOfFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
+                   double* power) {
+  const auto read = [](const std::uint8_t* bytes) { return ReadSample32Of<Bytes>(bytes); };
+  if constexpr (Bytes == 3) {
+    // A 24-bit sample read as the four bytes from its first, the byte after it shifted out:
+    // one load instead of three. Every frame but the last has a byte after each sample.
+    const auto wide = [](const std::uint8_t* bytes) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, bytes, sizeof word);
+      return static_cast<std::int32_t>(word << 8);
+    };
+    if (frames > 1) PeaksOfChannels<decltype(wide), WithPower>(frame, frames - 1, layout, Bytes, wide, out, power);
+    if (frames > 0) {
+      PeaksOfChannels<decltype(read), WithPower>(frame + (frames - 1) * layout.BlockAlign, 1, layout, Bytes, read, out,
+                                                 power);
+    }
+  } else {
+    PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, Bytes, read, out, power);
   }
 }
 
-template <typename Float>
-void PeaksOfFloatFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
-  for (std::int64_t i = 0; i < frames; ++i, frame += layout.BlockAlign) {
-    for (int channel = 0; channel < layout.Channels; ++channel) {
-      const std::int32_t sample = FloatSample32<Float>(frame + channel * static_cast<int>(sizeof(Float)));
-      out[channel].Min = std::min(out[channel].Min, sample);
-      out[channel].Max = std::max(out[channel].Max, sample);
-    }
-  }
+template <typename Float, bool WithPower>
+void PeaksOfFloatFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
+                        double* power) {
+  const auto read = [](const std::uint8_t* bytes) { return FloatSample32<Float>(bytes); };
+  PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, static_cast<int>(sizeof(Float)), read, out, power);
 }
 
 #if defined(__SSE2__)
 // 16-bit samples eight at a time; with a channel count that divides eight, lane i of every
-// vector holds channel i mod Channels, so the lanes fold back into channels at the end.
-bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
+// vector holds channel i mod Channels, so the lanes fold back into channels at the end. The
+// squares of a pair of samples add up to at most 2^31, which fits an unsigned 32-bit lane before
+// it is widened.
+template <bool WithPower>
+bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
+                   double* power) {
   constexpr int kLanes = 8;
   if (kLanes % layout.Channels != 0) return false;
   const std::int64_t samples = frames * layout.Channels;
@@ -63,6 +105,8 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
   __m128i high0 = _mm_set1_epi16(std::numeric_limits<std::int16_t>::min());
   __m128i low1 = low0;
   __m128i high1 = high0;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i squares = zero;  // two 64-bit sums
   for (std::int64_t i = 0; i < vectorSamples; i += 2 * kLanes) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 2 * i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 2 * i + 16));
@@ -70,6 +114,12 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
     high0 = _mm_max_epi16(high0, a);
     low1 = _mm_min_epi16(low1, b);
     high1 = _mm_max_epi16(high1, b);
+    if constexpr (WithPower) {
+      const __m128i pairsA = _mm_madd_epi16(a, a);
+      const __m128i pairsB = _mm_madd_epi16(b, b);
+      squares = _mm_add_epi64(squares, _mm_add_epi64(_mm_unpacklo_epi32(pairsA, zero), _mm_unpackhi_epi32(pairsA, zero)));
+      squares = _mm_add_epi64(squares, _mm_add_epi64(_mm_unpacklo_epi32(pairsB, zero), _mm_unpackhi_epi32(pairsB, zero)));
+    }
   }
   std::array<std::int16_t, kLanes> lows{};
   std::array<std::int16_t, kLanes> highs{};
@@ -83,32 +133,40 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
       peak.Max = std::max(peak.Max, scale(highs[lane]));
     }
   }
+  if constexpr (WithPower) {
+    std::array<std::uint64_t, 2> sums{};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data()), squares);
+    constexpr double kTo32BitScale = 65536.0 * 65536.0;  // a 16-bit square on the 32-bit scale
+    *power += static_cast<double>(sums[0] + sums[1]) * kTo32BitScale;
+  }
   const std::int64_t doneFrames = vectorSamples / layout.Channels;
-  PeaksOfFrames<2>(frame + doneFrames * layout.BlockAlign, frames - doneFrames, layout, out);
+  PeaksOfFrames<2, WithPower>(frame + doneFrames * layout.BlockAlign, frames - doneFrames, layout, out, power);
   return true;
 }
 #endif
 
-void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out) {
+template <bool WithPower>
+void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
+                  double* power) {
   StartPeaks(layout.Channels, out);
   if (layout.Float) {
     if (layout.BytesPerSample == 8) {
-      PeaksOfFloatFrames<double>(frame, frames, layout, out);
+      PeaksOfFloatFrames<double, WithPower>(frame, frames, layout, out, power);
     } else {
-      PeaksOfFloatFrames<float>(frame, frames, layout, out);
+      PeaksOfFloatFrames<float, WithPower>(frame, frames, layout, out, power);
     }
     return;
   }
   switch (layout.BytesPerSample) {
-    case 1: PeaksOfFrames<1>(frame, frames, layout, out); break;
+    case 1: PeaksOfFrames<1, WithPower>(frame, frames, layout, out, power); break;
     case 2:
 #if defined(__SSE2__)
-      if (VectorPeaks16(frame, frames, layout, out)) break;
+      if (VectorPeaks16<WithPower>(frame, frames, layout, out, power)) break;
 #endif
-      PeaksOfFrames<2>(frame, frames, layout, out);
+      PeaksOfFrames<2, WithPower>(frame, frames, layout, out, power);
       break;
-    case 3: PeaksOfFrames<3>(frame, frames, layout, out); break;
-    default: PeaksOfFrames<4>(frame, frames, layout, out); break;
+    case 3: PeaksOfFrames<3, WithPower>(frame, frames, layout, out, power); break;
+    default: PeaksOfFrames<4, WithPower>(frame, frames, layout, out, power); break;
   }
 }
 
@@ -116,26 +174,16 @@ void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayou
 struct BufferWork {
   std::vector<std::uint8_t> bytes;
   std::vector<SamplePeak> peaks;
+  std::vector<float> power;  // empty unless the scan wants the blocks' mean squares
   std::int64_t wantFrames = 0;
   std::int64_t gotFrames = 0;
   bool failed = false;
   int error = 0;  // the errno of a failed read
 };
 
-}  // namespace
-
-void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& layout, std::int64_t framesPerBlock,
-                       std::span<SamplePeak> out) {
-  const std::int64_t frameCount = static_cast<std::int64_t>(frames.size()) / layout.BlockAlign;
-  std::int64_t block = 0;
-  for (std::int64_t first = 0; first < frameCount; first += framesPerBlock, ++block) {
-    PeaksOfBlock(frames.data() + first * layout.BlockAlign, std::min(framesPerBlock, frameCount - first), layout,
-                 out.data() + block * layout.Channels);
-  }
-}
-
-ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std::atomic<bool>* cancel,
-                          std::atomic<std::int64_t>* framesDone) {
+// The scan of both public entry points; the mean squares only when `withPower`.
+ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sink, const std::atomic<bool>* cancel,
+                      std::atomic<std::int64_t>* framesDone) {
   const PcmLayout& layout = scan.Layout;
   // Whole blocks per buffer, at least one block whatever its size.
   const std::int64_t blockBytes = scan.FramesPerBlock * layout.BlockAlign;
@@ -145,6 +193,7 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
   for (BufferWork& work : round) {
     work.bytes.resize(static_cast<std::size_t>(blocksPerBuffer * blockBytes));
     work.peaks.resize(static_cast<std::size_t>(blocksPerBuffer * layout.Channels));
+    if (withPower) work.power.resize(static_cast<std::size_t>(blocksPerBuffer));
   }
 
   std::int64_t done = 0;
@@ -167,7 +216,7 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
       work.error = work.failed ? errno : 0;
       work.gotFrames = work.failed ? 0 : got / layout.BlockAlign;
       ComputeBlockPeaks({work.bytes.data(), static_cast<std::size_t>(work.gotFrames * layout.BlockAlign)}, layout,
-                        scan.FramesPerBlock, work.peaks);
+                        scan.FramesPerBlock, work.peaks, work.power);
     });
     // A read that gave up waiting for its turn is short for that reason, not the file's.
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return ScanResult::Cancelled;
@@ -180,7 +229,8 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
       }
       if (work.gotFrames > 0) {
         const std::int64_t blocks = (work.gotFrames + scan.FramesPerBlock - 1) / scan.FramesPerBlock;
-        sink(block, {work.peaks.data(), static_cast<std::size_t>(blocks * layout.Channels)});
+        sink(block, {work.peaks.data(), static_cast<std::size_t>(blocks * layout.Channels)},
+             {work.power.data(), withPower ? static_cast<std::size_t>(blocks) : 0});
         block += blocks;
         done += work.gotFrames;
         if (framesDone != nullptr) framesDone->store(done, std::memory_order_relaxed);
@@ -189,6 +239,41 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
     }
   }
   return ScanResult::Done;
+}
+
+
+}  // namespace
+
+void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& layout, std::int64_t framesPerBlock,
+                       std::span<SamplePeak> out, std::span<float> power) {
+  constexpr double kFullScaleSquare = 2147483648.0 * 2147483648.0;
+  const std::int64_t frameCount = static_cast<std::int64_t>(frames.size()) / layout.BlockAlign;
+  std::int64_t block = 0;
+  for (std::int64_t first = 0; first < frameCount; first += framesPerBlock, ++block) {
+    const std::int64_t count = std::min(framesPerBlock, frameCount - first);
+    const std::uint8_t* frame = frames.data() + first * layout.BlockAlign;
+    SamplePeak* peaks = out.data() + block * layout.Channels;
+    if (power.empty()) {
+      PeaksOfBlock<false>(frame, count, layout, peaks, nullptr);
+    } else {
+      double squares = 0;
+      PeaksOfBlock<true>(frame, count, layout, peaks, &squares);
+      power[static_cast<std::size_t>(block)] =
+          static_cast<float>(squares / kFullScaleSquare / static_cast<double>(count * layout.Channels));
+    }
+  }
+}
+
+ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std::atomic<bool>* cancel,
+                          std::atomic<std::int64_t>* framesDone) {
+  return ScanBlocks(scan, false, [&](std::int64_t first, std::span<const SamplePeak> peaks, std::span<const float>) {
+    sink(first, peaks);
+  }, cancel, framesDone);
+}
+
+ScanResult ScanBlockLevels(const PeakScan& scan, const LevelSink& sink, const std::atomic<bool>* cancel,
+                           std::atomic<std::int64_t>* framesDone) {
+  return ScanBlocks(scan, true, sink, cancel, framesDone);
 }
 
 }  // namespace k7

@@ -20,8 +20,10 @@ struct SamplePeak {
 // Peaks of the whole frames in `frames` (a multiple of layout.BlockAlign bytes), block by block
 // of `framesPerBlock` frames; the last block may be shorter. `out` receives, per block, one
 // SamplePeak per channel, and must hold ceil(frameCount / framesPerBlock) × Channels entries.
+// `power`, when not empty, receives one entry per block: the mean square of all its samples,
+// full scale 1.0 (a full-scale square wave).
 void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& layout, std::int64_t framesPerBlock,
-                       std::span<SamplePeak> out);
+                       std::span<SamplePeak> out, std::span<float> power = {});
 
 struct PeakScan {
   int Fd = -1;                  // read with pread; the caller keeps it open
@@ -35,6 +37,9 @@ struct PeakScan {
 // Called with the index of the first block it holds (counted from FirstFrame) and the peaks of
 // one or more whole blocks, Channels entries per block, in order.
 using PeakSink = std::function<void(std::int64_t firstBlock, std::span<const SamplePeak> peaks)>;
+// The same with the mean square of each block (one entry per block, as ComputeBlockPeaks).
+using LevelSink = std::function<void(std::int64_t firstBlock, std::span<const SamplePeak> peaks,
+                                     std::span<const float> power)>;
 
 enum class ScanResult { Done, EndOfFile, Cancelled, ReadError };
 
@@ -44,5 +49,8 @@ enum class ScanResult { Done, EndOfFile, Cancelled, ReadError };
 // frames scanned so far.
 ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std::atomic<bool>* cancel = nullptr,
                           std::atomic<std::int64_t>* framesDone = nullptr);
+// ScanBlockPeaks with the blocks' mean squares as well.
+ScanResult ScanBlockLevels(const PeakScan& scan, const LevelSink& sink, const std::atomic<bool>* cancel = nullptr,
+                           std::atomic<std::int64_t>* framesDone = nullptr);
 
 }  // namespace k7

@@ -39,6 +39,39 @@ std::string ParametersLine(const SilenceParameters& parameters, const SilenceRep
   return line;
 }
 
+bool FewerTracksThanAsked(const SilenceParameters& parameters, const SilenceReport& report) {
+  return parameters.Tracks > 0 && static_cast<std::int64_t>(report.Segments.size()) < parameters.Tracks;
+}
+
+std::string FloorLine(const SilenceReport& report, std::uint32_t sampleRate) {
+  std::string line = "noise floor measured over " + std::to_string(report.FloorBlocks) + " quiet blocks of " +
+                     MsRange(report.FloorSpan, sampleRate);
+  const std::int64_t before = FrameToMsDown(report.FloorSpan.Start, sampleRate);
+  const std::int64_t after = FrameToMsDown(report.FrameCount - report.FloorSpan.End, sampleRate);
+  if (before > 0 || after > 0) {
+    line += " (" + std::to_string(before) + " ms before and " + std::to_string(after) +
+            " ms after the recording left out)";
+  }
+  return line;
+}
+
+std::string GapLine(const GapCandidate& gap, const SilenceReport& report, std::uint32_t sampleRate) {
+  std::string why;
+  switch (gap.Verdict) {
+    case GapVerdict::Cut: why = "cut"; break;
+    case GapVerdict::Outside: why = "not cut: outside the sounds"; break;
+    case GapVerdict::TooShort: why = "not cut: shorter than the minimum silence"; break;
+    case GapVerdict::QuietPassage: why = "not cut: a quiet passage, its energy well above the floor's"; break;
+    case GapVerdict::JoinsShortSound: why = "not cut: a sound beside it is shorter than the minimum segment"; break;
+    case GapVerdict::NotAmongLongest: why = "not cut: longer silences made the tracks"; break;
+  }
+  const double below = report.ThresholdDb - gap.PeakDb;
+  return "gap " + std::to_string(FrameToMsDown(gap.Span.Start, sampleRate)) + " ms, " +
+         std::to_string(FrameToMsDown(gap.Span.End - gap.Span.Start, sampleRate)) + " ms long, peak " +
+         (std::isinf(below) ? std::string("digital silence") : DbText(below) + " dB") + " below the threshold, energy " +
+         DbText(gap.PowerDb) + " dB: " + why;
+}
+
 std::string TrackTitle(int index, int count) {
   const std::size_t width = std::max<std::size_t>(2, std::to_string(count).size());
   const std::string number = std::to_string(index + 1);
@@ -52,11 +85,23 @@ std::string SummaryLine(const SilenceParameters& parameters, const SilenceReport
     const FrameSpan& only = report.Segments.front().Segment;
     const auto percent = static_cast<long long>(100.0 * static_cast<double>(only.End - only.Start) /
                                                 static_cast<double>(report.FrameCount));
-    return "no cut found: one segment covers " + std::to_string(percent) + "% of the file, and the noise floor of " +
-           DbText(*report.FloorDb) + " dB lies within " + FormatFloat(kFloorNearDb) + " dB of the threshold of " +
-           FormatFloat(report.ThresholdDb) +
-           " dB, so noise may hide the silences; a higher threshold, or the automatic one, may find them; " +
-           LevelsText(report, sampleRate);
+    std::string line = "no cut found: one segment covers " + std::to_string(percent) + "% of the file, and the noise floor of " +
+                       DbText(*report.FloorDb) + " dB lies within " + FormatFloat(kFloorNearDb) + " dB of the ";
+    if (parameters.ThresholdDb) {
+      line += "threshold of " + FormatFloat(report.ThresholdDb) +
+              " dB, so noise may hide the silences; a higher threshold, or the automatic one, may find them; ";
+    } else {
+      line += "automatic threshold of " + FormatFloat(report.ThresholdDb) +
+              " dB: the recording may hold no silence, or none quieter than its quiet passages; --gaps lists the quiet "
+              "stretches considered, and a threshold typed between the floor and the sound may cut them; ";
+    }
+    return line + LevelsText(report, sampleRate);
+  }
+  if (parameters.Tracks > 1 && count == 1) {
+    return "no cut found: no silence of at least " +
+           std::to_string(std::min(parameters.MinSilenceMs, kTrackSilenceMs)) +
+           " ms lies between sounds, so there is one track, not " + std::to_string(parameters.Tracks) +
+           "; --gaps lists the quiet stretches considered; " + LevelsText(report, sampleRate);
   }
   std::string line = std::to_string(count) + " segments, " + std::to_string(report.Dropped.size()) +
                      " short sounds dropped; " + LevelsText(report, sampleRate);
@@ -93,7 +138,7 @@ std::string DbText(double db) {
 }
 
 bool OneSegmentAtTheFloor(const SilenceParameters& parameters, const SilenceReport& report) {
-  if (parameters.Tracks > 0 || report.Segments.size() != 1 || !report.FloorDb || std::isinf(*report.FloorDb)) {
+  if (parameters.Tracks == 1 || report.Segments.size() != 1 || !report.FloorDb || std::isinf(*report.FloorDb)) {
     return false;
   }
   const FrameSpan& only = report.Segments.front().Segment;

@@ -20,9 +20,20 @@ std::optional<double> ParseThreshold(std::string_view text);
 // that is not a finite level, a negative number of tracks.
 std::optional<std::string> SilenceParametersProblem(const SilenceParameters& parameters);
 
-// True when detection by silences found one segment covering nearly the whole file, and the
-// noise floor sits so close to the threshold that the noise may have hidden the silences.
+// True when the detection found one segment covering nearly the whole file, and the noise floor
+// sits so close to the threshold that the noise may have hidden the silences (never when one
+// track was asked for).
 bool OneSegmentAtTheFloor(const SilenceParameters& parameters, const SilenceReport& report);
+
+// True when a number of tracks was asked for and fewer were found.
+bool FewerTracksThanAsked(const SilenceParameters& parameters, const SilenceReport& report);
+
+// Where the floor was measured: the line logged after the parameters.
+std::string FloorLine(const SilenceReport& report, std::uint32_t sampleRate);
+
+// One line per candidate gap: where it is, how long, its level under the threshold, and
+// whether it was cut or why not.
+std::string GapLine(const GapCandidate& gap, const SilenceReport& report, std::uint32_t sampleRate);
 
 // The parameters with the threshold used: the line logged before the proposals.
 std::string ParametersLine(const SilenceParameters& parameters, const SilenceReport& report);
@@ -38,7 +49,7 @@ std::string LevelsText(const SilenceReport& report, std::uint32_t sampleRate);
 std::string TrackTitle(int index, int count);
 
 // The line logged after the proposals: how many segments and dropped sounds, or why nothing
-// or too little was found.
+// or too little was found ("no cut found", "only K silences found for N tracks").
 std::string SummaryLine(const SilenceParameters& parameters, const SilenceReport& report, std::uint32_t sampleRate);
 
 // Why nothing was proposed, with the quietest and loudest levels and the longest silence.

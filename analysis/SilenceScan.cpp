@@ -63,9 +63,10 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   shared.Total.store(frames, std::memory_order_relaxed);
   const PeakScan scan{file.fd(), file.Tell(), 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
   SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);
-  const ScanResult scanned = ScanBlockPeaks(
-      scan, [&](std::int64_t, std::span<const SamplePeak> peaks) { detector.Feed(peaks); }, &shared.Cancel,
-      &shared.Done);
+  const ScanResult scanned = ScanBlockLevels(
+      scan,
+      [&](std::int64_t, std::span<const SamplePeak> peaks, std::span<const float> power) { detector.Feed(peaks, power); },
+      &shared.Cancel, &shared.Done);
   switch (scanned) {
     case ScanResult::Cancelled: result.Status = SilenceScanStatus::Cancelled; return result;
     case ScanResult::ReadError:

@@ -41,7 +41,7 @@ inline constexpr const char* kProgramUsage =
     "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--markers] [--overwrite]\n"
     "                          OUTPUT INPUT...\n"
     "       kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
-    "                            [--tracks N] [--to list|labels|cue] [--write-list] [--overwrite] SOURCE\n"
+    "                            [--tracks N] [--to list|labels|cue] [--write-list] [--overwrite] [--gaps] SOURCE\n"
     "       kolbrane7-cli demo [--overwrite] FILE\n"
     "       kolbrane7-cli --help | --version\n";
 

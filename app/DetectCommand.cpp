@@ -34,28 +34,35 @@ namespace {
 constexpr int kExitNothingFound = 1;
 constexpr const char* kUsage =
     "Usage: kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
-    "                            [--tracks N] [--to list|labels|cue] [--write-list] [--overwrite] SOURCE\n";
+    "                            [--tracks N] [--to list|labels|cue] [--write-list] [--overwrite] [--gaps]\n"
+    "                            SOURCE\n";
 
 constexpr const char* kHelp =
     "Finds the sounds of SOURCE between its silences and prints each as a list-file line.\n"
     "\n"
     "  --threshold DB    a stretch is silent where every channel's peak stays below DB dBFS;\n"
-    "                    auto (the default) sets it 6 dB above the noise floor measured in SOURCE\n"
-    "  --min-silence MS  a shorter silence does not cut (1500; at least 1)\n"
+    "                    auto (the default) sets it 6 dB above the noise floor measured over the\n"
+    "                    quiet blocks between the first and the last sound of SOURCE\n"
+    "  --min-silence MS  a shorter silence does not cut (1000; at least 1)\n"
     "  --min-length MS   a shorter sound joins the nearer sound beside it, or is dropped when far\n"
     "                    from any other (300)\n"
     "  --pad MS          kept on each side of a sound, never past the middle of a silence (250)\n"
-    "  --tracks N        cuts into N tracks at the N-1 longest silences instead\n"
+    "  --tracks N        cuts into N tracks at the N-1 longest silences of at least 1 s instead\n"
     "  --to FORMAT       prints the proposals as list-file lines (list, the default), as a label\n"
     "                    file (labels) or as a CUE sheet (cue)\n"
     "  --write-list      saves the proposals as SOURCE.txt (Shift-JIS, CR LF) for split\n"
     "  --overwrite       lets --write-list replace an existing SOURCE.txt\n"
+    "  --gaps            also logs every candidate gap: start, length, level under the threshold,\n"
+    "                    and whether it was cut or why not\n"
     "\n"
-    "Loud stretches of at most 50 ms inside a silence (clicks, crackle) do not break it.\n"
+    "Loud stretches of at most 50 ms inside a silence (clicks, crackle), ticks and noise that\n"
+    "drifts over the threshold do not break it; a quiet passage whose energy stands well above the\n"
+    "noise floor's is no silence; a short sound far quieter than the sounds on both sides (a cough\n"
+    "in a gap) is passed over.\n"
     "The proposals go to standard output, the detection's log to standard error.\n"
     "Exit status: 0 with proposals; 1 when nothing was found, when one segment covers nearly the\n"
-    "whole file with the noise floor near the threshold, when there are more than 100 proposals,\n"
-    "or on an error; 2 for a usage error.\n";
+    "whole file with the noise floor near the threshold, when fewer tracks than --tracks asks for\n"
+    "were found, when there are more than 100 proposals, or on an error; 2 for a usage error.\n";
 
 int UsageError(const std::string& problem) { return ReportUsageError(problem, kUsage); }
 
@@ -64,6 +71,7 @@ struct DetectOptions {
   std::string format = "list";
   bool writeList = false;
   bool overwrite = false;
+  bool gaps = false;
   std::string source;
   bool quiet = false;
 };
@@ -88,7 +96,8 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
                                     {"tracks", required_argument, nullptr, 'n'},
                                     {"to", required_argument, nullptr, 'f'},
                                     {"write-list", no_argument, nullptr, 'w'},
-                                    {"overwrite", no_argument, nullptr, 'o'}},
+                                    {"overwrite", no_argument, nullptr, 'o'},
+                                    {"gaps", no_argument, nullptr, 'g'}},
                                    std::string(kUsage) + "\n" + kHelp + "\n" + kEveryCommandHelp, [&](int code, const char* value) {
                                      switch (code) {
                                        case 't': options.parameters.ThresholdDb = ThresholdValue(value); break;
@@ -102,6 +111,7 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
                                        case 'f': options.format = ChoiceValue(value, {"list", "labels", "cue"}); break;
                                        case 'w': options.writeList = true; break;
                                        case 'o': options.overwrite = true; break;
+                                       case 'g': options.gaps = true; break;
                                      }
                                    });
   if (!line.problem.empty()) {
@@ -191,7 +201,13 @@ int Detect(CliToolkit& toolkit, const DetectOptions& options) {
   const int rows = FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate);
   PrintProposals(toolkit, rows, options.format);
   toolkit.CheckStandardOutput();
-  if (rows == 0 || OneSegmentAtTheFloor(options.parameters, result.Report)) return kExitNothingFound;
+  if (options.gaps) {
+    for (const GapCandidate& gap : result.Report.Gaps) std::cerr << GapLine(gap, result.Report, result.SampleRate) << '\n';
+  }
+  if (rows == 0 || OneSegmentAtTheFloor(options.parameters, result.Report) ||
+      FewerTracksThanAsked(options.parameters, result.Report)) {
+    return kExitNothingFound;
+  }
 
   if (options.writeList) {
     const std::string listPath = ListFilePath(toolkit);

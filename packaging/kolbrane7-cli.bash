@@ -59,7 +59,7 @@ _kolbrane7_cli() {
         split) options="--list --labels --cue --markers --out --raw --swap --overwrite --tag --tags --id3 --name $every" ;;
         join) options="--sine --zero --ch1-zero --ch2-zero --abs --square --freq --level --phase
                        --lr-phase --markers --overwrite $every" ;;
-        detect) options="--threshold --min-silence --min-length --pad --tracks --to --write-list --overwrite
+        detect) options="--threshold --min-silence --min-length --pad --tracks --to --write-list --overwrite --gaps
                          $every" ;;
         marks) options="--to --list --labels --cue --from $every" ;;
         demo) options="--overwrite $every" ;;

@@ -26,6 +26,7 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
                                     const SilenceReport& report, std::uint32_t sampleRate) {
   Log(toolkit, "+Find silence");
   Log(toolkit, ParametersLine(parameters, report));
+  if (report.FrameCount > 0) Log(toolkit, FloorLine(report, sampleRate));
   const int count = static_cast<int>(std::min<std::size_t>(report.Segments.size(), std::numeric_limits<int>::max()));
   if (count > toolkit.RowCount()) {
     ShowError(toolkit, FillPattern(msg::kSilenceTooMany, std::to_string(count)), msg::kErrorTitle);
@@ -36,14 +37,26 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
     Log(toolkit, std::to_string(report.ClicksIgnored) + " clicks ignored: loud for at most " +
                      std::to_string(kClickMs) + " ms inside a silence");
   }
+  if (report.NoiseBurstsIgnored > 0) {
+    Log(toolkit, std::to_string(report.NoiseBurstsIgnored) + " noise bursts ignored: their energy stays near the floor's");
+  }
+  for (const FrameSpan& stray : report.Strays) {
+    Log(toolkit, "passed over " + MsRange(stray, sampleRate) +
+                     ": a short sound far quieter than the sounds on both sides of it");
+  }
   for (const FrameSpan& dropped : report.Dropped) {
     Log(toolkit, "dropped " + MsRange(dropped, sampleRate) +
                      ": shorter than the minimum segment and far from any other sound");
   }
+  std::int64_t previousEnd = 0;
   for (int row = 0; row < count; ++row) {
     const ProposedSegment& proposal = report.Segments[row];
-    toolkit.SetCellText(kStartColumn, row, std::to_string(FrameToMsDown(proposal.Segment.Start, sampleRate)));
-    toolkit.SetCellText(kEndColumn, row, std::to_string(FrameToMsUp(proposal.Segment.End, sampleRate)));
+    // Segments meeting in the middle of a silence meet on a frame; rounded outward to the
+    // millisecond they would overlap by one, so the later one starts where the earlier ends.
+    const std::int64_t start = std::max(FrameToMsDown(proposal.Segment.Start, sampleRate), previousEnd);
+    previousEnd = FrameToMsUp(proposal.Segment.End, sampleRate);
+    toolkit.SetCellText(kStartColumn, row, std::to_string(start));
+    toolkit.SetCellText(kEndColumn, row, std::to_string(previousEnd));
     CompleteMarkedRow(toolkit, row);
     toolkit.SetCellText(kTitleColumn, row, TrackTitle(row, count));
     Log(toolkit, "segment " + toolkit.CellText(kTitleColumn, row) + "  " + toolkit.CellText(kStartColumn, row) +

@@ -205,6 +205,7 @@ void MainWindow::CreateSilencePanel(Prompter& prompter) {
   silencePanel_ = new SilencePanel(
       state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); }, this);
   waveBand_->AddTool(silencePanel_);
+  connect(silencePanel_, &SilencePanel::UncutGapsFound, waveBand_->view(), &WaveView::SetUncutGaps);
   // Opening another source cancels a detection before the open dialog shows.
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);

@@ -12,6 +12,7 @@
 #include "session/EditorState.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "segments/ProposedRows.h"
 #include "session/TableFills.h"
@@ -103,6 +104,7 @@ void SilencePanel::SourceChanged() {
     SetRunning(false);
     emit DetectionEnded();
   }
+  emit UncutGapsFound({});
   button_->setEnabled(state_.SourceLoaded);
 }
 
@@ -124,6 +126,7 @@ void SilencePanel::Start() {
   cellsAtStart_ = SegmentCells(toolkit_);
 
   SetRunning(true);
+  emit UncutGapsFound({});
   job_.Start([parameters, path = toolkit_.OpenDialogFileName()](
                  JobProgress& progress) { return ScanForSilence(path, parameters, &progress); },
              [this, parameters](const SilenceScanResult& result) { Finish(parameters, result); });
@@ -137,6 +140,12 @@ void SilencePanel::Finish(const SilenceParameters& parameters, const SilenceScan
       if (SegmentCells(toolkit_) != cellsAtStart_ && !MayReplaceRows()) return;
       thresholdUsed_->setText(Q("= " + FormatFloat(result.Report.ThresholdDb)));
       FillProposedRows(state_, toolkit_, parameters, result.Report, result.SampleRate);
+      std::vector<std::pair<std::int64_t, std::int64_t>> uncut;
+      for (const GapCandidate& gap : result.Report.Gaps) {
+        if (gap.Verdict == GapVerdict::Cut || gap.Verdict == GapVerdict::Outside) continue;
+        uncut.emplace_back(FrameToMsDown(gap.Span.Start, result.SampleRate), FrameToMsUp(gap.Span.End, result.SampleRate));
+      }
+      emit UncutGapsFound(uncut);
     } else if (result.Status != SilenceScanStatus::Cancelled) {
       ShowError(toolkit_, SilenceScanFailureText(result), msg::kErrorTitle);
     }

@@ -8,8 +8,11 @@
 // own, holding only its copies, and its result never lands.
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <vector>
 
 #include "analysis/SilenceScan.h"
@@ -50,6 +53,9 @@ class SilencePanel : public QWidget {
  signals:
   // A detection ended: the table is filled, or it failed or was cancelled.
   void DetectionEnded();
+  // The gaps between sounds a detection considered and did not cut, start and end in
+  // milliseconds; none when a detection starts or the source changes.
+  void UncutGapsFound(const std::vector<std::pair<std::int64_t, std::int64_t>>& gapsMs);
 
  private:
   void Start();

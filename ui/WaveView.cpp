@@ -33,6 +33,8 @@ const QColor kRulerText(80, 80, 90);
 const QColor kWriteTint(255, 190, 60, 70);
 const QColor kWriteEdge(200, 130, 0);
 const QColor kIgnoreEdge(130, 130, 140);
+const QColor kUncutGap(90, 110, 200, 45);
+constexpr int kUncutGapHeight = 5;  // a strip along the foot of the wave
 const QColor kMarkingEdge(220, 40, 120);
 const QColor kStartLine(30, 150, 60);
 const QColor kCursor(220, 0, 0);
@@ -63,6 +65,7 @@ void WaveView::ShowSource(const std::string& path, std::int64_t dataStart, std::
                           std::uint32_t sampleRate, const std::optional<PcmLayout>& layout) {
   picture_.Show(path, dataStart, dataBytes, layout);
   hasSource_ = true;
+  uncutGapsMs_.clear();
   setToolTip({});
   if (layout && layout->Channels > kMaxDrawnLanes) {
     setToolTip(QStringLiteral("Channels 1 and 2 of %1 are shown").arg(layout->Channels));
@@ -128,7 +131,23 @@ void WaveView::paintEvent(QPaintEvent*) {
   PaintRuler(painter);
   PaintWave(painter);
   PaintSpans(painter);
+  PaintUncutGaps(painter);
   PaintCursor(painter);
+}
+
+void WaveView::SetUncutGaps(const std::vector<std::pair<std::int64_t, std::int64_t>>& gapsMs) {
+  uncutGapsMs_ = gapsMs;
+  update();
+}
+
+void WaveView::PaintUncutGaps(QPainter& painter) {
+  for (const auto& [startMs, endMs] : uncutGapsMs_) {
+    const double left = XOfMs(view_, startMs);
+    const double right = XOfMs(view_, endMs);
+    if (right < 0 || left > width()) continue;
+    painter.fillRect(QRectF(QPointF(left, height() - kUncutGapHeight), QPointF(std::max(right, left + 1), height())),
+                     kUncutGap);
+  }
 }
 
 void WaveView::PaintRuler(QPainter& painter) {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "analysis/SourcePicture.h"
 #include "analysis/TimeView.h"
@@ -44,6 +46,10 @@ class WaveView : public QWidget {
   // starts. `layout` is empty for a format without a picture.
   void ShowSource(const std::string& path, std::int64_t dataStart, std::int64_t dataBytes, std::uint32_t sampleRate,
                   const std::optional<PcmLayout>& layout);
+
+  // Gaps a detection considered and did not cut, start and end in milliseconds: drawn as faint
+  // marks until the next detection or source.
+  void SetUncutGaps(const std::vector<std::pair<std::int64_t, std::int64_t>>& gapsMs);
 
   const TimeView& timeView() const { return view_; }
   void SetTimeView(const TimeView& view);
@@ -86,6 +92,7 @@ class WaveView : public QWidget {
   void PaintRuler(QPainter& painter);
   void PaintWave(QPainter& painter);
   void PaintSpans(QPainter& painter);
+  void PaintUncutGaps(QPainter& painter);
   void PaintCursor(QPainter& painter);
 
   EditorState* state_ = nullptr;
@@ -96,6 +103,7 @@ class WaveView : public QWidget {
   SourcePicture picture_{poster_};  // after the poster it posts through
   bool hasSource_ = false;
   TimeView view_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> uncutGapsMs_;
   std::int64_t readinessSeen_ = -1;
 
   int cursorColumn_ = -1;

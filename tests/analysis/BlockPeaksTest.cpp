@@ -90,6 +90,45 @@ TEST_P(BlockPeaksTest, FileScanMatchesSampleBySample) {
   }
 }
 
+// The levels scan gives the same peaks, and each block's mean square over all its samples, full
+// scale 1.0, as worked out from the brute-force samples.
+TEST_P(BlockPeaksTest, LevelsScanGivesPeaksAndMeanSquares) {
+  const PeakCase& c = GetParam();
+  const Bytes frames = RandomFrames(c);
+  test::TempDir dir;
+  test::WriteFile(dir.File("source.raw"), frames);
+  FileHandle handle = FileHandle::OpenForReading(dir.File("source.raw"));
+  const PcmLayout layout{c.channels, c.bytesPerSample, c.channels * c.bytesPerSample};
+  std::vector<SamplePeak> scanned;
+  std::vector<float> power;
+  ASSERT_EQ(ScanBlockLevels({handle.fd(), 0, 0, c.frames, layout, c.framesPerBlock},
+                            [&](std::int64_t, std::span<const SamplePeak> peaks, std::span<const float> squares) {
+                              scanned.insert(scanned.end(), peaks.begin(), peaks.end());
+                              power.insert(power.end(), squares.begin(), squares.end());
+                            }),
+            ScanResult::Done);
+  const std::vector<SamplePeak> expected = BruteForcePeaks(frames, c);
+  ASSERT_EQ(scanned.size(), expected.size());
+  EXPECT_TRUE(std::equal(scanned.begin(), scanned.end(), expected.begin(),
+                         [](const SamplePeak& a, const SamplePeak& b) { return a.Min == b.Min && a.Max == b.Max; }));
+  ASSERT_EQ(power.size(), static_cast<std::size_t>((c.frames + c.framesPerBlock - 1) / c.framesPerBlock));
+  const int align = c.channels * c.bytesPerSample;
+  for (std::size_t block = 0; block < power.size(); ++block) {
+    const std::int64_t first = static_cast<std::int64_t>(block) * c.framesPerBlock;
+    const std::int64_t last = std::min(c.frames, first + c.framesPerBlock);
+    double sum = 0;
+    for (std::int64_t f = first; f < last; ++f) {
+      for (int channel = 0; channel < c.channels; ++channel) {
+        const double value = ReadSample32(frames.data() + f * align + channel * c.bytesPerSample, c.bytesPerSample) /
+                             2147483648.0;
+        sum += value * value;
+      }
+    }
+    const double mean = sum / static_cast<double>((last - first) * c.channels);
+    EXPECT_NEAR(power[block], mean, 1e-6 * mean) << "block " << block;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, BlockPeaksTest,
     ::testing::Values(PeakCase{"u8_mono", 1, 1, 1000, 64}, PeakCase{"s16_stereo", 2, 2, 300001, 256},

@@ -47,6 +47,8 @@ TEST_F(SilenceProposalsTest, FillsRowsAsEndMarksWouldAndLogsEach) {
   report.Segments[0].Sound = {400, 2700};
   report.Dropped.push_back({3500, 3610});
   report.ClicksIgnored = 7;
+  report.FloorSpan = {400, 9001};
+  report.FloorBlocks = 12;
   EXPECT_TRUE(TableHoldsRows(toolkit));
 
   EXPECT_EQ(FillProposedRows(state, toolkit, parameters, report, kRate), 2);
@@ -56,7 +58,9 @@ TEST_F(SilenceProposalsTest, FillsRowsAsEndMarksWouldAndLogsEach) {
   EXPECT_EQ(state.MarkRow, 2);
   EXPECT_EQ(toolkit.log,
             (Lines{"+Find silence",
-                   "threshold -48 dB (auto, noise floor -54.0 dB), min silence 1500 ms, min segment 300 ms, pad 250 ms",
+                   "threshold -48 dB (auto, noise floor -54.0 dB), min silence 1000 ms, min segment 300 ms, pad 250 ms",
+                   "noise floor measured over 12 quiet blocks of 400 - 9001 ms (400 ms before and 90999 ms after "
+                   "the recording left out)",
                    "7 clicks ignored: loud for at most 50 ms inside a silence",
                    "dropped 3500 - 3610 ms: shorter than the minimum segment and far from any other sound",
                    "segment 01  150 - 2950 ms (sound 400 - 2700 ms)",

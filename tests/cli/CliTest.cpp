@@ -592,8 +592,9 @@ TEST_F(CliTest, DetectParametersChangeTheCuts) {
   // Silences of at least 2.1 s only: the first two tones become one segment.
   EXPECT_EQ(Run("detect --min-silence 2050 --pad 0 '" + tones + "'").out,
             (Lines{"1 WRITE 400 5900 01", "2 WRITE 8000 9200 02"}));
-  // Segments of at least 1.3 s only: the last tone joins the one before it, through the silence.
-  const Result longOnly = Run("detect --min-length 1300 --pad 0 '" + tones + "'");
+  // Segments of at least 1.3 s only: the last tone joins the one before it, through the silence
+  // (of 2.1 s, near with silences of 1.5 s counting).
+  const Result longOnly = Run("detect --min-length 1300 --min-silence 1500 --pad 0 '" + tones + "'");
   EXPECT_EQ(longOnly.out, (Lines{"1 WRITE 400 2400 01", "2 WRITE 4400 9200 02"}));
   // With silences of 1 s counting, 2.1 s is far: the last tone is dropped, and the log says so.
   const Result far = Run("detect --min-length 1300 --min-silence 1000 --pad 0 '" + tones + "'");
@@ -604,8 +605,9 @@ TEST_F(CliTest, DetectParametersChangeTheCuts) {
   // Two tracks: the cut at the longest silence.
   EXPECT_EQ(Run("detect --tracks 2 --pad 0 '" + tones + "'").out,
             (Lines{"1 WRITE 400 5900 01", "2 WRITE 8000 9200 02"}));
+  // Fewer tracks than asked for is no success: the proposals are printed, the status is 1.
   const Result tooFew = Run("detect --tracks 5 --pad 0 '" + tones + "'");
-  EXPECT_EQ(tooFew.status, 0);
+  EXPECT_EQ(tooFew.status, 1);
   EXPECT_EQ(tooFew.out.size(), 3u);
   EXPECT_NE(tooFew.err.find("only 2 silences found for 5 tracks: 3 segments"), std::string::npos) << tooFew.err;
 }
@@ -760,6 +762,49 @@ TEST_F(CliTest, DetectReportsOneSegmentAtTheNoiseFloor) {
   EXPECT_EQ(automatic.status, 0) << automatic.err;
   EXPECT_EQ(automatic.out, (Lines{"1 WRITE 0 3000 01", "2 WRITE 5000 8000 02"}));
   EXPECT_NE(automatic.err.find("threshold -41 dB (auto, noise floor -47.0 dB)"), std::string::npos) << automatic.err;
+}
+
+// Every silence between sounds is listed with what became of it, and the floor's place is said.
+TEST_F(CliTest, DetectListsEveryCandidateGap) {
+  const std::string path = dir.File("gaps.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Quiet(400), test::Tone(2000), test::Quiet(500), test::Tone(1500),
+                                           test::Quiet(2100), test::Tone(1200), test::Quiet(800)}}));
+  const Result result = Run("detect --gaps --pad 0 '" + path + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, (Lines{"1 WRITE 400 4400 01", "2 WRITE 6500 7700 02"}));
+  for (const char* line :
+       {"noise floor measured over 260 quiet blocks of 400 - 7700 ms (400 ms before and 800 ms after the recording "
+        "left out)",
+        "gap 2400 ms, 500 ms long, peak digital silence below the threshold, energy -inf dB: not cut: shorter than the "
+        "minimum silence",
+        "gap 4400 ms, 2100 ms long, peak digital silence below the threshold, energy -inf dB: cut"}) {
+    EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
+  }
+}
+
+// Segments padded to the middle of a silence that falls between two milliseconds touch; they
+// never overlap by the millisecond each is rounded outward by.
+TEST_F(CliTest, DetectRowsNeverOverlap) {
+  const std::string path = dir.File("touching.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Tone(1000), test::Quiet(1010), test::Tone(1000), test::Quiet(1010),
+                                           test::Tone(1000)}}));
+  const Result result = Run("detect --pad 1000 '" + path + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, (Lines{"1 WRITE 0 1505 01", "2 WRITE 1505 3515 02", "3 WRITE 3515 5020 03"}));
+}
+
+// A recording without silence: no cut, said with its real reason and no advice to use the
+// automatic threshold that was used; asked for tracks, the same, and status 1 both ways.
+TEST_F(CliTest, DetectWithoutSilenceSaysNoCutFound) {
+  const std::string path = dir.File("mix.wav");
+  test::WriteFile(path, test::RecipeWave({{test::Tone(4000), test::Noise(300, -30), test::Tone(4000, -12)}}));
+  for (const char* arguments : {"", "--tracks 2 "}) {
+    const Result result = Run(std::string("detect ") + arguments + "'" + path + "'");
+    EXPECT_EQ(result.status, 1) << arguments;
+    EXPECT_NE(result.err.find("no cut found: one segment covers 100% of the file"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("automatic threshold of -20 dB"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("the automatic one"), std::string::npos) << result.err;
+  }
 }
 
 // A header whose rate makes the source longer than a row's milliseconds: an error, no abort.

@@ -30,12 +30,13 @@ std::vector<double> ReadRaw16(const std::string& path) {
   return samples;
 }
 
-// Adds `noise` scaled to the RMS level, measured over the noise itself.
-void MixAtRms(std::vector<double>& samples, std::vector<double> noise, double rmsDb) {
+// Adds `noise` scaled to the RMS level, measured over the noise itself, from sample `first` on.
+void MixAtRms(std::vector<double>& samples, std::vector<double> noise, double rmsDb, std::size_t first = 0) {
   double sum = 0;
-  for (const double v : noise) sum += v * v;
-  const double scale = FromDb(rmsDb) / std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, noise.size())));
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] += noise[i] * scale;
+  for (std::size_t i = first; i < noise.size(); ++i) sum += noise[i] * noise[i];
+  const double scale =
+      FromDb(rmsDb) / std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, noise.size() - std::min(first, noise.size()))));
+  for (std::size_t i = first; i < samples.size(); ++i) samples[i] += noise[i] * scale;
 }
 
 }  // namespace
@@ -64,7 +65,9 @@ void Material::AppendTrack(const std::vector<double>& sound, bool join) {
   }
 }
 
-void Material::AddPinkNoise(double rmsDb, std::uint32_t seed) {
+void Material::AppendNoTrack(const std::vector<double>& sound) { samples.insert(samples.end(), sound.begin(), sound.end()); }
+
+void Material::AddPinkNoise(double rmsDb, std::uint32_t seed, std::int64_t fromMs) {
   std::mt19937 random(seed);
   std::normal_distribution<double> white;
   std::vector<double> noise(samples.size());
@@ -82,15 +85,24 @@ void Material::AddPinkNoise(double rmsDb, std::uint32_t seed) {
     noise[i] = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
     b[6] = w * 0.115926;
   }
-  MixAtRms(samples, std::move(noise), rmsDb);
+  MixAtRms(samples, std::move(noise), rmsDb, static_cast<std::size_t>(fromMs * sampleRate / 1000 * channels));
 }
 
-void Material::AddWhiteNoise(double rmsDb, std::uint32_t seed) {
+void Material::AddWhiteNoise(double rmsDb, std::uint32_t seed, std::int64_t fromMs) {
   std::mt19937 random(seed);
   std::normal_distribution<double> white;
   std::vector<double> noise(samples.size());
   for (double& v : noise) v = white(random);
-  MixAtRms(samples, std::move(noise), rmsDb);
+  MixAtRms(samples, std::move(noise), rmsDb, static_cast<std::size_t>(fromMs * sampleRate / 1000 * channels));
+}
+
+void Material::AddDriftingHiss(double rmsDb, double swingDb, double periodMs, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> white;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double ms = static_cast<double>(i / static_cast<std::size_t>(channels)) * 1000 / sampleRate;
+    samples[i] += white(random) * FromDb(rmsDb + swingDb * std::sin(2 * std::numbers::pi * ms / periodMs));
+  }
 }
 
 void Material::AddHum(double hz, double rmsDb) {

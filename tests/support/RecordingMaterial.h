@@ -28,10 +28,14 @@ struct Material {
   void AppendSilence(std::int64_t ms);
   // Appends a sound as a track of its own, or, with `join`, as part of the last track.
   void AppendTrack(const std::vector<double>& sound, bool join = false);
+  // Appends a sound that belongs to no track (a cough, a page turn in a gap).
+  void AppendNoTrack(const std::vector<double>& sound);
 
-  // Mixed in everywhere; levels are RMS in dBFS (a full-scale sine is -3 dB).
-  void AddPinkNoise(double rmsDb, std::uint32_t seed);
-  void AddWhiteNoise(double rmsDb, std::uint32_t seed);
+  // Mixed in everywhere, or from `fromMs` on; levels are RMS in dBFS (a full-scale sine is -3 dB).
+  void AddPinkNoise(double rmsDb, std::uint32_t seed, std::int64_t fromMs = 0);
+  void AddWhiteNoise(double rmsDb, std::uint32_t seed, std::int64_t fromMs = 0);
+  // White noise whose level wanders `swingDb` either side of `rmsDb` and back every `periodMs`.
+  void AddDriftingHiss(double rmsDb, double swingDb, double periodMs, std::uint32_t seed);
   void AddHum(double hz, double rmsDb);
   // Pops about `perSecond` times a second, each a few milliseconds long with a peak between
   // -40 dBFS and `loudestDb`.

@@ -157,6 +157,20 @@ TEST_F(SilencePanelTest, ParametersComeFromTheEdits) {
   EXPECT_FALSE(panel->running());
 }
 
+// The gaps considered and not cut go to the band as faint marks; the next detection clears them.
+TEST_F(SilencePanelTest, TellsTheBandWhichGapsWereNotCut) {
+  OpenTones();
+  std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> told;
+  QObject::connect(panel, &SilencePanel::UncutGapsFound,
+                   [&](const std::vector<std::pair<std::int64_t, std::int64_t>>& gaps) { told.push_back(gaps); });
+  form->findChild<QLineEdit*>("SilenceTracksEdit")->setText("2");
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[0].empty());
+  EXPECT_EQ(told[1], (std::vector<std::pair<std::int64_t, std::int64_t>>{{2400, 4400}}));
+}
+
 // The threshold used is shown beside its edit, the automatic one as measured.
 TEST_F(SilencePanelTest, ShowsTheThresholdItUsed) {
   OpenTones();
@@ -165,7 +179,7 @@ TEST_F(SilencePanelTest, ShowsTheThresholdItUsed) {
   button->click();
   ASSERT_TRUE(WaitForEnd(panel));
   EXPECT_EQ(used->text(), QString("= -80"));  // digital silence between the tones
-  EXPECT_TRUE(Log().contains("threshold -80 dB (auto, noise floor -inf dB), min silence 1500 ms, min segment 300 ms, "
+  EXPECT_TRUE(Log().contains("threshold -80 dB (auto, noise floor -inf dB), min silence 1000 ms, min segment 300 ms, "
                              "pad 250 ms"));
   form->findChild<QLineEdit*>("SilenceThresholdEdit")->setText("-30");
   form->findChild<QLineEdit*>("SilenceTracksEdit")->setText("2");
