@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
+#include "core/DeferredCommits.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
@@ -81,7 +83,7 @@ std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
-                 WorkProgress* progress, const std::string& rowName) {
+                 WorkProgress* progress, const std::string& rowName, DeferredCommits* replacing) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);
   const WaveHeader& header = state.Header;
@@ -98,10 +100,11 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
-  AtomicOutputFile output(outputPath, {.mayReplace = state.ExtendedMode, .source = &source});
-  if (!output.valid()) {
+  auto output = std::make_unique<AtomicOutputFile>(
+      outputPath, OutputRules{.mayReplace = state.ExtendedMode, .source = &source});
+  if (!output->valid()) {
     const std::string named = rowName.empty() ? "" : rowName + ": ";
-    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + named + output.OpenFailureLine(),
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + named + output->OpenFailureLine(),
               msg::kJapaneseErrorTitle);
     return -1;
   }
@@ -109,7 +112,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
     Log(toolkit, "Ignore header write");
   } else {
     const auto bytes = EncodeWaveHeader(header, outputBytes);
-    output.Write(bytes.data(), bytes.size());
+    output->Write(bytes.data(), bytes.size());
   }
   if (source.Seek(state.DataStart, SEEK_SET) < 0) {
     ShowError(toolkit, msg::kSeekToDataFailed, msg::kErrorTitle);
@@ -124,8 +127,8 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   std::int64_t written = 0;
   if (length > 0) {
     // Unchanged bytes need not pass through our memory: the steps only matter for the swap.
-    written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign, progress)
-                                : CopyUnchangedReported(source, output, length, progress);
+    written = options.SwapBytes ? CopyInSteps(source, *output, length, header.BlockAlign, progress)
+                                : CopyUnchangedReported(source, *output, length, progress);
   }
   if (StopRequested(progress)) return -1;  // the temporary goes with `output`
   if (source.readError() != 0) {
@@ -136,7 +139,11 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   }
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 
-  switch (CommitOrShowError(output, outputPath, toolkit)) {
+  if (replacing != nullptr && state.ExtendedMode && !output->failed() && output->ReplacesFile()) {
+    replacing->Add(std::move(output), outputPath, rowName);
+    return 0;
+  }
+  switch (CommitOrShowError(*output, outputPath, toolkit)) {
     case AtomicOutputFile::CommitResult::Done: return 0;
     case AtomicOutputFile::CommitResult::WriteFailed: return kSegmentWriteFailed;
     case AtomicOutputFile::CommitResult::ChmodFailed:

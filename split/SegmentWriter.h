@@ -10,6 +10,7 @@
 namespace k7 {
 
 struct WaveHeader;
+class DeferredCommits;
 class FileHandle;
 class Toolkit;
 class WorkProgress;
@@ -56,8 +57,11 @@ inline constexpr int kSegmentReadFailed = -3;
 // stop and failure; a failure leaves no file and any earlier file at outputPath untouched. The
 // bytes are reported to `progress`; a stop it asks for ends the copy and drops the file, as a
 // failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
+// With `replacing`, an output that replaces an existing file is written whole and handed to it
+// to be committed later, and 0 returned; the caller commits it.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
-                 WorkProgress* progress = nullptr, const std::string& rowName = {});
+                 WorkProgress* progress = nullptr, const std::string& rowName = {},
+                 DeferredCommits* replacing = nullptr);
 
 }  // namespace k7

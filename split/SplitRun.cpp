@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/DeferredCommits.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
@@ -40,8 +41,12 @@ std::string RowName(int row, const std::string& title) {
   return "row " + std::to_string(row + 1) + " \"" + EscapeControlCharacters(title) + "\"";
 }
 
+std::string StoppedAt(const std::string& rowName) {
+  return "+Stopped at " + rowName + ": it could not be written, and no later row is";
+}
+
 RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-                    WorkProgress* progress) {
+                    WorkProgress* progress, DeferredCommits& replacing) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
@@ -60,7 +65,8 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
-  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title));
+  const int written =
+      WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title), &replacing);
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -68,7 +74,7 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   }
   if (written == kSegmentWriteFailed) {
     // What filled the disk fills it for the next row as well.
-    Log(toolkit, "+Stopped at " + RowName(row, title) + ": it could not be written, and no later row is");
+    Log(toolkit, StoppedAt(RowName(row, title)));
     return RowOutcome::StopRun;
   }
   if (written == kSegmentReadFailed) {
@@ -79,6 +85,32 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
     Log(toolkit, "+Skipped " + RowName(row, title) + ": " + *refusal);
   }
   return RowOutcome::NotWritten;
+}
+
+// The walk over the table from the first row. True when every "WRITE" row it reached was
+// written (those that replace a file are in `replacing`, not yet committed).
+bool WriteRows(SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
+               WorkProgress* progress, DeferredCommits& replacing) {
+  bool everyRowWritten = true;
+  for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
+    if (StopRequested(progress)) {
+      Log(toolkit, CancelledBeforeRow(row + 1));
+      return false;
+    }
+    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, replacing);
+    if (outcome == RowOutcome::StopRun) return false;
+    everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
+  }
+  return everyRowWritten;
+}
+
+// Commits the outputs that replace files, written whole however the walk ended, as the walk
+// would have committed each; true when each was.
+bool CommitReplacing(DeferredCommits& replacing, Toolkit& toolkit) {
+  const DeferredCommits::Outcome outcome = replacing.CommitAll(toolkit);
+  if (outcome.failedWrite) Log(toolkit, StoppedAt(*outcome.failedWrite));
+  return outcome.everyOneCommitted;
 }
 
 }  // namespace
@@ -107,18 +139,17 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
-  bool everyRowWritten = true;
-  for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
-    if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
-    if (StopRequested(progress)) {
-      Log(toolkit, CancelledBeforeRow(row + 1));
-      return false;
-    }
-    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress);
-    if (outcome == RowOutcome::StopRun) return false;
-    everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
+  // Files replaced are flushed together after the walk, not one by one (DeferredCommits); a
+  // cell that ends the run with PlatformError leaves the rows before it written all the same.
+  DeferredCommits replacing;
+  bool everyRowWritten = false;
+  try {
+    everyRowWritten = WriteRows(state, toolkit, source, options, progress, replacing);
+  } catch (...) {
+    CommitReplacing(replacing, toolkit);
+    throw;
   }
-  return everyRowWritten;
+  return CommitReplacing(replacing, toolkit) && everyRowWritten;
 }
 
 }  // namespace k7
