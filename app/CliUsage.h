@@ -22,8 +22,10 @@ inline int ReportUsageError(std::string_view problem, std::string_view usage) {
 
 inline constexpr const char* kProgramUsage =
     "Usage: kolbrane7-cli info FILE...\n"
-    "       kolbrane7-cli split [--list LISTFILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
-    "       kolbrane7-cli split [--labels FILE | --cue FILE] [--out DIR] [--raw] [--swap] [--overwrite] SOURCE\n"
+    "       kolbrane7-cli split [--list LISTFILE] [--out DIR] [--raw] [--swap] [--share]\n"
+    "                         [--overwrite] SOURCE\n"
+    "       kolbrane7-cli split [--labels FILE | --cue FILE] [--out DIR] [--raw] [--swap] [--share]\n"
+    "                         [--overwrite] SOURCE\n"
     "       kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
     "       kolbrane7-cli join [--sine] [--zero] [--ch1-zero] [--ch2-zero] [--abs] [--square]\n"
     "                          [--freq HZ] [--level DB] [--phase DEG] [--lr-phase DEG] [--overwrite]\n"
@@ -39,6 +41,8 @@ inline constexpr const char* kProgramHelp =
     "  split    writes every WRITE row of the list file (SOURCE.txt unless --list)\n"
     "           as <title>.wav in DIR (the working directory unless --out);\n"
     "           --raw writes sample data only, --swap exchanges the bytes of 16-bit samples;\n"
+    "           --share shares the source's blocks where the file system can (a JUNK\n"
+    "           chunk before the data lines them up);\n"
     "           --labels and --cue take the rows from a label file or a CUE sheet instead\n"
     "  marks    prints the table split would use as a label file, a CUE sheet or a list file\n"
     "  join     writes the INPUTs, in order, as one file OUTPUT; --sine and --zero replace\n"

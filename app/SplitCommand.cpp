@@ -27,6 +27,7 @@ int SplitCommand(int argc, char** argv) {
                                              {"raw", no_argument, nullptr, 'r'},
                                              {"swap", no_argument, nullptr, 's'},
                                              {"overwrite", no_argument, nullptr, 'w'},
+                                             {"share", no_argument, nullptr, 'S'},
                                              {"labels", required_argument, nullptr, 'b'},
                                              {"cue", required_argument, nullptr, 'c'}},
                                             [&](int code, const char* value) {
@@ -37,6 +38,7 @@ int SplitCommand(int argc, char** argv) {
                                               if (code == 'r') options.RawData = true;
                                               if (code == 's') options.SwapBytes = true;
                                               if (code == 'w') overwrite = true;
+                                              if (code == 'S') options.ShareBlocks = true;
                                             });
   if (!operands) return ReportProgramUsageError("unknown option or missing value");
   if (operands->size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");

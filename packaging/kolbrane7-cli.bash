@@ -36,7 +36,7 @@ _kolbrane7_cli() {
     local options
     case ${words[1]} in
         info) options="--help" ;;
-        split) options="--list --labels --cue --out --raw --swap --overwrite --help" ;;
+        split) options="--list --labels --cue --out --raw --swap --share --overwrite --help" ;;
         join) options="--sine --zero --ch1-zero --ch2-zero --abs --square --freq --level --phase
                        --lr-phase --overwrite --help" ;;
         detect) options="--threshold --min-silence --min-length --pad --write-list --overwrite --help" ;;

@@ -11,11 +11,14 @@
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
+#include "core/SharedBlocks.h"
+#include "core/SourceHoles.h"
 #include "core/SystemReason.h"
 #include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
 #include "core/WorkProgress.h"
+#include "split/SharedLayout.h"
 
 namespace k7 {
 namespace {
@@ -111,7 +114,9 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (options.RawData) {
     Log(toolkit, "Ignore header write");
   } else {
-    const auto bytes = EncodeWaveHeader(header, outputBytes);
+    const bool share = options.ShareBlocks && !options.SwapBytes;
+    const auto bytes = share ? AlignedWaveHeader(EncodeWaveHeader(header, outputBytes), state.DataStart + startByte)
+                             : EncodeWaveHeader(header, outputBytes);
     output->Write(bytes.data(), bytes.size());
   }
   if (source.Seek(state.DataStart, SEEK_SET) < 0) {
@@ -125,10 +130,13 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (options.SwapBytes) Log(toolkit, "データの配列を入れ替え　ビッグ←→リトル");
 
   std::int64_t written = 0;
-  if (length > 0) {
+  if (length > 0 && options.SwapBytes) {
+    written = CopyInSteps(source, *output, length, header.BlockAlign, progress);
+  } else if (length > 0) {
     // Unchanged bytes need not pass through our memory: the steps only matter for the swap.
-    written = options.SwapBytes ? CopyInSteps(source, *output, length, header.BlockAlign, progress)
-                                : CopyUnchangedReported(source, *output, length, progress);
+    SourceHoles holes(source);
+    written = options.ShareBlocks ? ShareOrCopyReported(holes, *output, length, progress)
+                                  : CopyUnchangedReported(holes, *output, length, progress);
   }
   if (StopRequested(progress)) return -1;  // the temporary goes with `output`
   if (source.readError() != 0) {

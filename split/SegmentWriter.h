@@ -23,6 +23,9 @@ struct SegmentRange {
 struct SplitOptions {
   bool RawData = false;    // no header: the sample bytes alone
   bool SwapBytes = false;  // exchange the two bytes of every byte pair
+  // Share the source's blocks where the file system can (AlignedWaveHeader's JUNK chunk lines
+  // the data up); unchanged bytes only, so not with SwapBytes.
+  bool ShareBlocks = false;
 };
 
 // The caller's state that a split reads and changes, referred to for the length of one call:
