@@ -31,6 +31,7 @@
 #include "ui/ProgressPanel.h"
 #include "ui/QtText.h"
 #include "ui/QtToolkit.h"
+#include "ui/ShareBlocksBox.h"
 #include "ui/SilencePanel.h"
 #include "session/StartUp.h"
 #include "analysis/PcmLayout.h"
@@ -199,6 +200,8 @@ void MainWindow::CreateSilencePanel(Prompter& prompter) {
   silencePanel_ = new SilencePanel(
       state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); }, this);
   waveBand_->AddTool(silencePanel_);
+  shareBlocks_ = new ShareBlocksBox(this);
+  waveBand_->AddTool(shareBlocks_);
   // Opening another source cancels a detection before the open dialog shows.
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);
@@ -258,7 +261,8 @@ void MainWindow::BindEvents() {
   OnMark(Control::MarkEnd, [this, &player] { MarkEnd(state_, *toolkit_, player); });
   OnClick(Control::OpenListFile, [this] { OpenMarksFile(state_, *toolkit_); });
   OnClick(Control::Split, [this] {
-    const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes)};
+    const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes),
+                               shareBlocks_->isChecked()};
     StartWork([options](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
       RunSplit(state, toolkit, options, progress);
     });

@@ -21,6 +21,7 @@ namespace k7 {
 class BusyControls;
 class MarkingRow;
 class Prompter;
+class ShareBlocksBox;
 class SilencePanel;
 class WaveBand;
 
@@ -64,6 +65,7 @@ class MainWindow : public QWidget {
   QFileDialog* saveDialog_ = nullptr;
   WaveBand* waveBand_ = nullptr;
   SilencePanel* silencePanel_ = nullptr;
+  ShareBlocksBox* shareBlocks_ = nullptr;
   MarkingRow* markingRow_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
   std::unique_ptr<BusyControls> busyControls_;

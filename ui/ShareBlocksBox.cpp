@@ -1,0 +1,19 @@
+#include "ui/ShareBlocksBox.h"
+
+#include <QSettings>
+
+namespace k7 {
+namespace {
+const char* const kSettingsKey = "split/shareBlocks";
+}  // namespace
+
+ShareBlocksBox::ShareBlocksBox(QWidget* parent) : QCheckBox(QStringLiteral("共有"), parent) {
+  setObjectName(QStringLiteral("ShareBlocksBox"));
+  setToolTip(QStringLiteral(
+      "分割した各ファイルが元のファイルのブロックを共有します (btrfs, XFS)。JUNKチャンクが入ります。\n"
+      "Segments share the source's blocks where the file system can (btrfs, XFS); each gets a JUNK chunk."));
+  setChecked(QSettings().value(kSettingsKey, false).toBool());
+  connect(this, &QCheckBox::toggled, this, [](bool checked) { QSettings().setValue(kSettingsKey, checked); });
+}
+
+}  // namespace k7
