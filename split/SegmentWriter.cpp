@@ -86,7 +86,7 @@ std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
-                 WorkProgress* progress, const std::string& rowName, DeferredCommits* replacing) {
+                 WorkProgress* progress, const std::string& rowName, SplitRunShared* run) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);
   const WaveHeader& header = state.Header;
@@ -134,7 +134,8 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
     written = CopyInSteps(source, *output, length, header.BlockAlign, progress);
   } else if (length > 0) {
     // Unchanged bytes need not pass through our memory: the steps only matter for the swap.
-    SourceHoles holes(source);
+    SourceHoles ownHoles(source);
+    SourceHoles& holes = run != nullptr ? run->Holes : ownHoles;
     written = options.ShareBlocks ? ShareOrCopyReported(holes, *output, length, progress)
                                   : CopyUnchangedReported(holes, *output, length, progress);
   }
@@ -147,8 +148,8 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   }
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 
-  if (replacing != nullptr && state.ExtendedMode && !output->failed() && output->ReplacesFile()) {
-    replacing->Add(std::move(output), outputPath, rowName);
+  if (run != nullptr && state.ExtendedMode && !output->failed() && output->ReplacesFile()) {
+    run->Replacing.Add(std::move(output), outputPath, rowName);
     return 0;
   }
   switch (CommitOrShowError(*output, outputPath, toolkit)) {

@@ -12,6 +12,7 @@ namespace k7 {
 struct WaveHeader;
 class DeferredCommits;
 class FileHandle;
+class SourceHoles;
 class Toolkit;
 class WorkProgress;
 
@@ -60,11 +61,20 @@ inline constexpr int kSegmentReadFailed = -3;
 // stop and failure; a failure leaves no file and any earlier file at outputPath untouched. The
 // bytes are reported to `progress`; a stop it asks for ends the copy and drops the file, as a
 // failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
-// With `replacing`, an output that replaces an existing file is written whole and handed to it
-// to be committed later, and 0 returned; the caller commits it.
+// Within a run (`run`), an output that replaces an existing file is written whole and handed to
+// run's Replacing to be committed later, and 0 returned.
+struct SplitRunShared;
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
                  WorkProgress* progress = nullptr, const std::string& rowName = {},
-                 DeferredCommits* replacing = nullptr);
+                 SplitRunShared* run = nullptr);
+
+// What the rows of one run share: the outputs that replace files, committed after the walk, and
+// what has been learnt of the source's holes (on tmpfs each question walks the rest of the file),
+// which stays true as the source does not change during the run. Holes looks into the source.
+struct SplitRunShared {
+  DeferredCommits& Replacing;
+  SourceHoles& Holes;
+};
 
 }  // namespace k7

@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/Numbers.h"
+#include "core/SourceHoles.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
@@ -46,7 +47,7 @@ std::string StoppedAt(const std::string& rowName) {
 }
 
 RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-                    WorkProgress* progress, DeferredCommits& replacing) {
+                    WorkProgress* progress, SplitRunShared& run) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
@@ -66,7 +67,7 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
     return RowOutcome::NotWritten;
   }
   const int written =
-      WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title), &replacing);
+      WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title), &run);
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -88,9 +89,9 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
 }
 
 // The walk over the table from the first row. True when every "WRITE" row it reached was
-// written (those that replace a file are in `replacing`, not yet committed).
+// written (those that replace a file are in run's Replacing, not yet committed).
 bool WriteRows(SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-               WorkProgress* progress, DeferredCommits& replacing) {
+               WorkProgress* progress, SplitRunShared& run) {
   bool everyRowWritten = true;
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
     if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
@@ -98,7 +99,7 @@ bool WriteRows(SplitState state, Toolkit& toolkit, FileHandle& source, const Spl
       Log(toolkit, CancelledBeforeRow(row + 1));
       return false;
     }
-    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, replacing);
+    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, run);
     if (outcome == RowOutcome::StopRun) return false;
     everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
   }
@@ -142,9 +143,11 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
   // Files replaced are flushed together after the walk, not one by one (DeferredCommits); a
   // cell that ends the run with PlatformError leaves the rows before it written all the same.
   DeferredCommits replacing;
+  SourceHoles holes(source);
+  SplitRunShared run{replacing, holes};
   bool everyRowWritten = false;
   try {
-    everyRowWritten = WriteRows(state, toolkit, source, options, progress, replacing);
+    everyRowWritten = WriteRows(state, toolkit, source, options, progress, run);
   } catch (...) {
     CommitReplacing(replacing, toolkit);
     throw;
