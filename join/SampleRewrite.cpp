@@ -224,17 +224,24 @@ std::size_t RewriteBlockSize(const SampleCoding& coding) {
   return kRewriteBlockSize - kRewriteBlockSize % static_cast<std::size_t>(coding.BytesPerSample);
 }
 
+bool GeneratesData(const JoinOptions& options) { return options.SineWave || options.AllZero; }
+
+void GenerateBlock(std::uint8_t* buffer, std::size_t size, const JoinOptions& options, const SineWave& wave,
+                   const SampleCoding& coding, std::int64_t& frameIndex) {
+  // What PrepareRewrite took for 16-bit data is generated as such; silence alone of any other
+  // width is written in that width.
+  if (options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0) {
+    FillSineBlock(buffer, size, wave, frameIndex);
+  } else {
+    FillSilence(buffer, size, coding);
+  }
+}
+
 void RewriteBlock(std::uint8_t* buffer, std::size_t size, FileHandle& source, const JoinOptions& options,
                   const SineWave& wave, const SampleCoding& coding, std::int64_t& frameIndex,
                   bool fullBlockOfFirstFile, bool& logPending, Toolkit& toolkit) {
-  if (options.SineWave || options.AllZero) {
-    // What PrepareRewrite took for 16-bit data is generated as such; silence alone of any
-    // other width is written in that width.
-    if (options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0) {
-      FillSineBlock(buffer, size, wave, frameIndex);
-    } else {
-      FillSilence(buffer, size, coding);
-    }
+  if (GeneratesData(options)) {
+    GenerateBlock(buffer, size, options, wave, coding, frameIndex);
     return;
   }
   const char* line = options.AbsoluteValue ? "abs" : options.SquareValue ? "power of 2, max is 32768 as 1.0" : nullptr;
