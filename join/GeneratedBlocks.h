@@ -14,7 +14,7 @@ namespace k7 {
 class AtomicOutputFile;
 class WorkProgress;
 
-// The blocks of one piece.
+// The blocks of one piece; two pieces of 262144-byte blocks take 2 MiB.
 inline constexpr std::size_t kGeneratedPieceBlocks = 4;
 
 // Fills `bytes` bytes (whole blocks) from frame `index` on, advancing it alike for every block.
