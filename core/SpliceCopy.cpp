@@ -1,7 +1,9 @@
 #include "core/SpliceCopy.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +118,24 @@ bool SamePlaceInPage(FileHandle& source, FileHandle& output) {
   return from < 0 || to < 0 || from % kPage == to % kPage;
 }
 
+// Whether the kernel's copy into `output` is one of pages in memory, which the staged copy
+// beats, rather than one a file server does on its own side (NFS, SMB), which no copy through
+// our memory can match.
+bool CopiesInPageCache(FileHandle& output) {
+  struct statfs system {};
+  if (::fstatfs(output.fd(), &system) != 0) return false;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 as well
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Exactly `length` bytes read and written through the staging buffer, the first piece ending
 // at a page boundary of the source so that every later read starts on one; zeros for what the
 // source lacks.
@@ -134,7 +154,7 @@ void StagedCopy(FileHandle& source, AtomicOutputFile& output, std::int64_t lengt
 // Exactly `length` bytes: staged where the offsets differ within their page, else by
 // copy_file_range, else spliced, else read and written, and zeros for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
-  if (!SamePlaceInPage(source, output.handle())) {
+  if (!SamePlaceInPage(source, output.handle()) && CopiesInPageCache(output.handle())) {
     if (std::uint8_t* buffer = StagingBuffer()) {
       StagedCopy(source, output, length, buffer);
       return length;
