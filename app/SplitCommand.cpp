@@ -92,6 +92,7 @@ int SplitCommand(int argc, char** argv) {
                                                 {"raw", no_argument, nullptr, 'r'},
                                                 {"swap", no_argument, nullptr, 's'},
                                                 {"overwrite", no_argument, nullptr, 'w'},
+                                                {"share", no_argument, nullptr, 'S'},
                                                 {"labels", required_argument, nullptr, 'b'},
                                                 {"cue", required_argument, nullptr, 'c'},
                                                 {"markers", no_argument, nullptr, 'm'},
@@ -109,6 +110,7 @@ int SplitCommand(int argc, char** argv) {
                                                    case 'r': request.Options.RawData = true; break;
                                                    case 's': request.Options.SwapBytes = true; break;
                                                    case 'w': request.Overwrite = true; break;
+                                                   case 'S': request.Options.ShareBlocks = true; break;
                                                    case 'g': request.Outputs.Tags.push_back(TagOptionValue(value)); break;
                                                    case 'T': request.Outputs.TitleTags = true; break;
                                                    case 'n': request.Outputs.NameTemplate = value; break;

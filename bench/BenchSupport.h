@@ -152,6 +152,10 @@ inline void MarkEqualSegments(test::FakeToolkit& toolkit, std::int32_t sourceMs,
 inline void Settle() {
   if (std::system("sync -f \"${TMPDIR:-/tmp}\"") != 0) std::abort();
 }
+// The same for the file system of `where`.
+inline void Settle(const std::string& where) {
+  if (std::system(Join({"sync -f '", where, "'"}).c_str()) != 0) std::abort();
+}
 
 inline Cost CpCost(const std::string& from, const std::string& to) {
   const std::string command = Join({"cp '", from, "' '", to, "'"});

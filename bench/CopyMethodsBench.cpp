@@ -1,5 +1,5 @@
 // The ways the kernel can copy a split's unchanged bytes, file to file: splice through a pipe,
-// copy_file_range, and read/write with buffers of 256 KiB to 8 MiB. A cached 1 GiB source is cut
+// copy_file_range, read/write with buffers of 256 KiB to 8 MiB, and the writers' staged copy. A cached 1 GiB source is cut
 // into 10 segments at offsets that share no place within a page with the outputs' (a 44-byte
 // header before each), against cp of the whole source; the methods and cp take turns for the
 // given number of rounds (9 by default), and each method's outputs are checked byte for byte.
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +66,22 @@ CopyMethod ReadWrite(std::size_t bufferBytes) {
     }
     return true;
   };
+}
+
+// What the writers do where the offsets differ within their page: read and write through a
+// page-aligned MiB, the first piece ending at a page boundary of the source.
+bool Staged(int in, int out, std::int64_t length) {
+  constexpr std::int64_t kPage = 4096;
+  constexpr std::int64_t kBuffer = 1 << 20;
+  static char* const buffer = static_cast<char*>(std::aligned_alloc(kPage, kBuffer));
+  std::int64_t piece = kPage - ::lseek(in, 0, SEEK_CUR) % kPage;
+  while (length > 0) {
+    const ssize_t n = ::read(in, buffer, static_cast<std::size_t>(std::min(piece, length)));
+    if (n <= 0 || ::write(out, buffer, static_cast<std::size_t>(n)) != n) return false;
+    length -= n;
+    piece = kBuffer;
+  }
+  return true;
 }
 
 struct Piece {
@@ -128,7 +145,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = dir.path() / "out";
   const std::vector<std::pair<const char*, CopyMethod>> methods = {
       {"splice", Splice},          {"copy_file_range", CopyFileRange},   {"read/write 256 KiB", ReadWrite(256 << 10)},
-      {"read/write 1 MiB", ReadWrite(1 << 20)}, {"read/write 8 MiB", ReadWrite(8 << 20)}};
+      {"read/write 1 MiB", ReadWrite(1 << 20)}, {"read/write 8 MiB", ReadWrite(8 << 20)},
+      {"staged: page-aligned reads into an aligned 1 MiB", Staged}};
   std::vector<bench::Series> costs(methods.size());
   std::vector<bool> exact(methods.size(), true);
   bench::Series cp;

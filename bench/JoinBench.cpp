@@ -1,7 +1,7 @@
-// The join's two speeds: the sine rewrite (frames per second of a 10-minute stereo 44100 Hz
-// join, goal at least 150 M), and a plain join of 10 files of 1 GiB in all against cp of the
-// same bytes in the same run (goal: at most 1.05), join, cp and cat taking turns; each for the
-// given number of rounds (9 by default).
+// The join's speeds: the sine rewrite (frames per second of a 10-minute stereo 44100 Hz join,
+// goal at least 150 M), and joins of 10 files of 1 GiB in all, plain and rewritten, against cat
+// of the same files in the same run, taking turns; each for the given number of rounds (9 by
+// default).
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -55,7 +55,10 @@ void SineSpeed(const test::TempDir& dir, int rounds) {
   std::filesystem::remove(options.OutputPath);
 }
 
-void JoinAgainstCp(const test::TempDir& dir, int rounds) {
+// Joins of 10 files, 1 GiB in all, plain and with each rewrite, against cat of the same files
+// (goals: plain at most 0.95 x cat, sine 1.3 x, abs and square 1.2 x) and cp of one file of the
+// same size, all taking turns.
+void JoinAgainstCat(const test::TempDir& dir, int rounds) {
   constexpr int kFiles = 10;
   constexpr std::uint64_t kEach = (1ull << 30) / kFiles / 4 * 4;
   test::FakeToolkit toolkit;
@@ -73,28 +76,47 @@ void JoinAgainstCp(const test::TempDir& dir, int rounds) {
     AddJoinFile(state, toolkit, path);
     all.append(" '").append(path).append("'");
   }
-  JoinOptions options;
-  options.OutputPath = dir.File("joined.wav");
-  bench::Series join;
+  struct Variant {
+    const char* name;
+    JoinOptions options;
+    bench::Series costs;
+  };
+  std::vector<Variant> variants(4);
+  variants[0].name = "plain";
+  variants[1].name = "sine";
+  variants[1].options.SineWave = true;
+  variants[1].options.LevelText = "-6";
+  variants[2].name = "abs";
+  variants[2].options.AbsoluteValue = true;
+  variants[3].name = "square";
+  variants[3].options.SquareValue = true;
+  for (Variant& variant : variants) variant.options.OutputPath = dir.File("joined.wav");
   bench::Series cp;
   bench::Series cat;
+  const std::string catCommand = bench::Join({"cat", all, " > '", dir.File("cat.wav"), "'"});
   for (int round = 0; round < rounds; ++round) {
-    for (const char* name : {"joined.wav", "cat.wav", "copy.wav"}) std::filesystem::remove(dir.File(name));
-    bench::Settle();
-    join.Add(bench::Measure([&] { WriteJoinedFile(state, toolkit, options); }));
+    for (Variant& variant : variants) {
+      std::filesystem::remove(variant.options.OutputPath);
+      bench::Settle();
+      variant.costs.Add(bench::Measure([&] { WriteJoinedFile(state, toolkit, variant.options); }));
+      std::filesystem::remove(dir.File("cat.wav"));
+      bench::Settle();
+      cat.Add(bench::Measure([&] {
+        if (std::system(catCommand.c_str()) != 0) std::abort();
+      }));
+    }
+    std::filesystem::remove(dir.File("copy.wav"));
     bench::Settle();
     cp.Add(bench::CpCost(whole, dir.File("copy.wav")));
-    bench::Settle();
-    cat.Add(bench::Measure([&] {
-      const std::string command = bench::Join({"cat", all, " > '", dir.File("cat.wav"), "'"});
-      if (std::system(command.c_str()) != 0) std::abort();
-    }));
     std::cout << "round " << round + 1 << " of " << rounds << " done\n" << std::flush;
   }
-  std::cout << rounds << " rounds of join, cp and cat in turn; ratios to cp\n";
-  std::cout << "join of " << kFiles << " files, 1 GiB: " << bench::Describe(join, &cp) << "\n";
-  std::cout << "cat of the same files: " << bench::Describe(cat, &cp) << "\n";
-  std::cout << "cp of 1 GiB: " << bench::Describe(cp) << "\n";
+  std::cout << rounds << " rounds of each join, each followed by cat, then cp; ratios to cat\n";
+  for (const Variant& variant : variants) {
+    std::cout << variant.name << " join of " << kFiles << " files, 1 GiB: " << bench::Describe(variant.costs, &cat) << "\n";
+  }
+  std::cout << "cat of the same files: " << bench::Describe(cat) << "\n";
+  std::cout << "cp of 1 GiB: " << bench::Describe(cp, &cat) << "\n";
+  std::cout << "peak memory: " << bench::PeakRssKiB() << " KiB\n";
 }
 
 }  // namespace
@@ -103,6 +125,6 @@ int main(int argc, char** argv) {
   const int rounds = bench::Rounds(argc, argv);
   test::TempDir dir;
   SineSpeed(dir, rounds);
-  JoinAgainstCp(dir, rounds);
+  JoinAgainstCat(dir, rounds);
   return 0;
 }

@@ -1,12 +1,21 @@
-// Splits a 1 GiB 16-bit stereo source into 10 segments and compares the time with cp of the
-// same source, taking turns for the given number of rounds (9 by default). Prints the ratios
-// (goal: at most 1.05) and the peak memory, and the time of the same split watched by a
-// progress, as the window runs it. All of it in the temporary directory, then again in /dev/shm
-// (tmpfs, where each question about a file's holes walks its pages) when that is another.
+// Splits a cached 1 GiB 16-bit stereo source and compares the time with cp of the same source,
+// the two taking turns for the given number of rounds (9 by default), and prints the ratios and
+// the peak memory:
+// - into 10 and 100 segments in the temporary directory (TMPDIR; goal: at most 0.95 x cp), then
+//   in /dev/shm (tmpfs, where each question about a file's holes walks its pages) when that is
+//   another; the 10 segments also watched by a progress, as the window runs it;
+// - into 10 segments over the outputs of the round before, in the extended mode, against cp over
+//   an existing copy (goal: at most 1.3 x cp on a disk);
+// - with shared blocks into 10 segments on btrfs and XFS loop images made and mounted here,
+//   against `cp --reflink=always` (goal: at most 2 x); skipped with the reason where the images
+//   cannot be made or mounted (not root, no loop device, no mkfs).
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "BenchSupport.h"
@@ -19,63 +28,151 @@
 namespace {
 
 using namespace k7;
+namespace fs = std::filesystem;
 
 constexpr std::uint64_t kDataBytes = 1ull << 30;
-constexpr int kSegments = 10;
 constexpr std::int32_t kSourceMs = static_cast<std::int32_t>(kDataBytes / 176400 * 1000);
 
-// The rounds in the temporary directory (TMPDIR); false when the split showed a box.
-bool Race(int rounds) {
-  test::TempDir dir;
-  std::cout << "in " << dir.path().parent_path().string() << ":\n";
-  const std::string source = dir.File("source.wav");
-  bench::WriteLargeWave(source, kDataBytes);
-  std::filesystem::create_directory(dir.path() / "out");
+struct Race {
+  int segments = 10;
+  bool overwrite = false;  // over the outputs of the round before, and cp over its copy
+  bool share = false;      // against cp --reflink=always
+  bool watched = false;    // a progress watches a second split each round
+};
+
+std::string Title(const Race& race) {
+  std::string title = "split 1 GiB into " + std::to_string(race.segments) + " segments";
+  if (race.overwrite) title += " over existing ones (cp over an existing copy)";
+  if (race.share) title += " with shared blocks (cp --reflink=always)";
+  return title;
+}
+
+// The rounds in `where`, whose file system `where` names; false when the split showed a box.
+bool Run(const fs::path& where, const Race& race, int rounds) {
+  const fs::path out = where / "out";
+  const std::string source = (where / "source.wav").string();
+  const std::string copy = (where / "copy.wav").string();
+  if (!fs::exists(source)) bench::WriteLargeWave(source, kDataBytes);
   bench::WarmCache(source);
 
   test::FakeToolkit toolkit;
   toolkit.openFileName = source;
-  toolkit.shownDirectory = dir.File("out");
-  bench::MarkEqualSegments(toolkit, kSourceMs, kSegments);
+  toolkit.shownDirectory = out.string();
+  bench::MarkEqualSegments(toolkit, kSourceMs, race.segments);
   EditorState state;
-  const long rssBefore = bench::PeakRssKiB();
+  state.ExtendedMode = race.overwrite;
+  SplitOptions options;
+  options.ShareBlocks = race.share;
+  const std::string cp = bench::Join({"cp ", race.share ? "--reflink=always '" : "'", source, "' '", copy, "'"});
+  const auto fresh = [&] {
+    fs::remove_all(out);
+    fs::create_directory(out);
+  };
+  fresh();
+  if (race.overwrite) {
+    RunSplit(state, toolkit, options);
+    if (std::system(cp.c_str()) != 0) std::abort();
+  }
 
   bench::Series split;
   bench::Series watched;
-  bench::Series cp;
+  bench::Series reference;
   for (int round = 0; round < rounds; ++round) {
-    std::filesystem::remove_all(dir.path() / "out");
-    std::filesystem::create_directory(dir.path() / "out");
-    std::filesystem::remove(dir.File("copy.wav"));
-    bench::Settle();
-    cp.Add(bench::CpCost(source, dir.File("copy.wav")));
-    bench::Settle();
-    split.Add(bench::Measure([&] { RunSplit(state, toolkit, {}); }));
-    std::filesystem::remove_all(dir.path() / "out");
-    std::filesystem::create_directory(dir.path() / "out");
-    bench::Settle();
-    test::FakeProgress watcher;
-    watched.Add(bench::Measure([&] { RunSplit(state, toolkit, {}, &watcher); }));
-    std::cout << "round " << round + 1 << " of " << rounds << " done\n" << std::flush;
+    if (!race.overwrite) {
+      fresh();
+      fs::remove(copy);
+    }
+    bench::Settle(where.string());
+    reference.Add(bench::Measure([&] {
+      if (std::system(cp.c_str()) != 0) std::abort();
+    }));
+    bench::Settle(where.string());
+    split.Add(bench::Measure([&] { RunSplit(state, toolkit, options); }));
+    if (race.watched) {
+      fresh();
+      bench::Settle(where.string());
+      test::FakeProgress watcher;
+      watched.Add(bench::Measure([&] { RunSplit(state, toolkit, options, &watcher); }));
+    }
   }
-  std::cout << rounds << " rounds of cp, split and watched split in turn; ratios to cp\n";
-  std::cout << "split 1 GiB into " << kSegments << " segments: " << bench::Describe(split, &cp) << "\n";
-  std::cout << "watched by a progress: " << bench::Describe(watched, &cp) << "\n";
-  std::cout << "cp: " << bench::Describe(cp) << "\n";
-  std::cout << "peak memory: " << bench::PeakRssKiB() << " KiB (before the split: " << rssBefore << " KiB)\n";
+  std::cout << "  " << Title(race) << ": " << bench::Describe(split, &reference) << "\n";
+  if (race.watched) std::cout << "    watched by a progress: " << bench::Describe(watched, &reference) << "\n";
+  std::cout << "    " << (race.share ? "cp --reflink=always" : "cp") << ": " << bench::Describe(reference) << "\n"
+            << std::flush;
+  fresh();
+  fs::remove(copy);
   return toolkit.boxes.empty();
 }
+
+bool RunAll(const fs::path& where, const std::string& name, std::initializer_list<Race> races, int rounds) {
+  std::cout << rounds << " rounds in turn in " << where.string() << " (" << name << "); ratios to cp\n";
+  bool ok = true;
+  for (const Race& race : races) ok = Run(where, race, rounds) && ok;
+  fs::remove(where / "source.wav");
+  return ok;
+}
+
+// A file system of `type` in an image under `dir`, mounted at dir/type while it lives.
+class LoopImage {
+ public:
+  LoopImage(const fs::path& dir, const std::string& type) : image_(dir / (type + ".img")), point_(dir / type) {
+    if (::geteuid() != 0) {
+      reason_ = "mounting needs root";
+      return;
+    }
+    fs::create_directory(point_);
+    // 3 GiB, sparse: the source, a copy, and room for the outputs that share nothing.
+    const std::string make = bench::Join({"truncate -s 3G '", image_.string(), "' && mkfs.", type, " -q -f '",
+                                          image_.string(), "' >/dev/null 2>&1"});
+    const std::string mount = bench::Join({"mount -t ", type, " -o loop '", image_.string(), "' '", point_.string(),
+                                           "' 2>/dev/null"});
+    if (std::system(make.c_str()) != 0) {
+      reason_ = "mkfs." + type + " failed or is not installed";
+    } else if (std::system(mount.c_str()) != 0) {
+      reason_ = "the image cannot be mounted here (no loop device?)";
+    } else {
+      mounted_ = true;
+    }
+  }
+  ~LoopImage() {
+    if (mounted_ && std::system(bench::Join({"umount '", point_.string(), "'"}).c_str()) != 0) std::abort();
+    fs::remove(image_);
+    fs::remove(point_);
+  }
+  LoopImage(const LoopImage&) = delete;
+  LoopImage& operator=(const LoopImage&) = delete;
+
+  std::optional<std::string> Missing() const { return mounted_ ? std::nullopt : std::optional(reason_); }
+  const fs::path& point() const { return point_; }
+
+ private:
+  fs::path image_;
+  fs::path point_;
+  std::string reason_;
+  bool mounted_ = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = k7::bench::Rounds(argc, argv);
-  bool ok = Race(rounds);
+  k7::test::TempDir dir;
+  bool ok = RunAll(dir.path(), "the temporary directory",
+                   {{.segments = 10, .watched = true}, {.segments = 100}, {.segments = 10, .overwrite = true}}, rounds);
   std::error_code noShm;
-  if (std::filesystem::is_directory("/dev/shm") &&
-      !std::filesystem::equivalent(std::filesystem::temp_directory_path(), "/dev/shm", noShm)) {
+  if (fs::is_directory("/dev/shm") && !fs::equivalent(fs::temp_directory_path(), "/dev/shm", noShm)) {
     ::setenv("TMPDIR", "/dev/shm", 1);
-    ok = Race(rounds) && ok;
+    const k7::test::TempDir shm;
+    ok = RunAll(shm.path(), "tmpfs", {{.segments = 10}, {.segments = 100}}, rounds) && ok;
   }
+  for (const char* type : {"btrfs", "xfs"}) {
+    const LoopImage image(dir.path(), type);
+    if (const auto missing = image.Missing()) {
+      std::cout << type << " skipped: " << *missing << "\n";
+      continue;
+    }
+    ok = RunAll(image.point(), std::string(type) + " loop image", {{.segments = 10, .share = true}}, rounds) && ok;
+  }
+  std::cout << "peak memory: " << k7::bench::PeakRssKiB() << " KiB\n";
   return ok ? 0 : 1;
 }

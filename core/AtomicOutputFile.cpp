@@ -149,6 +149,22 @@ void AtomicOutputFile::SkipZeros(std::int64_t size) {
   if (::ftruncate(file_.fd(), static_cast<off_t>(at + size)) != 0 || file_.Seek(at + size, SEEK_SET) < 0) MarkFailed();
 }
 
+bool AtomicOutputFile::ReplacesFile() const {
+  struct stat standing {};
+  return !targetPath_.empty() && ::stat(targetPath_.c_str(), &standing) == 0;
+}
+
+void AtomicOutputFile::StartWriteBack() {
+  // Only a hint: where the file system cannot, Flush does it all.
+  if (!failed_ && file_.valid()) ::sync_file_range(file_.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void AtomicOutputFile::Flush() {
+  if (failed_ || !file_.valid() || flushed_) return;
+  if (::fsync(file_.fd()) != 0) MarkFailed();
+  flushed_ = true;
+}
+
 AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
   if (failed_ || !file_.valid()) return CommitResult::WriteFailed;
   struct stat standing {};
@@ -158,7 +174,7 @@ AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
     MarkFailed();
   }
   // The new file reaches the disk before the old one goes: a power cut leaves one or the other.
-  if (replacing && mayReplace_ && ::fsync(file_.fd()) != 0) MarkFailed();
+  if (replacing && mayReplace_) Flush();
   if (failed_ || !file_.Close()) {
     MarkFailed();
     return CommitResult::WriteFailed;

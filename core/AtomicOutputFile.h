@@ -58,6 +58,15 @@ class AtomicOutputFile {
   std::string OpenFailureLine() const;
   FileHandle& handle() { return file_; }
 
+  // True when a file stands at the target now, which Commit would replace.
+  bool ReplacesFile() const;
+  // Starts writing the file's pages to disk without waiting for them, so that a later Flush finds
+  // most of them there already.
+  void StartWriteBack();
+  // Waits until the file is on disk (what Commit does before it replaces a file), remembering a
+  // failure; Commit then need not wait again.
+  void Flush();
+
   // Sets the permission, flushes to disk when a file is to be replaced, closes, and renames
   // onto the target. TargetExists: a file stands there and the rules keep it.
   CommitResult Commit();
@@ -76,6 +85,7 @@ class AtomicOutputFile {
   bool failed_ = false;
   int error_ = 0;
   bool committed_ = false;
+  bool flushed_ = false;
 };
 
 }  // namespace k7

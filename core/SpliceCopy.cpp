@@ -1,11 +1,15 @@
 #include "core/SpliceCopy.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
@@ -89,9 +93,73 @@ namespace {
 // A hole of the source this long or longer stays a hole in the output; shorter ones are copied.
 constexpr std::int64_t kMinHole = 1 << 20;
 
-// Exactly `length` bytes: by copy_file_range, else spliced, else read and written, and zeros
-// for what the source lacks.
+// Between offsets that differ within their page, the kernel's copy (copy_file_range, splice)
+// moves each page in two pieces and costs about 1.5 times cp on ext4; a read into a page-aligned
+// buffer and a write out of it are two long copies that cost less than cp's one kernel copy
+// (copy_methods_bench). A MiB stays in the processor's cache.
+constexpr std::int64_t kPage = 4096;
+constexpr std::int64_t kStagingBytes = 1 << 20;
+
+struct FreeDeleter {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
+// One buffer per thread, made at its first staged copy and kept: a copy in slices would
+// otherwise map and fault in a fresh MiB for every slice.
+std::uint8_t* StagingBuffer() {
+  thread_local const std::unique_ptr<std::uint8_t, FreeDeleter> buffer(
+      static_cast<std::uint8_t*>(std::aligned_alloc(kPage, static_cast<std::size_t>(kStagingBytes))));
+  return buffer.get();
+}
+
+bool SamePlaceInPage(FileHandle& source, FileHandle& output) {
+  const std::int64_t from = source.Tell();
+  const std::int64_t to = output.Tell();
+  return from < 0 || to < 0 || from % kPage == to % kPage;
+}
+
+// Whether the kernel's copy into `output` is one of pages in memory, which the staged copy
+// beats, rather than one a file server does on its own side (NFS, SMB), which no copy through
+// our memory can match.
+bool CopiesInPageCache(FileHandle& output) {
+  struct statfs system {};
+  if (::fstatfs(output.fd(), &system) != 0) return false;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 as well
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Exactly `length` bytes read and written through the staging buffer, the first piece ending
+// at a page boundary of the source so that every later read starts on one; zeros for what the
+// source lacks.
+void StagedCopy(FileHandle& source, AtomicOutputFile& output, std::int64_t length, std::uint8_t* buffer) {
+  const std::int64_t from = source.Tell();
+  std::int64_t piece = from < 0 || from % kPage == 0 ? kStagingBytes : kPage - from % kPage;
+  for (std::int64_t done = 0; done < length && !output.failed() && source.readError() == 0;) {
+    const auto step = static_cast<std::size_t>(std::min(piece, length - done));
+    ReadOrZero(source, buffer, step);
+    output.Write(buffer, step);
+    done += static_cast<std::int64_t>(step);
+    piece = kStagingBytes;
+  }
+}
+
+// Exactly `length` bytes: staged where the offsets differ within their page, else by
+// copy_file_range, else spliced, else read and written, and zeros for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
+  if (!SamePlaceInPage(source, output.handle()) && CopiesInPageCache(output.handle())) {
+    if (std::uint8_t* buffer = StagingBuffer()) {
+      StagedCopy(source, output, length, buffer);
+      return length;
+    }
+  }
   SpliceResult result = RangeCopy(source, output.handle(), length);
   if (result.status != SpliceResult::Status::Done) {
     // Unsupported, or failed: copy_file_range cannot tell which file failed, the two halves of a

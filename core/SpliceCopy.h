@@ -1,8 +1,11 @@
 #pragma once
-// Moves unchanged bytes from one file to another inside the kernel, so they never pass through
-// our memory: by copy_file_range, which is as fast as cp (it is what cp uses) and may share the
-// blocks on file systems that can; through a pipe by splice where copy_file_range cannot (older
-// kernels between file systems); by read and write where neither can.
+// Moves unchanged bytes from one file to another: between offsets at the same place within a
+// page, inside the kernel, so they never pass through our memory: by copy_file_range, which is
+// as fast as cp (it is what cp uses) and may share the blocks on file systems that can; through
+// a pipe by splice where copy_file_range cannot (older kernels between file systems); by read
+// and write where neither can. Between offsets at different places within a page on a local
+// file system, by read and write through a page-aligned buffer, which beats the kernel's copy
+// there.
 
 #include <cstdint>
 

@@ -16,6 +16,7 @@
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
 #include "core/WorkProgress.h"
+#include "join/GeneratedBlocks.h"
 #include "join/JoinList.h"
 #include "join/SampleRewrite.h"
 
@@ -144,6 +145,7 @@ class JoinWrite {
     }
     const std::size_t blockSize = RewriteBlockSize(coding_);
     buffer_.resize(blockSize);
+    if (GeneratesData(options_)) return WriteGeneratedData(size, blockSize);
     for (std::uint64_t done = 0; done < size && !output_.failed() && source.readError() == 0; done += blockSize) {
       const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size - done));
       RewriteBlock(buffer_.data(), block, source, options_, wave_, coding_, state_.SineSampleIndex,
@@ -152,6 +154,24 @@ class JoinWrite {
       if (!ReportAndGoOn(progress_, static_cast<std::int64_t>(block))) return false;
     }
     return true;
+  }
+
+  // The whole blocks generated ahead of their writing, the last part block after them as the
+  // block loop writes it (over what the buffer held of the block before). The generation runs
+  // beside this thread's writing and reads only the wave and the options, which stay.
+  bool WriteGeneratedData(std::uint64_t size, std::size_t blockSize) {
+    const std::uint64_t wholeBlocks = size / blockSize;
+    const auto generate = [this](std::uint8_t* into, std::size_t bytes, std::int64_t& index) {
+      GenerateBlock(into, bytes, options_, wave_, coding_, index);
+    };
+    if (!WriteGenerated(output_, wholeBlocks, blockSize, generate, state_.SineSampleIndex, buffer_, progress_)) {
+      return false;
+    }
+    const auto tail = static_cast<std::size_t>(size - wholeBlocks * blockSize);
+    if (tail == 0 || output_.failed()) return true;
+    generate(buffer_.data(), tail, state_.SineSampleIndex);
+    output_.Write(buffer_.data(), tail);
+    return ReportAndGoOn(progress_, static_cast<std::int64_t>(tail));
   }
 
   const JoinList& list_;

@@ -1,7 +1,10 @@
 #include "join/SampleRewrite.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/Bytes.h"
 #include "core/FileHandle.h"
@@ -14,7 +17,6 @@
 namespace k7 {
 namespace {
 
-constexpr std::int32_t kSquareOne = 32768;  // the sample value taken as 1.0 when squaring
 constexpr double kMaxFrameIndex = 4294967296.0;  // 4 GiB of data in frames of at least one byte
 
 // Logs "<label><number>" once the text has parsed; a text that does not parse raises first.
@@ -51,6 +53,34 @@ void WriteInteger(std::int64_t value, std::uint8_t* bytes, std::size_t width) {
     return;
   }
   for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+}
+
+// Applies `transform` to every whole sample of `Sample` (a signed little-endian integer) in
+// `size` bytes, in a loop the compiler turns into vector instructions; on a big-endian machine
+// each sample is decoded as a little-endian one instead.
+template <typename Sample, typename Transform>
+[[gnu::always_inline]] inline void ForEachSample(std::uint8_t* buffer, std::size_t size, Transform transform) {
+  using Wide = std::conditional_t<(sizeof(Sample) < 4), std::int32_t, std::int64_t>;
+  const std::size_t count = size / sizeof(Sample);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Sample v;
+      std::memcpy(&v, buffer + i * sizeof(Sample), sizeof(Sample));
+      const auto result = static_cast<Sample>(transform(static_cast<Wide>(v)));
+      std::memcpy(buffer + i * sizeof(Sample), &result, sizeof(Sample));
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint8_t* at = buffer + i * sizeof(Sample);
+      WriteInteger(transform(static_cast<Wide>(ReadInteger(at, sizeof(Sample)))), at, sizeof(Sample));
+    }
+  }
+}
+
+// |v|, the largest negative value giving the largest positive one, `largest`.
+template <typename Wide>
+[[gnu::always_inline]] inline Wide AbsoluteOf(Wide v, Wide largest) {
+  return std::min(v < 0 ? -v : v, largest);
 }
 
 }  // namespace
@@ -103,19 +133,13 @@ void FillSineBlock(std::uint8_t* buffer, std::size_t size, const SineWave& wave,
 }
 
 void AbsoluteBlock(std::uint8_t* buffer, std::size_t words) {
-  for (std::size_t i = 0; i < words; ++i) {
-    const auto w = static_cast<std::int16_t>(DecodeLe16(buffer + 2 * i));
-    const std::int16_t result = w == INT16_MIN ? INT16_MAX : static_cast<std::int16_t>(w < 0 ? -w : w);
-    EncodeLe16(static_cast<std::uint16_t>(result), buffer + 2 * i);
-  }
+  ForEachSample<std::int16_t>(buffer, words * 2, [](std::int32_t v) { return AbsoluteOf(v, std::int32_t{INT16_MAX}); });
 }
 
 void SquareBlock(std::uint8_t* buffer, std::size_t words) {
-  for (std::size_t i = 0; i < words; ++i) {
-    const std::int32_t v = static_cast<std::int16_t>(DecodeLe16(buffer + 2 * i));
-    const std::int32_t p = std::min(v * v / kSquareOne, std::int32_t{INT16_MAX});
-    EncodeLe16(static_cast<std::uint16_t>(p), buffer + 2 * i);
-  }
+  // v × v is never negative, so the division by 32768 is a shift.
+  ForEachSample<std::int16_t>(buffer, words * 2,
+                              [](std::int32_t v) { return std::min((v * v) >> 15, std::int32_t{INT16_MAX}); });
 }
 
 void AbsoluteSamples(std::uint8_t* buffer, std::size_t size, const SampleCoding& coding) {
@@ -128,10 +152,21 @@ void AbsoluteSamples(std::uint8_t* buffer, std::size_t size, const SampleCoding&
     AbsoluteBlock(buffer, size / 2);
     return;
   }
+  if (width == 4) {
+    ForEachSample<std::int32_t>(buffer, size, [](std::int64_t v) { return AbsoluteOf(v, std::int64_t{INT32_MAX}); });
+    return;
+  }
+  if (width == 1) {
+    // Unsigned bytes centred on 128: |b - 128| + 128, held at 255.
+    for (std::size_t at = 0; at < size; ++at) {
+      const std::int32_t v = buffer[at] - 128;
+      buffer[at] = static_cast<std::uint8_t>(AbsoluteOf(v, std::int32_t{127}) + 128);
+    }
+    return;
+  }
   const std::int64_t full = std::int64_t{1} << (8 * width - 1);
   for (std::size_t at = 0; at + width <= size; at += width) {
-    const std::int64_t v = ReadInteger(buffer + at, width);
-    WriteInteger(v == -full ? full - 1 : (v < 0 ? -v : v), buffer + at, width);
+    WriteInteger(AbsoluteOf(ReadInteger(buffer + at, width), full - 1), buffer + at, width);
   }
 }
 
@@ -159,10 +194,23 @@ void SquareSamples(std::uint8_t* buffer, std::size_t size, const SampleCoding& c
     SquareBlock(buffer, size / 2);
     return;
   }
-  const std::int64_t full = std::int64_t{1} << (8 * width - 1);
+  // v × v is never negative, so each division by full scale is a shift.
+  if (width == 4) {
+    ForEachSample<std::int32_t>(buffer, size, [](std::int64_t v) { return std::min((v * v) >> 31, std::int64_t{INT32_MAX}); });
+    return;
+  }
+  if (width == 1) {
+    for (std::size_t at = 0; at < size; ++at) {
+      const std::int32_t v = buffer[at] - 128;
+      buffer[at] = static_cast<std::uint8_t>(std::min((v * v) >> 7, std::int32_t{127}) + 128);
+    }
+    return;
+  }
+  const unsigned shift = static_cast<unsigned>(8 * width - 1);
+  const std::int64_t largest = (std::int64_t{1} << shift) - 1;
   for (std::size_t at = 0; at + width <= size; at += width) {
     const std::int64_t v = ReadInteger(buffer + at, width);
-    WriteInteger(std::min(v * v / full, full - 1), buffer + at, width);
+    WriteInteger(std::min((v * v) >> shift, largest), buffer + at, width);
   }
 }
 
@@ -176,17 +224,24 @@ std::size_t RewriteBlockSize(const SampleCoding& coding) {
   return kRewriteBlockSize - kRewriteBlockSize % static_cast<std::size_t>(coding.BytesPerSample);
 }
 
+bool GeneratesData(const JoinOptions& options) { return options.SineWave || options.AllZero; }
+
+void GenerateBlock(std::uint8_t* buffer, std::size_t size, const JoinOptions& options, const SineWave& wave,
+                   const SampleCoding& coding, std::int64_t& frameIndex) {
+  // What PrepareRewrite took for 16-bit data is generated as such; silence alone of any other
+  // width is written in that width.
+  if (options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0) {
+    FillSineBlock(buffer, size, wave, frameIndex);
+  } else {
+    FillSilence(buffer, size, coding);
+  }
+}
+
 void RewriteBlock(std::uint8_t* buffer, std::size_t size, FileHandle& source, const JoinOptions& options,
                   const SineWave& wave, const SampleCoding& coding, std::int64_t& frameIndex,
                   bool fullBlockOfFirstFile, bool& logPending, Toolkit& toolkit) {
-  if (options.SineWave || options.AllZero) {
-    // What PrepareRewrite took for 16-bit data is generated as such; silence alone of any
-    // other width is written in that width.
-    if (options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0) {
-      FillSineBlock(buffer, size, wave, frameIndex);
-    } else {
-      FillSilence(buffer, size, coding);
-    }
+  if (GeneratesData(options)) {
+    GenerateBlock(buffer, size, options, wave, coding, frameIndex);
     return;
   }
   const char* line = options.AbsoluteValue ? "abs" : options.SquareValue ? "power of 2, max is 32768 as 1.0" : nullptr;

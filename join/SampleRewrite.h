@@ -51,6 +51,14 @@ void FillSilence(std::uint8_t* buffer, std::size_t size, const SampleCoding& cod
 // need for 8- to 32-bit integer samples, so that no sample straddles two blocks.
 std::size_t RewriteBlockSize(const SampleCoding& coding);
 
+// True when the rewrite generates the data (the sine, silence) rather than reading it.
+bool GeneratesData(const JoinOptions& options);
+
+// `size` bytes of generated data as RewriteBlock makes them: the sine, or silence (of 16-bit
+// samples as the generator's frames, of any other width in that width).
+void GenerateBlock(std::uint8_t* buffer, std::size_t size, const JoinOptions& options, const SineWave& wave,
+                   const SampleCoding& coding, std::int64_t& frameIndex);
+
 // One block of the join: generated, or read from the source (missing bytes as zeros) and
 // transformed or not. `logPending` allows the one "abs" or "power of 2" line, for full blocks
 // of the first file only.

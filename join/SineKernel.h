@@ -23,6 +23,10 @@ struct SineWave {
 
 // Writes `frames` frames (little-endian, channel 1 then channel 2 when TwoChannels) of frames
 // firstIndex, firstIndex + 1, ...; each sample equals the formula computed with std::sin.
+// Processors with AVX2 and FMA take a fused polynomial; every other x86-64 the plain one.
 void FillSineFrames(std::uint8_t* out, std::size_t frames, const SineWave& wave, std::int64_t firstIndex);
+// The same by the plain polynomial on any processor, which FillSineFrames takes where fused
+// multiply-adds are missing; the bytes are the same.
+void FillSineFramesPlain(std::uint8_t* out, std::size_t frames, const SineWave& wave, std::int64_t firstIndex);
 
 }  // namespace k7

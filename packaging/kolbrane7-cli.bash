@@ -56,7 +56,7 @@ _kolbrane7_cli() {
     local options every="--quiet --help --version"
     case ${words[1]} in
         info) options="--json $every" ;;
-        split) options="--list --labels --cue --markers --out --raw --swap --overwrite --tag --tags --id3 --name $every" ;;
+        split) options="--list --labels --cue --markers --out --raw --swap --share --overwrite --tag --tags --id3 --name $every" ;;
         join) options="--sine --zero --ch1-zero --ch2-zero --abs --square --freq --level --phase
                        --lr-phase --markers --overwrite $every" ;;
         detect) options="--threshold --min-silence --min-length --pad --tracks --to --write-list --overwrite --gaps

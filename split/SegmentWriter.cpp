@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
 #include "core/Id3Tag.h"
 #include "core/MetadataChunks.h"
+#include "core/DeferredCommits.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
+#include "core/SharedBlocks.h"
+#include "core/SourceHoles.h"
 #include "core/SystemReason.h"
 #include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
 #include "core/WorkProgress.h"
+#include "split/SharedLayout.h"
 
 namespace k7 {
 namespace {
@@ -107,7 +112,8 @@ std::vector<std::uint8_t> SegmentChunks(const SegmentMetadataSource& from, std::
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
-                 WorkProgress* progress, const std::string& rowName, const SegmentMetadataSource& metadata) {
+                 WorkProgress* progress, const std::string& rowName, const SegmentMetadataSource& metadata,
+                 SplitRunShared* run) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);
   const WaveHeader& header = state.Header;
@@ -127,18 +133,21 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
-  AtomicOutputFile output(outputPath, {.mayReplace = state.ExtendedMode, .source = &source});
-  if (!output.valid()) {
+  auto output = std::make_unique<AtomicOutputFile>(
+      outputPath, OutputRules{.mayReplace = state.ExtendedMode, .source = &source});
+  if (!output->valid()) {
     const std::string named = rowName.empty() ? "" : rowName + ": ";
-    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + named + output.OpenFailureLine(),
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + named + output->OpenFailureLine(),
               msg::kJapaneseErrorTitle);
     return -1;
   }
   if (options.RawData) {
     Log(toolkit, "Ignore header write");
   } else {
-    const auto bytes = EncodeWaveHeader(header, outputBytes, chunks);
-    output.Write(bytes.data(), bytes.size());
+    const bool share = options.ShareBlocks && !options.SwapBytes;
+    const auto bytes = share ? AlignedWaveHeader(EncodeWaveHeader(header, outputBytes, chunks), state.DataStart + startByte)
+                             : EncodeWaveHeader(header, outputBytes, chunks);
+    output->Write(bytes.data(), bytes.size());
   }
   if (source.Seek(state.DataStart, SEEK_SET) < 0) {
     ShowError(toolkit, msg::kSeekToDataFailed, msg::kErrorTitle);
@@ -151,10 +160,14 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (options.SwapBytes) Log(toolkit, "データの配列を入れ替え　ビッグ←→リトル");
 
   std::int64_t written = 0;
-  if (length > 0) {
+  if (length > 0 && options.SwapBytes) {
+    written = CopyInSteps(source, *output, length, header.BlockAlign, progress);
+  } else if (length > 0) {
     // Unchanged bytes need not pass through our memory: the steps only matter for the swap.
-    written = options.SwapBytes ? CopyInSteps(source, output, length, header.BlockAlign, progress)
-                                : CopyUnchangedReported(source, output, length, progress);
+    SourceHoles ownHoles(source);
+    SourceHoles& holes = run != nullptr ? run->Holes : ownHoles;
+    written = options.ShareBlocks ? ShareOrCopyReported(holes, *output, length, progress)
+                                  : CopyUnchangedReported(holes, *output, length, progress);
   }
   if (StopRequested(progress)) return -1;  // the temporary goes with `output`
   if (source.readError() != 0) {
@@ -165,7 +178,11 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   }
   Log(toolkit, "+check c0=" + std::to_string(written) + " = " + std::to_string(length));
 
-  switch (CommitOrShowError(output, outputPath, toolkit)) {
+  if (run != nullptr && state.ExtendedMode && !output->failed() && output->ReplacesFile()) {
+    run->Replacing.Add(std::move(output), outputPath, rowName);
+    return 0;
+  }
+  switch (CommitOrShowError(*output, outputPath, toolkit)) {
     case AtomicOutputFile::CommitResult::Done: return 0;
     case AtomicOutputFile::CommitResult::WriteFailed: return kSegmentWriteFailed;
     case AtomicOutputFile::CommitResult::ChmodFailed:

@@ -13,7 +13,9 @@
 namespace k7 {
 
 struct WaveHeader;
+class DeferredCommits;
 class FileHandle;
+class SourceHoles;
 class Toolkit;
 class WorkProgress;
 
@@ -25,6 +27,9 @@ struct SegmentRange {
 struct SplitOptions {
   bool RawData = false;    // no header: the sample bytes alone
   bool SwapBytes = false;  // exchange the two bytes of every byte pair
+  // Share the source's blocks where the file system can (AlignedWaveHeader's JUNK chunk lines
+  // the data up); unchanged bytes only, so not with SwapBytes.
+  bool ShareBlocks = false;
 };
 
 // How a split names and tags its outputs beyond the designed <title>.wav.
@@ -78,10 +83,21 @@ inline constexpr int kSegmentReadFailed = -3;
 // failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
 // The output carries the metadata of the source's that falls inside the segment (cue points,
 // regions, bext with its time advanced, iXML, tags) with the split's tags; an output of a
-// source without any, split without tags, keeps the classic header.
+// source without any, split without tags, keeps the classic header. Within a run (`run`), an
+// output that replaces an existing file is written whole and handed to run's Replacing to be
+// committed later, and 0 returned.
+struct SplitRunShared;
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
                  WorkProgress* progress = nullptr, const std::string& rowName = {},
-                 const SegmentMetadataSource& metadata = {});
+                 const SegmentMetadataSource& metadata = {}, SplitRunShared* run = nullptr);
+
+// What the rows of one run share: the outputs that replace files, committed after the walk, and
+// what has been learnt of the source's holes (on tmpfs each question walks the rest of the file),
+// which stays true as the source does not change during the run. Holes looks into the source.
+struct SplitRunShared {
+  DeferredCommits& Replacing;
+  SourceHoles& Holes;
+};
 
 }  // namespace k7

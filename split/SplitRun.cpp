@@ -4,11 +4,13 @@
 #include <charconv>
 #include <filesystem>
 
+#include "core/DeferredCommits.h"
 #include "core/FileHandle.h"
 #include "core/FileNameCase.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/Numbers.h"
+#include "core/SourceHoles.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
@@ -38,6 +40,13 @@ class HiddenWhileRunning {
 
 enum class RowOutcome { Written, NotWritten, StopRun };
 
+// What every row of one run reads besides the table: the source's metadata, how the outputs are
+// named and tagged, and what the rows share (SplitRunShared).
+struct RunContext {
+  const WaveMetadata& Metadata;
+  const SplitOutputs& Outputs;
+  SplitRunShared& Shared;
+};
 
 int TableRowCount(const Toolkit& toolkit) {
   int rows = 0;
@@ -72,8 +81,12 @@ std::string OutputName(const Toolkit& toolkit, int row, const WaveMetadata& sour
                              .SourceName = std::filesystem::path(toolkit.OpenDialogFileName()).stem().string()});
 }
 
+std::string StoppedAt(const std::string& rowName) {
+  return "+Stopped at " + rowName + ": it could not be written, and no later row is";
+}
+
 RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-                    WorkProgress* progress, const WaveMetadata& sourceMetadata, const SplitOutputs& outputs) {
+                    WorkProgress* progress, const RunContext& run) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
@@ -81,7 +94,8 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
                            StrToInt(toolkit.CellText(kEndColumn, row))};
   const std::string title = toolkit.CellText(kTitleColumn, row);
   const std::string rowName = TitledRowName(toolkit, row);
-  const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, sourceMetadata, outputs));
+  const std::optional<std::string> path =
+      SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, run.Metadata, run.Outputs));
   if (!path) {
     ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + rowName +
                            ": the title cannot name a file in the output directory",
@@ -94,8 +108,9 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
     return RowOutcome::NotWritten;
   }
   const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, rowName,
-                                   {.Source = &sourceMetadata, .Tagging = &outputs, .Title = title,
-                                    .Track = TrackNumber(toolkit, row)});
+                                   {.Source = &run.Metadata, .Tagging = &run.Outputs, .Title = title,
+                                    .Track = TrackNumber(toolkit, row)},
+                                   &run.Shared);
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -103,7 +118,7 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   }
   if (written == kSegmentWriteFailed) {
     // What filled the disk fills it for the next row as well.
-    Log(toolkit, "+Stopped at " + rowName + ": it could not be written, and no later row is");
+    Log(toolkit, StoppedAt(rowName));
     return RowOutcome::StopRun;
   }
   if (written == kSegmentReadFailed) {
@@ -114,6 +129,32 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
     Log(toolkit, "+Skipped " + rowName + ": " + *refusal);
   }
   return RowOutcome::NotWritten;
+}
+
+// The walk over the table from the first row. True when every "WRITE" row it reached was
+// written (those that replace a file are in the shared Replacing, not yet committed).
+bool WriteRows(SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
+               WorkProgress* progress, const RunContext& run) {
+  bool everyRowWritten = true;
+  for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
+    if (StopRequested(progress)) {
+      Log(toolkit, CancelledBeforeRow(TableRowName(toolkit, row)));
+      return false;
+    }
+    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, run);
+    if (outcome == RowOutcome::StopRun) return false;
+    everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
+  }
+  return everyRowWritten;
+}
+
+// Commits the outputs that replace files, written whole however the walk ended, as the walk
+// would have committed each; true when each was.
+bool CommitReplacing(DeferredCommits& replacing, Toolkit& toolkit) {
+  const DeferredCommits::Outcome outcome = replacing.CommitAll(toolkit);
+  if (outcome.failedWrite) Log(toolkit, StoppedAt(*outcome.failedWrite));
+  return outcome.everyOneCommitted;
 }
 
 }  // namespace
@@ -151,18 +192,20 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
     ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + *clash, msg::kJapaneseErrorTitle);
     return false;
   }
-  bool everyRowWritten = true;
-  for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
-    if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
-    if (StopRequested(progress)) {
-      Log(toolkit, CancelledBeforeRow(TableRowName(toolkit, row)));
-      return false;
-    }
-    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, metadata, outputs);
-    if (outcome == RowOutcome::StopRun) return false;
-    everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
+  // Files replaced are flushed together after the walk, not one by one (DeferredCommits); a
+  // cell that ends the run with PlatformError leaves the rows before it written all the same.
+  DeferredCommits replacing;
+  SourceHoles holes(source);
+  SplitRunShared shared{replacing, holes};
+  const RunContext run{metadata, outputs, shared};
+  bool everyRowWritten = false;
+  try {
+    everyRowWritten = WriteRows(state, toolkit, source, options, progress, run);
+  } catch (...) {
+    CommitReplacing(replacing, toolkit);
+    throw;
   }
-  return everyRowWritten;
+  return CommitReplacing(replacing, toolkit) && everyRowWritten;
 }
 
 }  // namespace k7

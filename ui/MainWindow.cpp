@@ -33,6 +33,7 @@
 #include "ui/ProgressPanel.h"
 #include "ui/QtText.h"
 #include "ui/QtToolkit.h"
+#include "ui/ShareBlocksBox.h"
 #include "ui/SilencePanel.h"
 #include "session/StartUp.h"
 #include "analysis/PcmLayout.h"
@@ -138,6 +139,8 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   markingRow_ = new MarkingRow(FindControl<QTableWidget>(*this, Control::SegmentTable));
   CreateSilencePanel(prompter);
   CreateMarksTool(prompter);
+  shareBlocks_ = new ShareBlocksBox(this);
+  waveBand_->AddTool(shareBlocks_, WaveBand::ToolRow::Second);
   CreateLongWork();
   BindEvents();
   // After the open dialog, the panel and the marks tool follow whether a source is open.
@@ -218,7 +221,7 @@ void MainWindow::CreateMarksTool(Prompter& prompter) {
         StartWork([work = std::move(work)](EditorState&, Toolkit& toolkit, WorkProgress*) { work(toolkit); });
       },
       this);
-  waveBand_->AddTool(marksTool_);
+  waveBand_->AddTool(marksTool_, WaveBand::ToolRow::Second);
 }
 
 void MainWindow::Guarded(const std::function<void()>& handler) {
@@ -276,7 +279,8 @@ void MainWindow::BindEvents() {
   OnMark(Control::MarkEnd, [this, &player] { MarkEnd(state_, *toolkit_, player); });
   OnClick(Control::OpenListFile, [this] { OpenMarksFile(state_, *toolkit_); });
   OnClick(Control::Split, [this] {
-    const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes)};
+    const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes),
+                               shareBlocks_->isChecked()};
     StartWork([options](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
       RunSplit(state, toolkit, options, progress);
     });

@@ -22,6 +22,7 @@ class BusyControls;
 class MarkingRow;
 class MarksTool;
 class Prompter;
+class ShareBlocksBox;
 class SilencePanel;
 class WaveBand;
 
@@ -67,6 +68,7 @@ class MainWindow : public QWidget {
   WaveBand* waveBand_ = nullptr;
   SilencePanel* silencePanel_ = nullptr;
   MarksTool* marksTool_ = nullptr;
+  ShareBlocksBox* shareBlocks_ = nullptr;
   MarkingRow* markingRow_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
   std::unique_ptr<BusyControls> busyControls_;

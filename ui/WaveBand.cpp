@@ -33,6 +33,13 @@ WaveBand::WaveBand(QWidget* parent) : QWidget(parent) {
   row->addStretch(1);
   row->addLayout(status_);
   column->addLayout(row);
+  auto* second = new QHBoxLayout;
+  second->setSpacing(kToolSpacing);
+  secondTools_ = new QHBoxLayout;
+  secondTools_->setSpacing(kToolSpacing);
+  second->addLayout(secondTools_);
+  second->addStretch(1);
+  column->addLayout(second);
 
   view_ = new WaveView(this);
   column->addWidget(view_, 1);
@@ -57,7 +64,9 @@ void WaveBand::FollowView() {
 
 void WaveBand::PanToBar(int value) { view_->ShowChosenView(PannedTo(view_->timeView(), value * framesPerStep_)); }
 
-void WaveBand::AddTool(QWidget* tool) { tools_->addWidget(tool); }
+void WaveBand::AddTool(QWidget* tool, ToolRow row) {
+  (row == ToolRow::First ? tools_ : secondTools_)->addWidget(tool);
+}
 
 void WaveBand::AddStatusWidget(QWidget* widget) { status_->addWidget(widget); }
 

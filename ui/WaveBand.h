@@ -1,6 +1,7 @@
 #pragma once
-// The band under the designed controls: a row of tools across its top (the caller's buttons on
-// the left, progress and status widgets on the right) and the picture of the source below it.
+// The band under the designed controls: two rows of tools across its top (the first with the
+// caller's buttons on the left, progress and status widgets on the right; the second for the
+// tools of the table and the outputs) and the picture of the source below them.
 
 #include <QWidget>
 
@@ -16,8 +17,9 @@ class WaveBand : public QWidget {
  public:
   explicit WaveBand(QWidget* parent = nullptr);
 
-  // Adds `tool` to the left group of the tool row, after the tools added before it.
-  void AddTool(QWidget* tool);
+  enum class ToolRow { First, Second };
+  // Adds `tool` to the left group of `row`, after the tools added to it before.
+  void AddTool(QWidget* tool, ToolRow row = ToolRow::First);
   // Adds `widget` to the right group of the tool row, after the widgets added before it.
   void AddStatusWidget(QWidget* widget);
 
@@ -29,6 +31,7 @@ class WaveBand : public QWidget {
   void PanToBar(int value);
 
   QHBoxLayout* tools_ = nullptr;
+  QHBoxLayout* secondTools_ = nullptr;
   QHBoxLayout* status_ = nullptr;
   WaveView* view_ = nullptr;
   QScrollBar* bar_ = nullptr;

@@ -322,6 +322,50 @@ TEST_P(SamplesOfEveryWidth, TransformInTheirOwnCoding) {
   EXPECT_EQ(square, GetParam().square);
 }
 
+// A long run of samples of every integer width (every 16-bit and 8-bit value, a spread of wider
+// ones with both ends), so that the loops' vector bodies do the work, against the formulas
+// computed one sample at a time: |v| with the largest negative value giving the largest positive
+// one, v × v ÷ full scale held below it.
+class LongRunOfEveryWidth : public testing::TestWithParam<int> {};
+
+TEST_P(LongRunOfEveryWidth, TransformsAsTheFormulaDoes) {
+  const int width = GetParam();
+  const std::int64_t full = std::int64_t{1} << (8 * width - 1);
+  std::vector<std::int64_t> values;
+  if (width <= 2) {
+    for (std::int64_t v = -full; v < full; ++v) values.push_back(v);
+  } else {
+    for (std::int64_t v : {-full, -full + 1, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, full - 1}) values.push_back(v);
+    std::uint64_t lcg = 12345;
+    while (values.size() < 4099) {
+      lcg = lcg * 6364136223846793005u + 1442695040888963407u;
+      values.push_back(static_cast<std::int64_t>(lcg >> (64 - 8 * width)) - full);
+    }
+  }
+  const auto encode = [&](std::int64_t v, std::uint8_t* at) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(width == 1 ? v + 128 : v);
+    for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  };
+  Bytes in(values.size() * static_cast<std::size_t>(width));
+  Bytes absolute(in.size());
+  Bytes square(in.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::int64_t v = values[i];
+    encode(v, in.data() + i * width);
+    encode(v == -full ? full - 1 : std::abs(v), absolute.data() + i * width);
+    encode(std::min(v * v / full, full - 1), square.data() + i * width);
+  }
+  const SampleCoding coding{SampleKind::Integer, width};
+  Bytes gotAbsolute = in;
+  AbsoluteSamples(gotAbsolute.data(), gotAbsolute.size(), coding);
+  EXPECT_EQ(gotAbsolute, absolute);
+  Bytes gotSquare = in;
+  SquareSamples(gotSquare.data(), gotSquare.size(), coding);
+  EXPECT_EQ(gotSquare, square);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleRewrite, LongRunOfEveryWidth, testing::Values(1, 2, 3, 4));
+
 constexpr SampleKind kInt = SampleKind::Integer;
 
 INSTANTIATE_TEST_SUITE_P(

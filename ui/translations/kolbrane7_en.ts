@@ -247,6 +247,17 @@
     </message>
 </context>
 <context>
+    <name>k7::ShareBlocksBox</name>
+    <message>
+        <source>共有</source>
+        <translation>Share blocks</translation>
+    </message>
+    <message>
+        <source>分割した各ファイルが元のファイルのブロックを共有します (btrfs, XFS)。JUNKチャンクが入ります。</source>
+        <translation>Segments share the source&apos;s blocks where the file system can (btrfs, XFS); each gets a JUNK chunk.</translation>
+    </message>
+</context>
+<context>
     <name>k7::ProgressPanel</name>
     <message>
         <source>  残り %1</source>

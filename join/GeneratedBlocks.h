@@ -1,0 +1,36 @@
+#pragma once
+// The writing of generated data (the sine, silence), with the generation of the next piece
+// overlapped with the writes of the one before: while the output takes the blocks of one
+// buffer, another thread fills the other. Pieces hold several blocks, so that the generator's
+// workers are woken once per piece rather than once per block.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace k7 {
+
+class AtomicOutputFile;
+class WorkProgress;
+
+// The blocks of one piece; two pieces of 262144-byte blocks take 2 MiB.
+inline constexpr std::size_t kGeneratedPieceBlocks = 4;
+
+// Fills `bytes` bytes (whole blocks) from frame `index` on, advancing it alike for every block.
+using BlockGenerator = std::function<void(std::uint8_t* buffer, std::size_t bytes, std::int64_t& index)>;
+
+// Writes `wholeBlocks` blocks of `blockSize` bytes to `output` block by block, as many at a time
+// filled by one call of `generate` as a piece holds (its bytes equal those of one call per
+// block). `generate` runs on a thread of its own while this one writes and reports, one call at
+// a time, each finished before the next starts or this returns; it must touch nothing this
+// thread uses meanwhile. `index` is the frame index after the blocks written (the write stops
+// at the first block that fails; the output records it). `lastBlock` (blockSize bytes) ends
+// holding the last block written, as a block-by-block loop's buffer does, and is left as it was
+// without one. Each block is reported to `progress`; false when it asked for a stop (after the
+// block in hand), true otherwise.
+bool WriteGenerated(AtomicOutputFile& output, std::uint64_t wholeBlocks, std::size_t blockSize,
+                    const BlockGenerator& generate, std::int64_t& index, std::vector<std::uint8_t>& lastBlock,
+                    WorkProgress* progress);
+
+}  // namespace k7

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "core/AtomicOutputFile.h"
+#include "join/GeneratedBlocks.h"
+#include "support/FakeProgress.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// Each block's bytes tell the frame index it starts at; a block advances the index by 3.
+void Generate(std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
+  for (std::size_t at = 0; at < bytes; at += kBlock) {
+    for (std::size_t i = 0; i < kBlock; ++i) buffer[at + i] = static_cast<std::uint8_t>(index + static_cast<std::int64_t>(i));
+    index += 3;
+  }
+}
+
+test::Bytes BlockByBlock(std::uint64_t blocks, std::int64_t index) {
+  test::Bytes bytes(blocks * kBlock);
+  for (std::uint64_t b = 0; b < blocks; ++b) Generate(bytes.data() + b * kBlock, kBlock, index);
+  return bytes;
+}
+
+struct GeneratedCase {
+  std::uint64_t blocks;
+  std::int64_t stopAfterBlocks;  // 0: no stop
+};
+
+class WriteGeneratedTest : public testing::TestWithParam<GeneratedCase> {};
+
+TEST_P(WriteGeneratedTest, WritesWhatOneCallPerBlockMakesAndStopsAfterTheBlockInHand) {
+  const GeneratedCase c = GetParam();
+  test::TempDir dir;
+  test::FakeProgress progress;
+  if (c.stopAfterBlocks > 0) progress.stopAfter = c.stopAfterBlocks * static_cast<std::int64_t>(kBlock);
+  std::int64_t index = 7;
+  std::vector<std::uint8_t> last(kBlock, 0xEE);
+  const std::uint64_t written = c.stopAfterBlocks > 0 ? static_cast<std::uint64_t>(c.stopAfterBlocks) : c.blocks;
+  {
+    AtomicOutputFile output(dir.File("out"), {});
+    EXPECT_EQ(WriteGenerated(output, c.blocks, kBlock, Generate, index, last, &progress), c.stopAfterBlocks == 0);
+    ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
+  }
+  const test::Bytes expected = BlockByBlock(written, 7);
+  EXPECT_EQ(test::ReadFile(dir.File("out")), expected);
+  EXPECT_EQ(index, 7 + 3 * static_cast<std::int64_t>(written));
+  EXPECT_EQ(progress.done, static_cast<std::int64_t>(written * kBlock));
+  const test::Bytes lastExpected = written == 0 ? test::Bytes(kBlock, 0xEE)
+                                                : test::Bytes(expected.end() - kBlock, expected.end());
+  if (c.stopAfterBlocks == 0) {
+    EXPECT_EQ(last, lastExpected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedBlocks, WriteGeneratedTest,
+                         testing::Values(GeneratedCase{0, 0}, GeneratedCase{1, 0}, GeneratedCase{4, 0},
+                                         GeneratedCase{5, 0}, GeneratedCase{13, 0}, GeneratedCase{13, 6},
+                                         GeneratedCase{13, 1}));
+
+}  // namespace
+}  // namespace k7
