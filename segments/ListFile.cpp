@@ -48,9 +48,15 @@ RowLineResult RowLine(const Toolkit& toolkit, int row) {
 
 }  // namespace
 
-std::string ListFilePath(const Toolkit& toolkit) { return toolkit.OpenDialogFileName() + ".txt"; }
+std::string ListFilePath(const Toolkit& toolkit) { return ListFilePathOf(toolkit.OpenDialogFileName()); }
 
-void SaveSourceListFile(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit)); }
+std::string ListFilePathOf(const std::string& sourcePath) { return sourcePath + ".txt"; }
+
+void SaveSourceListFile(Toolkit& toolkit) { SaveSourceListFile(toolkit, toolkit.OpenDialogFileName()); }
+
+void SaveSourceListFile(Toolkit& toolkit, const std::string& sourcePath) {
+  SaveListFile(toolkit, ListFilePathOf(sourcePath));
+}
 
 void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(markRow, toolkit, ListFilePath(toolkit)); }
 

@@ -12,6 +12,8 @@ class Toolkit;
 
 // The list file of the source the open dialog holds: its path with ".txt" appended.
 std::string ListFilePath(const Toolkit& toolkit);
+// The list file of the source at `sourcePath`.
+std::string ListFilePathOf(const std::string& sourcePath);
 
 // Saves rows from the first up to the first without an end. A number, start or end cell that
 // is not a whole number raises PlatformError after the rows before it are saved. A flag or title
@@ -36,6 +38,7 @@ void FillListRows(std::int32_t& markRow, Toolkit& toolkit, const ParsedList& lis
 
 // "Save_List_File" and "Open_List_File": the list file of the source.
 void SaveSourceListFile(Toolkit& toolkit);
+void SaveSourceListFile(Toolkit& toolkit, const std::string& sourcePath);
 void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit);
 
 }  // namespace k7

@@ -184,7 +184,11 @@ bool LoadRegularMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolk
 }
 
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
-  return LoadRegularMarksFile(markRow, header, toolkit, ListFilePath(toolkit));
+  return OpenMarksFile(markRow, header, toolkit, toolkit.OpenDialogFileName());
+}
+
+bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& sourcePath) {
+  return LoadRegularMarksFile(markRow, header, toolkit, ListFilePathOf(sourcePath));
 }
 
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {

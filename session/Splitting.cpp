@@ -7,7 +7,8 @@
 namespace k7 {
 
 bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
-  return RunSplit(SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit, options, progress);
+  return RunSplit(SourcePathOf(state, toolkit), SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit,
+                  options, progress);
 }
 
 }  // namespace k7

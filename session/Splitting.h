@@ -8,7 +8,7 @@ struct SplitOptions;
 class Toolkit;
 class WorkProgress;
 
-// "分割して書き出す": RunSplit of split/, parsing the source into state.Header and
+// "分割して書き出す": RunSplit of split/ over the opened source, parsing it into state.Header and
 // state.DataStart, replacing existing outputs in state.ExtendedMode.
 bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress = nullptr);
 

@@ -15,8 +15,8 @@ struct SilenceParameters;
 struct SilenceReport;
 class Toolkit;
 
-// LoadMarksFile, LoadRegularMarksFile and OpenMarksFile of segments/ with state.MarkRow and
-// state.Header.
+// LoadMarksFile, LoadRegularMarksFile and OpenMarksFile of segments/ with state.MarkRow and the
+// opened source's header (its ends for a CUE sheet) and path (its list file).
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
 void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);

@@ -92,13 +92,18 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 }
 
 bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
+  return RunSplit(toolkit.OpenDialogFileName(), state, toolkit, options, progress);
+}
+
+bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit, const SplitOptions& options,
+              WorkProgress* progress) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run
   // in its open, where no cancel reaches it.
-  FileHandle source = FileHandle::OpenRegularForReading(toolkit.OpenDialogFileName());
+  FileHandle source = FileHandle::OpenRegularForReading(sourcePath);
   if (!source.valid()) {
-    ShowError(toolkit, WithSystemReason(msg::kCannotOpenOutput, toolkit.OpenDialogFileName(), errno),
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenOutput, sourcePath, errno),
               msg::kJapaneseErrorTitle);
     return false;
   }

@@ -25,5 +25,8 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 // "WRITE" row the walk reached was written.
 bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options,
               WorkProgress* progress = nullptr);
+// The same with the source named by the caller rather than by the open dialog.
+bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit, const SplitOptions& options,
+              WorkProgress* progress = nullptr);
 
 }  // namespace k7

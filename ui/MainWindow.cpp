@@ -250,8 +250,8 @@ void MainWindow::BindEvents() {
   OnClick(Control::OpenSource, [this, &player] {
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *toolkit_, player)) {
       waveBand_->view()->ShowSource(source->Path, source->DataStart,
-                                    static_cast<std::int64_t>(state_.Header.DataPresent),
-                                    state_.Header.SampleRate, PcmLayoutOf(state_.Header));
+                                    static_cast<std::int64_t>(source->Header.DataPresent),
+                                    source->Header.SampleRate, source->Format);
     }
   });
   OnMark(Control::MarkStart, [this, &player] { MarkStart(state_, *toolkit_, player); });
@@ -263,7 +263,11 @@ void MainWindow::BindEvents() {
       RunSplit(state, toolkit, options, progress);
     });
   });
-  OnClick(Control::SaveListFile, [this] { StartWork([](EditorState&, Toolkit& toolkit, WorkProgress*) { SaveSourceListFile(toolkit); }); });
+  OnClick(Control::SaveListFile, [this] {
+    StartWork([path = SourcePathOf(state_, *toolkit_)](EditorState&, Toolkit& toolkit, WorkProgress*) {
+      SaveSourceListFile(toolkit, path);
+    });
+  });
   OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *toolkit_); });
   OnClick(Control::WriteJoined, [this] {
     StartWork([](EditorState& state, Toolkit& toolkit, WorkProgress* progress) { SaveJoinedFile(state, toolkit, progress); });
