@@ -31,7 +31,9 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
     ShowError(toolkit, FillPattern(msg::kSilenceTooMany, std::to_string(count)), msg::kErrorTitle);
     return std::nullopt;
   }
-  ResetSegmentRows(toolkit);
+  // A detection that cuts nothing leaves the rows the user had: it says why and changes no row.
+  const bool noCut = count == 0 || OneSegmentAtTheFloor(parameters, report);
+  if (!noCut) ResetSegmentRows(toolkit);
   if (report.ClicksIgnored > 0) {
     Log(toolkit, std::to_string(report.ClicksIgnored) + " clicks ignored: loud for at most " +
                      std::to_string(kClickMs) + " ms inside a silence");
@@ -39,6 +41,10 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
   for (const FrameSpan& dropped : report.Dropped) {
     Log(toolkit, "dropped " + MsRange(dropped, sampleRate) +
                      ": shorter than the minimum segment and far from any other sound");
+  }
+  if (noCut) {
+    Log(toolkit, SummaryLine(parameters, report, sampleRate));
+    return std::nullopt;
   }
   for (int row = 0; row < count; ++row) {
     const ProposedSegment& proposal = report.Segments[row];

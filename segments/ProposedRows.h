@@ -15,7 +15,9 @@ class Toolkit;
 bool TableHoldsRows(const Toolkit& toolkit);
 
 // Logs "+Find silence" and the parameters with the threshold used. More proposals than the
-// table's rows are refused with a box, the table left as it was. Otherwise empties the table,
+// table's rows are refused with a box, the table left as it was. No cut (no sound found, or one
+// segment over a file whose noise floor lies near the threshold) logs why, leaving the table as
+// it was. Otherwise empties the table,
 // then writes each proposed segment into rows 0, 1, ... as an end mark completes a row (start
 // and end in milliseconds, "WRITE"), titled "01", "02", ... (as wide as the count, at least two
 // digits), logging one line per proposal, clicks ignored, dropped sounds and a summary, or why
