@@ -163,7 +163,8 @@ int Detect(DetectToolkit& toolkit, const DetectOptions& options) {
     return kExitNothingFound;
   }
   EditorState state;
-  const int rows = FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate);
+  const int rows =
+      FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate, WithoutCut::FillTheSegment);
   PrintProposals(toolkit, rows, options.format);
   toolkit.CheckStandardOutput();
   if (rows == 0 || OneSegmentAtTheFloor(options.parameters, result.Report)) return kExitNothingFound;

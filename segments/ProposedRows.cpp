@@ -23,7 +23,7 @@ bool TableHoldsRows(const Toolkit& toolkit) {
 }
 
 std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, const SilenceParameters& parameters,
-                                    const SilenceReport& report, std::uint32_t sampleRate) {
+                                    const SilenceReport& report, std::uint32_t sampleRate, WithoutCut withoutCut) {
   Log(toolkit, "+Find silence");
   Log(toolkit, ParametersLine(parameters, report));
   const int count = static_cast<int>(std::min<std::size_t>(report.Segments.size(), std::numeric_limits<int>::max()));
@@ -32,7 +32,8 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
     return std::nullopt;
   }
   // A detection that cuts nothing leaves the rows the user had: it says why and changes no row.
-  const bool noCut = count == 0 || OneSegmentAtTheFloor(parameters, report);
+  const bool noCut =
+      count == 0 || (withoutCut == WithoutCut::KeepRows && OneSegmentAtTheFloor(parameters, report));
   if (!noCut) ResetSegmentRows(toolkit);
   if (report.ClicksIgnored > 0) {
     Log(toolkit, std::to_string(report.ClicksIgnored) + " clicks ignored: loud for at most " +

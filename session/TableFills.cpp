@@ -29,8 +29,9 @@ void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
 }
 
 int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate) {
-  const std::optional<int> filled = FillProposedRows(state.MarkRow, toolkit, parameters, report, sampleRate);
+                     const SilenceReport& report, std::uint32_t sampleRate, WithoutCut withoutCut) {
+  const std::optional<int> filled =
+      FillProposedRows(state.MarkRow, toolkit, parameters, report, sampleRate, withoutCut);
   ForgetJoinListIf(filled.has_value(), state, toolkit);
   return filled.value_or(0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "segments/MarksFile.h"
+#include "segments/ProposedRows.h"
 
 namespace k7 {
 
@@ -25,6 +26,7 @@ void OpenMarksFile(EditorState& state, Toolkit& toolkit);
 // FillProposedRows of segments/ with state.MarkRow; the number of rows filled, 0 when the
 // proposals were refused.
 int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate);
+                     const SilenceReport& report, std::uint32_t sampleRate,
+                     WithoutCut withoutCut = WithoutCut::KeepRows);
 
 }  // namespace k7
