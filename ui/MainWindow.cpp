@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "segments/ListFile.h"
 #include "session/Marking.h"
 #include "session/TableFills.h"
+#include "session/TableSteps.h"
 #include "split/SegmentWriter.h"
 #include "ui/BusyControls.h"
 #include "ui/ControlTable.h"
@@ -132,6 +135,7 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
                         FindControl<QPlainTextEdit>(*this, Control::Status),
                         FindControl<DirectoryList>(*this, Control::OutputDirectory), openDialog_, saveDialog_},
       prompter);
+  table_ = std::make_unique<TableToolkit>(*toolkit_, rows_, history_);
   markingRow_ = new MarkingRow(FindControl<QTableWidget>(*this, Control::SegmentTable));
   CreateSilencePanel(prompter);
   CreateLongWork();
@@ -139,7 +143,8 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   // After the open dialog, the panel follows whether a source is open.
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);
-  Guarded([this, mode] { InitialiseMainWindow(state_, *toolkit_, mode); });
+  CreateUndoControls();
+  Guarded([this, mode] { InitialiseMainWindow(state_, *table_, mode); });
   statusTimer_->start();
 }
 
@@ -197,7 +202,8 @@ void MainWindow::CreateDialogs() {
 
 void MainWindow::CreateSilencePanel(Prompter& prompter) {
   silencePanel_ = new SilencePanel(
-      state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); }, this);
+      state_, *table_, prompter, [this](const std::function<void()>& handler) { GuardedStep("detection", handler); },
+      this);
   waveBand_->AddTool(silencePanel_);
   // Opening another source cancels a detection before the open dialog shows.
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
@@ -208,10 +214,64 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
   RunGuarded(*toolkit_, handler);
   // Whatever moved the marking row (a mark, a clear, a list load), the table shows it.
   markingRow_->Follow(state_.MarkRow, false);
+  FollowHistory();
+}
+
+void MainWindow::GuardedStep(const char* step, const std::function<void()>& handler) {
+  if (!state_.SourceLoaded) {
+    Guarded(handler);
+    return;
+  }
+  Guarded([&] { AsTableStep(state_, history_, step, handler); });
+}
+
+void MainWindow::CreateUndoControls() {
+  // Arrows rather than words: the tool row has no room for two more captions at the designed width.
+  undoButton_ = new QToolButton(waveBand_);
+  undoButton_->setText(QStringLiteral("↶"));
+  undoButton_->setObjectName("UndoButton");
+  undoButton_->setToolTip(QStringLiteral("元に戻す: 表の最後の変更を取り消します（キー: Ctrl+Z）"));
+  redoButton_ = new QToolButton(waveBand_);
+  redoButton_->setText(QStringLiteral("↷"));
+  redoButton_->setObjectName("RedoButton");
+  redoButton_->setToolTip(QStringLiteral("やり直す: 取り消した変更をもう一度行います（キー: Ctrl+Shift+Z / Ctrl+Y）"));
+  waveBand_->AddTool(undoButton_);
+  waveBand_->AddTool(redoButton_);
+  connect(undoButton_, &QToolButton::clicked, this, [this] { Undo(false); });
+  connect(redoButton_, &QToolButton::clicked, this, [this] { Undo(true); });
+  // An edit's own undo (a cell's editor, a line edit) takes these keys first while it has focus.
+  const std::pair<QKeySequence, bool> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Z), false},
+                                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true},
+                                                {QKeySequence(Qt::CTRL | Qt::Key_Y), true}};
+  for (const auto& [sequence, redo] : keys) {
+    connect(new QShortcut(sequence, this), &QShortcut::activated, this, [this, redo = redo] { Undo(redo); });
+  }
+  FollowHistory();
+}
+
+void MainWindow::Undo(bool redo) {
+  // A run reads the table as it stands; a drag in hand is not yet a step.
+  if (longWork_->running() || dragging_) return;
+  Guarded([this, redo] { redo ? RedoTableStep(state_, *table_) : UndoTableStep(state_, *table_); });
+  waveBand_->view()->update();
+}
+
+void MainWindow::TakeTypedCell(int row, int col) {
+  const QTableWidgetItem* item = FindControl<QTableWidget>(*this, Control::SegmentTable)->item(row, col);
+  const std::string text = item != nullptr ? item->text().toStdString() : std::string();
+  // What the handlers wrote is in the list already; only what the user typed differs.
+  if (text == rows_.Cell(col, row)) return;
+  GuardedStep("edit cell", [&] { table_->SetCellText(col, row, text); });
+}
+
+void MainWindow::FollowHistory() {
+  if (undoButton_ == nullptr) return;
+  undoButton_->setEnabled(history_.CanUndo());
+  redoButton_->setEnabled(history_.CanRedo());
 }
 
 void MainWindow::CreateLongWork() {
-  longWork_ = std::make_unique<LongWork>(*toolkit_);
+  longWork_ = std::make_unique<LongWork>(*table_);
   // Silence detection starts work too.
   busyControls_ = std::make_unique<BusyControls>(*this, std::vector<QWidget*>{silencePanel_->startButton()});
   // A detection would fill the table the run is reading: it ends before the run begins.
@@ -237,26 +297,31 @@ void MainWindow::OnClick(Control button, std::function<void()> handler) {
           [this, handler = std::move(handler)] { Guarded(handler); });
 }
 
-void MainWindow::OnMark(Control button, std::function<void()> handler) {
-  OnClick(button, [this, handler = std::move(handler)] {
-    handler();
-    markingRow_->Follow(state_.MarkRow, true);
-  });
+void MainWindow::OnMark(Control button, const char* step, std::function<void()> handler) {
+  connect(FindControl<QPushButton>(*this, button), &QPushButton::clicked, this,
+          [this, step, handler = std::move(handler)] {
+            GuardedStep(step, [&] {
+              handler();
+              markingRow_->Follow(state_.MarkRow, true);
+            });
+          });
 }
 
 void MainWindow::BindEvents() {
   MediaPlayer& player = playerHost_.player();
-  OnClick(Control::Quit, [this, &player] { Quit(state_, *toolkit_, player); });
+  OnClick(Control::Quit, [this, &player] { Quit(state_, *table_, player); });
   OnClick(Control::OpenSource, [this, &player] {
-    if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *toolkit_, player)) {
+    if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player)) {
+      // Another source's rows are not this one's to take back.
+      history_.Clear();
       waveBand_->view()->ShowSource(source->Path, source->DataStart,
                                     static_cast<std::int64_t>(source->Header.DataPresent),
                                     source->Header.SampleRate, source->Format);
     }
   });
-  OnMark(Control::MarkStart, [this, &player] { MarkStart(state_, *toolkit_, player); });
-  OnMark(Control::MarkEnd, [this, &player] { MarkEnd(state_, *toolkit_, player); });
-  OnClick(Control::OpenListFile, [this] { OpenMarksFile(state_, *toolkit_); });
+  OnMark(Control::MarkStart, "mark start", [this, &player] { MarkStart(state_, *table_, player); });
+  OnMark(Control::MarkEnd, "mark end", [this, &player] { MarkEnd(state_, *table_, player); });
+  OnClick(Control::OpenListFile, [this] { GuardedStep("load marks", [this] { OpenMarksFile(state_, *table_); }); });
   OnClick(Control::Split, [this] {
     const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes)};
     StartWork([options](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
@@ -264,44 +329,60 @@ void MainWindow::BindEvents() {
     });
   });
   OnClick(Control::SaveListFile, [this] {
-    StartWork([path = SourcePathOf(state_, *toolkit_)](EditorState&, Toolkit& toolkit, WorkProgress*) {
+    StartWork([path = SourcePathOf(state_, *table_)](EditorState&, Toolkit& toolkit, WorkProgress*) {
       SaveSourceListFile(toolkit, path);
     });
   });
-  OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *toolkit_); });
+  OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *table_); });
   OnClick(Control::WriteJoined, [this] {
     StartWork([](EditorState& state, Toolkit& toolkit, WorkProgress* progress) { SaveJoinedFile(state, toolkit, progress); });
   });
-  OnClick(Control::ClearTable, [this] { ClearSegmentTable(state_, *toolkit_); });
+  OnClick(Control::ClearTable, [this] { GuardedStep("clear", [this] { ClearSegmentTable(state_, *table_); }); });
   auto* directories = FindControl<DirectoryList>(*this, Control::OutputDirectory);
   connect(FindControl<DriveList>(*this, Control::Drives), &DriveList::VolumeChosen, directories, &DirectoryList::ShowDirectory);
   connect(directories, &DirectoryList::Changed, this,
-          [this] { Guarded([this] { LogOutputDirectory(*toolkit_); }); });
+          [this] { Guarded([this] { LogOutputDirectory(*table_); }); });
   // While long work runs the status pane shows its progress lines; the refresh comes after.
   connect(statusTimer_, &QTimer::timeout, this, [this, &player] {
-    if (!longWork_->running()) Guarded([this, &player] { RefreshStatus(state_, *toolkit_, player); });
+    if (!longWork_->running()) Guarded([this, &player] { RefreshStatus(state_, *table_, player); });
   });
   const std::pair<Control, std::int32_t> steps[] = {
       {Control::Back60, -60000},  {Control::Back10, -10000},    {Control::Back2, -2000},
       {Control::Forward2, 2000}, {Control::Forward10, 10000}, {Control::Forward60, 60000}};
   for (const auto& [button, step] : steps) {
-    OnClick(button, [this, &player, step = step] { SeekBy(state_, *toolkit_, player, step); });
+    OnClick(button, [this, &player, step = step] { SeekBy(state_, *table_, player, step); });
   }
-  OnClick(Control::Stop, [this, &player] { Stop(state_, *toolkit_, player); });
-  OnClick(Control::Play, [this, &player] { Play(state_, *toolkit_, player); });
-  OnClick(Control::Pause, [this, &player] { Pause(state_, *toolkit_, player); });
-  OnClick(Control::ToStart, [this, &player] { GoToStart(state_, *toolkit_, player); });
-  OnClick(Control::ToEnd, [this, &player] { GoToEnd(state_, *toolkit_, player); });
+  OnClick(Control::Stop, [this, &player] { Stop(state_, *table_, player); });
+  OnClick(Control::Play, [this, &player] { Play(state_, *table_, player); });
+  OnClick(Control::Pause, [this, &player] { Pause(state_, *table_, player); });
+  OnClick(Control::ToStart, [this, &player] { GoToStart(state_, *table_, player); });
+  OnClick(Control::ToEnd, [this, &player] { GoToEnd(state_, *table_, player); });
   connect(FindControl<PlayBar>(*this, Control::PlayBar), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
-    Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
+    Guarded([this, &player, x, y] { PlayRowSegment(state_, *table_, player, x, y); });
   });
-  new FileDrops(*this, state_, *toolkit_);
+  new FileDrops(*this, state_, *toolkit_, *table_);
   WaveView* wave = waveBand_->view();
-  wave->Attach(state_, *toolkit_, player);
-  // Typed cells and marks move the spans at once.
-  connect(FindControl<QTableWidget>(*this, Control::SegmentTable), &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
+  wave->Attach(state_, *table_, player);
+  // Typed cells and marks move the spans at once; a typed cell is a change of the list.
+  auto* grid = FindControl<QTableWidget>(*this, Control::SegmentTable);
+  connect(grid, &QTableWidget::cellChanged, this, [this](int row, int col) { TakeTypedCell(row, col); });
+  connect(grid, &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
+  // A drop's load closes its step after the cells it wrote.
+  connect(grid, &QTableWidget::cellChanged, this, [this] { QTimer::singleShot(0, this, [this] { FollowHistory(); }); });
+  connect(wave, &WaveView::EdgeDragStarted, this, [this] {
+    if (!state_.SourceLoaded) return;
+    if (dragging_) history_.End(state_.MarkRow);
+    history_.Begin("drag", state_.MarkRow);
+    dragging_ = true;
+  });
+  connect(wave, &WaveView::EdgeDragEnded, this, [this] {
+    if (!dragging_) return;
+    dragging_ = false;
+    history_.End(state_.MarkRow);
+    FollowHistory();
+  });
   (new TransportKeys(this, player))->NameKeysInHints();
-  player.OnNotify = [this, &player] { Guarded([this, &player] { OnPlayFinished(state_, *toolkit_, player); }); };
+  player.OnNotify = [this, &player] { Guarded([this, &player] { OnPlayFinished(state_, *table_, player); }); };
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -8,13 +8,17 @@
 #include <memory>
 
 #include "core/Control.h"
+#include "segments/SegmentList.h"
+#include "segments/TableHistory.h"
 #include "session/EditorState.h"
+#include "session/TableToolkit.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
 #include "session/StartUp.h"
 #include "ui/QtToolkit.h"
 
 class QFileDialog;
+class QToolButton;
 
 namespace k7 {
 
@@ -35,6 +39,9 @@ class MainWindow : public QWidget {
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
   QtToolkit& toolkit();
+  // The toolkit the handlers change the table through: the grid shows `rows()`.
+  TableToolkit& table() { return *table_; }
+  const SegmentList& rows() const { return rows_; }
   // The band under the designed controls.
   WaveBand* waveBand() const { return waveBand_; }
   // The split, the join and the list-file save run here, off the user-interface thread.
@@ -52,8 +59,15 @@ class MainWindow : public QWidget {
   void BindEvents();
   void OnClick(Control button, std::function<void()> handler);
   // A mark: the handler, then the marking row brought into sight.
-  void OnMark(Control button, std::function<void()> handler);
+  void OnMark(Control button, const char* step, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
+  // The handler with its changes to the table as one undo step named `step`. Only the table of
+  // a split has steps: the join list it shows on the join side is no user's edit.
+  void GuardedStep(const char* step, const std::function<void()>& handler);
+  void CreateUndoControls();
+  void Undo(bool redo);
+  void TakeTypedCell(int row, int col);
+  void FollowHistory();
   void CreateLongWork();
   void StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work);
 
@@ -66,6 +80,12 @@ class MainWindow : public QWidget {
   SilencePanel* silencePanel_ = nullptr;
   MarkingRow* markingRow_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
+  SegmentList rows_;
+  TableHistory history_;
+  std::unique_ptr<TableToolkit> table_;  // over toolkit_, rows_ and history_
+  QToolButton* undoButton_ = nullptr;
+  QToolButton* redoButton_ = nullptr;
+  bool dragging_ = false;  // an edge drag's step is open
   std::unique_ptr<BusyControls> busyControls_;
   std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first
 };
