@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,6 +85,24 @@ void FitCaption(QWidget* widget, int width) {
   widget->setFont(font);
 }
 
+// Enter over the grid opens the current cell's editor, as F2 does.
+class CellEditOnEnter : public QObject {
+ public:
+  explicit CellEditOnEnter(QTableWidget* grid) : QObject(grid), grid_(grid) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != grid_ || event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !grid_->currentIndex().isValid()) return false;
+    grid_->edit(grid_->currentIndex());
+    return true;
+  }
+
+ private:
+  QTableWidget* grid_;
+};
+
 QTableWidget* CreateGrid(QWidget* parent) {
   auto* grid = new QTableWidget(kGridRows, kGridColumns, parent);
   grid->horizontalHeader()->hide();
@@ -95,8 +114,10 @@ QTableWidget* CreateGrid(QWidget* parent) {
   grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setShowGrid(true);
-  // As in a spreadsheet, the first keystroke of text in a selected cell types into it.
-  grid->setEditTriggers(grid->editTriggers() | QAbstractItemView::AnyKeyPressed);
+  // A cell is edited on F2, Enter or a double click only: the keys typed over a selected cell are
+  // the window's (Space plays, S marks), never a cell's new text.
+  grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  grid->installEventFilter(new CellEditOnEnter(grid));
   return grid;
 }
 
