@@ -36,6 +36,7 @@
 #include "ui/QtText.h"
 #include "ui/QtToolkit.h"
 #include "ui/SilencePanel.h"
+#include "ui/SourceName.h"
 #include "session/StartUp.h"
 #include "analysis/PcmLayout.h"
 #include "session/Transport.h"
@@ -124,6 +125,8 @@ QTableWidget* CreateGrid(QWidget* parent) {
 QPlainTextEdit* CreateMemo(const DesignedControl& control, QWidget* parent) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The panes are the program's to write: what the user types there is nobody's.
+  memo->setReadOnly(true);
   if (!control.text.empty()) memo->setPlainText(Q(control.text));
   // The log pane always shows both scroll bars; the one-line status pane none.
   const Qt::ScrollBarPolicy bars = control.control == Control::Log ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
@@ -165,6 +168,8 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);
   CreateUndoControls();
+  sourceName_ = new SourceName(waveBand_);
+  waveBand_->AddTool(sourceName_);
   Guarded([this, mode] { InitialiseMainWindow(state_, *table_, mode); });
   statusTimer_->start();
 }
@@ -335,6 +340,7 @@ void MainWindow::BindEvents() {
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player)) {
       // Another source's rows are not this one's to take back.
       history_.Clear();
+      sourceName_->Show(QString::fromStdString(source->Path));
       waveBand_->view()->ShowSource(source->Path, source->DataStart,
                                     static_cast<std::int64_t>(source->Header.DataPresent),
                                     source->Header.SampleRate, source->Format);

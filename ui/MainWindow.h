@@ -26,6 +26,7 @@ class BusyControls;
 class MarkingRow;
 class Prompter;
 class SilencePanel;
+class SourceName;
 class WaveBand;
 
 class MainWindow : public QWidget {
@@ -83,6 +84,7 @@ class MainWindow : public QWidget {
   SegmentList rows_;
   TableHistory history_;
   std::unique_ptr<TableToolkit> table_;  // over toolkit_, rows_ and history_
+  SourceName* sourceName_ = nullptr;  // the open source's, in the band
   QToolButton* undoButton_ = nullptr;
   QToolButton* redoButton_ = nullptr;
   bool dragging_ = false;  // an edge drag's step is open
