@@ -40,6 +40,12 @@ bool SegmentList::SetCell(int col, int row, std::string_view text) {
   return true;
 }
 
+bool SegmentList::HoldsRows() const {
+  return std::any_of(rows_.begin(), rows_.end(), [](const SegmentRow& row) {
+    return !row.Flag.empty() || !row.Start.empty() || !row.End.empty() || !row.Title.empty() || !(row.Extras == RowExtras{});
+  });
+}
+
 bool SegmentList::operator==(const SegmentList& other) const {
   const std::size_t common = std::min(rows_.size(), other.rows_.size());
   const auto emptyFrom = [common](const std::vector<SegmentRow>& rows) {

@@ -36,6 +36,8 @@ class SegmentList {
   bool SetCell(int col, int row, std::string_view text);
 
   const std::vector<SegmentRow>& rows() const { return rows_; }
+  // True when some row holds anything besides its number.
+  bool HoldsRows() const;
   // Equal when every cell reads the same, however many empty rows either holds.
   bool operator==(const SegmentList& other) const;
 

@@ -168,6 +168,7 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);
   CreateUndoControls();
+  CreateJournal();
   sourceName_ = new SourceName(waveBand_);
   waveBand_->AddTool(sourceName_);
   Guarded([this, mode] { InitialiseMainWindow(state_, *table_, mode); });
@@ -290,6 +291,49 @@ void MainWindow::TakeTypedCell(int row, int col) {
   GuardedStep("edit cell", [&] { table_->SetCellText(col, row, text); });
 }
 
+void MainWindow::CreateJournal() {
+  journalDirectory_ = JournalDirectory();
+  restoreButton_ = new QPushButton(QStringLiteral("前回の表を戻す"), waveBand_);
+  restoreButton_->setObjectName("RestoreTableButton");
+  restoreButton_->setToolTip(QStringLiteral("このファイルで前に作った表を戻します（元に戻すで取り消せます）"));
+  restoreButton_->hide();
+  waveBand_->AddTool(restoreButton_);
+  connect(restoreButton_, &QPushButton::clicked, this, [this] { RestoreJournal(); });
+  // At most half a second after a change the table is on its way to the disk.
+  constexpr int kJournalIntervalMs = 500;
+  journalTimer_ = new QTimer(this);
+  journalTimer_->setInterval(kJournalIntervalMs);
+  connect(journalTimer_, &QTimer::timeout, this, [this] { JournalTable(); });
+  journalTimer_->start();
+}
+
+void MainWindow::OfferJournal(const std::string& sourcePath) {
+  journaled_ = journalDirectory_.empty() ? std::nullopt : IdentityOf(sourcePath);
+  journaledRows_ = rows_;
+  offered_ = journaled_ ? ReadJournal(journalDirectory_, *journaled_) : std::nullopt;
+  restoreButton_->setVisible(offered_.has_value());
+}
+
+void MainWindow::JournalTable() {
+  if (!journaled_ || rows_ == journaledRows_) return;
+  journaledRows_ = rows_;
+  journalWriter_.Write(JournalPath(journalDirectory_, *journaled_), EncodeJournal({*journaled_, rows_, state_.MarkRow}));
+}
+
+void MainWindow::RestoreJournal() {
+  if (!offered_ || longWork_->running()) return;
+  const TableJournal journal = std::move(*offered_);
+  offered_.reset();
+  restoreButton_->hide();
+  GuardedStep("restore", [&] {
+    for (int row = 0; row < table_->RowCount(); ++row) {
+      for (int col = 0; col < table_->ColCount(); ++col) table_->SetCellText(col, row, journal.Rows.Cell(col, row));
+    }
+    state_.MarkRow = std::min(journal.MarkRow, table_->RowCount() - 1);
+  });
+  waveBand_->view()->update();
+}
+
 void MainWindow::FollowHistory() {
   if (undoButton_ == nullptr) return;
   undoButton_->setEnabled(history_.CanUndo());
@@ -337,10 +381,12 @@ void MainWindow::BindEvents() {
   MediaPlayer& player = playerHost_.player();
   OnClick(Control::Quit, [this, &player] { Quit(state_, *table_, player); });
   OnClick(Control::OpenSource, [this, &player] {
+    JournalTable();  // the source before keeps its last rows, which the open clears
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player)) {
       // Another source's rows are not this one's to take back.
       history_.Clear();
       sourceName_->Show(QString::fromStdString(source->Path));
+      OfferJournal(source->Path);
       waveBand_->view()->ShowSource(source->Path, source->DataStart,
                                     static_cast<std::int64_t>(source->Header.DataPresent),
                                     source->Header.SampleRate, source->Format);
@@ -430,6 +476,7 @@ void MainWindow::LayOutBand() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Work still running stops at its file in hand, which it drops, before the window goes.
   longWork_->CancelAndWait();
+  JournalTable();
   // Closing the window by its frame ends the run as "終了" does: the device is released.
   if (playerHost_.player().IsOpen()) playerHost_.player().Close();
   QWidget::closeEvent(event);

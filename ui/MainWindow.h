@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "core/Control.h"
+#include "core/LatestFileWriter.h"
 #include "segments/SegmentList.h"
 #include "segments/TableHistory.h"
+#include "segments/TableJournal.h"
 #include "session/EditorState.h"
 #include "session/TableToolkit.h"
 #include "media/PlayerHost.h"
@@ -18,6 +20,7 @@
 #include "ui/QtToolkit.h"
 
 class QFileDialog;
+class QPushButton;
 class QToolButton;
 
 namespace k7 {
@@ -69,6 +72,11 @@ class MainWindow : public QWidget {
   void Undo(bool redo);
   void TakeTypedCell(int row, int col);
   void FollowHistory();
+  // The table kept on disk for the open source, and offered back when it opens again.
+  void CreateJournal();
+  void OfferJournal(const std::string& sourcePath);
+  void JournalTable();
+  void RestoreJournal();
   void CreateLongWork();
   void StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work);
 
@@ -88,6 +96,13 @@ class MainWindow : public QWidget {
   QToolButton* undoButton_ = nullptr;
   QToolButton* redoButton_ = nullptr;
   bool dragging_ = false;  // an edge drag's step is open
+  std::string journalDirectory_;
+  std::optional<SourceIdentity> journaled_;  // the open source, whose table is kept
+  SegmentList journaledRows_;                // the rows as last handed to the writer
+  std::optional<TableJournal> offered_;      // a kept table the band offers to restore
+  QPushButton* restoreButton_ = nullptr;
+  QTimer* journalTimer_ = nullptr;
+  LatestFileWriter journalWriter_;
   std::unique_ptr<BusyControls> busyControls_;
   std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first
 };
