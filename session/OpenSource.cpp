@@ -4,9 +4,7 @@
 #include <string_view>
 
 #include "session/EditorState.h"
-#include "core/FileHandle.h"
 #include "core/MediaPlayer.h"
-#include "core/Messages.h"
 #include "core/PlatformError.h"
 #include "core/Toolkit.h"
 
@@ -53,32 +51,24 @@ void HandToPlayer(const std::string& path, const std::optional<OpenedSource>& pr
 
 }  // namespace
 
-std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player,
+                                           const HeaderReader& read) {
   Log(toolkit, "+File Open");
   // A cancelled dialog changes nothing.
   if (!toolkit.RunOpenDialog()) return std::nullopt;
   const std::string path = toolkit.OpenDialogFileName();
 
   // Parsed into a copy: a refused file leaves the header of the source before.
-  WaveHeader header = state.Header;
-  std::int64_t dataStart = 0;
-  {
-    // The source is read again by the player and for its picture: only a regular file reads the
-    // same each time, and a FIFO would hold the window until something wrote to it.
-    FileHandle file = FileHandle::OpenRegularForReading(path);
-    if (!file.valid()) {
-      ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
-      return std::nullopt;
-    }
-    if (!ParseWaveHeader(file, header, toolkit)) return std::nullopt;
-    dataStart = file.Tell();
-  }
+  const std::optional<SourceHeaderRead> header = read(path, state.Header);
+  if (!header) return std::nullopt;
+  ShowHeaderRead(*header, toolkit);
+  if (!header->Parsed) return std::nullopt;
 
   HandToPlayer(path, state.Source, player);
   // The table and the join list belong to the source before: they go once this one is open.
   ClearSegmentTable(state, toolkit);
-  state.Header = header;
-  state.Source = OpenedSourceOf(path, header, dataStart);
+  state.Header = header->Header;
+  state.Source = OpenedSourceOf(path, header->Header, header->DataStart);
   state.SourceLoaded = true;
 
   for (const Control control : kSplitControls) toolkit.SetEnabled(control, true);

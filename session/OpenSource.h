@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "session/OpenedSource.h"
+#include "session/SourceHeaderRead.h"
 
 namespace k7 {
 
@@ -16,7 +17,8 @@ class Toolkit;
 // and the table is cleared for it. Nothing when the dialog was cancelled or the file refused:
 // the table, the state and the player keep what they had. A file the player refuses raises the
 // player's PlatformError once the player holds the previous source again, at its position and
-// playing when it played.
-std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+// playing when it played. The header is read by `read`; a read it drops changes nothing.
+std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player,
+                                           const HeaderReader& read = ReadHeaderAtOnce);
 
 }  // namespace k7

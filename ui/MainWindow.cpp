@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <algorithm>
+#include <thread>
 
 #include "session/Joining.h"
 #include "session/OpenSource.h"
@@ -175,7 +177,10 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   statusTimer_->start();
 }
 
-MainWindow::~MainWindow() { longWork_->CancelAndWait(); }
+MainWindow::~MainWindow() {
+  DropHeaderRead();
+  longWork_->CancelAndWait();
+}
 
 QtToolkit& MainWindow::toolkit() { return *toolkit_; }
 
@@ -334,6 +339,51 @@ void MainWindow::RestoreJournal() {
   waveBand_->view()->update();
 }
 
+std::optional<SourceHeaderRead> MainWindow::ReadHeaderOffThread(const std::string& path, const WaveHeader& start) {
+  // A second open drops the first, whose wait then ends with nothing.
+  DropHeaderRead();
+  if (headerWait_ != nullptr) headerWait_->quit();
+  QEventLoop wait;
+  headerWait_ = &wait;
+  std::optional<SourceHeaderRead> result;
+  sourceName_->ShowOpening(QString::fromStdString(path));
+  // What would change the table or start work waits for the open; another open may start.
+  openingControls_->Disable();
+  FindControl(*this, Control::OpenSource)->setEnabled(true);
+  auto run = std::make_shared<HeaderReadRun>();
+  headerRun_ = run;
+  // The landing runs on this thread, where a drop clears `wanted` first: a dropped read never
+  // reaches the wait it was started from.
+  auto land = [run, &result, &wait](SourceHeaderRead read) {
+    if (!run->wanted) return;
+    result = std::move(read);
+    wait.quit();
+  };
+  std::thread([run, path, start, hook = beforeHeaderRead, poster = &headerPoster_, land] {
+    if (hook) hook();
+    SourceHeaderRead read = ReadSourceHeader(path, start);
+    const std::lock_guard lock(run->mutex);
+    if (run->wanted) poster->Post([land, read = std::move(read)]() mutable { land(std::move(read)); });
+  }).detach();
+  wait.exec();
+  if (headerWait_ == &wait) {
+    headerWait_ = nullptr;
+    headerRun_.reset();
+    openingControls_->Restore();
+    sourceName_->EndOpening();
+  }
+  return result;
+}
+
+void MainWindow::DropHeaderRead() {
+  if (!headerRun_) return;
+  {
+    const std::lock_guard lock(headerRun_->mutex);
+    headerRun_->wanted = false;
+  }
+  headerRun_.reset();
+}
+
 void MainWindow::FollowHistory() {
   if (undoButton_ == nullptr) return;
   undoButton_->setEnabled(history_.CanUndo());
@@ -344,6 +394,7 @@ void MainWindow::CreateLongWork() {
   longWork_ = std::make_unique<LongWork>(*table_);
   // Silence detection starts work too.
   busyControls_ = std::make_unique<BusyControls>(*this, std::vector<QWidget*>{silencePanel_->startButton()});
+  openingControls_ = std::make_unique<BusyControls>(*this, std::vector<QWidget*>{silencePanel_->startButton()});
   // A detection would fill the table the run is reading: it ends before the run begins.
   connect(longWork_.get(), &LongWork::Started, silencePanel_, &SilencePanel::SourceChanged);
   connect(longWork_.get(), &LongWork::Started, this, [this] { busyControls_->Disable(); });
@@ -382,7 +433,10 @@ void MainWindow::BindEvents() {
   OnClick(Control::Quit, [this, &player] { Quit(state_, *table_, player); });
   OnClick(Control::OpenSource, [this, &player] {
     JournalTable();  // the source before keeps its last rows, which the open clears
-    if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player)) {
+    const HeaderReader read = [this](const std::string& path, const WaveHeader& start) {
+      return ReadHeaderOffThread(path, start);
+    };
+    if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player, read)) {
       // Another source's rows are not this one's to take back.
       history_.Clear();
       sourceName_->Show(QString::fromStdString(source->Path));
@@ -476,6 +530,9 @@ void MainWindow::LayOutBand() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Work still running stops at its file in hand, which it drops, before the window goes.
   longWork_->CancelAndWait();
+  // An open still reading its header ends with nothing.
+  DropHeaderRead();
+  if (headerWait_ != nullptr) headerWait_->quit();
   JournalTable();
   // Closing the window by its frame ends the run as "終了" does: the device is released.
   if (playerHost_.player().IsOpen()) playerHost_.player().Close();

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/Control.h"
 #include "core/LatestFileWriter.h"
@@ -13,12 +14,15 @@
 #include "segments/TableHistory.h"
 #include "segments/TableJournal.h"
 #include "session/EditorState.h"
+#include "session/SourceHeaderRead.h"
 #include "session/TableToolkit.h"
+#include "ui/QtCallPoster.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
 #include "session/StartUp.h"
 #include "ui/QtToolkit.h"
 
+class QEventLoop;
 class QFileDialog;
 class QPushButton;
 class QToolButton;
@@ -50,6 +54,9 @@ class MainWindow : public QWidget {
   WaveBand* waveBand() const { return waveBand_; }
   // The split, the join and the list-file save run here, off the user-interface thread.
   LongWork& longWork() { return *longWork_; }
+  // Called on the worker before each header read of an open. Tests hold the read with it, as a
+  // slow disk would.
+  std::function<void()> beforeHeaderRead;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -77,6 +84,9 @@ class MainWindow : public QWidget {
   void OfferJournal(const std::string& sourcePath);
   void JournalTable();
   void RestoreJournal();
+  // Reads an opened file's header on a worker while the window goes on; nothing when another
+  // open or the window's closing dropped the read.
+  std::optional<SourceHeaderRead> ReadHeaderOffThread(const std::string& path, const WaveHeader& start);
   void CreateLongWork();
   void StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work);
 
@@ -103,6 +113,17 @@ class MainWindow : public QWidget {
   QPushButton* restoreButton_ = nullptr;
   QTimer* journalTimer_ = nullptr;
   LatestFileWriter journalWriter_;
+  // The header read of an open runs on a thread of its own (no job of the window's waits behind
+  // a held disk's reads), sharing with the window only whether its result is still wanted.
+  struct HeaderReadRun {
+    std::mutex mutex;  // held while the worker posts, and while the window drops the run
+    bool wanted = true;
+  };
+  void DropHeaderRead();
+  QtCallPoster headerPoster_{*this};
+  std::shared_ptr<HeaderReadRun> headerRun_;
+  QEventLoop* headerWait_ = nullptr;  // the open waiting for its header, while one does
+  std::unique_ptr<BusyControls> openingControls_;
   std::unique_ptr<BusyControls> busyControls_;
   std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first
 };

@@ -2,19 +2,38 @@
 
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace k7 {
 
 SourceName::SourceName(QWidget* parent) : QLabel(parent) {
   setObjectName("SourceName");
-  // The row's other tools keep their room; the name takes what is left, however long it is.
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setMinimumWidth(0);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
+
+QSize SourceName::sizeHint() const {
+  constexpr int kWidest = 320;
+  return {std::min(kWidest, fontMetrics().horizontalAdvance(FullText()) + 4), QLabel::sizeHint().height()};
+}
+
+QSize SourceName::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void SourceName::Show(const QString& path) {
   name_ = QFileInfo(path).fileName();
   setToolTip(path);
+  updateGeometry();
+  Fit();
+}
+
+void SourceName::ShowOpening(const QString& path) {
+  opening_ = QFileInfo(path).fileName();
+  updateGeometry();
+  Fit();
+}
+
+void SourceName::EndOpening() {
+  opening_.clear();
+  updateGeometry();
   Fit();
 }
 
@@ -23,6 +42,10 @@ void SourceName::resizeEvent(QResizeEvent* event) {
   Fit();
 }
 
-void SourceName::Fit() { setText(fontMetrics().elidedText(name_, Qt::ElideMiddle, width())); }
+QString SourceName::FullText() const { return opening_.isEmpty() ? name_ : QStringLiteral("開いています… ") + opening_; }
+
+void SourceName::Fit() {
+  setText(fontMetrics().elidedText(FullText(), Qt::ElideMiddle, width()));
+}
 
 }  // namespace k7
