@@ -25,6 +25,7 @@
 #include "session/Marking.h"
 #include "session/TableFills.h"
 #include "session/TableSteps.h"
+#include "session/WorkPlan.h"
 #include "split/SegmentWriter.h"
 #include "ui/BusyControls.h"
 #include "ui/ControlTable.h"
@@ -406,11 +407,17 @@ void MainWindow::CreateLongWork() {
   waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));
 }
 
-// The work runs on a copy of the state, so that the window's stays its own thread's.
+// The work runs on a copy of the state and reads the window from its plan, both taken now, so
+// that the window's stay its own thread's and the work never waits on that thread to read.
 void MainWindow::StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work) {
   auto copy = std::make_shared<EditorState>(state_);
-  longWork_->Start([copy, work = std::move(work)](Toolkit& toolkit, WorkProgress* progress) { work(*copy, toolkit, progress); },
-                   [this, copy] { TakeLongWorkResults(state_, *copy); });
+  auto plan = std::make_shared<WorkPlan>(PlanOf(*table_, rows_));
+  longWork_->Start(
+      [copy, plan, work = std::move(work)](Toolkit& toolkit, WorkProgress* progress) {
+        PlanToolkit planned(std::move(*plan), toolkit);
+        work(*copy, planned, progress);
+      },
+      [this, copy] { TakeLongWorkResults(state_, *copy); });
 }
 
 void MainWindow::OnClick(Control button, std::function<void()> handler) {
