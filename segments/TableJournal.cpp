@@ -1,7 +1,9 @@
 #include "segments/TableJournal.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -142,6 +144,27 @@ std::optional<TableJournal> DecodeJournal(std::string_view bytes) {
     }
   }
   return journal;
+}
+
+std::string SessionPath(const std::string& directory) { return directory + "/session"; }
+
+std::string EncodeSession(long pid, const std::string& sourcePath) {
+  return std::to_string(pid) + "\n" + Escaped(sourcePath) + "\n";
+}
+
+std::optional<std::string> CrashedSource(const std::string& directory) {
+  if (directory.empty()) return std::nullopt;
+  FileHandle file = FileHandle::OpenRegularForReading(SessionPath(directory));
+  if (!file.valid()) return std::nullopt;
+  std::array<char, 8192> block{};
+  const auto read = file.Read(block.data(), block.size());
+  if (read <= 0) return std::nullopt;
+  const std::vector<std::string_view> lines = Split(std::string_view(block.data(), static_cast<std::size_t>(read)), '\n');
+  if (lines.size() != 3 || !lines[2].empty()) return std::nullopt;
+  const auto pid = NumberOf<long>(lines[0]);
+  // A process still there (this one, another window) is no crash.
+  if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) return std::nullopt;
+  return Unescaped(lines[1]);
 }
 
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {

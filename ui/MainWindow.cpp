@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -65,6 +66,7 @@ constexpr int kClientHeight = 538;
 constexpr int kBandHeight = 130;
 constexpr int kBandMargin = 8;
 constexpr int kBandGap = 3;
+const QString kRestoreHint = QStringLiteral("このファイルで前に作った表を戻します（元に戻すで取り消せます）");
 
 QFont DesignFont(int pixels) {
   QFont::insertSubstitutions(kDesignFace, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
@@ -301,10 +303,21 @@ void MainWindow::CreateJournal() {
   journalDirectory_ = JournalDirectory();
   restoreButton_ = new QPushButton(QStringLiteral("前回の表を戻す"), waveBand_);
   restoreButton_->setObjectName("RestoreTableButton");
-  restoreButton_->setToolTip(QStringLiteral("このファイルで前に作った表を戻します（元に戻すで取り消せます）"));
+  restoreButton_->setToolTip(kRestoreHint);
   restoreButton_->hide();
   waveBand_->AddTool(restoreButton_);
   connect(restoreButton_, &QPushButton::clicked, this, [this] { RestoreJournal(); });
+  // A window that ended without closing left the source it worked on: its table is offered.
+  crashedSource_ = CrashedSource(journalDirectory_);
+  if (crashedSource_) {
+    const std::optional<SourceIdentity> identity = IdentityOf(*crashedSource_);
+    if (identity && ReadJournal(journalDirectory_, *identity)) {
+      restoreButton_->setToolTip(kRestoreHint + QStringLiteral("\n") + QString::fromStdString(*crashedSource_));
+      restoreButton_->show();
+    } else {
+      crashedSource_.reset();
+    }
+  }
   // At most half a second after a change the table is on its way to the disk.
   constexpr int kJournalIntervalMs = 500;
   journalTimer_ = new QTimer(this);
@@ -318,6 +331,9 @@ void MainWindow::OfferJournal(const std::string& sourcePath) {
   journaledRows_ = rows_;
   offered_ = journaled_ ? ReadJournal(journalDirectory_, *journaled_) : std::nullopt;
   restoreButton_->setVisible(offered_.has_value());
+  restoreButton_->setToolTip(kRestoreHint);
+  crashedSource_.reset();
+  if (journaled_) journalWriter_.Write(SessionPath(journalDirectory_), EncodeSession(QCoreApplication::applicationPid(), sourcePath));
 }
 
 void MainWindow::JournalTable() {
@@ -327,6 +343,11 @@ void MainWindow::JournalTable() {
 }
 
 void MainWindow::RestoreJournal() {
+  if (crashedSource_ && !offered_ && !longWork_->running()) {
+    // The crashed window's source opens first, as if chosen; its table is then the one offered.
+    toolkit_->ChooseInNextOpenDialog(*crashedSource_);
+    FindControl<QPushButton>(*this, Control::OpenSource)->click();
+  }
   if (!offered_ || longWork_->running()) return;
   const TableJournal journal = std::move(*offered_);
   offered_.reset();
@@ -541,6 +562,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   DropHeaderRead();
   if (headerWait_ != nullptr) headerWait_->quit();
   JournalTable();
+  // A window closed is no crash: its source is not offered at the next start.
+  if (journaled_) journalWriter_.Write(SessionPath(journalDirectory_), {});
   // Closing the window by its frame ends the run as "終了" does: the device is released.
   if (playerHost_.player().IsOpen()) playerHost_.player().Close();
   QWidget::closeEvent(event);

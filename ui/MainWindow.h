@@ -110,6 +110,7 @@ class MainWindow : public QWidget {
   std::optional<SourceIdentity> journaled_;  // the open source, whose table is kept
   SegmentList journaledRows_;                // the rows as last handed to the writer
   std::optional<TableJournal> offered_;      // a kept table the band offers to restore
+  std::optional<std::string> crashedSource_;  // a crashed window's source, offered at start
   QPushButton* restoreButton_ = nullptr;
   QTimer* journalTimer_ = nullptr;
   LatestFileWriter journalWriter_;

@@ -97,11 +97,21 @@ TEST_F(TableJournalWindowTest, AWindowKilledMidEditLeavesItsRowsToRestore) {
   const test::Shell killed = test::Sh(script);
   ASSERT_EQ(killed.out, "137\n");
 
+  MainWindow expected(prompter, ModeRequest::Extended);
+  Fill(expected);
+  {
+    // Started again, the window offers the crashed one's table before any open: one click opens
+    // its source and restores it.
+    MainWindow started(prompter, ModeRequest::Extended);
+    ASSERT_TRUE(Restore(started)->isVisibleTo(&started));
+    Restore(started)->click();
+    ASSERT_TRUE(started.state().Source.has_value());
+    EXPECT_EQ(started.state().Source->Path, source);
+    EXPECT_TRUE(started.rows() == expected.rows());
+  }
   auto form = OpenWindow();
   ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
   Restore(*form)->click();
-  MainWindow expected(prompter, ModeRequest::Extended);
-  Fill(expected);
   EXPECT_TRUE(form->rows() == expected.rows());
   EXPECT_EQ(form->toolkit().CellText(3, 0), "900");
 }
