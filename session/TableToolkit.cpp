@@ -11,10 +11,13 @@ std::string TableToolkit::CellText(int col, int row) const { return rows_.Cell(c
 
 void TableToolkit::SetCellText(int col, int row, std::string_view text) {
   if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
-  std::string before = rows_.Cell(col, row);
+  const bool recording = history_.Recording();
+  std::string before = recording ? rows_.Cell(col, row) : std::string();
   if (!rows_.SetCell(col, row, text)) return;
-  history_.Record({col, row, std::move(before), std::string(text)});
+  if (recording) history_.Record({col, row, std::move(before), std::string(text)});
+  writing_ = true;
   window_.SetCellText(col, row, text);
+  writing_ = false;
 }
 
 }  // namespace k7

@@ -19,6 +19,8 @@ class TableToolkit : public Toolkit {
 
   SegmentList& rows() { return rows_; }
   TableHistory& history() { return history_; }
+  // True while a cell written here is being shown: what the grid then reports is the list's.
+  bool writing() const { return writing_; }
 
   void AppendLine(Pane pane, std::string_view line) override { window_.AppendLine(pane, line); }
   void ClearPane(Pane pane) override { window_.ClearPane(pane); }
@@ -50,6 +52,7 @@ class TableToolkit : public Toolkit {
   Toolkit& window_;
   SegmentList& rows_;
   TableHistory& history_;
+  bool writing_ = false;
 };
 
 }  // namespace k7

@@ -291,11 +291,13 @@ void MainWindow::Undo(bool redo) {
   waveBand_->view()->update();
 }
 
-void MainWindow::TakeTypedCell(int row, int col) {
-  const QTableWidgetItem* item = FindControl<QTableWidget>(*this, Control::SegmentTable)->item(row, col);
-  const std::string text = item != nullptr ? item->text().toStdString() : std::string();
+void MainWindow::TakeTypedCell(const QTableWidget* grid, int row, int col) {
+  if (table_->writing()) return;
+  const QTableWidgetItem* item = grid->item(row, col);
+  const QString shown = item != nullptr ? item->text() : QString();
   // What the handlers wrote is in the list already; only what the user typed differs.
-  if (text == rows_.Cell(col, row)) return;
+  if (shown == QString::fromStdString(rows_.Cell(col, row))) return;
+  const std::string text = shown.toStdString();
   GuardedStep("edit cell", [&] { table_->SetCellText(col, row, text); });
 }
 
@@ -520,10 +522,16 @@ void MainWindow::BindEvents() {
   wave->Attach(state_, *table_, player);
   // Typed cells and marks move the spans at once; a typed cell is a change of the list.
   auto* grid = FindControl<QTableWidget>(*this, Control::SegmentTable);
-  connect(grid, &QTableWidget::cellChanged, this, [this](int row, int col) { TakeTypedCell(row, col); });
+  connect(grid, &QTableWidget::cellChanged, this, [this, grid](int row, int col) { TakeTypedCell(grid, row, col); });
   connect(grid, &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
-  // A drop's load closes its step after the cells it wrote.
-  connect(grid, &QTableWidget::cellChanged, this, [this] { QTimer::singleShot(0, this, [this] { FollowHistory(); }); });
+  // A drop's load closes its step after the cells it wrote: the buttons follow once it has.
+  auto* followHistory = new QTimer(this);
+  followHistory->setSingleShot(true);
+  followHistory->setInterval(0);
+  connect(followHistory, &QTimer::timeout, this, [this] { FollowHistory(); });
+  connect(grid, &QTableWidget::cellChanged, followHistory, [followHistory] {
+    if (!followHistory->isActive()) followHistory->start();
+  });
   connect(wave, &WaveView::EdgeDragStarted, this, [this] {
     if (!state_.SourceLoaded) return;
     if (dragging_) history_.End(state_.MarkRow);

@@ -25,6 +25,7 @@
 class QEventLoop;
 class QFileDialog;
 class QPushButton;
+class QTableWidget;
 class QToolButton;
 
 namespace k7 {
@@ -77,7 +78,7 @@ class MainWindow : public QWidget {
   void GuardedStep(const char* step, const std::function<void()>& handler);
   void CreateUndoControls();
   void Undo(bool redo);
-  void TakeTypedCell(int row, int col);
+  void TakeTypedCell(const QTableWidget* grid, int row, int col);
   void FollowHistory();
   // The table kept on disk for the open source, and offered back when it opens again.
   void CreateJournal();
