@@ -149,5 +149,23 @@ TEST_F(UndoWindowTest, OpeningAnotherSourceForgetsTheSteps) {
   EXPECT_FALSE(Tool("UndoButton")->isEnabled());
 }
 
+// A detection that cuts nothing keeps the rows, says why, and is no step.
+TEST_F(UndoWindowTest, ADetectionWithoutACutKeepsTheRows) {
+  const std::string silent = dir.File("silent.wav");
+  test::WriteFile(silent, test::RecipeWave({{test::Quiet(3000)}}));
+  prompter.answers = {QString::fromStdString(silent)};
+  Button(Control::OpenSource)->click();
+  const char* row[] = {"1", "WRITE", "100", "900", "mine"};
+  for (int col = 0; col < 5; ++col) form->toolkit().SetCellText(col, 0, row[col]);
+  const SegmentList before = form->rows();
+  prompter.yesNoAnswers = {true};
+  ASSERT_TRUE(Detect());
+  EXPECT_TRUE(LastLogLine().startsWith("no segment found: ")) << LastLogLine().toStdString();
+  ExpectGridShows(before);
+  Tool("UndoButton")->click();  // the last step is still the title typed
+  EXPECT_EQ(LastLogLine().toStdString(), "undo: edit cell, row 1");
+  EXPECT_EQ(form->rows().Cell(4, 0), "");
+}
+
 }  // namespace
 }  // namespace k7
