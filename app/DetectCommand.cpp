@@ -198,7 +198,8 @@ int Detect(CliToolkit& toolkit, const DetectOptions& options) {
     return kExitNothingFound;
   }
   EditorState state;
-  const int rows = FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate);
+  const int rows =
+      FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate, WithoutCut::FillTheSegment);
   PrintProposals(toolkit, rows, options.format);
   toolkit.CheckStandardOutput();
   if (options.gaps) {

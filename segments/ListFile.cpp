@@ -48,9 +48,15 @@ RowLineResult RowLine(const Toolkit& toolkit, int row) {
 
 }  // namespace
 
-std::string ListFilePath(const Toolkit& toolkit) { return toolkit.OpenDialogFileName() + ".txt"; }
+std::string ListFilePath(const Toolkit& toolkit) { return ListFilePathOf(toolkit.OpenDialogFileName()); }
 
-void SaveSourceListFile(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(toolkit)); }
+std::string ListFilePathOf(const std::string& sourcePath) { return sourcePath + ".txt"; }
+
+void SaveSourceListFile(Toolkit& toolkit) { SaveSourceListFile(toolkit, toolkit.OpenDialogFileName()); }
+
+void SaveSourceListFile(Toolkit& toolkit, const std::string& sourcePath) {
+  SaveListFile(toolkit, ListFilePathOf(sourcePath));
+}
 
 void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(markRow, toolkit, ListFilePath(toolkit)); }
 
@@ -85,10 +91,13 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
 }
 
 void FillListRows(std::int32_t& markRow, Toolkit& toolkit, const ParsedList& list) {
-  FillSegmentRows(markRow, toolkit, list.Rows);
+  // A list refused on one of its lines is no table: no row of it is loaded.
   if (list.BadLine != 0) {
     ShowError(toolkit, FillPattern(msg::kListLineUnreadable, std::to_string(list.BadLine)), msg::kErrorTitle);
-  } else if (list.LinesPastTable > 0) {
+    return;
+  }
+  FillSegmentRows(markRow, toolkit, list.Rows);
+  if (list.LinesPastTable > 0) {
     const std::string count = std::to_string(list.LinesPastTable);
     ShowError(toolkit, FillPattern(msg::kListLinesPastTable, list.MoreLinesPastTable ? "more than " + count : count),
               msg::kErrorTitle);

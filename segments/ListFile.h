@@ -12,6 +12,8 @@ class Toolkit;
 
 // The list file of the source the open dialog holds: its path with ".txt" appended.
 std::string ListFilePath(const Toolkit& toolkit);
+// The list file of the source at `sourcePath`.
+std::string ListFilePathOf(const std::string& sourcePath);
 
 // Saves rows from the first up to the first without an end. A number, start or end cell that
 // is not a whole number raises PlatformError after the rows before it are saved. A flag or title
@@ -22,20 +24,21 @@ void SaveListFile(Toolkit& toolkit, const std::string& path);
 // Loads lines into rows 0, 1, ... until the end of the file or a full table; later rows keep
 // what they held. The file is read as UTF-8 or Shift-JIS as DetectTextEncoding tells; a line of
 // the other encoding is refused. Lines end at LF, CR LF or a lone CR. A line that does not hold
-// exactly the five fields, or is longer
-// than 64 KiB, ends the load with a box naming it; the rows before it stay loaded. A directory
+// exactly the five fields, or is longer than 64 KiB, refuses the load with a box naming it: no
+// row changes, nor `markRow`. A directory
 // is a file that cannot be opened. A read that fails (an I/O error) loads nothing and shows a
 // box naming the file and the system's reason. Lines holding text after a full table leave the
 // table loaded and show a box naming how many were not loaded. `markRow` (the row the next mark goes
 // to) becomes the number of rows loaded, at most the last row.
 void LoadListFile(std::int32_t& markRow, Toolkit& toolkit, const std::string& path);
 
-// A list's rows from row 0 up to the line that did not read, which a box then names; a box counts
-// the lines that a full table left. `markRow` follows as for LoadListFile.
+// A list's rows from row 0, or only a box naming the line that did not read; a box counts the
+// lines that a full table left. `markRow` follows as for LoadListFile.
 void FillListRows(std::int32_t& markRow, Toolkit& toolkit, const ParsedList& list);
 
 // "Save_List_File" and "Open_List_File": the list file of the source.
 void SaveSourceListFile(Toolkit& toolkit);
+void SaveSourceListFile(Toolkit& toolkit, const std::string& sourcePath);
 void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit);
 
 }  // namespace k7

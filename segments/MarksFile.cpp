@@ -203,7 +203,11 @@ bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& to
 }
 
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
-  return LoadRegularMarksFile(markRow, header, toolkit, ListFilePath(toolkit));
+  return OpenMarksFile(markRow, header, toolkit, toolkit.OpenDialogFileName());
+}
+
+bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& sourcePath) {
+  return LoadRegularMarksFile(markRow, header, toolkit, ListFilePathOf(sourcePath));
 }
 
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {

@@ -59,6 +59,9 @@ std::int32_t SourceEndMs(const WaveHeader& header);
 
 // "Open_List_File" in the extended mode: LoadRegularMarksFile of the source's list file path.
 [[nodiscard]] bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit);
+// The same for the source at `sourcePath`.
+[[nodiscard]] bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
+                                 const std::string& sourcePath);
 
 // The table's rows up to the first without an end, as a split walks them. A start or end
 // cell that is not a whole number raises PlatformError.

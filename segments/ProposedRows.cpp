@@ -23,7 +23,7 @@ bool TableHoldsRows(const Toolkit& toolkit) {
 }
 
 std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, const SilenceParameters& parameters,
-                                    const SilenceReport& report, std::uint32_t sampleRate) {
+                                    const SilenceReport& report, std::uint32_t sampleRate, WithoutCut withoutCut) {
   Log(toolkit, "+Find silence");
   Log(toolkit, ParametersLine(parameters, report));
   if (report.FrameCount > 0) Log(toolkit, FloorLine(report, sampleRate));
@@ -32,7 +32,10 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
     ShowError(toolkit, FillPattern(msg::kSilenceTooMany, std::to_string(count)), msg::kErrorTitle);
     return std::nullopt;
   }
-  ResetSegmentRows(toolkit);
+  // A detection that cuts nothing leaves the rows the user had: it says why and changes no row.
+  const bool noCut =
+      count == 0 || (withoutCut == WithoutCut::KeepRows && OneSegmentAtTheFloor(parameters, report));
+  if (!noCut) ResetSegmentRows(toolkit);
   if (report.ClicksIgnored > 0) {
     Log(toolkit, std::to_string(report.ClicksIgnored) + " clicks ignored: loud for at most " +
                      std::to_string(kClickMs) + " ms inside a silence");
@@ -47,6 +50,10 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
   for (const FrameSpan& dropped : report.Dropped) {
     Log(toolkit, "dropped " + MsRange(dropped, sampleRate) +
                      ": shorter than the minimum segment and far from any other sound");
+  }
+  if (noCut) {
+    Log(toolkit, SummaryLine(parameters, report, sampleRate));
+    return std::nullopt;
   }
   std::int64_t previousEnd = 0;
   for (int row = 0; row < count; ++row) {

@@ -11,11 +11,17 @@ namespace k7 {
 
 class Toolkit;
 
+// What a detection that finds one segment and no cut does to the table: the window keeps the
+// rows the user had; the command line shows the one segment, which it prints.
+enum class WithoutCut { KeepRows, FillTheSegment };
+
 // True when the table holds rows: some row holds anything besides its number.
 bool TableHoldsRows(const Toolkit& toolkit);
 
 // Logs "+Find silence" and the parameters with the threshold used. More proposals than the
-// table's rows are refused with a box, the table left as it was. Otherwise empties the table,
+// table's rows are refused with a box, the table left as it was, as are no proposals, and one
+// segment over a file whose noise floor lies near the threshold when `withoutCut` keeps the
+// rows; those log why. Otherwise empties the table,
 // then writes each proposed segment into rows 0, 1, ... as an end mark completes a row (start
 // and end in milliseconds, "WRITE"), titled "01", "02", ... (as wide as the count, at least two
 // digits), logging one line per proposal, clicks ignored, dropped sounds and a summary, or why
@@ -24,6 +30,6 @@ bool TableHoldsRows(const Toolkit& toolkit);
 // the table was left as it was; an emptied table takes the join list the grid showed with it
 // (the caller forgets it).
 std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, const SilenceParameters& parameters,
-                                    const SilenceReport& report, std::uint32_t sampleRate);
+                                    const SilenceReport& report, std::uint32_t sampleRate, WithoutCut withoutCut);
 
 }  // namespace k7

@@ -16,6 +16,12 @@ void ForgetJoinList(EditorState& state, Toolkit& toolkit) {
   toolkit.SetEnabled(Control::WriteJoined, false);
 }
 
+std::string SourcePathOf(const EditorState& state, const Toolkit& toolkit) {
+  return state.Source ? state.Source->Path : toolkit.OpenDialogFileName();
+}
+
+const WaveHeader& SourceHeaderOf(const EditorState& state) { return state.Source ? state.Source->Header : state.Header; }
+
 void TakeLongWorkResults(EditorState& window, const EditorState& work) {
   window.Header = work.Header;
   window.DataStart = work.DataStart;

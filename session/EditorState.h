@@ -4,9 +4,12 @@
 // runs on a copy, and the window takes back what it changed once it has ended.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "core/WaveHeader.h"
 #include "join/JoinList.h"
+#include "session/OpenedSource.h"
 
 namespace k7 {
 
@@ -14,6 +17,7 @@ class Toolkit;
 
 struct EditorState {
   WaveHeader Header;  // of the wave file parsed last
+  std::optional<OpenedSource> Source;  // of the split, set by a successful open only
   std::int32_t MediaLength = 0;    // milliseconds, as the player last reported it
   std::int32_t MediaPosition = 0;  // milliseconds, as the player last reported it
   std::int32_t MarkRow = 0;        // row the next mark goes to, 0 to 99
@@ -33,6 +37,12 @@ void ClearSegmentTable(EditorState& state, Toolkit& toolkit);
 // What else a table emptied by a load or a detection takes with it: the join list it showed
 // is emptied and its write disabled (Control::WriteJoined), as ClearSegmentTable does.
 void ForgetJoinList(EditorState& state, Toolkit& toolkit);
+
+// The split source's path and header: the opened source's once one is open. A handler run
+// without the window and before any open (a test, the command line) reads the open dialog's
+// file name and the header parsed last, as the source's were before they became a value.
+std::string SourcePathOf(const EditorState& state, const Toolkit& toolkit);
+const WaveHeader& SourceHeaderOf(const EditorState& state);
 
 // What long work changes of the copy it runs on: the header it parsed last, the split source's
 // data start and the join's sine position.

@@ -1,13 +1,11 @@
 #include "session/OpenSource.h"
 
-#include <cerrno>
+#include <string>
 #include <string_view>
 
 #include "session/EditorState.h"
-#include "core/FileHandle.h"
 #include "core/MediaPlayer.h"
-#include "core/Messages.h"
-#include "core/SystemReason.h"
+#include "core/PlatformError.h"
 #include "core/Toolkit.h"
 
 namespace k7 {
@@ -21,39 +19,67 @@ constexpr Control kSplitControls[] = {
     Control::ToEnd,
 };
 
+// Gives the player back the source it held before a file it refused, where it was and as it
+// was playing; a source that has gone meanwhile leaves the player closed.
+void ReopenPrevious(const OpenedSource& previous, PlayerMode mode, std::int32_t positionMs, MediaPlayer& player) {
+  try {
+    player.SetFileName(previous.Path);
+    player.SetOpenedSource(previous.DataStart, previous.Header);
+    player.Open();
+    if (positionMs > 0) player.Seek(positionMs);
+    player.SetNotify(true);
+    if (mode == PlayerMode::Playing) player.Play();
+  } catch (const PlatformError&) {
+    // The refusal of the chosen file is the error the user is told of.
+  }
+}
+
+// Opens `path` in the player, whose samples the header read found at `dataStart`; a refusal
+// leaves it with the previous source and is raised.
+void HandToPlayer(const std::string& path, const SourceHeaderRead& read, const std::optional<OpenedSource>& previous,
+                  MediaPlayer& player) {
+  const bool holding = previous.has_value() && player.IsOpen();
+  const PlayerMode mode = holding ? player.Mode() : PlayerMode::NotReady;
+  if (holding) player.SetTimeFormatMilliseconds();
+  const std::int32_t positionMs = holding ? player.Position() : 0;
+  try {
+    player.SetFileName(path);
+    player.SetOpenedSource(read.DataStart, read.Header);
+    player.Open();
+  } catch (const PlatformError&) {
+    if (holding) ReopenPrevious(*previous, mode, positionMs, player);
+    throw;
+  }
+  player.SetNotify(true);
+}
+
 }  // namespace
 
-std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit, MediaPlayer& player,
+                                           const HeaderReader& read) {
   Log(toolkit, "+File Open");
-  // A cancelled dialog changes nothing: the table is cleared only once a file is chosen.
+  // A cancelled dialog changes nothing.
   if (!toolkit.RunOpenDialog()) return std::nullopt;
-  ClearSegmentTable(state, toolkit);
   const std::string path = toolkit.OpenDialogFileName();
 
-  std::int64_t dataStart = 0;
-  {
-    // The source is read again by the player and for its picture: only a regular file reads the
-    // same each time, and a FIFO would hold the window until something wrote to it.
-    FileHandle file = FileHandle::OpenRegularForReading(path);
-    if (!file.valid()) {
-      ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
-      return std::nullopt;
-    }
-    if (!ParseWaveHeader(file, state.Header, toolkit)) return std::nullopt;
-    dataStart = file.Tell();
-  }
+  // Parsed into a copy: a refused file leaves the header of the source before.
+  const std::optional<SourceHeaderRead> header = read(path, state.Header);
+  if (!header) return std::nullopt;
+  ShowHeaderRead(*header, toolkit);
+  if (!header->Parsed) return std::nullopt;
 
-  player.SetFileName(path);
-  player.SetOpenedSource(dataStart, state.Header);
-  player.Open();
-  player.SetNotify(true);
+  HandToPlayer(path, *header, state.Source, player);
+  // The table and the join list belong to the source before: they go once this one is open.
+  ClearSegmentTable(state, toolkit);
+  state.Header = header->Header;
+  state.Source = OpenedSourceOf(path, header->Header, header->DataStart);
   state.SourceLoaded = true;
 
   for (const Control control : kSplitControls) toolkit.SetEnabled(control, true);
   toolkit.SetEnabled(Control::AddJoinFile, false);
   toolkit.SetEnabled(Control::WithoutHeader, true);
   toolkit.SetEnabled(Control::SwapBytes, true);
-  return OpenedSource{path, dataStart};
+  return state.Source;
 }
 
 }  // namespace k7

@@ -12,7 +12,8 @@ bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options,
 
 bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
               const SplitOutputs& outputs) {
-  return RunSplit(SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit, options, progress, outputs);
+  return RunSplit(SourcePathOf(state, toolkit), SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit,
+                  options, progress, outputs);
 }
 
 }  // namespace k7

@@ -9,9 +9,9 @@ struct SplitOutputs;
 class Toolkit;
 class WorkProgress;
 
-// "分割して書き出す": RunSplit of split/, parsing the source into state.Header and
-// state.DataStart, replacing existing outputs in state.ExtendedMode; `outputs` names and tags the outputs
-// (none without it).
+// "分割して書き出す": RunSplit of split/ over the opened source, parsing it into state.Header and
+// state.DataStart, replacing existing outputs in state.ExtendedMode; `outputs` names and tags
+// the outputs (none without it).
 bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress = nullptr);
 bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
               const SplitOutputs& outputs);

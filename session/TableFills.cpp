@@ -13,19 +13,19 @@ void ForgetJoinListIf(bool tableEmptied, EditorState& state, Toolkit& toolkit) {
 }  // namespace
 
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  ForgetJoinListIf(LoadMarksFile(state.MarkRow, state.Header, toolkit, path), state, toolkit);
+  ForgetJoinListIf(LoadMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, path), state, toolkit);
 }
 
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format) {
-  ForgetJoinListIf(LoadMarksFile(state.MarkRow, state.Header, toolkit, path, format), state, toolkit);
+  ForgetJoinListIf(LoadMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, path, format), state, toolkit);
 }
 
 void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  ForgetJoinListIf(LoadRegularMarksFile(state.MarkRow, state.Header, toolkit, path), state, toolkit);
+  ForgetJoinListIf(LoadRegularMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, path), state, toolkit);
 }
 
 void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
-  ForgetJoinListIf(OpenMarksFile(state.MarkRow, state.Header, toolkit), state, toolkit);
+  ForgetJoinListIf(OpenMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, SourcePathOf(state, toolkit)), state, toolkit);
 }
 
 void LoadMarkerRows(EditorState& state, Toolkit& toolkit, const std::string& sourcePath,
@@ -34,8 +34,9 @@ void LoadMarkerRows(EditorState& state, Toolkit& toolkit, const std::string& sou
 }
 
 int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate) {
-  const std::optional<int> filled = FillProposedRows(state.MarkRow, toolkit, parameters, report, sampleRate);
+                     const SilenceReport& report, std::uint32_t sampleRate, WithoutCut withoutCut) {
+  const std::optional<int> filled =
+      FillProposedRows(state.MarkRow, toolkit, parameters, report, sampleRate, withoutCut);
   ForgetJoinListIf(filled.has_value(), state, toolkit);
   return filled.value_or(0);
 }

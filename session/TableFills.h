@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "segments/MarksFile.h"
+#include "segments/ProposedRows.h"
 
 namespace k7 {
 
@@ -16,8 +17,8 @@ struct SilenceParameters;
 struct SilenceReport;
 class Toolkit;
 
-// LoadMarksFile, LoadRegularMarksFile and OpenMarksFile of segments/ with state.MarkRow and
-// state.Header.
+// LoadMarksFile, LoadRegularMarksFile and OpenMarksFile of segments/ with state.MarkRow and the
+// opened source's header (its ends for a CUE sheet) and path (its list file).
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
 void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
@@ -29,6 +30,7 @@ void LoadMarkerRows(EditorState& state, Toolkit& toolkit, const std::string& sou
 // FillProposedRows of segments/ with state.MarkRow; the number of rows filled, 0 when the
 // proposals were refused.
 int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
-                     const SilenceReport& report, std::uint32_t sampleRate);
+                     const SilenceReport& report, std::uint32_t sampleRate,
+                     WithoutCut withoutCut = WithoutCut::KeepRows);
 
 }  // namespace k7

@@ -43,6 +43,7 @@ enum class RowOutcome { Written, NotWritten, StopRun };
 // What every row of one run reads besides the table: the source's metadata, how the outputs are
 // named and tagged, and what the rows share (SplitRunShared).
 struct RunContext {
+  const std::string& SourcePath;
   const WaveMetadata& Metadata;
   const SplitOutputs& Outputs;
   SplitRunShared& Shared;
@@ -63,7 +64,8 @@ int TrackNumber(const Toolkit& toolkit, int row) {
 }
 
 // The row's title, or what the name template makes of it.
-std::string OutputName(const Toolkit& toolkit, int row, const WaveMetadata& sourceMetadata, const SplitOutputs& outputs) {
+std::string OutputName(const Toolkit& toolkit, int row, const std::string& sourcePath, const WaveMetadata& sourceMetadata,
+                       const SplitOutputs& outputs) {
   const std::string title = toolkit.CellText(kTitleColumn, row);
   if (outputs.NameTemplate.empty()) return title;
   const FourCc artist = *InfoTagOfName("artist");
@@ -78,7 +80,7 @@ std::string OutputName(const Toolkit& toolkit, int row, const WaveMetadata& sour
                              .TrackCount = TableRowCount(toolkit),
                              .Title = title,
                              .Performer = performer,
-                             .SourceName = std::filesystem::path(toolkit.OpenDialogFileName()).stem().string()});
+                             .SourceName = std::filesystem::path(sourcePath).stem().string()});
 }
 
 std::string StoppedAt(const std::string& rowName) {
@@ -95,7 +97,7 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   const std::string title = toolkit.CellText(kTitleColumn, row);
   const std::string rowName = TitledRowName(toolkit, row);
   const std::optional<std::string> path =
-      SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, run.Metadata, run.Outputs));
+      SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, run.SourcePath, run.Metadata, run.Outputs));
   if (!path) {
     ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + rowName +
                            ": the title cannot name a file in the output directory",
@@ -169,13 +171,18 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 
 bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
               const SplitOutputs& outputs) {
+  return RunSplit(toolkit.OpenDialogFileName(), state, toolkit, options, progress, outputs);
+}
+
+bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit, const SplitOptions& options,
+              WorkProgress* progress, const SplitOutputs& outputs) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run
   // in its open, where no cancel reaches it.
-  FileHandle source = FileHandle::OpenRegularForReading(toolkit.OpenDialogFileName());
+  FileHandle source = FileHandle::OpenRegularForReading(sourcePath);
   if (!source.valid()) {
-    ShowError(toolkit, WithSystemReason(msg::kCannotOpenOutput, toolkit.OpenDialogFileName(), errno),
+    ShowError(toolkit, WithSystemReason(msg::kCannotOpenOutput, sourcePath, errno),
               msg::kJapaneseErrorTitle);
     return false;
   }
@@ -186,7 +193,7 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
                                                  state.Header.DataPresent);
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
-  const auto outputName = [&](int row) { return OutputName(toolkit, row, metadata, outputs); };
+  const auto outputName = [&](int row) { return OutputName(toolkit, row, sourcePath, metadata, outputs); };
   if (const std::optional<std::string> clash =
           SameOutputRows(toolkit, state.Header, IgnoresLetterCase(toolkit.ShownDirectory()), outputName)) {
     ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + *clash, msg::kJapaneseErrorTitle);
@@ -197,7 +204,7 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
   DeferredCommits replacing;
   SourceHoles holes(source);
   SplitRunShared shared{replacing, holes};
-  const RunContext run{metadata, outputs, shared};
+  const RunContext run{sourcePath, metadata, outputs, shared};
   bool everyRowWritten = false;
   try {
     everyRowWritten = WriteRows(state, toolkit, source, options, progress, run);

@@ -26,5 +26,8 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 // named and tagged as `outputs` says.
 bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress = nullptr,
               const SplitOutputs& outputs = {});
+// The same with the source named by the caller rather than by the open dialog.
+bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit, const SplitOptions& options,
+              WorkProgress* progress = nullptr, const SplitOutputs& outputs = {});
 
 }  // namespace k7

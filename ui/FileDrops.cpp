@@ -12,6 +12,7 @@
 #include "session/EventGuard.h"
 #include "session/Joining.h"
 #include "session/TableFills.h"
+#include "session/TableSteps.h"
 #include "ui/ControlWidget.h"
 #include "ui/QtToolkit.h"
 
@@ -42,8 +43,8 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-FileDrops::FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit)
-    : QObject(&window), window_(window), state_(state), toolkit_(toolkit) {
+FileDrops::FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, TableToolkit& table)
+    : QObject(&window), window_(window), state_(state), toolkit_(toolkit), table_(table) {
   window_.setAcceptDrops(true);
   // Controls that take drops of their own (the log, the edits) would take ours first.
   window_.installEventFilter(this);
@@ -114,9 +115,12 @@ void FileDrops::Run(Action action, const QStringList& paths) {
           break;
         case Action::AddToJoin:
           toolkit_.ChooseInNextOpenDialog(path.toStdString());
-          ChooseJoinFile(state_, toolkit_);
+          ChooseJoinFile(state_, table_);
           break;
-        case Action::LoadMarks: LoadRegularMarksFile(state_, toolkit_, path.toStdString()); break;
+        case Action::LoadMarks:
+          AsTableStep(state_, table_.history(), "load marks",
+                      [&] { LoadRegularMarksFile(state_, table_, path.toStdString()); });
+          break;
         case Action::None: break;
       }
     });

@@ -18,12 +18,14 @@ namespace k7 {
 
 struct EditorState;
 class QtToolkit;
+class TableToolkit;
 
 class FileDrops : public QObject {
   Q_OBJECT
  public:
-  // Watches `window` and every control it holds now; the window takes drops from then on.
-  FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit);
+  // Watches `window` and every control it holds now; the window takes drops from then on. The
+  // table changes through `table`, a load as one step of its history.
+  FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, TableToolkit& table);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +41,7 @@ class FileDrops : public QObject {
   QWidget& window_;
   EditorState& state_;
   QtToolkit& toolkit_;
+  TableToolkit& table_;
 };
 
 }  // namespace k7

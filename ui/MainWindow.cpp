@@ -1,17 +1,23 @@
 #include "ui/MainWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
+#include <thread>
 
 #include "session/Joining.h"
 #include "session/OpenSource.h"
@@ -20,6 +26,8 @@
 #include "segments/ListFile.h"
 #include "session/Marking.h"
 #include "session/TableFills.h"
+#include "session/TableSteps.h"
+#include "session/WorkPlan.h"
 #include "split/SegmentWriter.h"
 #include "ui/BusyControls.h"
 #include "ui/ControlTable.h"
@@ -35,6 +43,7 @@
 #include "ui/QtToolkit.h"
 #include "ui/ShareBlocksBox.h"
 #include "ui/SilencePanel.h"
+#include "ui/SourceName.h"
 #include "session/StartUp.h"
 #include "analysis/PcmLayout.h"
 #include "session/Transport.h"
@@ -85,6 +94,24 @@ void FitCaption(QWidget* widget, int width) {
   widget->setFont(font);
 }
 
+// Enter over the grid opens the current cell's editor, as F2 does.
+class CellEditOnEnter : public QObject {
+ public:
+  explicit CellEditOnEnter(QTableWidget* grid) : QObject(grid), grid_(grid) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != grid_ || event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !grid_->currentIndex().isValid()) return false;
+    grid_->edit(grid_->currentIndex());
+    return true;
+  }
+
+ private:
+  QTableWidget* grid_;
+};
+
 QTableWidget* CreateGrid(QWidget* parent) {
   auto* grid = new QTableWidget(kGridRows, kGridColumns, parent);
   grid->horizontalHeader()->hide();
@@ -96,14 +123,18 @@ QTableWidget* CreateGrid(QWidget* parent) {
   grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setShowGrid(true);
-  // As in a spreadsheet, the first keystroke of text in a selected cell types into it.
-  grid->setEditTriggers(grid->editTriggers() | QAbstractItemView::AnyKeyPressed);
+  // A cell is edited on F2, Enter or a double click only: the keys typed over a selected cell are
+  // the window's (Space plays, S marks), never a cell's new text.
+  grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  grid->installEventFilter(new CellEditOnEnter(grid));
   return grid;
 }
 
 QPlainTextEdit* CreateMemo(const DesignedControl& control, QWidget* parent) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The panes are the program's to write: what the user types there is nobody's.
+  memo->setReadOnly(true);
   if (!control.text.empty()) memo->setPlainText(Q(control.text));
   // The log pane always shows both scroll bars; the one-line status pane none.
   const Qt::ScrollBarPolicy bars = control.control == Control::Log ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
@@ -136,6 +167,7 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
                         FindControl<QPlainTextEdit>(*this, Control::Status),
                         FindControl<DirectoryList>(*this, Control::OutputDirectory), openDialog_, saveDialog_},
       prompter);
+  table_ = std::make_unique<TableToolkit>(*toolkit_, rows_, history_);
   markingRow_ = new MarkingRow(FindControl<QTableWidget>(*this, Control::SegmentTable));
   CreateSilencePanel(prompter);
   CreateMarksTool(prompter);
@@ -148,11 +180,18 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
           &SilencePanel::SourceChanged);
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, marksTool_,
           &MarksTool::SourceChanged);
-  Guarded([this, mode] { InitialiseMainWindow(state_, *toolkit_, mode); });
+  CreateUndoControls();
+  CreateJournal();
+  sourceName_ = new SourceName(waveBand_);
+  waveBand_->AddTool(sourceName_, WaveBand::ToolRow::Second);
+  Guarded([this, mode] { InitialiseMainWindow(state_, *table_, mode); });
   statusTimer_->start();
 }
 
-MainWindow::~MainWindow() { longWork_->CancelAndWait(); }
+MainWindow::~MainWindow() {
+  DropHeaderRead();
+  longWork_->CancelAndWait();
+}
 
 QtToolkit& MainWindow::toolkit() { return *toolkit_; }
 
@@ -206,7 +245,8 @@ void MainWindow::CreateDialogs() {
 
 void MainWindow::CreateSilencePanel(Prompter& prompter) {
   silencePanel_ = new SilencePanel(
-      state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); }, this);
+      state_, *table_, prompter, [this](const std::function<void()>& handler) { GuardedStep("detection", handler); },
+      this);
   waveBand_->AddTool(silencePanel_);
   connect(silencePanel_, &SilencePanel::UncutGapsFound, waveBand_->view(), &WaveView::SetUncutGaps);
   // Opening another source cancels a detection before the open dialog shows.
@@ -214,9 +254,12 @@ void MainWindow::CreateSilencePanel(Prompter& prompter) {
           &SilencePanel::SourceChanged);
 }
 
+QString MainWindow::RestoreHint() { return tr("このファイルで前に作った表を戻します（元に戻すで取り消せます）"); }
+
 void MainWindow::CreateMarksTool(Prompter& prompter) {
+  // A load through the tool is one step of the table's history; a save changes no row.
   marksTool_ = new MarksTool(
-      state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); },
+      state_, *table_, prompter, [this](const std::function<void()>& handler) { GuardedStep("load marks", handler); },
       [this](std::function<void(Toolkit&)> work) {
         StartWork([work = std::move(work)](EditorState&, Toolkit& toolkit, WorkProgress*) { work(toolkit); });
       },
@@ -228,12 +271,177 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
   RunGuarded(*toolkit_, handler);
   // Whatever moved the marking row (a mark, a clear, a list load), the table shows it.
   markingRow_->Follow(state_.MarkRow, false);
+  FollowHistory();
+}
+
+void MainWindow::GuardedStep(const char* step, const std::function<void()>& handler) {
+  if (!state_.SourceLoaded) {
+    Guarded(handler);
+    return;
+  }
+  Guarded([&] { AsTableStep(state_, history_, step, handler); });
+}
+
+void MainWindow::CreateUndoControls() {
+  // Arrows rather than words: the tool row has no room for two more captions at the designed width.
+  undoButton_ = new QToolButton(waveBand_);
+  undoButton_->setText(QStringLiteral("↶"));
+  undoButton_->setObjectName("UndoButton");
+  undoButton_->setToolTip(tr("元に戻す: 表の最後の変更を取り消します（キー: Ctrl+Z）"));
+  redoButton_ = new QToolButton(waveBand_);
+  redoButton_->setText(QStringLiteral("↷"));
+  redoButton_->setObjectName("RedoButton");
+  redoButton_->setToolTip(tr("やり直す: 取り消した変更をもう一度行います（キー: Ctrl+Shift+Z / Ctrl+Y）"));
+  waveBand_->AddTool(undoButton_, WaveBand::ToolRow::Second);
+  waveBand_->AddTool(redoButton_, WaveBand::ToolRow::Second);
+  connect(undoButton_, &QToolButton::clicked, this, [this] { Undo(false); });
+  connect(redoButton_, &QToolButton::clicked, this, [this] { Undo(true); });
+  // An edit's own undo (a cell's editor, a line edit) takes these keys first while it has focus.
+  const std::pair<QKeySequence, bool> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Z), false},
+                                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true},
+                                                {QKeySequence(Qt::CTRL | Qt::Key_Y), true}};
+  for (const auto& [sequence, redo] : keys) {
+    connect(new QShortcut(sequence, this), &QShortcut::activated, this, [this, redo = redo] { Undo(redo); });
+  }
+  FollowHistory();
+}
+
+void MainWindow::Undo(bool redo) {
+  // A run reads the table as it stands; a drag in hand is not yet a step.
+  if (longWork_->running() || dragging_) return;
+  Guarded([this, redo] { redo ? RedoTableStep(state_, *table_) : UndoTableStep(state_, *table_); });
+  waveBand_->view()->update();
+}
+
+void MainWindow::TakeTypedCell(const QTableWidget* grid, int row, int col) {
+  if (table_->writing()) return;
+  const QTableWidgetItem* item = grid->item(row, col);
+  const QString shown = item != nullptr ? item->text() : QString();
+  // What the handlers wrote is in the list already; only what the user typed differs.
+  if (shown == QString::fromStdString(rows_.Cell(col, row))) return;
+  const std::string text = shown.toStdString();
+  GuardedStep("edit cell", [&] { table_->SetCellText(col, row, text); });
+}
+
+void MainWindow::CreateJournal() {
+  journalDirectory_ = JournalDirectory();
+  restoreButton_ = new QPushButton(tr("前回の表を戻す"), waveBand_);
+  restoreButton_->setObjectName("RestoreTableButton");
+  restoreButton_->setToolTip(RestoreHint());
+  restoreButton_->hide();
+  waveBand_->AddTool(restoreButton_, WaveBand::ToolRow::Second);
+  connect(restoreButton_, &QPushButton::clicked, this, [this] { RestoreJournal(); });
+  // A window that ended without closing left the source it worked on: its table is offered.
+  crashedSource_ = CrashedSource(journalDirectory_);
+  if (crashedSource_) {
+    const std::optional<SourceIdentity> identity = IdentityOf(*crashedSource_);
+    if (identity && ReadJournal(journalDirectory_, *identity)) {
+      restoreButton_->setToolTip(RestoreHint() + QStringLiteral("\n") + QString::fromStdString(*crashedSource_));
+      restoreButton_->show();
+    } else {
+      crashedSource_.reset();
+    }
+  }
+  // At most half a second after a change the table is on its way to the disk.
+  constexpr int kJournalIntervalMs = 500;
+  journalTimer_ = new QTimer(this);
+  journalTimer_->setInterval(kJournalIntervalMs);
+  connect(journalTimer_, &QTimer::timeout, this, [this] { JournalTable(); });
+  journalTimer_->start();
+}
+
+void MainWindow::OfferJournal(const std::string& sourcePath) {
+  journaled_ = journalDirectory_.empty() ? std::nullopt : IdentityOf(sourcePath);
+  journaledRows_ = rows_;
+  offered_ = journaled_ ? ReadJournal(journalDirectory_, *journaled_) : std::nullopt;
+  restoreButton_->setVisible(offered_.has_value());
+  restoreButton_->setToolTip(RestoreHint());
+  crashedSource_.reset();
+  if (journaled_) journalWriter_.Write(SessionPath(journalDirectory_), EncodeSession(QCoreApplication::applicationPid(), sourcePath));
+}
+
+void MainWindow::JournalTable() {
+  if (!journaled_ || rows_ == journaledRows_) return;
+  journaledRows_ = rows_;
+  journalWriter_.Write(JournalPath(journalDirectory_, *journaled_), EncodeJournal({*journaled_, rows_, state_.MarkRow}));
+}
+
+void MainWindow::RestoreJournal() {
+  if (crashedSource_ && !offered_ && !longWork_->running()) {
+    // The crashed window's source opens first, as if chosen; its table is then the one offered.
+    toolkit_->ChooseInNextOpenDialog(*crashedSource_);
+    FindControl<QPushButton>(*this, Control::OpenSource)->click();
+  }
+  if (!offered_ || longWork_->running()) return;
+  const TableJournal journal = std::move(*offered_);
+  offered_.reset();
+  restoreButton_->hide();
+  GuardedStep("restore", [&] {
+    for (int row = 0; row < table_->RowCount(); ++row) {
+      for (int col = 0; col < table_->ColCount(); ++col) table_->SetCellText(col, row, journal.Rows.Cell(col, row));
+    }
+    state_.MarkRow = std::min(journal.MarkRow, table_->RowCount() - 1);
+  });
+  waveBand_->view()->update();
+}
+
+std::optional<SourceHeaderRead> MainWindow::ReadHeaderOffThread(const std::string& path, const WaveHeader& start) {
+  // A second open drops the first, whose wait then ends with nothing.
+  DropHeaderRead();
+  if (headerWait_ != nullptr) headerWait_->quit();
+  QEventLoop wait;
+  headerWait_ = &wait;
+  std::optional<SourceHeaderRead> result;
+  sourceName_->ShowOpening(QString::fromStdString(path));
+  // What would change the table or start work waits for the open; another open may start.
+  openingControls_->Disable();
+  FindControl(*this, Control::OpenSource)->setEnabled(true);
+  auto run = std::make_shared<HeaderReadRun>();
+  headerRun_ = run;
+  // The landing runs on this thread, where a drop clears `wanted` first: a dropped read never
+  // reaches the wait it was started from.
+  auto land = [run, &result, &wait](SourceHeaderRead read) {
+    if (!run->wanted) return;
+    result = std::move(read);
+    wait.quit();
+  };
+  std::thread([run, path, start, hook = beforeHeaderRead, poster = &headerPoster_, land] {
+    if (hook) hook();
+    SourceHeaderRead read = ReadSourceHeader(path, start);
+    const std::lock_guard lock(run->mutex);
+    if (run->wanted) poster->Post([land, read = std::move(read)]() mutable { land(std::move(read)); });
+  }).detach();
+  wait.exec();
+  if (headerWait_ == &wait) {
+    headerWait_ = nullptr;
+    headerRun_.reset();
+    openingControls_->Restore();
+    sourceName_->EndOpening();
+  }
+  return result;
+}
+
+void MainWindow::DropHeaderRead() {
+  if (!headerRun_) return;
+  {
+    const std::lock_guard lock(headerRun_->mutex);
+    headerRun_->wanted = false;
+  }
+  headerRun_.reset();
+}
+
+void MainWindow::FollowHistory() {
+  if (undoButton_ == nullptr) return;
+  undoButton_->setEnabled(history_.CanUndo());
+  redoButton_->setEnabled(history_.CanRedo());
 }
 
 void MainWindow::CreateLongWork() {
-  longWork_ = std::make_unique<LongWork>(*toolkit_);
+  longWork_ = std::make_unique<LongWork>(*table_);
   // Silence detection and the marks tool start work, or fill the table the work reads, too.
   busyControls_ = std::make_unique<BusyControls>(
+      *this, std::vector<QWidget*>{silencePanel_->startButton(), marksTool_->button()});
+  openingControls_ = std::make_unique<BusyControls>(
       *this, std::vector<QWidget*>{silencePanel_->startButton(), marksTool_->button()});
   // A detection would fill the table the run is reading: it ends before the run begins.
   connect(longWork_.get(), &LongWork::Started, silencePanel_, &SilencePanel::SourceChanged);
@@ -246,11 +454,17 @@ void MainWindow::CreateLongWork() {
   waveBand_->AddStatusWidget(new ProgressPanel(*longWork_));
 }
 
-// The work runs on a copy of the state, so that the window's stays its own thread's.
+// The work runs on a copy of the state and reads the window from its plan, both taken now, so
+// that the window's stay its own thread's and the work never waits on that thread to read.
 void MainWindow::StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work) {
   auto copy = std::make_shared<EditorState>(state_);
-  longWork_->Start([copy, work = std::move(work)](Toolkit& toolkit, WorkProgress* progress) { work(*copy, toolkit, progress); },
-                   [this, copy] { TakeLongWorkResults(state_, *copy); });
+  auto plan = std::make_shared<WorkPlan>(PlanOf(*table_, rows_));
+  longWork_->Start(
+      [copy, plan, work = std::move(work)](Toolkit& toolkit, WorkProgress* progress) {
+        PlanToolkit planned(std::move(*plan), toolkit);
+        work(*copy, planned, progress);
+      },
+      [this, copy] { TakeLongWorkResults(state_, *copy); });
 }
 
 void MainWindow::OnClick(Control button, std::function<void()> handler) {
@@ -258,26 +472,37 @@ void MainWindow::OnClick(Control button, std::function<void()> handler) {
           [this, handler = std::move(handler)] { Guarded(handler); });
 }
 
-void MainWindow::OnMark(Control button, std::function<void()> handler) {
-  OnClick(button, [this, handler = std::move(handler)] {
-    handler();
-    markingRow_->Follow(state_.MarkRow, true);
-  });
+void MainWindow::OnMark(Control button, const char* step, std::function<void()> handler) {
+  connect(FindControl<QPushButton>(*this, button), &QPushButton::clicked, this,
+          [this, step, handler = std::move(handler)] {
+            GuardedStep(step, [&] {
+              handler();
+              markingRow_->Follow(state_.MarkRow, true);
+            });
+          });
 }
 
 void MainWindow::BindEvents() {
   MediaPlayer& player = playerHost_.player();
-  OnClick(Control::Quit, [this, &player] { Quit(state_, *toolkit_, player); });
+  OnClick(Control::Quit, [this, &player] { Quit(state_, *table_, player); });
   OnClick(Control::OpenSource, [this, &player] {
-    if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *toolkit_, player)) {
+    JournalTable();  // the source before keeps its last rows, which the open clears
+    const HeaderReader read = [this](const std::string& path, const WaveHeader& start) {
+      return ReadHeaderOffThread(path, start);
+    };
+    if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player, read)) {
+      // Another source's rows are not this one's to take back.
+      history_.Clear();
+      sourceName_->Show(QString::fromStdString(source->Path));
+      OfferJournal(source->Path);
       waveBand_->view()->ShowSource(source->Path, source->DataStart,
-                                    static_cast<std::int64_t>(state_.Header.DataPresent),
-                                    state_.Header.SampleRate, PcmLayoutOf(state_.Header));
+                                    static_cast<std::int64_t>(source->Header.DataPresent),
+                                    source->Header.SampleRate, source->Format);
     }
   });
-  OnMark(Control::MarkStart, [this, &player] { MarkStart(state_, *toolkit_, player); });
-  OnMark(Control::MarkEnd, [this, &player] { MarkEnd(state_, *toolkit_, player); });
-  OnClick(Control::OpenListFile, [this] { OpenMarksFile(state_, *toolkit_); });
+  OnMark(Control::MarkStart, "mark start", [this, &player] { MarkStart(state_, *table_, player); });
+  OnMark(Control::MarkEnd, "mark end", [this, &player] { MarkEnd(state_, *table_, player); });
+  OnClick(Control::OpenListFile, [this] { GuardedStep("load marks", [this] { OpenMarksFile(state_, *table_); }); });
   OnClick(Control::Split, [this] {
     const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes),
                                shareBlocks_->isChecked()};
@@ -285,46 +510,72 @@ void MainWindow::BindEvents() {
       RunSplit(state, toolkit, options, progress);
     });
   });
-  OnClick(Control::SaveListFile, [this] { StartWork([](EditorState&, Toolkit& toolkit, WorkProgress*) { SaveSourceListFile(toolkit); }); });
-  OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *toolkit_); });
+  OnClick(Control::SaveListFile, [this] {
+    StartWork([path = SourcePathOf(state_, *table_)](EditorState&, Toolkit& toolkit, WorkProgress*) {
+      SaveSourceListFile(toolkit, path);
+    });
+  });
+  OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *table_); });
   OnClick(Control::WriteJoined, [this] {
     StartWork([](EditorState& state, Toolkit& toolkit, WorkProgress* progress) { SaveJoinedFile(state, toolkit, progress); });
   });
-  OnClick(Control::ClearTable, [this] { ClearSegmentTable(state_, *toolkit_); });
+  OnClick(Control::ClearTable, [this] { GuardedStep("clear", [this] { ClearSegmentTable(state_, *table_); }); });
   auto* directories = FindControl<DirectoryList>(*this, Control::OutputDirectory);
   connect(FindControl<DriveList>(*this, Control::Drives), &DriveList::VolumeChosen, directories, &DirectoryList::ShowDirectory);
   connect(directories, &DirectoryList::Changed, this,
-          [this] { Guarded([this] { LogOutputDirectory(*toolkit_); }); });
+          [this] { Guarded([this] { LogOutputDirectory(*table_); }); });
   // While long work runs the status pane shows its progress lines; the refresh comes after.
   connect(statusTimer_, &QTimer::timeout, this, [this, &player] {
-    if (!longWork_->running()) Guarded([this, &player] { RefreshStatus(state_, *toolkit_, player); });
+    if (!longWork_->running()) Guarded([this, &player] { RefreshStatus(state_, *table_, player); });
   });
   const std::pair<Control, std::int32_t> steps[] = {
       {Control::Back60, -60000},  {Control::Back10, -10000},    {Control::Back2, -2000},
       {Control::Forward2, 2000}, {Control::Forward10, 10000}, {Control::Forward60, 60000}};
   for (const auto& [button, step] : steps) {
-    OnClick(button, [this, &player, step = step] { SeekBy(state_, *toolkit_, player, step); });
+    OnClick(button, [this, &player, step = step] { SeekBy(state_, *table_, player, step); });
   }
-  OnClick(Control::Stop, [this, &player] { Stop(state_, *toolkit_, player); });
-  OnClick(Control::Play, [this, &player] { Play(state_, *toolkit_, player); });
-  OnClick(Control::Pause, [this, &player] { Pause(state_, *toolkit_, player); });
-  OnClick(Control::ToStart, [this, &player] { GoToStart(state_, *toolkit_, player); });
-  OnClick(Control::ToEnd, [this, &player] { GoToEnd(state_, *toolkit_, player); });
+  OnClick(Control::Stop, [this, &player] { Stop(state_, *table_, player); });
+  OnClick(Control::Play, [this, &player] { Play(state_, *table_, player); });
+  OnClick(Control::Pause, [this, &player] { Pause(state_, *table_, player); });
+  OnClick(Control::ToStart, [this, &player] { GoToStart(state_, *table_, player); });
+  OnClick(Control::ToEnd, [this, &player] { GoToEnd(state_, *table_, player); });
   connect(FindControl<PlayBar>(*this, Control::PlayBar), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
-    Guarded([this, &player, x, y] { PlayRowSegment(state_, *toolkit_, player, x, y); });
+    Guarded([this, &player, x, y] { PlayRowSegment(state_, *table_, player, x, y); });
   });
-  new FileDrops(*this, state_, *toolkit_);
+  new FileDrops(*this, state_, *toolkit_, *table_);
   WaveView* wave = waveBand_->view();
-  wave->Attach(state_, *toolkit_, player);
-  // Typed cells and marks move the spans at once.
-  connect(FindControl<QTableWidget>(*this, Control::SegmentTable), &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
+  wave->Attach(state_, *table_, player);
+  // Typed cells and marks move the spans at once; a typed cell is a change of the list.
+  auto* grid = FindControl<QTableWidget>(*this, Control::SegmentTable);
+  connect(grid, &QTableWidget::cellChanged, this, [this, grid](int row, int col) { TakeTypedCell(grid, row, col); });
+  connect(grid, &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
+  // A drop's load closes its step after the cells it wrote: the buttons follow once it has.
+  auto* followHistory = new QTimer(this);
+  followHistory->setSingleShot(true);
+  followHistory->setInterval(0);
+  connect(followHistory, &QTimer::timeout, this, [this] { FollowHistory(); });
+  connect(grid, &QTableWidget::cellChanged, followHistory, [followHistory] {
+    if (!followHistory->isActive()) followHistory->start();
+  });
+  connect(wave, &WaveView::EdgeDragStarted, this, [this] {
+    if (!state_.SourceLoaded) return;
+    if (dragging_) history_.End(state_.MarkRow);
+    history_.Begin("drag", state_.MarkRow);
+    dragging_ = true;
+  });
+  connect(wave, &WaveView::EdgeDragEnded, this, [this] {
+    if (!dragging_) return;
+    dragging_ = false;
+    history_.End(state_.MarkRow);
+    FollowHistory();
+  });
   (new TransportKeys(this, player))->NameKeysInHints();
-  player.OnNotify = [this, &player] { Guarded([this, &player] { OnPlayFinished(state_, *toolkit_, player); }); };
+  player.OnNotify = [this, &player] { Guarded([this, &player] { OnPlayFinished(state_, *table_, player); }); };
   // The status line shows the notice at once, unless long work's progress holds it.
   player.OnSoundMissing = [this, &player](const std::string& reason) {
     Guarded([this, &player, &reason] {
-      ReportMissingSound(*toolkit_, reason);
-      if (!longWork_->running()) RefreshStatus(state_, *toolkit_, player);
+      ReportMissingSound(*table_, reason);
+      if (!longWork_->running()) RefreshStatus(state_, *table_, player);
     });
   };
 }
@@ -347,6 +598,12 @@ void MainWindow::LayOutBand() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Work still running stops at its file in hand, which it drops, before the window goes.
   longWork_->CancelAndWait();
+  // An open still reading its header ends with nothing.
+  DropHeaderRead();
+  if (headerWait_ != nullptr) headerWait_->quit();
+  JournalTable();
+  // A window closed is no crash: its source is not offered at the next start.
+  if (journaled_) journalWriter_.Write(SessionPath(journalDirectory_), {});
   // Closing the window by its frame ends the run as "終了" does: the device is released.
   if (playerHost_.player().IsOpen()) playerHost_.player().Close();
   QWidget::closeEvent(event);

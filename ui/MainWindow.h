@@ -6,15 +6,27 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/Control.h"
+#include "core/LatestFileWriter.h"
+#include "segments/SegmentList.h"
+#include "segments/TableHistory.h"
+#include "segments/TableJournal.h"
 #include "session/EditorState.h"
+#include "session/SourceHeaderRead.h"
+#include "session/TableToolkit.h"
+#include "ui/QtCallPoster.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
 #include "session/StartUp.h"
 #include "ui/QtToolkit.h"
 
+class QEventLoop;
 class QFileDialog;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
 
 namespace k7 {
 
@@ -24,6 +36,7 @@ class MarksTool;
 class Prompter;
 class ShareBlocksBox;
 class SilencePanel;
+class SourceName;
 class WaveBand;
 
 class MainWindow : public QWidget {
@@ -37,10 +50,16 @@ class MainWindow : public QWidget {
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
   QtToolkit& toolkit();
+  // The toolkit the handlers change the table through: the grid shows `rows()`.
+  TableToolkit& table() { return *table_; }
+  const SegmentList& rows() const { return rows_; }
   // The band under the designed controls.
   WaveBand* waveBand() const { return waveBand_; }
   // The split, the join and the list-file save run here, off the user-interface thread.
   LongWork& longWork() { return *longWork_; }
+  // Called on the worker before each header read of an open. Tests hold the read with it, as a
+  // slow disk would.
+  std::function<void()> beforeHeaderRead;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -52,11 +71,28 @@ class MainWindow : public QWidget {
   void LayOutBand();
   void CreateSilencePanel(Prompter& prompter);
   void CreateMarksTool(Prompter& prompter);
+  // The restore button's hint: what it gives back and that undo takes it back.
+  static QString RestoreHint();
   void BindEvents();
   void OnClick(Control button, std::function<void()> handler);
   // A mark: the handler, then the marking row brought into sight.
-  void OnMark(Control button, std::function<void()> handler);
+  void OnMark(Control button, const char* step, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
+  // The handler with its changes to the table as one undo step named `step`. Only the table of
+  // a split has steps: the join list it shows on the join side is no user's edit.
+  void GuardedStep(const char* step, const std::function<void()>& handler);
+  void CreateUndoControls();
+  void Undo(bool redo);
+  void TakeTypedCell(const QTableWidget* grid, int row, int col);
+  void FollowHistory();
+  // The table kept on disk for the open source, and offered back when it opens again.
+  void CreateJournal();
+  void OfferJournal(const std::string& sourcePath);
+  void JournalTable();
+  void RestoreJournal();
+  // Reads an opened file's header on a worker while the window goes on; nothing when another
+  // open or the window's closing dropped the read.
+  std::optional<SourceHeaderRead> ReadHeaderOffThread(const std::string& path, const WaveHeader& start);
   void CreateLongWork();
   void StartWork(std::function<void(EditorState& state, Toolkit& toolkit, WorkProgress* progress)> work);
 
@@ -71,6 +107,32 @@ class MainWindow : public QWidget {
   ShareBlocksBox* shareBlocks_ = nullptr;
   MarkingRow* markingRow_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
+  SegmentList rows_;
+  TableHistory history_;
+  std::unique_ptr<TableToolkit> table_;  // over toolkit_, rows_ and history_
+  SourceName* sourceName_ = nullptr;  // the open source's, in the band
+  QToolButton* undoButton_ = nullptr;
+  QToolButton* redoButton_ = nullptr;
+  bool dragging_ = false;  // an edge drag's step is open
+  std::string journalDirectory_;
+  std::optional<SourceIdentity> journaled_;  // the open source, whose table is kept
+  SegmentList journaledRows_;                // the rows as last handed to the writer
+  std::optional<TableJournal> offered_;      // a kept table the band offers to restore
+  std::optional<std::string> crashedSource_;  // a crashed window's source, offered at start
+  QPushButton* restoreButton_ = nullptr;
+  QTimer* journalTimer_ = nullptr;
+  LatestFileWriter journalWriter_;
+  // The header read of an open runs on a thread of its own (no job of the window's waits behind
+  // a held disk's reads), sharing with the window only whether its result is still wanted.
+  struct HeaderReadRun {
+    std::mutex mutex;  // held while the worker posts, and while the window drops the run
+    bool wanted = true;
+  };
+  void DropHeaderRead();
+  QtCallPoster headerPoster_{*this};
+  std::shared_ptr<HeaderReadRun> headerRun_;
+  QEventLoop* headerWait_ = nullptr;  // the open waiting for its header, while one does
+  std::unique_ptr<BusyControls> openingControls_;
   std::unique_ptr<BusyControls> busyControls_;
   std::unique_ptr<LongWork> longWork_;  // after the toolkit it reaches: it goes first
 };

@@ -127,7 +127,7 @@ void SilencePanel::Start() {
 
   SetRunning(true);
   emit UncutGapsFound({});
-  job_.Start([parameters, path = toolkit_.OpenDialogFileName()](
+  job_.Start([parameters, path = SourcePathOf(state_, toolkit_)](
                  JobProgress& progress) { return ScanForSilence(path, parameters, &progress); },
              [this, parameters](const SilenceScanResult& result) { Finish(parameters, result); });
 }

@@ -24,6 +24,7 @@ struct KeyBinding {
   Control button;
   const char* name;
   bool repeats;  // held down, the key acts again
+  bool everywhere;  // acts whatever has the focus, outside a cell's open editor
 };
 
 // Space is bound to "PLAY再生" and to "PAUSE一時停止"; which one acts depends on the player.
@@ -31,20 +32,20 @@ constexpr Control kPlayButton = Control::Play;
 constexpr Control kPauseButton = Control::Pause;
 
 const KeyBinding kBindings[] = {
-    {Qt::Key_S, Qt::NoModifier, Control::MarkStart, "S", false},
-    {Qt::Key_BracketLeft, Qt::NoModifier, Control::MarkStart, "[", false},
-    {Qt::Key_E, Qt::NoModifier, Control::MarkEnd, "E", false},
-    {Qt::Key_BracketRight, Qt::NoModifier, Control::MarkEnd, "]", false},
-    {Qt::Key_Left, Qt::ControlModifier, Control::Back60, "Ctrl+←", true},
-    {Qt::Key_Left, Qt::ShiftModifier, Control::Back10, "Shift+←", true},
-    {Qt::Key_Left, Qt::NoModifier, Control::Back2, "←", true},
-    {Qt::Key_Right, Qt::NoModifier, Control::Forward2, "→", true},
-    {Qt::Key_Right, Qt::ShiftModifier, Control::Forward10, "Shift+→", true},
-    {Qt::Key_Right, Qt::ControlModifier, Control::Forward60, "Ctrl+→", true},
-    {Qt::Key_Space, Qt::NoModifier, kPlayButton, "Space", false},
-    {Qt::Key_Space, Qt::NoModifier, kPauseButton, "Space", false},
-    {Qt::Key_Home, Qt::NoModifier, Control::ToStart, "Home", false},
-    {Qt::Key_End, Qt::NoModifier, Control::ToEnd, "End", false},
+    {Qt::Key_S, Qt::NoModifier, Control::MarkStart, "S", false, true},
+    {Qt::Key_BracketLeft, Qt::NoModifier, Control::MarkStart, "[", false, true},
+    {Qt::Key_E, Qt::NoModifier, Control::MarkEnd, "E", false, true},
+    {Qt::Key_BracketRight, Qt::NoModifier, Control::MarkEnd, "]", false, true},
+    {Qt::Key_Left, Qt::ControlModifier, Control::Back60, "Ctrl+←", true, false},
+    {Qt::Key_Left, Qt::ShiftModifier, Control::Back10, "Shift+←", true, false},
+    {Qt::Key_Left, Qt::NoModifier, Control::Back2, "←", true, false},
+    {Qt::Key_Right, Qt::NoModifier, Control::Forward2, "→", true, false},
+    {Qt::Key_Right, Qt::ShiftModifier, Control::Forward10, "Shift+→", true, false},
+    {Qt::Key_Right, Qt::ControlModifier, Control::Forward60, "Ctrl+→", true, false},
+    {Qt::Key_Space, Qt::NoModifier, kPlayButton, "Space", false, true},
+    {Qt::Key_Space, Qt::NoModifier, kPauseButton, "Space", false, true},
+    {Qt::Key_Home, Qt::NoModifier, Control::ToStart, "Home", false, false},
+    {Qt::Key_End, Qt::NoModifier, Control::ToEnd, "End", false, false},
 };
 
 // A place where keys are text: an edit, a pane, a cell's editor, an editable list.
@@ -58,6 +59,15 @@ bool TakesText(const QWidget* widget) {
   return false;
 }
 
+// The editor of a table's cell while it is open: a widget inside an item view, not the view.
+bool IsCellEditor(const QWidget* widget) {
+  for (const QWidget* parent = widget != nullptr ? widget->parentWidget() : nullptr; parent != nullptr;
+       parent = parent->parentWidget()) {
+    if (qobject_cast<const QAbstractItemView*>(parent) != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TransportKeys::TransportKeys(QWidget* window, MediaPlayer& player) : QObject(window), window_(window), player_(player) {
@@ -66,17 +76,23 @@ TransportKeys::TransportKeys(QWidget* window, MediaPlayer& player) : QObject(win
 
 void TransportKeys::NameKeysInHints() const {
   std::map<Control, QStringList> keysOf;
+  std::map<Control, bool> everywhere;
   for (const KeyBinding& binding : kBindings) {
     QStringList& keys = keysOf[binding.button];
     if (!keys.contains(QString::fromUtf8(binding.name))) keys << QString::fromUtf8(binding.name);
+    everywhere[binding.button] = binding.everywhere;
   }
   for (const auto& [control, keys] : keysOf) {
     auto* button = FindControl<QPushButton>(*window_, control);
     if (button == nullptr) continue;
     const QString named = keys.join(QStringLiteral(" / "));
     const QString hint = button->toolTip();
-    button->setToolTip(hint.isEmpty() ? tr("キー: %1（表の上では Alt を添えて）").arg(named)
-                                      : tr("%1（キー: %2、表の上では Alt を添えて）").arg(hint, named));
+    if (everywhere[control]) {
+      button->setToolTip(hint.isEmpty() ? tr("キー: %1").arg(named) : tr("%1（キー: %2）").arg(hint, named));
+    } else {
+      button->setToolTip(hint.isEmpty() ? tr("キー: %1（表の上では Alt を添えて）").arg(named)
+                                        : tr("%1（キー: %2、表の上では Alt を添えて）").arg(hint, named));
+    }
   }
 }
 
@@ -84,17 +100,19 @@ bool TransportKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* target = qobject_cast<QWidget*>(watched);
   const QWidget* focus = QApplication::focusWidget();
-  if (target == nullptr || target->window() != window_ || TakesText(focus)) return false;
+  if (target == nullptr || target->window() != window_ || IsCellEditor(focus)) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool alt = key->modifiers().testFlag(Qt::AltModifier);
-  // Over the table (or a list) the plain keys are its own: letters type into the selected cell,
-  // arrows, Home and End move; Alt makes them the transport's there.
-  if (!alt && qobject_cast<const QAbstractItemView*>(focus) != nullptr) return false;
+  // Where the focus takes text the other keys are its own; over the table's cells or a list's
+  // items the other plain keys move, and Alt makes them the transport's there.
+  const bool typing = TakesText(focus);
+  const bool overItems = !alt && qobject_cast<const QAbstractItemView*>(focus) != nullptr;
   const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::AltModifier);
   const PlayerMode mode = player_.Mode();
   const bool pausing = mode == PlayerMode::Playing || mode == PlayerMode::Paused;
   for (const KeyBinding& binding : kBindings) {
     if (binding.key != key->key() || binding.modifiers != modifiers) continue;
+    if ((typing || overItems) && !binding.everywhere) return false;
     if (binding.button == (pausing ? kPlayButton : kPauseButton)) continue;
     auto* button = FindControl<QPushButton>(*window_, binding.button);
     // A disabled button leaves its key to the focused control.

@@ -2,8 +2,9 @@
 // The keyboard of the window: Space plays or pauses, S or [ marks a start, E or ] an end,
 // Left and Right step by 2 s (10 s with Shift, 60 s with Ctrl), Home and End go to the ends.
 // A key clicks its button, so it runs exactly that button's handler and only while the button
-// is enabled; while a text is being typed into (an edit, a pane, a cell) the key is the text's.
-// Over the table or a list the plain keys are theirs (a letter types into the selected cell);
+// is enabled. Space and the marking keys act wherever the focus is (the table, a list, an edit)
+// except inside a cell's open editor, which takes every key. The other keys are the focused
+// control's while it takes text (an edit, a pane) or moves over its items (the table, a list);
 // there, and anywhere, the same keys with Alt act.
 
 #include <QObject>

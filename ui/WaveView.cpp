@@ -268,6 +268,7 @@ void WaveView::mousePressEvent(QMouseEvent* event) {
   pressView_ = view_;
   panning_ = false;
   grab_ = EdgeAt(event->position().x());
+  if (grab_) emit EdgeDragStarted();
 }
 
 void WaveView::mouseMoveEvent(QMouseEvent* event) {
@@ -299,8 +300,10 @@ void WaveView::mouseMoveEvent(QMouseEvent* event) {
 void WaveView::mouseReleaseEvent(QMouseEvent* event) {
   if (!pressAt_) return;
   const bool click = !grab_ && !panning_ && !afterDoubleClick_;
+  const bool dragged = grab_.has_value();
   pressAt_.reset();
   grab_.reset();
+  if (dragged) emit EdgeDragEnded();
   panning_ = false;
   afterDoubleClick_ = false;
   setCursor(Qt::ArrowCursor);

@@ -61,6 +61,9 @@ class WaveView : public QWidget {
 
  signals:
   void TimeViewChanged();
+  // A segment's edge is grabbed, and let go: every move between is one change of the table.
+  void EdgeDragStarted();
+  void EdgeDragEnded();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -93,13 +93,26 @@ TEST_F(SilenceProposalsTest, MoreProposalsThanRowsAreRefused) {
   EXPECT_EQ(RowCells(toolkit, 0), (Lines{"1", "", "", "", ""}));
 }
 
+// A detection that finds no sound says why and leaves the rows the user had.
+TEST_F(SilenceProposalsTest, NothingFoundKeepsTheRows) {
+  toolkit.SetRow(0, "WRITE", "0", "500", "mine");
+  EXPECT_EQ(FillProposedRows(state, toolkit, parameters, ReportOf({}), kRate), 0);
+  EXPECT_EQ(RowCells(toolkit, 0), (Lines{"1", "WRITE", "0", "500", "mine"}));
+  EXPECT_EQ(toolkit.log.front(), "+Find silence");
+  EXPECT_EQ(toolkit.log.back().rfind("no segment found: only clicks reach the threshold", 0), 0u) << toolkit.log.back();
+  EXPECT_TRUE(toolkit.boxes.empty());
+}
+
 TEST_F(SilenceProposalsTest, OneSegmentOverNearlyAllWithTheFloorNearTheThresholdIsReported) {
   SilenceParameters given;
   given.ThresholdDb = -48.0;
   SilenceReport report = ReportOf({{1000, 99000}});
   report.FloorDb = -52.0;
   EXPECT_TRUE(OneSegmentAtTheFloor(given, report));
-  EXPECT_EQ(FillProposedRows(state, toolkit, given, report, kRate), 1);
+  // No cut fills no row (this once replaced the rows with the one whole-file segment).
+  toolkit.SetRow(2, "WRITE", "10", "20", "kept");
+  EXPECT_EQ(FillProposedRows(state, toolkit, given, report, kRate), 0);
+  EXPECT_EQ(RowCells(toolkit, 2), (Lines{"3", "WRITE", "10", "20", "kept"}));
   EXPECT_EQ(toolkit.log.back(),
             "no cut found: one segment covers 98% of the file, and the noise floor of -52.0 dB lies within 10 dB of "
             "the threshold of -48 dB, so noise may hide the silences; a higher threshold, or the automatic one, may "

@@ -113,21 +113,22 @@ INSTANTIATE_TEST_SUITE_P(ListFile, ListFileLoadCounts,
 struct MalformedCase {
   const char* name;
   std::string text;
-  int rowsLoaded;
+  int rowsReadable;
   int badLine;
 };
 
 class ListFileMalformed : public ListFileTest, public testing::WithParamInterface<MalformedCase> {};
 
-TEST_P(ListFileMalformed, LoadKeepsTheRowsBeforeTheLineAndNamesIt) {
+// A refused list changes no row (this once loaded the `rowsReadable` rows before the bad line).
+TEST_P(ListFileMalformed, LoadIsRefusedWholeAndNamesTheLine) {
   WriteList(GetParam().text);
+  toolkit.SetRow(0, "ignore", "5", "6", "mine");
+  markRow = 1;
   OpenSourceListFile(markRow, toolkit);
-  const int loaded = GetParam().rowsLoaded;
-  EXPECT_EQ(markRow, loaded);
-  // Nothing of the bad line reaches a row, nor shifts into the next.
-  for (int row = loaded; row < loaded + 2; ++row) EXPECT_EQ(RowCells(row), (Lines{std::to_string(row + 1), "", "", "", ""}));
-  if (loaded > 0) {
-    EXPECT_EQ(RowCells(0), (Lines{"1", "WRITE", "0", "10", "a"}));
+  EXPECT_EQ(markRow, 1);
+  EXPECT_EQ(RowCells(0), (Lines{"1", "ignore", "5", "6", "mine"}));
+  for (int row = 1; row < GetParam().rowsReadable + 2; ++row) {
+    EXPECT_EQ(RowCells(row), (Lines{std::to_string(row + 1), "", "", "", ""}));
   }
   EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Read list file: line " + std::to_string(GetParam().badLine),
                                               "ErrorMessage", BoxIcon::None}}));

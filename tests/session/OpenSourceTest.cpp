@@ -155,7 +155,9 @@ TEST_F(OpenSourceFileTest, RefusedHeaderChangesNoControl) {
   EXPECT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_TRUE(player.calls.empty());
   EXPECT_EQ(toolkit.enabled.count(Control::MarkStart), 0u);
-  EXPECT_EQ(toolkit.OpenDialogFileName(), refused);  // the SourcePath names the refused file
+  // A refused file never becomes the source (this once pinned the dialog's name as the source's).
+  EXPECT_FALSE(state.Source.has_value());
+  EXPECT_EQ(toolkit.CellText(2, 0), "100");
 }
 
 TEST_F(OpenSourceFileTest, PlayerRefusalEndsTheHandlerWithItsErrorAfterTheHeader) {

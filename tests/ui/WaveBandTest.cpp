@@ -521,12 +521,14 @@ TEST_F(KeyboardTest, KeysMarkFromTheKeyboard) {
   EXPECT_EQ(form->state().MarkRow, 1);
 }
 
-// As in a spreadsheet: "song" typed over a selected cell is the cell's new text, and no key of
-// it marks a start or ends a row anywhere.
-TEST_F(KeyboardTest, LettersTypedOverASelectedCellTypeIntoItAndMarkNothing) {
+// "song" typed into a cell opened by F2, Enter or a double click is the cell's new text, and no
+// key of it marks a start or ends a row anywhere. (This once typed into a merely selected cell,
+// as a spreadsheet does; Space and the marking keys are now the window's there.)
+TEST_F(KeyboardTest, LettersTypedIntoAnOpenedCellTypeIntoItAndMarkNothing) {
   ShowWindow();
   OpenSource();
-  for (const char* text : {"song", "echo", "[x] e s"}) {
+  const std::pair<const char*, int> opened[] = {{"song", Qt::Key_F2}, {"echo", Qt::Key_Return}, {"[x] e s", Qt::Key_F2}};
+  for (const auto& [text, opener] : opened) {
     SetCell(1, 0, "WRITE");
     SetCell(2, 0, "100");
     SetCell(3, 0, "900");
@@ -535,6 +537,7 @@ TEST_F(KeyboardTest, LettersTypedOverASelectedCellTypeIntoItAndMarkNothing) {
     Focus(Grid());
     Grid()->setCurrentCell(7, 4);
     clicked.clear();
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(opener));
     for (const char character : std::string_view(text)) {
       QTest::keyClick(QApplication::focusWidget(), character);
     }
@@ -547,6 +550,30 @@ TEST_F(KeyboardTest, LettersTypedOverASelectedCellTypeIntoItAndMarkNothing) {
     EXPECT_EQ(Cell(3, 0), "900");
     EXPECT_EQ(Cell(2, 1), "");
     EXPECT_EQ(Cell(3, 1), "");
+  }
+}
+
+// Over a selected cell, over the directory list and in an edit, Space plays and S marks; the
+// selected cell keeps its text.
+TEST_F(KeyboardTest, SpaceAndTheMarkingKeysActWhereverTheFocusIs) {
+  ShowWindow();
+  OpenSource();
+  SetCell(4, 3, "title");
+  QWidget* places[] = {Grid(), Widget(Control::OutputDirectory), Widget(Control::Frequency)};
+  for (QWidget* place : places) {
+    form->player().Stop();
+    Focus(place);
+    Grid()->setCurrentCell(3, 4);
+    Focus(place);
+    clicked.clear();
+    QTest::keyClick(place, Qt::Key_Space);
+    EXPECT_EQ(form->player().Mode(), PlayerMode::Playing) << place->objectName().toStdString();
+    QTest::keyClick(place, Qt::Key_S);
+    EXPECT_EQ(clicked, (std::vector<QString>{NameOf(Control::Play), NameOf(Control::MarkStart)}))
+        << place->objectName().toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(Cell(4, 3), "title");
+    EXPECT_EQ(QApplication::focusWidget(), place);
   }
 }
 
@@ -571,9 +598,14 @@ TEST_F(KeyboardTest, NoKeyActsWhileTypingOrWhileItsButtonIsDisabled) {
 
   OpenSource();
   clicked.clear();
+  // In an edit only Space and the marking keys are the window's (this once left them all to it).
   auto* edit = FindControl<QLineEdit>(*form, Control::Frequency);
   Focus(edit);
-  for (const auto& [key, button] : kKeys) Press(edit, key.first, key.second);
+  for (const auto& [key, button] : kKeys) {
+    const bool everywhere = key.second == Qt::NoModifier &&
+                            (button == Control::MarkStart || button == Control::MarkEnd || button == Control::Play);
+    if (!everywhere) Press(edit, key.first, key.second);
+  }
   EXPECT_TRUE(clicked.empty());
 
   SetCell(4, 0, "title");
@@ -590,13 +622,14 @@ TEST_F(KeyboardTest, NoKeyActsWhileTypingOrWhileItsButtonIsDisabled) {
 
 TEST_F(KeyboardTest, EachHintNamesItsKeyAfterTheDesignedHint) {
   const std::map<Control, const char*> hints = {
-      {Control::MarkStart, "キー: S / [（表の上では Alt を添えて）"},
-      {Control::MarkEnd, "キー: E / ]（表の上では Alt を添えて）"},
+      // Space and the marking keys need no Alt over the table (these once said they did).
+      {Control::MarkStart, "キー: S / ["},
+      {Control::MarkEnd, "キー: E / ]"},
       {Control::Back60, "60秒遅らす（キー: Ctrl+←、表の上では Alt を添えて）"},
       {Control::Back2, "2秒遅らす（キー: ←、表の上では Alt を添えて）"},
       {Control::Forward60, "60秒進める（キー: Ctrl+→、表の上では Alt を添えて）"},
-      {Control::Play, "キー: Space（表の上では Alt を添えて）"},
-      {Control::Pause, "キー: Space（表の上では Alt を添えて）"},
+      {Control::Play, "キー: Space"},
+      {Control::Pause, "キー: Space"},
       {Control::ToStart, "キー: Home（表の上では Alt を添えて）"},
       {Control::ToEnd, "キー: End（表の上では Alt を添えて）"},
   };

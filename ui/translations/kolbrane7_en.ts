@@ -208,6 +208,32 @@
     </message>
 </context>
 <context>
+    <name>k7::MainWindow</name>
+    <message>
+        <source>元に戻す: 表の最後の変更を取り消します（キー: Ctrl+Z）</source>
+        <translation>Undo: takes back the table&apos;s last change (keys: Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>やり直す: 取り消した変更をもう一度行います（キー: Ctrl+Shift+Z / Ctrl+Y）</source>
+        <translation>Redo: makes the change taken back again (keys: Ctrl+Shift+Z / Ctrl+Y)</translation>
+    </message>
+    <message>
+        <source>前回の表を戻す</source>
+        <translation>Restore the table</translation>
+    </message>
+    <message>
+        <source>このファイルで前に作った表を戻します（元に戻すで取り消せます）</source>
+        <translation>Gives back the table made earlier for this file (undo takes it back)</translation>
+    </message>
+</context>
+<context>
+    <name>k7::SourceName</name>
+    <message>
+        <source>開いています… %1</source>
+        <translation>Opening… %1</translation>
+    </message>
+</context>
+<context>
     <name>k7::MarksTool</name>
     <message>
         <source>リストファイル (*.txt)</source>
@@ -328,6 +354,14 @@
     <message>
         <source>%1（キー: %2、表の上では Alt を添えて）</source>
         <translation>%1 (keys: %2, with Alt over the table)</translation>
+    </message>
+    <message>
+        <source>キー: %1</source>
+        <translation>Keys: %1</translation>
+    </message>
+    <message>
+        <source>%1（キー: %2）</source>
+        <translation>%1 (keys: %2)</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,187 @@
+#include "segments/TableJournal.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/FileHandle.h"
+#include "segments/SegmentTable.h"
+
+namespace k7 {
+namespace {
+
+constexpr std::string_view kMagic = "kolbrane7 table 1";
+constexpr std::size_t kLargestJournal = 8 << 20;
+constexpr int kColumns = kTitleColumn + 1;
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case '\\': out += '\\'; break;
+      case 't': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, from)) {
+    parts.push_back(text.substr(from, at - from));
+    from = at + 1;
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+template <typename Number>
+std::optional<Number> NumberOf(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// FNV-1a: a short stable file name for an identity, which the file's own lines then check.
+std::uint64_t Fingerprint(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace
+
+std::optional<SourceIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return SourceIdentity{path, static_cast<std::int64_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+std::string JournalDirectory() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/kolbrane7/tables";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/kolbrane7/tables";
+  return {};
+}
+
+std::string JournalPath(const std::string& directory, const SourceIdentity& source) {
+  const std::string key = source.Path + '\n' + std::to_string(source.Size) + '\n' + std::to_string(source.ModifiedNs);
+  std::array<char, 17> name{};
+  std::snprintf(name.data(), name.size(), "%016llx", static_cast<unsigned long long>(Fingerprint(key)));
+  return directory + "/" + name.data() + ".table";
+}
+
+std::string EncodeJournal(const TableJournal& journal) {
+  std::string text = std::string(kMagic) + "\n" + Escaped(journal.Source.Path) + "\n" +
+                     std::to_string(journal.Source.Size) + " " + std::to_string(journal.Source.ModifiedNs) + " " +
+                     std::to_string(journal.MarkRow) + "\n";
+  const auto& rows = journal.Rows.rows();
+  std::size_t used = rows.size();
+  while (used > 0 && rows[used - 1] == SegmentRow{}) --used;
+  for (std::size_t row = 0; row < used; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      if (col > 0) text += '\t';
+      text += Escaped(journal.Rows.Cell(col, static_cast<int>(row)));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::optional<TableJournal> DecodeJournal(std::string_view bytes) {
+  std::vector<std::string_view> lines = Split(bytes, '\n');
+  if (lines.size() < 4 || lines[0] != kMagic || !lines.back().empty()) return std::nullopt;
+  lines.pop_back();
+  TableJournal journal;
+  const std::optional<std::string> path = Unescaped(lines[1]);
+  const std::vector<std::string_view> numbers = Split(lines[2], ' ');
+  if (!path || numbers.size() != 3) return std::nullopt;
+  const auto size = NumberOf<std::int64_t>(numbers[0]);
+  const auto modified = NumberOf<std::int64_t>(numbers[1]);
+  const auto markRow = NumberOf<std::int32_t>(numbers[2]);
+  if (!size || !modified || !markRow || *markRow < 0) return std::nullopt;
+  journal.Source = {*path, *size, *modified};
+  journal.MarkRow = *markRow;
+  for (std::size_t line = 3; line < lines.size(); ++line) {
+    const std::vector<std::string_view> cells = Split(lines[line], '\t');
+    if (cells.size() != kColumns) return std::nullopt;
+    for (int col = 0; col < kColumns; ++col) {
+      const std::optional<std::string> cell = Unescaped(cells[static_cast<std::size_t>(col)]);
+      if (!cell) return std::nullopt;
+      journal.Rows.SetCell(col, static_cast<int>(line - 3), *cell);
+    }
+  }
+  return journal;
+}
+
+std::string SessionPath(const std::string& directory) { return directory + "/session"; }
+
+std::string EncodeSession(long pid, const std::string& sourcePath) {
+  return std::to_string(pid) + "\n" + Escaped(sourcePath) + "\n";
+}
+
+std::optional<std::string> CrashedSource(const std::string& directory) {
+  if (directory.empty()) return std::nullopt;
+  FileHandle file = FileHandle::OpenRegularForReading(SessionPath(directory));
+  if (!file.valid()) return std::nullopt;
+  std::array<char, 8192> block{};
+  const auto read = file.Read(block.data(), block.size());
+  if (read <= 0) return std::nullopt;
+  const std::vector<std::string_view> lines = Split(std::string_view(block.data(), static_cast<std::size_t>(read)), '\n');
+  if (lines.size() != 3 || !lines[2].empty()) return std::nullopt;
+  const auto pid = NumberOf<long>(lines[0]);
+  // A process still there (this one, another window) is no crash.
+  if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) return std::nullopt;
+  return Unescaped(lines[1]);
+}
+
+std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {
+  if (directory.empty()) return std::nullopt;
+  FileHandle file = FileHandle::OpenRegularForReading(JournalPath(directory, source));
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  std::array<char, 65536> block{};
+  for (;;) {
+    const auto read = file.Read(block.data(), block.size());
+    if (read <= 0) break;
+    bytes.append(block.data(), static_cast<std::size_t>(read));
+    if (bytes.size() > kLargestJournal) return std::nullopt;
+  }
+  std::optional<TableJournal> journal = DecodeJournal(bytes);
+  if (!journal || !(journal->Source == source) || !journal->Rows.HoldsRows()) return std::nullopt;
+  return journal;
+}
+
+}  // namespace k7

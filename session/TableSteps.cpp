@@ -1,0 +1,33 @@
+#include "session/TableSteps.h"
+
+#include <optional>
+
+namespace k7 {
+
+void TypeCell(EditorState& state, TableToolkit& table, int col, int row, std::string_view text) {
+  AsTableStep(state, table.history(), "edit cell", [&] { table.SetCellText(col, row, text); });
+}
+
+bool UndoTableStep(EditorState& state, TableToolkit& table) {
+  if (table.history().Recording()) return false;
+  const std::optional<TableStep> step = table.history().Undo();
+  if (!step) return false;
+  for (auto change = step->Changes.rbegin(); change != step->Changes.rend(); ++change) {
+    table.SetCellText(change->Col, change->Row, change->Before);
+  }
+  state.MarkRow = step->MarkRowBefore;
+  Log(table, "undo: " + StepText(*step));
+  return true;
+}
+
+bool RedoTableStep(EditorState& state, TableToolkit& table) {
+  if (table.history().Recording()) return false;
+  const std::optional<TableStep> step = table.history().Redo();
+  if (!step) return false;
+  for (const CellChange& change : step->Changes) table.SetCellText(change.Col, change.Row, change.After);
+  state.MarkRow = step->MarkRowAfter;
+  Log(table, "redo: " + StepText(*step));
+  return true;
+}
+
+}  // namespace k7

@@ -1,0 +1,23 @@
+#include "session/TableToolkit.h"
+
+#include <string>
+
+#include "segments/SegmentList.h"
+#include "segments/TableHistory.h"
+
+namespace k7 {
+
+std::string TableToolkit::CellText(int col, int row) const { return rows_.Cell(col, row); }
+
+void TableToolkit::SetCellText(int col, int row, std::string_view text) {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
+  const bool recording = history_.Recording();
+  std::string before = recording ? rows_.Cell(col, row) : std::string();
+  if (!rows_.SetCell(col, row, text)) return;
+  if (recording) history_.Record({col, row, std::move(before), std::string(text)});
+  writing_ = true;
+  window_.SetCellText(col, row, text);
+  writing_ = false;
+}
+
+}  // namespace k7

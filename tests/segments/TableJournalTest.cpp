@@ -1,0 +1,67 @@
+#include "segments/TableJournal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+TableJournal Sample() {
+  TableJournal journal;
+  journal.Source = {"/music/a\tb\\c.wav", 123456, 1700000000123456789};
+  journal.MarkRow = 2;
+  const char* cells[][5] = {{"1", "WRITE", "$1F", "900", "intro"}, {"2", "ignore", " 9", "", "a\\t\tb\nc\r"}};
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 5; ++col) journal.Rows.SetCell(col, row, cells[row][col]);
+  }
+  journal.Rows.SetCell(0, 7, "8");  // a numbered row after them
+  return journal;
+}
+
+TEST(TableJournal, RoundTripsEveryCellAsEntered) {
+  const TableJournal journal = Sample();
+  const std::optional<TableJournal> read = DecodeJournal(EncodeJournal(journal));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->Source, journal.Source);
+  EXPECT_EQ(read->MarkRow, 2);
+  EXPECT_TRUE(read->Rows == journal.Rows);
+}
+
+TEST(TableJournal, WhatIsNoJournalIsRefused) {
+  const std::string good = EncodeJournal(Sample());
+  const std::string cases[] = {
+      "",
+      "kolbrane7 table 2\n/a\n1 2 0\n",
+      good.substr(0, good.size() - 1),                      // cut inside its last line
+      "kolbrane7 table 1\n/a\n1 2\n",                       // a number missing
+      "kolbrane7 table 1\n/a\n1 2 -1\n",                    // a mark row before the table
+      "kolbrane7 table 1\n/a\n1 2 0\n1\tWRITE\t0\t9\n",     // four cells
+      "kolbrane7 table 1\n/a\\q\n1 2 0\n",                  // an escape that is none
+      "kolbrane7 table 1\n/a\n1 x 0\n",
+  };
+  for (const std::string& bytes : cases) EXPECT_FALSE(DecodeJournal(bytes).has_value()) << bytes;
+}
+
+TEST(TableJournal, OnlyTheSameSourceFindsItsRows) {
+  test::TempDir dir;
+  const std::string source = dir.File("a.wav");
+  test::WriteFile(source, {1, 2, 3});
+  const SourceIdentity identity = *IdentityOf(source);
+  TableJournal journal = Sample();
+  journal.Source = identity;
+  const std::string text = EncodeJournal(journal);
+  test::WriteFile(JournalPath(dir.path().string(), identity), test::Bytes(text.begin(), text.end()));
+  ASSERT_TRUE(ReadJournal(dir.path().string(), identity).has_value());
+  SourceIdentity changed = identity;
+  changed.Size += 1;
+  EXPECT_FALSE(ReadJournal(dir.path().string(), changed).has_value());
+  changed = identity;
+  changed.ModifiedNs += 1;
+  EXPECT_FALSE(ReadJournal(dir.path().string(), changed).has_value());
+}
+
+}  // namespace
+}  // namespace k7

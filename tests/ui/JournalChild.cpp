@@ -1,0 +1,46 @@
+// A window that opens the source it is given, marks two rows, opens a cell's editor with text
+// typed into it, says "ready" once its table is on disk, and runs until it is killed: the window
+// program in the middle of an edit, for the test that kills it.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "segments/TableJournal.h"
+#include "ui/ControlWidget.h"
+#include "ui/FakePrompter.h"
+#include "ui/MainWindow.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc != 2) return 2;
+  k7::test::FakePrompter prompter;
+  k7::MainWindow window(prompter, k7::ModeRequest::Extended);
+  window.show();
+  window.toolkit().ChooseInNextOpenDialog(argv[1]);
+  k7::FindControl<QPushButton>(window, k7::Control::OpenSource)->click();
+  const char* rows[][5] = {{"1", "WRITE", "100", "900", "intro"}, {"2", "ignore", "900", "950", "間\t奏"}};
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 5; ++col) window.toolkit().SetCellText(col, row, rows[row][col]);
+  }
+  auto* grid = k7::FindControl<QTableWidget>(window, k7::Control::SegmentTable);
+  grid->setCurrentCell(2, 4);
+  grid->editItem(grid->item(2, 4));
+  if (auto* editor = grid->viewport()->findChild<QLineEdit*>()) QTest::keyClicks(editor, "half typed");
+
+  const auto identity = k7::IdentityOf(argv[1]);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const auto journal = k7::ReadJournal(k7::JournalDirectory(), *identity);
+    if (!journal || !(journal->Rows == window.rows())) return;
+    poll.stop();
+    std::puts("ready");
+    std::fflush(stdout);
+  });
+  poll.start(20);
+  return QApplication::exec();
+}

@@ -1,0 +1,120 @@
+// The table kept on disk: offered back when its source opens again, restored by one click as
+// one undo step, never for a changed source, and there after the window is killed mid-edit.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+#include "segments/TableJournal.h"
+#include "support/Shell.h"
+#include "support/SoundRecipe.h"
+#include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
+#include "ui/FakePrompter.h"
+#include "ui/MainWindow.h"
+
+namespace k7 {
+namespace {
+
+class TableJournalWindowTest : public testing::Test {
+ protected:
+  TableJournalWindowTest() {
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
+    source = dir.File("song.wav");
+    test::WriteFile(source, test::RecipeWave({{test::Tone(2000)}}));
+  }
+  ~TableJournalWindowTest() override { qputenv("XDG_STATE_HOME", previousState); }
+
+  std::unique_ptr<MainWindow> OpenWindow() {
+    auto form = std::make_unique<MainWindow>(prompter, ModeRequest::Extended);
+    prompter.answers = {QString::fromStdString(source)};
+    FindControl<QPushButton>(*form, Control::OpenSource)->click();
+    return form;
+  }
+  static QPushButton* Restore(MainWindow& form) { return form.findChild<QPushButton*>("RestoreTableButton"); }
+  static void Fill(MainWindow& form) {
+    const char* rows[][5] = {{"1", "WRITE", "100", "900", "intro"}, {"2", "ignore", "900", "950", "間\t奏"}};
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 5; ++col) form.toolkit().SetCellText(col, row, rows[row][col]);
+    }
+  }
+  bool Journaled(const MainWindow& form) {
+    const auto identity = IdentityOf(source);
+    return QTest::qWaitFor([&] {
+      const auto journal = ReadJournal(JournalDirectory(), *identity);
+      return journal && journal->Rows == form.rows();
+    }, 10000);
+  }
+
+  QByteArray previousState = qgetenv("XDG_STATE_HOME");
+  test::TempDir state;
+  test::TempDir dir;
+  test::FakePrompter prompter;
+  std::string source;
+};
+
+TEST_F(TableJournalWindowTest, TheSourceOpenedAgainOffersItsRowsBackAsOneStep) {
+  SegmentList kept;
+  {
+    auto form = OpenWindow();
+    EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+    Fill(*form);
+    ASSERT_TRUE(Journaled(*form));
+    kept = form->rows();
+  }
+  auto form = OpenWindow();
+  ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
+  EXPECT_FALSE(form->rows().HoldsRows());  // nothing without the click
+  Restore(*form)->click();
+  EXPECT_TRUE(form->rows() == kept);
+  EXPECT_EQ(form->toolkit().CellText(4, 1), "間\t奏");
+  EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+  form->findChild<QToolButton*>("UndoButton")->click();
+  EXPECT_FALSE(form->rows().HoldsRows());
+}
+
+TEST_F(TableJournalWindowTest, AChangedSourceIsNotOffered) {
+  {
+    auto form = OpenWindow();
+    Fill(*form);
+    ASSERT_TRUE(Journaled(*form));
+  }
+  test::WriteFile(source, test::RecipeWave({{test::Tone(2500)}}));
+  auto form = OpenWindow();
+  EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+}
+
+TEST_F(TableJournalWindowTest, AWindowKilledMidEditLeavesItsRowsToRestore) {
+  const std::string ready = dir.File("ready");
+  const std::string script = "XDG_STATE_HOME=" + test::Quote(state.path().string()) + " " +
+                             test::Quote(KOLBRANE7_JOURNAL_CHILD) + " " + test::Quote(source) + " > " +
+                             test::Quote(ready) + " & child=$!; until grep -q ready " + test::Quote(ready) +
+                             "; do kill -0 $child || exit 3; sleep 0.02; done; kill -KILL $child; wait $child; echo $?";
+  const test::Shell killed = test::Sh(script);
+  ASSERT_EQ(killed.out, "137\n");
+
+  MainWindow expected(prompter, ModeRequest::Extended);
+  Fill(expected);
+  {
+    // Started again, the window offers the crashed one's table before any open: one click opens
+    // its source and restores it.
+    MainWindow started(prompter, ModeRequest::Extended);
+    ASSERT_TRUE(Restore(started)->isVisibleTo(&started));
+    Restore(started)->click();
+    ASSERT_TRUE(started.state().Source.has_value());
+    EXPECT_EQ(started.state().Source->Path, source);
+    EXPECT_TRUE(started.rows() == expected.rows());
+  }
+  auto form = OpenWindow();
+  ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
+  Restore(*form)->click();
+  EXPECT_TRUE(form->rows() == expected.rows());
+  EXPECT_EQ(form->toolkit().CellText(3, 0), "900");
+}
+
+}  // namespace
+}  // namespace k7
