@@ -13,6 +13,11 @@ inline constexpr std::string_view kJapaneseErrorTitle = "エラー";
 inline constexpr std::string_view kWaveFormatBad = "WaveFormAtex is bad";
 inline constexpr std::string_view kCannotOpenWave = "Cannot Open wave file";
 inline constexpr std::string_view kNotAWaveFile = "not a wave file";  // ": " and the file's name follow
+// A wave of samples other than PCM, float, µ-law or A-law: "format 0x2000 (AC-3)", ": " and the
+// file's name follow.
+inline constexpr std::string_view kNotPcm = "not PCM";
+// A header that describes no sound: what it lacks, ": " and the file's name follow.
+inline constexpr std::string_view kNoSound = "no sound";
 inline constexpr std::string_view kCannotOpenList = "Cannot Open list file";
 inline constexpr std::string_view kListCellNotShiftJis =
     "Cannot Save list file: row %s holds a character that Shift-JIS cannot store";

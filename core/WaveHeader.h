@@ -38,16 +38,22 @@ struct WaveHeader {
   // the file's end for a size of 0xFFFFFFFF, a recorder's placeholder), or fewer when the file
   // ends sooner. What splits, joins, marks and pictures use; never logged.
   std::uint64_t DataPresent = 0;
+  // Where the first sample byte is: the file's position after the parse, but never past the
+  // file's end (a file cut inside its header ends there).
+  std::int64_t DataOffset = 0;
   bool Wide = false;                  // the file starts "RF64" or "BW64"
   bool WaveForm = false;  // a RIFF, RF64 or BW64 header of form "WAVE"; else refused as no wave
-  std::uint64_t WideDataSize = 0;     // from its ds64 chunk, when it has one
+  std::uint64_t WideRiffSize = 0;     // from its ds64 chunk, when it has one
+  std::uint64_t WideDataSize = 0;
   bool HasWideDataSize = false;
   // The data chunk's header offset when the walk to the fmt chunk passed it (data before fmt);
   // -1 otherwise.
   std::int64_t DataBeforeFmtAt = -1;
   std::uint32_t SampleRate = 0;
-  std::int16_t BlockAlign = 0;  // bytes per sample frame
-  std::int16_t Channels = 0;
+  // Unsigned as in the file: a frame of 32768 bytes or more is no negative size. Log lines show
+  // both as signed 16-bit numbers.
+  std::uint16_t BlockAlign = 0;  // bytes per sample frame
+  std::uint16_t Channels = 0;
   std::array<std::uint8_t, kFmtDataCapacity> FmtData{};
 };
 
@@ -77,7 +83,10 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
 // chunk is found: at the data chunk the walk to the fmt chunk passed, directly, after a fact chunk, by the sizes of the chunks in between, or, where
 // those sizes lead nowhere (a damaged file), by a byte search of at most 32768 bytes. Cannot
 // fail (a read that fails is left to RefuseUnreadableHeader); DataId reads "data" afterwards in
-// every case. Sets DataPresent.
+// every case. Sets DataPresent and DataOffset. A header never finished (a data size of 0 where
+// the RIFF size does not reach past the data chunk's header; an RF64 ds64 chunk whose sizes are
+// 0), like a placeholder of 0xFFFFFFFF, has its data run to the file's end, and says so in a
+// log line when there are bytes to read.
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 
 // ReadFormatChunk, then FindDataChunk when it accepted the header; false after a box, `box` when

@@ -23,8 +23,8 @@ namespace {
 // One sample format, whichever header form carries it.
 struct JoinFormat {
   std::uint32_t SampleRate;
-  std::int16_t Channels;
-  std::int16_t BlockAlign;
+  std::uint16_t Channels;
+  std::uint16_t BlockAlign;
   SampleKind Kind;
   bool operator==(const JoinFormat&) const = default;
 };

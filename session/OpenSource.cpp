@@ -38,7 +38,7 @@ std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit,
       return std::nullopt;
     }
     if (!ParseWaveHeader(file, state.Header, toolkit)) return std::nullopt;
-    dataStart = file.Tell();
+    dataStart = state.Header.DataOffset;
   }
 
   player.SetFileName(path);

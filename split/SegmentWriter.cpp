@@ -23,18 +23,18 @@ constexpr std::int64_t kLargeStepAbove = 524288;   // 0x80000 bytes remaining
 constexpr std::int64_t kSmallStep = 1024;
 constexpr std::int64_t kSmallStepAbove = 2048;
 
-// The step for `remaining` bytes: large, then 1024, then one frame. A frame size of 0 or
-// below (a broken header) moves the rest at once rather than never.
-std::int64_t StepSize(std::int64_t remaining, std::int16_t blockAlign) {
+// The step for `remaining` bytes: large, then 1024, then one frame. A frame size of 0 (a
+// broken header) moves the rest at once rather than never.
+std::int64_t StepSize(std::int64_t remaining, std::uint16_t blockAlign) {
   if (remaining > kLargeStepAbove) return kLargeStep;
   if (remaining > kSmallStepAbove) return kSmallStep;
-  if (blockAlign <= 0) return remaining;
+  if (blockAlign == 0) return remaining;
   return std::min<std::int64_t>(blockAlign, remaining);
 }
 
 // The copy in its steps, each read, its byte pairs exchanged, written and reported.
 std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
-                         std::int16_t blockAlign, WorkProgress* progress) {
+                         std::uint16_t blockAlign, WorkProgress* progress) {
   std::vector<std::uint8_t> buffer(kLargeStep);
   std::int64_t written = 0;
   while (written < length && !output.failed() && source.readError() == 0) {
@@ -50,14 +50,13 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
 
 }  // namespace
 
-std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
+std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::uint16_t blockAlign) {
   const std::int64_t frames = MsToFrameTruncated(ms, sampleRate);
   // A crafted rate and frame size can pass the 64-bit range; such an offset lies beyond any
   // file, and saturating keeps it there with its sign.
   std::int64_t offset = 0;
   if (__builtin_mul_overflow(frames, std::int64_t{blockAlign}, &offset)) {
-    return (frames < 0) != (blockAlign < 0) ? std::numeric_limits<std::int64_t>::min()
-                                            : std::numeric_limits<std::int64_t>::max();
+    return frames < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
   }
   return offset;
 }

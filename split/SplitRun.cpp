@@ -103,7 +103,7 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
     return false;
   }
   if (!ParseWaveHeader(source, state.Header, toolkit, {msg::kCannotOpenOutput, msg::kJapaneseErrorTitle})) return false;
-  state.DataStart = source.Tell();
+  state.DataStart = state.Header.DataOffset;
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 

@@ -118,7 +118,9 @@ TEST(ParseWaveHeader, ScanEndsQuietlyAtEndOfFile) {
 
 class ParseWaveHeaderRefuses : public testing::TestWithParam<std::uint32_t> {};
 
-TEST_P(ParseWaveHeaderRefuses, OversizedFmtAfterItsSizeLineKeepingEarlierFields) {
+// The fields of the file read before no longer stand in for those a refused one leaves unread
+// (they did once, and a join took the previous file's fields for a broken one).
+TEST_P(ParseWaveHeaderRefuses, OversizedFmtAfterItsSizeLineKeepingNoEarlierField) {
   WaveHeader earlier;
   earlier.SampleRate = 8000;
   earlier.DataSize = 77;
@@ -132,15 +134,17 @@ TEST_P(ParseWaveHeaderRefuses, OversizedFmtAfterItsSizeLineKeepingEarlierFields)
                           std::to_string(static_cast<std::int32_t>(GetParam()))}));
   EXPECT_EQ(p.boxes, (std::vector<Box>{{"WaveFormAtex is bad", "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(p.header.FmtSize, static_cast<std::int32_t>(GetParam()));
-  EXPECT_EQ(p.header.SampleRate, 8000u);
-  EXPECT_EQ(p.header.DataSize, 77u);
-  EXPECT_EQ(p.header.FmtData[0], 0xAB);
+  EXPECT_EQ(p.header.SampleRate, 0u);
+  EXPECT_EQ(p.header.DataSize, 0u);
+  EXPECT_EQ(p.header.FmtData[0], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaveHeader, ParseWaveHeaderRefuses,
                          testing::Values(19u, 40u, 0xFFFFFFFFu /* -1 */));
 
-TEST(ParseWaveHeader, FileEndingInsideItsHeaderKeepsTheBytesFieldsHeldBefore) {
+// A file ending inside its fmt chunk took the previous file's bytes for the fields it lacks
+// once; now they are zero, and a header without a frame size describes no sound.
+TEST(ParseWaveHeader, FileEndingInsideItsFmtTakesNoFieldFromTheFileBefore) {
   WaveHeader earlier;
   earlier.DataSize = 0x11223344;
   earlier.FmtData[6] = 0xBB;  // the high half of the previous file's rate
@@ -148,11 +152,11 @@ TEST(ParseWaveHeader, FileEndingInsideItsHeaderKeepsTheBytesFieldsHeldBefore) {
   Bytes bytes = BuildWave(Canonical());
   bytes.resize(26);  // ends two bytes into the sample rate
   const Parsed p = Parse(bytes, earlier);
-  EXPECT_TRUE(p.accepted);
-  // The rate's low half comes from the file, the rest from the previous parse.
-  EXPECT_EQ(p.header.SampleRate, 0xAABB0000u | 44100u);
-  EXPECT_EQ(p.header.DataSize, 0x11223344u);
-  EXPECT_EQ(IdText(p.header.DataId), "data");
+  EXPECT_FALSE(p.accepted);
+  EXPECT_EQ(p.header.SampleRate, 44100u);
+  EXPECT_EQ(p.header.DataSize, 0u);
+  ASSERT_EQ(p.boxes.size(), 1u);
+  EXPECT_EQ(p.boxes[0].text.rfind("no sound: block align 0: ", 0), 0u) << p.boxes[0].text;
 }
 
 TEST(ParseWaveHeader, LogsSizesAsSigned) {

@@ -32,7 +32,7 @@ Bytes operator+(Bytes left, const Bytes& right) {
 struct OffsetCase {
   std::int32_t ms;
   std::uint32_t rate;
-  std::int16_t blockAlign;
+  std::uint16_t blockAlign;
   std::int64_t offset;
 };
 
@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(SegmentWriter, MsToByteOffsetTruncates,
                                          OffsetCase{15000000, 44100, 4, 2646000000LL},
                                          // Past the 64-bit range: saturated with the product's sign.
                                          OffsetCase{2147483647, 4294967295u, 32767, INT64_MAX},
-                                         OffsetCase{2147483647, 4294967295u, -32768, INT64_MIN},
+                                         // A frame of 32768 bytes or more is no negative size.
+                                         OffsetCase{2147483647, 4294967295u, 32768, INT64_MAX},
+                                         OffsetCase{1000, 48000, 32768, 48000LL * 32768},
                                          OffsetCase{-2147483647 - 1, 4294967295u, 32767, INT64_MIN},
                                          OffsetCase{2147483647, 4294967295u, 0, 0}));
 
@@ -280,13 +282,17 @@ TEST_F(SegmentWriterTest, FramesWiderThan1024BytesAreCopied) {
   EXPECT_EQ(Bytes(out.begin() + 44, out.end()), expected);
 }
 
-TEST_F(SegmentWriterTest, ZeroFrameSizeWritesAnEmptySegment) {
+// A source of no channels once gave a 44-byte segment counted as written; its header is
+// refused now, so no segment of it is ever written.
+TEST_F(SegmentWriterTest, ZeroFrameSizeIsRefusedBeforeAnySegment) {
   test::WaveRecipe recipe;
   recipe.channels = 0;
   recipe.data = test::CountingData(4000);
-  MakeSource(recipe);
-  EXPECT_EQ(Write({0, 1000}), 0);
-  EXPECT_EQ(toolkit.log.back(), "+check c0=0 = 0");
+  test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
+  source = FileHandle::OpenForReading(dir.File("source.wav"));
+  EXPECT_FALSE(ParseWaveHeader(source, state.Header, toolkit));
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "no sound: 0 channels: " + dir.File("source.wav"));
 }
 
 TEST_F(SegmentWriterTest, ASourceCutShortIsCutAtItsEnd) {

@@ -173,8 +173,11 @@ TEST_F(MainWindowTest, RefusedAndCancelledOpensChangeNoControl) {
 TEST_F(MainWindowTest, PlayerRefusalReachesTheGuardAndTheWindowGoesOn) {
   Start(true);
   test::WaveRecipe unknown;
-  unknown.formatTag = 0x7777;  // a header we read but no decoder plays
-  unknown.data = test::CountingData(400);
+  // A header we read but the player's decoder does not: more channels than it takes. (An
+  // unknown format tag served once; the reader refuses that itself now.)
+  unknown.channels = 2000;
+  unknown.bitsPerSample = 8;
+  unknown.data = test::CountingData(4000);
   const std::string path = dir.File("unknown.wav");
   test::WriteFile(path, test::BuildWave(unknown));
   prompter.answers = {QString::fromStdString(path)};
