@@ -17,8 +17,8 @@ namespace k7 {
 std::string SilenceScanFailureText(const SilenceScanResult& result) {
   switch (result.Status) {
     case SilenceScanStatus::CannotOpen: return std::string(msg::kCannotOpenWave);
-    case SilenceScanStatus::NotAWave: return std::string(msg::kNotAWaveFile) + ": " + result.Path;
-    case SilenceScanStatus::HeaderRefused: return std::string(msg::kWaveFormatBad);
+    case SilenceScanStatus::NotAWave:
+    case SilenceScanStatus::HeaderRefused: return result.Refusal;
     case SilenceScanStatus::NotIntegerPcm: return std::string(msg::kSilenceNotPcm);
     case SilenceScanStatus::TooLong: return std::string(msg::kSilenceTooLong);
     default: return WithSystemReason(msg::kSilenceReadFailed, result.Path, result.ReadError);
@@ -46,6 +46,7 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
     } else if (!header.WaveForm) {
       result.Status = SilenceScanStatus::NotAWave;
     }
+    result.Refusal = header.Refusal;
     return result;
   }
   const std::optional<PcmLayout> layout = PcmLayoutOf(header);

@@ -43,6 +43,8 @@ inline constexpr std::string_view kSeekToSegmentFailed = "lseek failed";
 
 inline constexpr std::string_view kFormatNotSame = "Data format isn't same";
 inline constexpr std::string_view kNot16Bit = "Data size isn't 16bit";
+// µ-law and A-law samples are copied, never rewritten: the coding's name fills the pattern.
+inline constexpr std::string_view kCannotRewriteCoding = "Cannot rewrite %s samples: only PCM and float samples can be rewritten";
 inline constexpr std::string_view kJoinListFull = "Cannot add more than 1024 files to join";
 inline constexpr std::string_view kSineOutOfRange =
     "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";

@@ -292,8 +292,14 @@ std::string WithFileName(std::string text, const FileHandle& file) {
   return text;
 }
 
-void RefuseNotAWave(const FileHandle& file, Toolkit& toolkit) {
-  ShowError(toolkit, WithFileName(std::string(msg::kNotAWaveFile), file), msg::kErrorTitle);
+// Shows the box a header is refused with and keeps its text with the header.
+void Refuse(WaveHeader& header, Toolkit& toolkit, std::string text) {
+  ShowError(toolkit, text, msg::kErrorTitle);
+  header.Refusal = std::move(text);
+}
+
+void RefuseNotAWave(const FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
+  Refuse(header, toolkit, WithFileName(std::string(msg::kNotAWaveFile), file));
 }
 
 }  // namespace
@@ -323,7 +329,7 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   header.WaveForm = wave;
   if (wave && !PassChunksBeforeFmt(file, header, toolkit)) {
     if (RefuseUnreadableHeader(file, toolkit, box)) return false;
-    ShowError(toolkit, WithFileName(std::string(msg::kNoSound) + ": no fmt chunk", file), msg::kErrorTitle);
+    Refuse(header, toolkit, WithFileName(std::string(msg::kNoSound) + ": no fmt chunk", file));
     return false;
   }
   ReadId(file, header.FmtId);
@@ -337,9 +343,9 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   if (RefuseUnreadableHeader(file, toolkit, box)) return false;
   if (!classic && longFmt == LongFmt::Refused) {
     if (wave) {
-      ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
+      Refuse(header, toolkit, std::string(msg::kWaveFormatBad));
     } else {
-      RefuseNotAWave(file, toolkit);
+      RefuseNotAWave(file, header, toolkit);
     }
     return false;
   }
@@ -352,7 +358,7 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   if (const std::optional<std::string> refusal = SampleWidthRefusal(header.FmtData.data(), header.FmtSize);
       refusal && wave) {
     Log(toolkit, *refusal);
-    ShowError(toolkit, msg::kWaveFormatBad, msg::kErrorTitle);
+    Refuse(header, toolkit, std::string(msg::kWaveFormatBad));
     return false;
   }
   const std::uint8_t* fmt = header.FmtData.data();
@@ -375,11 +381,11 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   }
 
   if (!wave) {
-    RefuseNotAWave(file, toolkit);
+    RefuseNotAWave(file, header, toolkit);
     return false;
   }
   if (const std::optional<std::string> refusal = SoundRefusal(header)) {
-    ShowError(toolkit, WithFileName(*refusal, file), msg::kErrorTitle);
+    Refuse(header, toolkit, WithFileName(*refusal, file));
     return false;
   }
   return true;

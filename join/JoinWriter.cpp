@@ -6,6 +6,7 @@
 #include "core/AtomicOutputFile.h"
 #include "core/ControlCharacters.h"
 #include "core/FileHandle.h"
+#include "core/FormatTags.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
@@ -20,17 +21,20 @@
 namespace k7 {
 namespace {
 
-// One sample format, whichever header form carries it.
+// One sample format, whichever header form carries it: the coding by its tag, so that µ-law
+// and A-law never mix with each other or with PCM, and the valid bits, so that 20 bits in 24
+// never pass for 24.
 struct JoinFormat {
   std::uint32_t SampleRate;
   std::uint16_t Channels;
   std::uint16_t BlockAlign;
-  SampleKind Kind;
+  std::uint16_t Tag;
+  std::uint16_t ValidBits;
   bool operator==(const JoinFormat&) const = default;
 };
 
 JoinFormat FormatOf(const WaveHeader& header) {
-  return {header.SampleRate, header.Channels, header.BlockAlign, SampleCodingOf(header).Kind};
+  return {header.SampleRate, header.Channels, header.BlockAlign, SampleTagOf(header), ValidBitsPerSample(header)};
 }
 
 bool Rewrites(const JoinOptions& options) {
