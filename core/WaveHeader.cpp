@@ -432,6 +432,7 @@ namespace {
 
 constexpr std::uint64_t kClassicHeaderFixed = 28;  // the header's bytes besides the fmt body
 constexpr std::uint64_t kWideHeaderFixed = kClassicHeaderFixed + kChunkHeaderSize + kDs64BodySize;
+constexpr std::uint64_t kFactChunkSize = kChunkHeaderSize + 4;  // its body: the frames, 32 bits
 
 // The fmt body with its pad byte when it is odd, so that the data starts at an even offset.
 std::uint64_t PaddedFmtSize(const WaveHeader& header) {
@@ -439,8 +440,17 @@ std::uint64_t PaddedFmtSize(const WaveHeader& header) {
   return size + (size & 1);
 }
 
+// Samples other than integer PCM (float, µ-law, A-law) have their frames counted in a fact chunk.
+std::uint64_t FactSize(const WaveHeader& header) {
+  return SampleCodingOf(header).Kind == SampleKind::Integer ? 0 : kFactChunkSize;
+}
+
+std::uint64_t FramesOf(const WaveHeader& header, std::uint64_t dataBytes) {
+  return header.BlockAlign > 0 ? dataBytes / header.BlockAlign : 0;
+}
+
 std::uint64_t ClassicRiffLength(const WaveHeader& header, std::uint64_t dataBytes) {
-  return kClassicHeaderFixed - 8 + PaddedFmtSize(header) + dataBytes;
+  return kClassicHeaderFixed - 8 + PaddedFmtSize(header) + FactSize(header) + dataBytes + DataPadSize(dataBytes);
 }
 
 bool NeedsWide(const WaveHeader& header, std::uint64_t dataBytes) {
@@ -454,10 +464,13 @@ std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes) 
   return static_cast<std::uint32_t>(ClassicRiffLength(header, dataBytes));
 }
 
+std::size_t DataPadSize(std::uint64_t dataBytes) { return static_cast<std::size_t>(dataBytes & 1); }
+
 std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes) {
   const auto fmtSize = static_cast<std::size_t>(header.FmtSize);
   const bool wide = NeedsWide(header, dataBytes);
-  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + PaddedFmtSize(header));
+  const std::uint64_t frames = FramesOf(header, dataBytes);
+  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + PaddedFmtSize(header) + FactSize(header));
   std::uint8_t* p = out.data();
   std::memcpy(p, wide ? "RF64" : "RIFF", kIdSize);
   EncodeLe32(OutputRiffSize(header, dataBytes), p + 4);
@@ -466,9 +479,9 @@ std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64
   if (wide) {
     std::memcpy(p, "ds64", kIdSize);
     EncodeLe32(kDs64BodySize, p + 4);
-    EncodeLe64(out.size() - 8 + dataBytes, p + 8);
+    EncodeLe64(out.size() - 8 + dataBytes + DataPadSize(dataBytes), p + 8);
     EncodeLe64(dataBytes, p + 16);
-    EncodeLe64(header.BlockAlign > 0 ? dataBytes / header.BlockAlign : 0, p + 24);
+    EncodeLe64(frames, p + 24);
     EncodeLe32(0, p + 32);  // no table of further sizes
     p += kChunkHeaderSize + kDs64BodySize;
   }
@@ -476,6 +489,13 @@ std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64
   EncodeLe32(static_cast<std::uint32_t>(header.FmtSize), p + 4);
   std::memcpy(p + 8, header.FmtData.data(), fmtSize);  // a pad byte, if any, stays zero
   p += kChunkHeaderSize + PaddedFmtSize(header);
+  if (FactSize(header) > 0) {
+    std::memcpy(p, "fact", kIdSize);
+    EncodeLe32(4, p + 4);
+    // Past 32 bits the ds64 chunk's count is the one.
+    EncodeLe32(static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, kPlaceholderSize)), p + 8);
+    p += kFactChunkSize;
+  }
   std::memcpy(p, header.DataId.data(), kIdSize);
   EncodeLe32(wide ? kPlaceholderSize : static_cast<std::uint32_t>(dataBytes), p + 4);
   return out;

@@ -96,13 +96,18 @@ void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit);
 // a read failed.
 bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit, const UnreadableHeaderBox& box = {});
 
-// The RIFF size field of an output holding `dataBytes` sample bytes after EncodeWaveHeader's
-// header: the file's length less 8, or 0xFFFFFFFF when that needs RF64.
+// The RIFF size field of an output holding `dataBytes` sample bytes (and their pad byte) after
+// EncodeWaveHeader's header: the file's length less 8, or 0xFFFFFFFF when that needs RF64.
 std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes);
+
+// The zero byte a writer puts after `dataBytes` of samples when they are odd, so that the data
+// chunk ends even as every chunk does; counted in the RIFF size, not in the data size.
+std::size_t DataPadSize(std::uint64_t dataBytes);
 
 // The output header: "RIFF", the source's form type, fmt id and fmt body (cbSize zeroed by the
 // reader for a classic fmt; a pad byte after an odd one), the data chunk's header; 28 + FmtSize
-// bytes, one more for an odd FmtSize. When the file would pass 4 GiB it is an RF64 header
+// bytes, one more for an odd FmtSize; for samples other than integer PCM (float, µ-law, A-law) a
+// 12-byte fact chunk with the frame count follows the fmt chunk. When the file would pass 4 GiB it is an RF64 header
 // instead, with a 28-byte ds64 chunk after "WAVE" carrying the 64-bit sizes and 0xFFFFFFFF in
 // both 32-bit size fields; 36 bytes more.
 std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes);

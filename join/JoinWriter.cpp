@@ -60,7 +60,7 @@ class JoinWrite {
     if (RefuseUnreadableHeader(first, toolkit_, {})) return false;
 
     std::uint64_t total = 0;
-    for (int i = 0; i < list_.Count; ++i) total += JoinedBytes(list_.Entries[static_cast<std::size_t>(i)].DataSize, i);
+    for (int i = 0; i < list_.Count; ++i) total += JoinedBytes(list_.Entries[static_cast<std::size_t>(i)].DataSize);
     if (progress_ != nullptr) progress_->Begin(static_cast<std::int64_t>(total));
     // A total past what 32-bit sizes hold makes the output RF64.
     state_.Header.RiffSize = OutputRiffSize(state_.Header, total);
@@ -83,6 +83,10 @@ class JoinWrite {
       if (RefuseUnreadableHeader(source, toolkit_, {})) return false;
       if (!CopyData(source, i)) return false;
     }
+    if (DataPadSize(total) > 0) {
+      const std::uint8_t pad = 0;
+      output_.Write(&pad, 1);
+    }
     return true;
   }
 
@@ -95,12 +99,9 @@ class JoinWrite {
     return source.valid();
   }
 
-  // The bytes of `dataBytes` the input at `index` gives: whole frames, but for the last input,
-  // since a part frame at an input's end would shift every later input's channels.
-  std::uint64_t JoinedBytes(std::uint64_t dataBytes, int index) const {
-    if (index == list_.Count - 1) return dataBytes;
-    return WholeFrameBytes(dataBytes, state_.Header.BlockAlign);
-  }
+  // The bytes of `dataBytes` an input gives: whole frames, since a part frame at an input's end
+  // would shift every later input's channels, and the output holds whole frames only.
+  std::uint64_t JoinedBytes(std::uint64_t dataBytes) const { return WholeFrameBytes(dataBytes, state_.Header.BlockAlign); }
 
   // The data of the input at `index` as read now, as far as the file holds it, in blocks; bytes
   // it loses while being copied are written as zeros. False when the user stopped the join or a
@@ -114,7 +115,7 @@ class JoinWrite {
 
   bool CopyBlocks(FileHandle& source, int index) {
     const bool firstFile = index == 0;
-    const std::uint64_t size = JoinedBytes(state_.Header.DataPresent, index);
+    const std::uint64_t size = JoinedBytes(state_.Header.DataPresent);
     if (!Rewrites(options_)) {
       CopyUnchangedReported(source, output_, static_cast<std::int64_t>(size), progress_);
       return !StopRequested(progress_);

@@ -8,6 +8,7 @@
 #include "core/AtomicOutputFile.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
+#include "core/SampleFormat.h"
 #include "core/ReportedCopy.h"
 #include "core/SystemReason.h"
 #include "core/Timing.h"
@@ -61,6 +62,12 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::uint
   return offset;
 }
 
+std::int64_t SegmentEndByte(std::int32_t endMs, const WaveHeader& header) {
+  const std::uint64_t wholeFrames = WholeFrameBytes(header.DataPresent, header.BlockAlign);
+  return std::min<std::int64_t>(MsToByteOffset(endMs, header.SampleRate, header.BlockAlign),
+                                static_cast<std::int64_t>(wholeFrames));
+}
+
 std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header) {
   if (range.StartMs < 0) return "its start is before the source";
   if (range.StartMs >= range.EndMs) return "its start is not before its end";
@@ -87,8 +94,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (RangeRefusal(range, header)) return -1;
 
   const std::int64_t startByte = MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign);
-  const std::int64_t endByte = std::min<std::int64_t>(MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign),
-                                                      static_cast<std::int64_t>(header.DataPresent));
+  const std::int64_t endByte = SegmentEndByte(range.EndMs, header);
   Log(toolkit, " start=" + std::to_string(startByte) + "  end=" + std::to_string(endByte));
 
   const std::int64_t length = endByte - startByte;
@@ -127,6 +133,10 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
                                 : CopyUnchangedReported(source, output, length, progress);
   }
   if (StopRequested(progress)) return -1;  // the temporary goes with `output`
+  if (!options.RawData && DataPadSize(outputBytes) > 0) {
+    const std::uint8_t pad = 0;
+    output.Write(&pad, 1);
+  }
   if (source.readError() != 0) {
     // The output holds zeros where the source failed: it goes with `output`. The fault is the
     // source's, so the box names it rather than the output.

@@ -313,6 +313,43 @@ TEST_F(SegmentWriterTest, ASourceCutShortIsCutAtItsEnd) {
                           Le32(1000) + Bytes(bytes.begin() + 44, bytes.end()));
 }
 
+// What a segment that runs to the source's end holds, by the source's frame and data: whole
+// frames only (a source cut mid-frame ends on its last whole one), a pad byte after odd data
+// that the RIFF size counts, and a frame of 32768 bytes or more that is no negative size.
+struct SourceEndCase {
+  const char* name;
+  std::uint16_t channels;
+  std::uint16_t bits;
+  std::uint32_t rate;
+  std::size_t dataBytes;
+  std::size_t segmentBytes;
+};
+
+class SegmentToTheSourceEnd : public SegmentWriterTest, public testing::WithParamInterface<SourceEndCase> {};
+
+TEST_P(SegmentToTheSourceEnd, HoldsWholeFramesAndAnEvenChunk) {
+  const SourceEndCase& c = GetParam();
+  MakeSource(c.channels, c.rate, c.bits, c.dataBytes);
+  ASSERT_EQ(Write({0, 2147483647}), 0);
+  const std::string length = std::to_string(c.segmentBytes);
+  EXPECT_EQ(toolkit.log[1], " start=0  end=" + length);
+  EXPECT_EQ(toolkit.log.back(), "+check c0=" + length + " = " + length);
+  const Bytes out = Output();
+  const std::size_t pad = c.segmentBytes & 1;
+  ASSERT_EQ(out.size(), 44 + c.segmentBytes + pad);
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(static_cast<std::uint32_t>(36 + c.segmentBytes + pad)));
+  EXPECT_EQ(Bytes(out.begin() + 40, out.begin() + 44), Le32(static_cast<std::uint32_t>(c.segmentBytes)));
+  EXPECT_EQ(Bytes(out.begin() + 44, out.begin() + 44 + static_cast<std::ptrdiff_t>(c.segmentBytes)), DataRange(0, c.segmentBytes));
+  if (pad) EXPECT_EQ(out.back(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentToTheSourceEnd,
+                         testing::Values(SourceEndCase{"threeChannelsCutMidFrame", 3, 16, 44100, 1000, 996},
+                                         SourceEndCase{"oddEightBitData", 1, 8, 8000, 1001, 1001},
+                                         SourceEndCase{"threeEightBitChannels", 3, 8, 8000, 1001, 999},
+                                         SourceEndCase{"frameOf32768Bytes", 16384, 16, 8000, 65636, 65536}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SegmentWriterTest, ASourceThatShrinksDuringTheRunIsPaddedWithZeros) {
   MakeSource(2, 44100, 16, 8000);
   std::filesystem::resize_file(dir.File("source.wav"), 44 + 1000);
