@@ -11,6 +11,7 @@
 #include "core/FmtLayout.h"
 #include "core/FormatTags.h"
 #include "core/Messages.h"
+#include "core/NullToolkit.h"
 #include "core/SampleFormat.h"
 #include "core/SoundCheck.h"
 #include "core/SystemReason.h"
@@ -94,15 +95,18 @@ std::uint64_t PresentDataSize(FileHandle& file, std::uint64_t dataLength) {
 struct PassedChunk {
   ChunkId Id{};
   std::uint32_t Size = 0;
-  std::int64_t At = 0;  // offset of its header
+  std::uint64_t Length = 0;  // its body's bytes: the size, or an RF64 data chunk's from ds64
+  std::int64_t At = 0;       // offset of its header
 };
 
-// The chunks from `from` on, followed by their sizes (and pad bytes) until one with id `target`,
+// The chunks from `from` on, followed by their sizes (and pad bytes; an RF64 data chunk's size
+// from `wideDataSize` when given) until one with id `target` (none: to the end),
 // whose header's offset is returned; nothing when the sizes lead out of the file or nowhere
 // within kWalkLimit chunks. `passed` gets the chunks before it; `toTheEnd`, whether the sizes
 // led to the file's end (a last pad byte left out included) without it. Moves the file's position.
 std::optional<std::int64_t> WalkToChunk(FileHandle& file, std::int64_t from, const char* target,
-                                        std::vector<PassedChunk>* passed = nullptr, bool* toTheEnd = nullptr) {
+                                        std::vector<PassedChunk>* passed = nullptr, bool* toTheEnd = nullptr,
+                                        std::uint64_t wideDataSize = 0) {
   if (toTheEnd != nullptr) *toTheEnd = false;
   const std::optional<std::int64_t> fileSize = RegularFileSize(file);
   if (!fileSize || from < 0) return std::nullopt;
@@ -115,9 +119,15 @@ std::optional<std::int64_t> WalkToChunk(FileHandle& file, std::int64_t from, con
     std::memcpy(chunk.Id.data(), head, kIdSize);
     chunk.Size = DecodeLe32(head + kIdSize);
     chunk.At = at;
-    if (std::memcmp(head, target, kIdSize) == 0) return at;
+    if (target != nullptr && std::memcmp(head, target, kIdSize) == 0) return at;
+    const bool wideData = wideDataSize > 0 && chunk.Size == kPlaceholderSize && std::memcmp(head, "data", kIdSize) == 0;
+    chunk.Length = wideData ? wideDataSize : chunk.Size;
     if (passed != nullptr) passed->push_back(chunk);
-    at += kChunkHeaderSize + std::int64_t{chunk.Size} + (chunk.Size & 1);
+    if (chunk.Length > static_cast<std::uint64_t>(*fileSize)) {
+      at = *fileSize + kChunkHeaderSize;  // out of the file, with no sum that could overflow
+      break;
+    }
+    at += kChunkHeaderSize + static_cast<std::int64_t>(chunk.Length + (chunk.Length & 1));
     walked = chunks + 1;
   }
   if (toTheEnd != nullptr) *toTheEnd = walked < kWalkLimit && at <= *fileSize + 1;
@@ -312,6 +322,10 @@ bool RefuseUnreadableHeader(const FileHandle& file, Toolkit& toolkit, const Unre
   return true;
 }
 
+namespace {
+
+// Reads from the start of the file through the fmt chunk into `header`, logging each field, and
+// refuses (false, after its box) what is no wave of sound. The first stage of ReadWaveHeader.
 bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, const UnreadableHeaderBox& box) {
   // No field of the file read before stands in for one this file does not fill.
   header = WaveHeader{};
@@ -391,6 +405,7 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   return true;
 }
 
+// Continues after ReadFormatChunk to the first sample byte; cannot fail. The second stage.
 void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   Log(toolkit, "+sub chanck 2");
   // A data chunk before the fmt chunk is the data: the bytes after fmt are something else.
@@ -422,10 +437,80 @@ void FindDataChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
   }
 }
 
+// Keeps what the stages log and show, for the reading to carry.
+class RecordingToolkit : public NullToolkit {
+ public:
+  void AppendLine(Pane pane, std::string_view line) override {
+    if (pane == Pane::Log) lines.emplace_back(line);
+  }
+  void ShowMessage(std::string_view text, std::string_view title, BoxIcon) override {
+    box = WaveBox{std::string(text), std::string(title)};
+  }
+  std::vector<std::string> lines;
+  std::optional<WaveBox> box;
+};
+
+WaveForm FormOf(const WaveHeader& header) {
+  if (!header.WaveForm) return WaveForm::NotAWave;
+  if (!header.Wide) return WaveForm::Riff;
+  return IdText(header.RiffId) == "RF64" ? WaveForm::Rf64 : WaveForm::Bw64;
+}
+
+// Every chunk after the form type, by the sizes: the one walk of the file's chunks.
+std::vector<WaveChunk> ChunksOf(FileHandle& file, const WaveHeader& header) {
+  std::vector<WaveChunk> chunks;
+  if (!header.WaveForm) return chunks;
+  const std::int64_t position = file.Tell();
+  std::vector<PassedChunk> passed;
+  WalkToChunk(file, kRiffHeaderSize, nullptr, &passed, nullptr, header.Wide ? header.WideDataSize : 0);
+  for (const PassedChunk& chunk : passed) chunks.push_back({chunk.Id, chunk.At, chunk.Length});
+  file.Seek(position, SEEK_SET);
+  return chunks;
+}
+
+}  // namespace
+
+WaveReading ReadWaveHeader(FileHandle& file, const UnreadableHeaderBox& box) {
+  WaveReading reading;
+  RecordingToolkit record;
+  reading.FormatAccepted = ReadFormatChunk(file, reading.Header, record, box);
+  reading.FormatLineCount = record.lines.size();
+  if (reading.FormatAccepted) {
+    FindDataChunk(file, reading.Header, record);
+    if (file.readError() == 0) reading.Chunks = ChunksOf(file, reading.Header);
+    // A read that fails anywhere in the walk is no header either.
+    RefuseUnreadableHeader(file, record, box);
+  }
+  reading.Accepted = reading.FormatAccepted && !record.box;
+  reading.Lines = std::move(record.lines);
+  reading.Box = std::move(record.box);
+  reading.Form = FormOf(reading.Header);
+  return reading;
+}
+
+void ShowFormatPart(const WaveReading& reading, Toolkit& toolkit) {
+  const auto end = reading.Lines.begin() + static_cast<std::ptrdiff_t>(reading.FormatLineCount);
+  for (auto line = reading.Lines.begin(); line != end; ++line) Log(toolkit, *line);
+  if (!reading.FormatAccepted && reading.Box) ShowError(toolkit, reading.Box->Text, reading.Box->Title);
+}
+
+void ShowDataPart(const WaveReading& reading, Toolkit& toolkit) {
+  if (!reading.FormatAccepted) return;
+  const auto from = reading.Lines.begin() + static_cast<std::ptrdiff_t>(reading.FormatLineCount);
+  for (auto line = from; line != reading.Lines.end(); ++line) Log(toolkit, *line);
+  if (reading.Box) ShowError(toolkit, reading.Box->Text, reading.Box->Title);
+}
+
+void ShowWaveReading(const WaveReading& reading, Toolkit& toolkit) {
+  ShowFormatPart(reading, toolkit);
+  ShowDataPart(reading, toolkit);
+}
+
 bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit, const UnreadableHeaderBox& box) {
-  if (!ReadFormatChunk(file, header, toolkit, box)) return false;
-  FindDataChunk(file, header, toolkit);
-  return !RefuseUnreadableHeader(file, toolkit, box);
+  WaveReading reading = ReadWaveHeader(file, box);
+  ShowWaveReading(reading, toolkit);
+  header = std::move(reading.Header);
+  return reading.Accepted;
 }
 
 namespace {

@@ -51,13 +51,17 @@ class JoinWrite {
   bool Run() {
     FileHandle first;
     if (!OpenSource(0, first)) return false;
-    if (!ReadFormatChunk(first, state_.Header, toolkit_)) return false;
+    // The rewrite's checks and lines come between the fmt chunk's lines and the data chunk's.
+    WaveReading reading = ReadWaveHeader(first);
+    ShowFormatPart(reading, toolkit_);
+    if (!reading.FormatAccepted) return false;
+    state_.Header = reading.Header;
     const JoinFormat format = FormatOf(state_.Header);
     const std::optional<SineWave> wave = PrepareRewrite(options_, state_.Header, toolkit_);
     if (!wave) return false;
     wave_ = *wave;
-    FindDataChunk(first, state_.Header, toolkit_);
-    if (RefuseUnreadableHeader(first, toolkit_, {})) return false;
+    ShowDataPart(reading, toolkit_);
+    if (!reading.Accepted) return false;
 
     std::uint64_t total = 0;
     for (int i = 0; i < list_.Count; ++i) total += JoinedBytes(list_.Entries[static_cast<std::size_t>(i)].DataSize);
@@ -74,13 +78,16 @@ class JoinWrite {
     for (int i = 1; i < list_.Count && !output_.failed(); ++i) {
       FileHandle source;
       if (!OpenSource(i, source)) return false;
-      if (!ReadFormatChunk(source, state_.Header, toolkit_)) return false;
-      if (FormatOf(state_.Header) != format) {
+      const WaveReading next = ReadWaveHeader(source);
+      ShowFormatPart(next, toolkit_);
+      if (!next.FormatAccepted) return false;
+      if (FormatOf(next.Header) != format) {
         ShowError(toolkit_, msg::kFormatNotSame, msg::kErrorTitle);
         return false;
       }
-      FindDataChunk(source, state_.Header, toolkit_);
-      if (RefuseUnreadableHeader(source, toolkit_, {})) return false;
+      ShowDataPart(next, toolkit_);
+      if (!next.Accepted) return false;
+      state_.Header = next.Header;
       if (!CopyData(source, i)) return false;
     }
     if (DataPadSize(total) > 0) {

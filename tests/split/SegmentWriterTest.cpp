@@ -340,7 +340,9 @@ TEST_P(SegmentToTheSourceEnd, HoldsWholeFramesAndAnEvenChunk) {
   EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(static_cast<std::uint32_t>(36 + c.segmentBytes + pad)));
   EXPECT_EQ(Bytes(out.begin() + 40, out.begin() + 44), Le32(static_cast<std::uint32_t>(c.segmentBytes)));
   EXPECT_EQ(Bytes(out.begin() + 44, out.begin() + 44 + static_cast<std::ptrdiff_t>(c.segmentBytes)), DataRange(0, c.segmentBytes));
-  if (pad) EXPECT_EQ(out.back(), 0);
+  if (pad) {
+    EXPECT_EQ(out.back(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentToTheSourceEnd,
