@@ -216,6 +216,65 @@ INSTANTIATE_TEST_SUITE_P(WaveHeader, ParseWaveHeaderNotAWave,
                                          NotAWaveCase{"formAvi", WithFormType("AVI "), 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+WaveReading Read(const Bytes& bytes) {
+  test::TempDir dir;
+  const std::string path = dir.File("in.wav");
+  test::WriteFile(path, bytes);
+  FileHandle file = FileHandle::OpenForReading(path);
+  return ReadWaveHeader(file);
+}
+
+ChunkId Id(const char* text) {
+  ChunkId id{};
+  std::copy(text, text + 4, id.begin());
+  return id;
+}
+
+TEST(ReadWaveHeader, GivesEveryChunkByIdOffsetAndSizeAndTheFormWithoutLogging) {
+  WaveRecipe recipe = Canonical(401);  // an odd data chunk
+  recipe.rf64 = true;
+  recipe.chunksBeforeFmt = {{"JUNK", Bytes(28, 0)}};
+  recipe.chunksBeforeData = {{"LIST", Bytes(13, 'i')}};
+  Bytes bytes = BuildWave(recipe);
+  const Bytes cue = {0 /* the data's pad byte */, 'c', 'u', 'e', ' ', 4, 0, 0, 0, 0, 0, 0, 0};
+  bytes.insert(bytes.end(), cue.begin(), cue.end());
+  const WaveReading reading = Read(bytes);
+  ASSERT_TRUE(reading.Accepted);
+  EXPECT_EQ(reading.Form, WaveForm::Rf64);
+  EXPECT_EQ(reading.Chunks, (std::vector<WaveChunk>{{Id("ds64"), 12, 28},
+                                                    {Id("JUNK"), 48, 28},
+                                                    {Id("fmt "), 84, 16},
+                                                    {Id("LIST"), 108, 13},
+                                                    {Id("data"), 130, 401},
+                                                    {Id("cue "), 540, 4}}));
+  EXPECT_EQ(reading.Header.DataOffset, 138);
+  EXPECT_EQ(reading.Header.DataPresent, 401u);
+  // The lines it carries are those a parse shows, and no box.
+  const Parsed parsed = Parse(bytes);
+  EXPECT_EQ(reading.Lines, parsed.log);
+  EXPECT_FALSE(reading.Box);
+  EXPECT_EQ(Lines(reading.Lines.begin() + static_cast<std::ptrdiff_t>(reading.FormatLineCount), reading.Lines.end())[0],
+            "+sub chanck 2");
+}
+
+TEST(ReadWaveHeader, AReadingDependsOnItsFileAloneAndSaysWhatWasWrong) {
+  WaveRecipe rateZero = Canonical();
+  rateZero.sampleRate = 0;
+  const WaveReading refused = Read(BuildWave(rateZero));
+  EXPECT_FALSE(refused.Accepted);
+  EXPECT_FALSE(refused.FormatAccepted);
+  ASSERT_TRUE(refused.Box);
+  EXPECT_EQ(refused.Box->Text.rfind("no sound: sample rate 0: ", 0), 0u);
+  EXPECT_EQ(refused.Box->Title, "ErrorMessage");
+  // After another file, a file reads as it does alone: the same lines, box and fields.
+  const WaveReading alone = Read(BuildWave(Canonical()));
+  Read(BuildWave(rateZero));
+  const WaveReading after = Read(BuildWave(Canonical()));
+  EXPECT_EQ(after.Lines, alone.Lines);
+  EXPECT_EQ(after.Header.SampleRate, 44100u);
+  EXPECT_FALSE(after.Box);
+}
+
 TEST(EncodeWaveHeader, CanonicalLayout) {
   const Parsed p = Parse(BuildWave(Canonical()));
   const Bytes header = EncodeWaveHeader(p.header, 1000);
