@@ -275,6 +275,77 @@ TEST(ReadWaveHeader, AReadingDependsOnItsFileAloneAndSaysWhatWasWrong) {
   EXPECT_FALSE(after.Box);
 }
 
+// How the header's sizes and fmt are taken, by the bytes that say it: a header never finished
+// runs to the file's end and says so; a classic fmt padded with zeros to 20, 22 or 24 bytes is
+// PCM; a header of no sound is refused naming what it lacks.
+struct TakenCase {
+  std::string name;
+  Bytes bytes;
+  bool accepted;
+  std::uint64_t dataPresent;
+  std::string lastLineOrBox;  // the last log line when accepted, the box's start when refused
+};
+
+Bytes WithLe32(Bytes bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  return bytes;
+}
+
+Bytes WithLe16(Bytes bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  return bytes;
+}
+
+Bytes Padded(std::uint32_t fmtSize) {
+  WaveRecipe recipe = Canonical();
+  recipe.fmtSize = fmtSize;
+  return BuildWave(recipe);
+}
+
+std::vector<TakenCase> TakenCases() {
+  const Bytes plain = BuildWave(Canonical());
+  const char* unfinished = "+data size 0: a header never finished; the data is read to the end of the file";
+  Bytes dataThenList = WithLe32(WithLe32(plain, 40, 0), 4, 36 + 8 + 400);  // the RIFF size counts the bytes after
+  WaveRecipe noFmt;
+  noFmt.data = test::CountingData(400);
+  Bytes onlyData = BuildWave(noFmt);
+  onlyData.erase(onlyData.begin() + 12, onlyData.begin() + 36);
+  return {
+      {"dataSizeZeroRiffSizeZero", WithLe32(WithLe32(plain, 40, 0), 4, 0), true, 400, unfinished},
+      {"dataSizeZeroRiffSizeOfTheHeader", WithLe32(WithLe32(plain, 40, 0), 4, 36), true, 400, unfinished},
+      {"dataSizeZeroBeforeAnotherChunk", dataThenList, true, 0, "0"},
+      {"fmtPaddedTo20", Padded(20), true, 400, "400"},
+      {"fmtPaddedTo22", Padded(22), true, 400, "400"},
+      {"fmtPaddedTo24", Padded(24), true, 400, "400"},
+      {"rateZero", WithLe32(plain, 24, 0), false, 0, "no sound: sample rate 0: "},
+      {"channelsZero", WithLe16(plain, 22, 0), false, 0, "no sound: 0 channels: "},
+      {"blockAlignZero", WithLe16(plain, 32, 0), false, 0, "no sound: block align 0: "},
+      {"blockAlignNotTheChannels", WithLe16(plain, 32, 6), false, 0, "no sound: block align 6 is not 2 channels of 16 bits: "},
+      {"noFmtChunk", onlyData, false, 0, "no sound: no fmt chunk: "},
+      {"ac3", WithLe16(plain, 20, 0x2000), false, 0, "not PCM: format 0x2000 (AC-3): "},
+  };
+}
+
+class HeaderTaken : public testing::TestWithParam<TakenCase> {};
+
+TEST_P(HeaderTaken, AsItsBytesSay) {
+  const TakenCase& c = GetParam();
+  const WaveReading reading = Read(c.bytes);
+  EXPECT_EQ(reading.Accepted, c.accepted);
+  if (c.accepted) {
+    EXPECT_FALSE(reading.Box);
+    EXPECT_EQ(reading.Header.DataPresent, c.dataPresent);
+    EXPECT_EQ(reading.Lines.back(), c.lastLineOrBox);
+  } else {
+    ASSERT_TRUE(reading.Box);
+    EXPECT_EQ(reading.Box->Text.rfind(c.lastLineOrBox, 0), 0u) << reading.Box->Text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadWaveHeader, HeaderTaken, testing::ValuesIn(TakenCases()),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(EncodeWaveHeader, CanonicalLayout) {
   const Parsed p = Parse(BuildWave(Canonical()));
   const Bytes header = EncodeWaveHeader(p.header, 1000);
