@@ -302,14 +302,10 @@ std::string WithFileName(std::string text, const FileHandle& file) {
   return text;
 }
 
-// Shows the box a header is refused with and keeps its text with the header.
-void Refuse(WaveHeader& header, Toolkit& toolkit, std::string text) {
-  ShowError(toolkit, text, msg::kErrorTitle);
-  header.Refusal = std::move(text);
-}
+void Refuse(Toolkit& toolkit, const std::string& text) { ShowError(toolkit, text, msg::kErrorTitle); }
 
-void RefuseNotAWave(const FileHandle& file, WaveHeader& header, Toolkit& toolkit) {
-  Refuse(header, toolkit, WithFileName(std::string(msg::kNotAWaveFile), file));
+void RefuseNotAWave(const FileHandle& file, Toolkit& toolkit) {
+  Refuse(toolkit, WithFileName(std::string(msg::kNotAWaveFile), file));
 }
 
 }  // namespace
@@ -343,7 +339,7 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   header.WaveForm = wave;
   if (wave && !PassChunksBeforeFmt(file, header, toolkit)) {
     if (RefuseUnreadableHeader(file, toolkit, box)) return false;
-    Refuse(header, toolkit, WithFileName(std::string(msg::kNoSound) + ": no fmt chunk", file));
+    Refuse(toolkit, WithFileName(std::string(msg::kNoSound) + ": no fmt chunk", file));
     return false;
   }
   ReadId(file, header.FmtId);
@@ -357,9 +353,9 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   if (RefuseUnreadableHeader(file, toolkit, box)) return false;
   if (!classic && longFmt == LongFmt::Refused) {
     if (wave) {
-      Refuse(header, toolkit, std::string(msg::kWaveFormatBad));
+      Refuse(toolkit, std::string(msg::kWaveFormatBad));
     } else {
-      RefuseNotAWave(file, header, toolkit);
+      RefuseNotAWave(file, toolkit);
     }
     return false;
   }
@@ -372,7 +368,7 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   if (const std::optional<std::string> refusal = SampleWidthRefusal(header.FmtData.data(), header.FmtSize);
       refusal && wave) {
     Log(toolkit, *refusal);
-    Refuse(header, toolkit, std::string(msg::kWaveFormatBad));
+    Refuse(toolkit, std::string(msg::kWaveFormatBad));
     return false;
   }
   const std::uint8_t* fmt = header.FmtData.data();
@@ -395,11 +391,11 @@ bool ReadFormatChunk(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
   }
 
   if (!wave) {
-    RefuseNotAWave(file, header, toolkit);
+    RefuseNotAWave(file, toolkit);
     return false;
   }
   if (const std::optional<std::string> refusal = SoundRefusal(header)) {
-    Refuse(header, toolkit, WithFileName(*refusal, file));
+    Refuse(toolkit, WithFileName(*refusal, file));
     return false;
   }
   return true;

@@ -56,9 +56,6 @@ struct WaveHeader {
   std::uint16_t BlockAlign = 0;  // bytes per sample frame
   std::uint16_t Channels = 0;
   std::array<std::uint8_t, kFmtDataCapacity> FmtData{};
-  // The text of the box the header was refused with (not one of a failed read); empty when it
-  // was accepted.
-  std::string Refusal;
 };
 
 // The box a source is refused with when a read of its header fails (an I/O error, not the end
