@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ParallelFor.h"
+#include "core/SourceReadTurns.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -111,19 +112,6 @@ void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayou
   }
 }
 
-// pread until `size` bytes or the end of the file; -1 on error.
-ssize_t ReadAt(int fd, std::uint8_t* buffer, std::size_t size, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = pread(fd, buffer + done, size - done, offset + static_cast<std::int64_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 // One buffer's share of a round: read, then reduced to block peaks on whichever core takes it.
 struct BufferWork {
   std::vector<std::uint8_t> bytes;
@@ -174,14 +162,18 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
     ParallelFor(used, [&](std::size_t index) {
       BufferWork& work = round[index];
       const std::int64_t first = done + static_cast<std::int64_t>(index) * framesPerBuffer;
-      const ssize_t got = ReadAt(scan.Fd, work.bytes.data(), static_cast<std::size_t>(work.wantFrames * layout.BlockAlign),
-                                 scan.DataStart + (scan.FirstFrame + first) * layout.BlockAlign);
+      // After the player's reads: the sound goes first on a slow disk.
+      const ssize_t got = SourceReadTurns::Shared().ReadInTurn(
+          scan.Fd, work.bytes.data(), static_cast<std::size_t>(work.wantFrames * layout.BlockAlign),
+          scan.DataStart + (scan.FirstFrame + first) * layout.BlockAlign, cancel);
       work.failed = got < 0;
       work.error = work.failed ? errno : 0;
       work.gotFrames = work.failed ? 0 : got / layout.BlockAlign;
       ComputeBlockPeaks({work.bytes.data(), static_cast<std::size_t>(work.gotFrames * layout.BlockAlign)}, layout,
                         scan.FramesPerBlock, work.peaks);
     });
+    // A read that gave up waiting for its turn is short for that reason, not the file's.
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return ScanResult::Cancelled;
     // Reported in file order; whatever follows a failed or short read is dropped.
     for (std::size_t index = 0; index < used; ++index) {
       const BufferWork& work = round[index];

@@ -15,7 +15,7 @@ namespace k7 {
 
 std::string SilenceScanFailureText(const SilenceScanResult& result) {
   switch (result.Status) {
-    case SilenceScanStatus::CannotOpen: return std::string(msg::kCannotOpenWave);
+    case SilenceScanStatus::CannotOpen: return WithSystemReason(msg::kCannotOpenWave, result.Path, result.ReadError);
     case SilenceScanStatus::NotAWave:
     case SilenceScanStatus::HeaderRefused: return result.Refusal;
     case SilenceScanStatus::NotIntegerPcm: return std::string(msg::kSilenceNotPcm);
@@ -34,7 +34,10 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   // Read at offsets, which only a regular file allows; a FIFO would hold the scan in its open,
   // where no cancel reaches it.
   FileHandle file = FileHandle::OpenRegularForReading(path);
-  if (!file.valid()) return result;
+  if (!file.valid()) {
+    result.ReadError = errno;
+    return result;
+  }
   // The header's fields are wanted, not its log lines.
   const WaveReading reading = ReadWaveHeader(file);
   const WaveHeader& header = reading.Header;

@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 
+#include "app/EnglishBoxLine.h"
+#include "app/TerminalProgress.h"
+#include "core/ControlCharacters.h"
 #include "core/Messages.h"
-#include "core/ProcessSetup.h"
+#include "app/StandardOutput.h"
 
 namespace k7 {
 namespace {
@@ -25,7 +29,7 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
     // A log line goes above the progress line, which is then shown again.
     if (progressShown_) std::cerr << "\r\033[K" << std::flush;
     // Each line as it happens: a run that is stopped or killed keeps its log so far.
-    std::cout << line << '\n' << std::flush;
+    *logStream << EscapeForTerminal(line) << '\n' << std::flush;
     if (progressShown_) {
       std::cerr << progressLine_ << std::flush;
     }
@@ -33,7 +37,15 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
   }
   // The status pane's "+Now Writing..." and row number make the progress of a split.
   if (line.starts_with('+')) return;
-  Progress("writing segment " + std::string(line) + "...");
+  // The pane holds the row's index; the table and the boxes number rows from 1.
+  int row = 0;
+  const bool numbered = std::from_chars(line.data(), line.data() + line.size(), row).ec == std::errc{};
+  const std::string label = "writing row " + (numbered ? std::to_string(row + 1) : std::string(line));
+  if (progress != nullptr) {
+    progress->SetLabel(label);
+  } else {
+    Progress(label + "...");
+  }
 }
 
 void CliToolkit::ClearPane(Pane) {}
@@ -41,18 +53,19 @@ void CliToolkit::ClearPane(Pane) {}
 void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIcon) {
   EndProgress();
   std::cout.flush();
-  std::cerr << title << ": " << text << std::endl;
+  const std::size_t lineEnd = text.find('\n');
+  std::cerr << EscapeForTerminal(title) << ": " << EscapeForTerminal(text.substr(0, lineEnd)) << '\n';
+  if (const std::optional<std::string> english = EnglishBoxLine(text.substr(0, lineEnd), title)) {
+    std::cerr << *english << '\n';
+  }
+  if (lineEnd != std::string_view::npos) std::cerr << EscapeForTerminal(text.substr(lineEnd + 1)) << '\n';
+  std::cerr.flush();
   boxShown_ = true;
 }
 
 void CliToolkit::CheckStandardOutput() {
-  const bool delivered = static_cast<bool>(std::cout.flush());
-  const int error = errno;
-  // Closed at start (">&-"), it was opened on /dev/null, where everything is lost unnoticed.
-  if (!delivered || StandardDescriptorWasClosed(STDOUT_FILENO)) {
-    ShowError(*this,
-              std::string(msg::kCannotWriteOutput) + "\nstandard output: " + std::strerror(delivered ? EBADF : error),
-              msg::kErrorTitle);
+  if (const int error = StandardOutputError(); error != 0) {
+    ShowError(*this, std::string(msg::kCannotWriteOutput) + "\n" + StandardOutputReasonLine(error), msg::kErrorTitle);
   }
 }
 
@@ -73,6 +86,11 @@ void CliToolkit::Progress(const std::string& line) {
   progressLine_ = line;
   std::cerr << "\r\033[K" << line << std::flush;
   progressShown_ = true;
+}
+
+void CliToolkit::Quiet() {
+  muteLog = true;
+  terminal_ = false;
 }
 
 void CliToolkit::EndProgress() {

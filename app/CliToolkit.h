@@ -1,9 +1,10 @@
 #pragma once
 // The window's operations for the command-line program: log lines to standard output, each
-// message box to standard error as "TITLE: TEXT", the table in memory, and progress on
-// standard error while it is a terminal.
+// message box to standard error as "TITLE: TEXT" (a Japanese box followed by its English line),
+// the table in memory, and progress on standard error while it is a terminal.
 
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "core/Toolkit.h"
 
 namespace k7 {
+
+class TerminalProgress;
 
 class CliToolkit : public Toolkit {
  public:
@@ -43,6 +46,9 @@ class CliToolkit : public Toolkit {
   void Progress(const std::string& line);
   void EndProgress();
 
+  // --quiet: no log lines and no progress line; boxes still show.
+  void Quiet();
+
   // Shows "Cannot write output file" and the system's reason when what went to standard output
   // did not all reach it (a full disk, an I/O error, or it was closed at start), for the
   // commands whose standard output is their product.
@@ -55,7 +61,11 @@ class CliToolkit : public Toolkit {
   std::string openFileName;  // the source of a split
   std::string directory;     // where segments go
   bool muteLog = false;      // log lines dropped, while standard output carries a file
+  std::ostream* logStream = &std::cout;  // where log lines go
   std::map<Control, bool> checked;
+  // The progress line of the run, which the status pane's row numbers label ("writing segment
+  // 3"); none: the row number alone makes the line.
+  TerminalProgress* progress = nullptr;
 
  private:
   PlainGrid grid_;

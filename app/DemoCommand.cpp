@@ -87,14 +87,15 @@ bool WriteDemoWave(CliToolkit& toolkit, const std::string& path, bool overwrite)
 
 int DemoCommand(int argc, char** argv) {
   bool overwrite = false;
-  const auto operands = ParseCommandOptions(argc, argv, {{"overwrite", no_argument, nullptr, 'w'}},
-                                            std::string(kUsage) + "\n" + kHelp,
-                                            [&](int, const char*) { overwrite = true; });
-  if (!operands) return ReportUsageError("unknown option", kUsage);
-  if (operands->size() != 1) return ReportUsageError("demo needs exactly one FILE", kUsage);
+  const CommandLine line = ParseCommandOptions(argc, argv, {{"overwrite", no_argument, nullptr, 'w'}},
+                                              std::string(kUsage) + "\n" + kHelp + "\n" + kEveryCommandHelp,
+                                              [&](int, const char*) { overwrite = true; });
+  if (!line.problem.empty()) return ReportUsageError(line.problem, kUsage);
+  if (line.operands.size() != 1) return ReportUsageError("demo needs exactly one FILE", kUsage);
 
   CliToolkit toolkit;
-  toolkit.openFileName = operands->front();
+  if (line.quiet) toolkit.Quiet();
+  toolkit.openFileName = line.operands.front();
   const std::string listPath = ListFilePath(toolkit);
   // Neither file is written when either would be refused.
   if (!overwrite && (toolkit.FileExists(toolkit.openFileName) || toolkit.FileExists(listPath))) {

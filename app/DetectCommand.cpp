@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,11 +14,12 @@
 #include "app/CliOptions.h"
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
+#include "app/TerminalProgress.h"
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "session/EventGuard.h"
+#include "core/ControlCharacters.h"
 #include "core/Messages.h"
-#include "core/Numbers.h"
 #include "core/PlatformError.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
@@ -54,14 +57,6 @@ constexpr const char* kHelp =
     "whole file with the noise floor near the threshold, when there are more than 100 proposals,\n"
     "or on an error; 2 for a usage error.\n";
 
-// The log goes to standard error so that standard output holds the proposals alone.
-class DetectToolkit : public CliToolkit {
- public:
-  void AppendLine(Pane pane, std::string_view line) override {
-    if (pane == Pane::Log) std::cerr << line << '\n';
-  }
-};
-
 int UsageError(const std::string& problem) { return ReportUsageError(problem, kUsage); }
 
 struct DetectOptions {
@@ -70,15 +65,22 @@ struct DetectOptions {
   bool writeList = false;
   bool overwrite = false;
   std::string source;
+  bool quiet = false;
 };
+
+std::optional<double> ThresholdValue(const char* value) {
+  try {
+    return ParseThreshold(value);
+  } catch (const PlatformError&) {
+    throw OptionValueProblem("'" + std::string(value) + "' is neither auto nor a number");
+  }
+}
 
 // Numbers are read as the window reads its edits; a bad one is a usage error.
 std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::string& problem) {
   DetectOptions options;
   bool tracksGiven = false;
-  std::optional<std::vector<std::string>> operands;
-  try {
-    operands = ParseCommandOptions(argc, argv,
+  const CommandLine line = ParseCommandOptions(argc, argv,
                                    {{"threshold", required_argument, nullptr, 't'},
                                     {"min-silence", required_argument, nullptr, 's'},
                                     {"min-length", required_argument, nullptr, 'l'},
@@ -87,32 +89,31 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
                                     {"to", required_argument, nullptr, 'f'},
                                     {"write-list", no_argument, nullptr, 'w'},
                                     {"overwrite", no_argument, nullptr, 'o'}},
-                                   std::string(kUsage) + "\n" + kHelp, [&](int code, const char* value) {
+                                   std::string(kUsage) + "\n" + kHelp + "\n" + kEveryCommandHelp, [&](int code, const char* value) {
                                      switch (code) {
-                                       case 't': options.parameters.ThresholdDb = ParseThreshold(value); break;
-                                       case 's': options.parameters.MinSilenceMs = StrToInt(value); break;
-                                       case 'l': options.parameters.MinSegmentMs = StrToInt(value); break;
-                                       case 'p': options.parameters.PadMs = StrToInt(value); break;
-                                       case 'n': options.parameters.Tracks = StrToInt(value); tracksGiven = true; break;
-                                       case 'f': options.format = value; break;
+                                       case 't': options.parameters.ThresholdDb = ThresholdValue(value); break;
+                                       case 's': options.parameters.MinSilenceMs = WholeNumberValue(value); break;
+                                       case 'l': options.parameters.MinSegmentMs = WholeNumberValue(value); break;
+                                       case 'p': options.parameters.PadMs = WholeNumberValue(value); break;
+                                       case 'n':
+                                         options.parameters.Tracks = WholeNumberValue(value);
+                                         tracksGiven = true;
+                                         break;
+                                       case 'f': options.format = ChoiceValue(value, {"list", "labels", "cue"}); break;
                                        case 'w': options.writeList = true; break;
                                        case 'o': options.overwrite = true; break;
                                      }
                                    });
-  } catch (const PlatformError& error) {
-    problem = error.what();
+  if (!line.problem.empty()) {
+    problem = line.problem;
     return std::nullopt;
   }
-  if (!operands) {
-    problem = "unknown option or missing value";
-    return std::nullopt;
-  }
-  if (operands->size() != 1) {
+  if (line.operands.size() != 1) {
     problem = "detect needs exactly one SOURCE";
     return std::nullopt;
   }
-  if (options.format != "list" && options.format != "labels" && options.format != "cue") {
-    problem = "--to list, labels or cue";
+  if (options.parameters.PadMs < 0 || options.parameters.MinSegmentMs < 0) {
+    problem = options.parameters.PadMs < 0 ? "--pad needs 0 or more" : "--min-length needs 0 or more";
     return std::nullopt;
   }
   if (tracksGiven && options.parameters.Tracks < 1) {
@@ -123,7 +124,8 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
     problem = *bad;
     return std::nullopt;
   }
-  options.source = operands->front();
+  options.source = line.operands.front();
+  options.quiet = line.quiet;
   return options;
 }
 
@@ -155,9 +157,32 @@ void PrintProposals(const Toolkit& toolkit, int rows, const std::string& format)
   }
 }
 
+// The scan runs on a thread of its own while this one draws its progress: they share only the
+// scan's JobProgress, whose counts are atomic. The bytes shown are the scanned share of a regular
+// file's size; a source of no size (a FIFO) shows no progress.
+SilenceScanResult ScanShowingProgress(CliToolkit& toolkit, const DetectOptions& options) {
+  JobProgress shared;
+  std::future<SilenceScanResult> scan = std::async(std::launch::async, [&options, &shared] {
+    return ScanForSilence(options.source, options.parameters, &shared);
+  });
+  struct stat source {};
+  const bool sized = ::stat(options.source.c_str(), &source) == 0 && S_ISREG(source.st_mode) && source.st_size > 0;
+  TerminalProgress progress(toolkit, "scanning " + options.source);
+  const auto show = [&] {
+    const std::int64_t total = shared.Total.load();
+    if (!sized || total <= 0) return;
+    const double share = static_cast<double>(shared.Done.load()) / static_cast<double>(total);
+    progress.Show(static_cast<std::int64_t>(share * static_cast<double>(source.st_size)), source.st_size);
+  };
+  while (scan.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) show();
+  show();
+  toolkit.EndProgress();
+  return scan.get();
+}
+
 // Scans the source, prints the proposals and writes the list file when asked; the exit status.
-int Detect(DetectToolkit& toolkit, const DetectOptions& options) {
-  const SilenceScanResult result = ScanForSilence(options.source, options.parameters);
+int Detect(CliToolkit& toolkit, const DetectOptions& options) {
+  const SilenceScanResult result = ScanShowingProgress(toolkit, options);
   if (result.Status != SilenceScanStatus::Done) {
     ShowError(toolkit, SilenceScanFailureText(result), msg::kErrorTitle);
     return kExitNothingFound;
@@ -186,7 +211,10 @@ int DetectCommand(int argc, char** argv) {
   const std::optional<DetectOptions> options = ParseDetectOptions(argc, argv, problem);
   if (!options) return UsageError(problem);
 
-  DetectToolkit toolkit;
+  CliToolkit toolkit;
+  // The log goes to standard error so that standard output holds the proposals alone.
+  toolkit.logStream = &std::cerr;
+  if (options->quiet) toolkit.Quiet();
   toolkit.openFileName = options->source;
   NumberSegmentRows(toolkit);
   int status = kExitNothingFound;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +22,9 @@
 #include "core/FileHandle.h"
 #include "core/ListedTemporaries.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/SystemReason.h"
+#include "core/WaveMetadata.h"
 #include "segments/ListFile.h"
 #include "segments/MarksOutput.h"
 #include "segments/TitleCharacters.h"
@@ -31,22 +34,29 @@ namespace k7 {
 namespace {
 
 constexpr const char* kMarksUsage =
-    "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE\n"
-    "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given) as a\n"
-    "label file, a CUE sheet or our list file.\n";
+    "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE | --from markers] SOURCE\n"
+    "Prints the table split would use for SOURCE (from SOURCE.txt unless a file is given, or from\n"
+    "SOURCE's own cue points and regions with --from markers) as a label file, a CUE sheet or our\n"
+    "list file.\n";
 
 int MarksUsageError(const std::string& problem) { return ReportUsageError(problem, kMarksUsage); }
 
-// Parses the source's header into state.Header with the log muted; false after a box.
-bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
+// Parses the source's header into state.Header with the log muted, and with `metadata` reads
+// what it carries besides its sound; false after a box.
+bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit, WaveMetadata* metadata = nullptr) {
   const bool muted = toolkit.muteLog;
   toolkit.muteLog = true;
-  FileHandle file = FileHandle::OpenForReading(toolkit.openFileName);
+  // Only a regular file can be a source: a FIFO is refused, not waited on.
+  FileHandle file = FileHandle::OpenRegularForReading(toolkit.openFileName);
   bool read = file.valid();
   if (!read) {
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, toolkit.openFileName, errno), msg::kErrorTitle);
   } else {
     read = ParseWaveHeader(file, state.Header, toolkit);
+  }
+  if (read && metadata != nullptr) {
+    *metadata = ReadWaveMetadata(file, static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.Tell())),
+                                 state.Header.DataPresent);
   }
   toolkit.muteLog = muted;
   return read;
@@ -109,15 +119,25 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
     ShowError(toolkit, output.Refusal, msg::kErrorTitle);
     return;
   }
-  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << line << '\n';
+  for (const std::string& line : output.LeftOut) std::cerr << "kolbrane7-cli: " << EscapeForTerminal(line) << '\n';
   std::cout << output.Text;
 }
 
 }  // namespace
 
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input) {
+  if (input.SourceMarkers) {
+    WaveMetadata metadata;
+    if (ReadSourceHeader(state, toolkit, &metadata)) {
+      LoadMarkerRows(state, toolkit, toolkit.openFileName, metadata.Markers);
+    }
+    return;
+  }
   if (input.Format == MarksFormat::List) {
     LoadListFile(state.MarkRow, toolkit, input.Path.empty() ? ListFilePath(toolkit) : input.Path);
+    if (!input.Path.empty() && !toolkit.boxShown() && toolkit.CellText(kEndColumn, 0).empty()) {
+      ShowError(toolkit, FillPattern(msg::kListFileEmpty, EscapeControlCharacters(input.Path)), msg::kErrorTitle);
+    }
     return;
   }
   if (ReadSourceHeader(state, toolkit)) LoadMarksFile(state, toolkit, input.Path, input.Format);
@@ -126,29 +146,34 @@ void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& i
 int MarksCommand(int argc, char** argv) {
   std::string format;
   MarksInput input;
-  const auto operands = ParseCommandOptions(argc, argv,
+  const CommandLine line = ParseCommandOptions(argc, argv,
                                             {{"to", required_argument, nullptr, 't'},
                                              {"list", required_argument, nullptr, 'l'},
                                              {"labels", required_argument, nullptr, 'b'},
-                                             {"cue", required_argument, nullptr, 'c'}},
-                                            kMarksUsage, [&](int code, const char* value) {
+                                             {"cue", required_argument, nullptr, 'c'},
+                                             {"from", required_argument, nullptr, 'f'}},
+                                            std::string(kMarksUsage) + "\n" + kEveryCommandHelp,
+                                            [&](int code, const char* value) {
                                               switch (code) {
-                                                case 't': format = value; break;
-                                                case 'l': input = {value, MarksFormat::List}; break;
-                                                case 'b': input = {value, MarksFormat::Labels}; break;
-                                                case 'c': input = {value, MarksFormat::Cue}; break;
+                                                case 't': format = ChoiceValue(value, {"labels", "cue", "list"}); break;
+                                                case 'l': input = {FileValue(value), MarksFormat::List}; break;
+                                                case 'b': input = {FileValue(value), MarksFormat::Labels}; break;
+                                                case 'c': input = {FileValue(value), MarksFormat::Cue}; break;
+                                                case 'f': input = {{}, MarksFormat::List, !ChoiceValue(value, {"markers"}).empty()}; break;
                                               }
                                             });
-  if (!operands) return MarksUsageError("unknown option or missing value");
-  if (format != "labels" && format != "cue" && format != "list") return MarksUsageError("--to labels, cue or list");
-  if (operands->size() != 1) return MarksUsageError("marks needs exactly one SOURCE");
+  if (!line.problem.empty()) return MarksUsageError(line.problem);
+  if (format.empty()) return MarksUsageError("--to labels, cue or list is needed");
+  if (line.operands.size() != 1) return MarksUsageError("marks needs exactly one SOURCE");
 
   CliToolkit toolkit;
-  toolkit.openFileName = operands->front();
+  toolkit.openFileName = line.operands.front();
   toolkit.muteLog = true;  // standard output is the marks file alone
   EditorState state;
   NumberSegmentRows(toolkit);
   RunGuarded(toolkit, [&] {
+    // The rows are the source's: a source that is missing or no wave file has none to print.
+    if (input.Format == MarksFormat::List && !ReadSourceHeader(state, toolkit)) return;
     LoadMarksInput(state, toolkit, input);
     if (!toolkit.boxShown()) {
       PrintMarks(toolkit, format);

@@ -14,10 +14,13 @@ class CliToolkit;
 struct MarksInput {
   std::string Path;  // empty: our list file beside the source
   MarksFormat Format = MarksFormat::List;
+  bool SourceMarkers = false;  // the source's own cue points and regions, in place of a file
 };
 
-// Loads the rows into the table. A label file or CUE sheet needs the source's length first:
-// its header is read without logging, and a source that cannot be read shows its box.
+// Loads the rows into the table. A label file, a CUE sheet or the source's markers need the
+// source's length first: its header is read without logging, and a source that cannot be read
+// shows its box. A list file given by name that holds no row is refused with a box: it would
+// split nothing.
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input);
 
 // "kolbrane7-cli marks --to labels|cue|list [--list F | --labels F | --cue F] SOURCE".

@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/CliToolkit.h"
 #include "app/CliUsage.h"
 #include "app/MarksCommand.h"
+#include "app/TagOption.h"
+#include "app/TerminalProgress.h"
+#include "core/ControlCharacters.h"
 #include "segments/ListFile.h"
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
@@ -15,42 +19,32 @@
 #include "split/SegmentWriter.h"
 
 namespace k7 {
+namespace {
 
-int SplitCommand(int argc, char** argv) {
-  MarksInput marks;
-  std::string directory;
-  SplitOptions options;
-  bool overwrite = false;
-  const auto operands = ParseProgramOptions(argc, argv,
-                                            {{"list", required_argument, nullptr, 'l'},
-                                             {"out", required_argument, nullptr, 'o'},
-                                             {"raw", no_argument, nullptr, 'r'},
-                                             {"swap", no_argument, nullptr, 's'},
-                                             {"overwrite", no_argument, nullptr, 'w'},
-                                             {"labels", required_argument, nullptr, 'b'},
-                                             {"cue", required_argument, nullptr, 'c'}},
-                                            [&](int code, const char* value) {
-                                              if (code == 'l') marks = {value, MarksFormat::List};
-                                              if (code == 'b') marks = {value, MarksFormat::Labels};
-                                              if (code == 'c') marks = {value, MarksFormat::Cue};
-                                              if (code == 'o') directory = value;
-                                              if (code == 'r') options.RawData = true;
-                                              if (code == 's') options.SwapBytes = true;
-                                              if (code == 'w') overwrite = true;
-                                            });
-  if (!operands) return ReportProgramUsageError("unknown option or missing value");
-  if (operands->size() != 1) return ReportProgramUsageError("split needs exactly one SOURCE");
+// What the command line asks of every source's split.
+struct SplitRequest {
+  MarksInput Marks;
+  SplitOptions Options;
+  SplitOutputs Outputs;
+  bool Overwrite = false;
+  bool Quiet = false;
+};
 
+// One source's split into `directory`: the exit status.
+int SplitSource(const std::string& source, const std::string& directory, const SplitRequest& request) {
   CliToolkit toolkit;
-  toolkit.openFileName = operands->front();
-  toolkit.directory = directory.empty() ? std::filesystem::current_path().string() : directory;
+  if (request.Quiet) toolkit.Quiet();
+  TerminalProgress progress(toolkit, "writing");
+  toolkit.progress = &progress;
+  toolkit.openFileName = source;
+  toolkit.directory = directory;
   EditorState state;
-  state.ExtendedMode = overwrite;
+  state.ExtendedMode = request.Overwrite;
   NumberSegmentRows(toolkit);
   bool everyRowWritten = false;
   RunGuarded(toolkit, [&] {
-    LoadMarksInput(state, toolkit, marks);
-    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, options);
+    LoadMarksInput(state, toolkit, request.Marks);
+    if (!toolkit.boxShown()) everyRowWritten = RunSplit(state, toolkit, request.Options, &progress, request.Outputs);
   });
   toolkit.EndProgress();
   // A row passed over without a box of its own still fails the run a script relies on.
@@ -59,6 +53,77 @@ int SplitCommand(int argc, char** argv) {
     return 1;
   }
   return everyRowWritten ? toolkit.ExitStatus() : 1;
+}
+
+// Several sources: each one's files in a folder of its own named after it (unless the name
+// template names the source), one failing stopping none of the others, and a closing count.
+int SplitSources(const std::vector<std::string>& sources, const std::string& directory, const SplitRequest& request) {
+  const bool templateNamesSource = request.Outputs.NameTemplate.find("%s") != std::string::npos;
+  int failed = 0;
+  for (const std::string& source : sources) {
+    std::string into = directory;
+    if (!templateNamesSource) {
+      into = (std::filesystem::path(directory) / std::filesystem::path(source).stem()).string();
+      std::error_code error;
+      std::filesystem::create_directory(into, error);
+      if (error) {
+        std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(into) << ": " << error.message() << "\n";
+        ++failed;
+        continue;
+      }
+    }
+    if (SplitSource(source, into, request) != 0) ++failed;
+  }
+  if (!request.Quiet) {
+    std::cout << "+Split " << sources.size() << " sources: " << sources.size() - static_cast<std::size_t>(failed)
+              << " written, " << failed << " failed\n";
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int SplitCommand(int argc, char** argv) {
+  SplitRequest request;
+  std::string directory;
+  const CommandLine line = ParseProgramOptions(argc, argv,
+                                               {{"list", required_argument, nullptr, 'l'},
+                                                {"out", required_argument, nullptr, 'o'},
+                                                {"raw", no_argument, nullptr, 'r'},
+                                                {"swap", no_argument, nullptr, 's'},
+                                                {"overwrite", no_argument, nullptr, 'w'},
+                                                {"labels", required_argument, nullptr, 'b'},
+                                                {"cue", required_argument, nullptr, 'c'},
+                                                {"markers", no_argument, nullptr, 'm'},
+                                                {"tag", required_argument, nullptr, 'g'},
+                                                {"tags", no_argument, nullptr, 'T'},
+                                                {"name", required_argument, nullptr, 'n'},
+                                                {"id3", no_argument, nullptr, '3'}},
+                                               [&](int code, const char* value) {
+                                                 switch (code) {
+                                                   case 'l': request.Marks = {FileValue(value), MarksFormat::List}; break;
+                                                   case 'b': request.Marks = {FileValue(value), MarksFormat::Labels}; break;
+                                                   case 'c': request.Marks = {FileValue(value), MarksFormat::Cue}; break;
+                                                   case 'm': request.Marks = {{}, MarksFormat::List, true}; break;
+                                                   case 'o': directory = FileValue(value); break;
+                                                   case 'r': request.Options.RawData = true; break;
+                                                   case 's': request.Options.SwapBytes = true; break;
+                                                   case 'w': request.Overwrite = true; break;
+                                                   case 'g': request.Outputs.Tags.push_back(TagOptionValue(value)); break;
+                                                   case 'T': request.Outputs.TitleTags = true; break;
+                                                   case 'n': request.Outputs.NameTemplate = value; break;
+                                                   case '3': request.Outputs.Id3 = true; break;
+                                                 }
+                                               });
+  if (!line.problem.empty()) return ReportProgramUsageError(line.problem);
+  if (line.operands.empty()) return ReportProgramUsageError("split needs a SOURCE");
+  SplitOutputs& outputs = request.Outputs;
+  if (!outputs.Tags.empty() || outputs.TitleTags || outputs.Id3) outputs.Tags.push_back(SoftwareTag());
+  request.Quiet = line.quiet;
+
+  const std::string into = directory.empty() ? std::filesystem::current_path().string() : directory;
+  if (line.operands.size() == 1) return SplitSource(line.operands.front(), into, request);
+  return SplitSources(line.operands, into, request);
 }
 
 }  // namespace k7

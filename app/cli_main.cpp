@@ -9,6 +9,7 @@
 #include "app/JoinCommand.h"
 #include "app/MarksCommand.h"
 #include "app/SplitCommand.h"
+#include "app/StandardOutput.h"
 #include "core/ProcessSetup.h"
 
 namespace {
@@ -24,12 +25,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return UsageError("a command is needed");
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") {
-    std::cout << kProgramUsage << "\n" << kProgramHelp;
-    return 0;
+    return PrintToStandardOutput(ProgramHelp());
   }
-  if (command == "--version") {
-    std::cout << "kolbrane7-cli " << KOLBRANE7_VERSION << "\n";
-    return 0;
+  if (command == "--version" || command == "-V" || command == "-v") {
+    return PrintToStandardOutput(std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n");
   }
   if (command == "info") return InfoCommand(argc - 1, argv + 1);
   if (command == "split") return SplitCommand(argc - 1, argv + 1);

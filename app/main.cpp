@@ -7,7 +7,7 @@
 #include "core/ProcessSetup.h"
 #include "ui/CommandLineSource.h"
 #include "ui/Prompter.h"
-#include "ui/QtTranslation.h"
+#include "ui/WindowLanguage.h"
 #include "ui/StartOptions.h"
 #include "ui/MainWindow.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
   // The installed desktop entry and icon share this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kolbrane7.kolbrane7"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kolbrane7.kolbrane7")));
-  const auto qtTranslation = k7::InstallQtTranslation();
+  const k7::InstalledLanguage language(options->language.value_or(k7::LanguageOfEnvironment()));
   k7::ModalPrompter prompter;
   try {
     k7::MainWindow window(prompter, options->mode);

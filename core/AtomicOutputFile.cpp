@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "core/ControlCharacters.h"
@@ -70,13 +71,16 @@ int MoveIntoPlace(const std::string& from, const std::string& to, bool mayReplac
 
 AtomicOutputFile::AtomicOutputFile(const std::string& targetPath, const OutputRules& rules)
     : mayReplace_(rules.mayReplace), permission_(rules.permission), requestedPath_(targetPath) {
-  const std::optional<std::string> target = ResolveOutputTarget(targetPath, rules.source);
-  if (!target) {
-    error_ = errno;
-    targetIsSource_ = rules.source != nullptr && error_ == EEXIST;
+  const OutputTarget target = ResolveOutputTarget(targetPath, rules.source);
+  refusal_ = target.Refusal;
+  if (refusal_ != TargetRefusal::None) {
+    // The errno an open would give: the kernel refuses another's link with EACCES, and an
+    // exclusive creation refuses a link (to a file or none) and the existing source with EEXIST.
+    error_ = refusal_ == TargetRefusal::System ? target.Error : refusal_ == TargetRefusal::OthersLink ? EACCES : EEXIST;
+    errno = error_;
     return;
   }
-  targetPath_ = *target;
+  targetPath_ = target.Path;
   // Beside the target, so that the rename stays on one file system.
   const std::filesystem::path at(targetPath_);
   RemoveStaleTemporaries(at.parent_path().string());
@@ -92,7 +96,14 @@ AtomicOutputFile::AtomicOutputFile(const std::string& targetPath, const OutputRu
 }
 
 std::string AtomicOutputFile::OpenFailureLine() const {
-  if (targetIsSource_) return EscapeControlCharacters(requestedPath_) + ": it is the source being read";
+  const std::string named = EscapeControlCharacters(requestedPath_) + ": ";
+  switch (refusal_) {
+    case TargetRefusal::IsSource: return named + "it is the source being read";
+    case TargetRefusal::OthersLink: return named + "another user's link in a shared directory, not followed";
+    case TargetRefusal::DanglingLink: return named + "a link to no file, not created through";
+    case TargetRefusal::None:
+    case TargetRefusal::System: break;
+  }
   return SystemReasonLine(requestedPath_, error_);
 }
 
@@ -124,10 +135,18 @@ void AtomicOutputFile::WriteZeros(std::size_t size) {
 void AtomicOutputFile::SkipZeros(std::int64_t size) {
   if (failed_ || size <= 0) return;
   const std::int64_t at = file_.Tell();
-  // Growing the file first makes a hole at its end as long as one in its middle.
-  if (at < 0 || ::ftruncate(file_.fd(), static_cast<off_t>(at + size)) != 0 || file_.Seek(at + size, SEEK_SET) < 0) {
-    failed_ = true;
+  if (at < 0) {
+    MarkFailed();
+    return;
   }
+  // No file grows past the largest offset: as a write there would fail.
+  if (size > std::numeric_limits<std::int64_t>::max() - at) {
+    errno = EFBIG;
+    MarkFailed();
+    return;
+  }
+  // Growing the file first makes a hole at its end as long as one in its middle.
+  if (::ftruncate(file_.fd(), static_cast<off_t>(at + size)) != 0 || file_.Seek(at + size, SEEK_SET) < 0) MarkFailed();
 }
 
 AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {

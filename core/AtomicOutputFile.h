@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "core/FileHandle.h"
+#include "core/OutputTarget.h"
 
 namespace k7 {
 
@@ -53,7 +54,7 @@ class AtomicOutputFile {
   // write, the flush, the close or the rename), 0 before one.
   int error() const { return error_; }
   // Why the target could not take the output, for a box's second line: "PATH: REASON", the
-  // system's reason (SystemReasonLine), or that the target is the file being read.
+  // system's reason (SystemReasonLine), or which refusal of ResolveOutputTarget it was.
   std::string OpenFailureLine() const;
   FileHandle& handle() { return file_; }
 
@@ -65,7 +66,7 @@ class AtomicOutputFile {
   bool mayReplace_;
   OutputPermission permission_;
   std::string requestedPath_;
-  bool targetIsSource_ = false;
+  TargetRefusal refusal_ = TargetRefusal::None;
   std::string targetPath_;
   std::string tempPath_;
   FileHandle file_;

@@ -32,6 +32,37 @@ unsigned CodePointAt(std::string_view utf8, std::size_t at, std::size_t length) 
   return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
 }
 
+// The length of the well-formed UTF-8 character at `at` (1 to 4 bytes: no overlong form, no
+// surrogate, nothing past U+10FFFF), or 0 for a byte that begins none.
+std::size_t Utf8LengthAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) {
+    return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u;
+  };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  return length;
+}
+
 }  // namespace
 
 bool HoldsControlCharacter(std::string_view utf8) {
@@ -57,6 +88,31 @@ std::string EscapeControlCharacters(std::string_view utf8) {
     i += length;
   }
   return escaped;
+}
+
+std::string EscapeForTerminal(std::string_view text) {
+  std::string wellFormed;
+  wellFormed.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8LengthAt(text, i);
+    if (length == 0) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(text[i])));
+      wellFormed += escaped;
+      ++i;
+      continue;
+    }
+    wellFormed.append(text, i, length);
+    i += length;
+  }
+  std::string shown;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = wellFormed.find('\n', start);
+    shown += EscapeControlCharacters(std::string_view(wellFormed).substr(start, end - start));
+    if (end == std::string::npos) return shown;
+    shown += '\n';
+    start = end + 1;
+  }
 }
 
 }  // namespace k7

@@ -18,4 +18,10 @@ bool HoldsControlCharacter(std::string_view utf8);
 // a byte below 0x80 or a C1 control, "\u202e" for the others. Everything else is unchanged.
 std::string EscapeControlCharacters(std::string_view utf8);
 
+// Text on its way to a terminal (the command line's log and boxes): each line's control
+// characters escaped as EscapeControlCharacters does, the line ends kept, and every byte that
+// is not part of a well-formed UTF-8 character written "\xNN" (a lone 0x9B is a terminal's
+// control sequence introducer, and a name need not be UTF-8). Text already escaped stays as it is.
+std::string EscapeForTerminal(std::string_view text);
+
 }  // namespace k7

@@ -39,7 +39,11 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may use
 // Outputs are written one at a time; the table leaves room for many more.
 std::array<Slot, 64> gSlots;
 
-constexpr std::array<int, 4> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process and that a user or the system sends to
+// stop it (a terminal's quit key, an expired alarm or CPU limit, a stray kill -USR1); those of
+// a fault (SIGSEGV, SIGBUS, ...) come from a state in which nothing should be trusted.
+constexpr std::array<int, 9> kFatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,
+                                              SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU};
 
 sigset_t FatalSignalSet() {
   sigset_t set;

@@ -24,9 +24,10 @@ FileHandle CreateListedTemporary(const std::string& directory, const std::string
 // Takes a file off the list once it has been renamed into place or removed. -1 does nothing.
 void Unlist(int slot);
 
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE (each unless it was ignored when the program started, as
-// under nohup): remove every listed file, then die by the same signal. SIGXFSZ is ignored, so
-// that a limit on file size is an ordinary write failure.
+// SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2 and SIGXCPU (each unless
+// it was ignored when the program started, as under nohup): remove every listed file, then die
+// by the same signal. SIGXFSZ is ignored, so that a limit on file size is an ordinary write
+// failure, whose temporary file goes as any failed output's does.
 void RemoveListedFilesOnFatalSignals();
 
 }  // namespace k7

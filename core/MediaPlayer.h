@@ -11,6 +11,8 @@
 
 namespace k7 {
 
+struct WaveHeader;
+
 enum class PlayerMode : int {
   NotReady = 0,
   Stopped = 1,
@@ -27,6 +29,10 @@ class MediaPlayer {
 
   // The file that the next Open opens.
   virtual void SetFileName(const std::string& path) = 0;
+  // A one-shot setting for the next Open: its file's first sample lies at byte `dataStart` and
+  // its header reads `header`, as the caller's reading of it found, so the player plays the
+  // bytes the split copies. Without it Open reads the header itself.
+  virtual void SetOpenedSource(std::int64_t dataStart, const WaveHeader& header) = 0;
   // Closes any open file, then opens FileName; throws PlatformError with the decoder's error
   // text when it cannot.
   virtual void Open() = 0;
@@ -54,9 +60,17 @@ class MediaPlayer {
   virtual void SetEndPos(std::int32_t ms) = 0;
   virtual void SetNotify(bool on) = 0;
 
+  // Whether the play under way (playing or paused) reaches no sound output: no sound server
+  // took it, or the server went away, and a silent clock plays it instead.
+  virtual bool PlaysSilently() { return false; }
+
   // Raised on the user-interface thread when a command that asked for a notification has
   // ended: completed, superseded, aborted or failed.
   std::function<void()> OnNotify;
+  // Raised on the user-interface thread once when the sound goes missing (a play finds no sound
+  // server, or it goes away mid-play), with the reason in words; again only after a play has
+  // been heard since.
+  std::function<void(const std::string& reason)> OnSoundMissing;
 };
 
 }  // namespace k7

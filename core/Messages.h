@@ -1,14 +1,17 @@
 #pragma once
 // Every text the system shows in a message box, in one place. The texts are the user's
-// interface and are kept exactly as they stand, English and Japanese alike.
+// interface and are kept exactly as they stand, English and Japanese alike; the window shows
+// the Japanese ones in English where Japanese is not read (core/Translatable.h).
 
 #include <string_view>
+
+#include "core/Translatable.h"
 
 namespace k7::msg {
 
 // Box titles: English messages carry the first, Japanese ones the second.
 inline constexpr std::string_view kErrorTitle = "ErrorMessage";
-inline constexpr std::string_view kJapaneseErrorTitle = "エラー";
+inline constexpr std::string_view kJapaneseErrorTitle = Translatable("Messages", "エラー");
 
 inline constexpr std::string_view kWaveFormatBad = "WaveFormAtex is bad";
 inline constexpr std::string_view kCannotOpenWave = "Cannot Open wave file";
@@ -23,6 +26,8 @@ inline constexpr std::string_view kListCellNotShiftJis =
     "Cannot Save list file: row %s holds a character that Shift-JIS cannot store";
 inline constexpr std::string_view kListCellHoldsBlank =
     "Cannot Save list file: row %s holds a blank, which a list file cannot store";
+// A list file named on the command line that holds no row; its name fills the pattern.
+inline constexpr std::string_view kListFileEmpty = "Cannot Read list file: %s holds no row";
 inline constexpr std::string_view kListLineUnreadable = "Cannot Read list file: line %s";
 // A read of the list file that failed; the file and the system's reason follow on a second line.
 inline constexpr std::string_view kListFileUnreadable = "Cannot Read list file";
@@ -35,9 +40,9 @@ inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file
 // and the system's reason follow on a second line.
 inline constexpr std::string_view kCannotReadWave = "Cannot read wave file";
 inline constexpr std::string_view kOutputExists =
-    "既にファイルが存在します。削除するか、ファイル名を変更してください。";
-inline constexpr std::string_view kCannotOpenOutput = "出力ファイルをオープンできません。";
-inline constexpr std::string_view kSegmentCannotOpen = "出力ファイルがオープンできません。";
+    Translatable("Messages", "既にファイルが存在します。削除するか、ファイル名を変更してください。");
+inline constexpr std::string_view kCannotOpenOutput = Translatable("Messages", "出力ファイルをオープンできません。");
+inline constexpr std::string_view kSegmentCannotOpen = Translatable("Messages", "出力ファイルがオープンできません。");
 inline constexpr std::string_view kSeekToDataFailed = "lseek failed0";
 inline constexpr std::string_view kSeekToSegmentFailed = "lseek failed";
 
@@ -57,8 +62,8 @@ inline constexpr std::string_view kSilenceTooLong =
 inline constexpr std::string_view kSilenceTooMany =
     "Cannot fill the table: %s segments found, more than its 100 rows; a longer minimum silence gives fewer";
 inline constexpr std::string_view kSilenceParameterBad = "Cannot find silence: %s";
-inline constexpr std::string_view kSilenceTitle = "無音で区切る";
-inline constexpr std::string_view kReplaceRowsQuestion = "表の区間を、無音で区切った区間に置き換えますか？";
+inline constexpr std::string_view kSilenceTitle = Translatable("Messages", "無音で区切る");
+inline constexpr std::string_view kReplaceRowsQuestion = Translatable("Messages", "表の区間を、無音で区切った区間に置き換えますか？");
 
 // Label files and CUE sheets: the line's number and what is wrong with it fill the pattern.
 inline constexpr std::string_view kMarksLineRefused = "Cannot read marks file: line %s";
@@ -72,6 +77,8 @@ inline constexpr std::string_view kLabelsTitleHoldsTab =
     "Cannot write labels: row %s holds a tab in its title, which a label file cannot hold";
 inline constexpr std::string_view kLabelsRowLeftOut =
     "row %s has length 0 and holds no sound: left out, since a label file would read it as a cut point";
+inline constexpr std::string_view kLabelsNoRows =
+    "Cannot write labels: no row holds sound, and a label file needs a label";
 inline constexpr std::string_view kCueNoRows = "Cannot write CUE sheet: the table has no rows, and a CUE sheet needs a TRACK";
 inline constexpr std::string_view kCueNameUnfit =
     "Cannot write CUE sheet: the source's name holds a quote or a control character, which a FILE line cannot hold";
@@ -81,12 +88,12 @@ inline constexpr std::string_view kCueNameNotUtf8 = "the name is not UTF-8 text,
 inline constexpr std::string_view kMarksFileRefused = "Cannot read marks file: %s";
 
 // Errors the platform raises inside a handler (shown by the event-loop guard).
-inline constexpr std::string_view kNotAnInteger = "'%s' は整数ではありません";
-inline constexpr std::string_view kNotAFloat = "'%s' は浮動小数点数ではありません";
-inline constexpr std::string_view kNoDevice = "MCI デバイスがありません";
+inline constexpr std::string_view kNotAnInteger = Translatable("Messages", "'%s' は整数ではありません");
+inline constexpr std::string_view kNotAFloat = Translatable("Messages", "'%s' は浮動小数点数ではありません");
+inline constexpr std::string_view kNoDevice = Translatable("Messages", "MCI デバイスがありません");
 
-inline constexpr std::string_view kDisclaimerTitle = "ご注意";
+inline constexpr std::string_view kDisclaimerTitle = Translatable("Messages", "ご注意");
 inline constexpr std::string_view kDisclaimer =
-    "免責内容：もし、このプログラムの使用により、使用者に損失や損害が生じたとしても、その責任を負いません。";
+    Translatable("Messages", "免責内容：もし、このプログラムの使用により、使用者に損失や損害が生じたとしても、その責任を負いません。");
 
 }  // namespace k7::msg

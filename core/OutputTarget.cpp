@@ -21,45 +21,46 @@ bool IsSameFile(const struct stat& info, const FileHandle& other) {
          otherInfo.st_ino == info.st_ino;
 }
 
+// The kernel's rule for following a link (protected_symlinks): in a sticky directory that
+// everyone may write, only a link of the follower or of the directory's owner is followed.
+bool MayFollowLink(const std::filesystem::path& link, const struct stat& linkInfo) {
+  const std::filesystem::path directory = link.parent_path().empty() ? "." : link.parent_path();
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) return false;
+  const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+  return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == info.st_uid;
+}
+
+OutputTarget Refused(int error) { return {{}, TargetRefusal::System, error}; }
+
 }  // namespace
 
-std::optional<std::string> ResolveOutputTarget(const std::string& path, const FileHandle* source) {
-  if (path.empty()) {
-    errno = ENOENT;
-    return std::nullopt;
-  }
+OutputTarget ResolveOutputTarget(const std::string& path, const FileHandle* source) {
+  if (path.empty()) return Refused(ENOENT);
   std::filesystem::path at(path);
   for (int links = 0; links <= kMaxLinks; ++links) {
     struct stat info {};
     if (::lstat(at.c_str(), &info) != 0) {
-      // No entry: a new file (a missing directory fails when the file is made). Any other
-      // error, a name too long above all, fails the open as well.
-      if (errno == ENOENT) return at.string();
-      return std::nullopt;
+      // No entry: a new file (a missing directory fails when the file is made), unless a link
+      // led here. Any other error, a name too long above all, fails the open as well.
+      if (errno != ENOENT) return Refused(errno);
+      if (links > 0) return {{}, TargetRefusal::DanglingLink, 0};
+      return {at.string()};
     }
     if (S_ISLNK(info.st_mode)) {
+      if (!MayFollowLink(at, info)) return {{}, TargetRefusal::OthersLink, 0};
       std::error_code error;
       const std::filesystem::path named = std::filesystem::read_symlink(at, error);
-      if (error) {
-        errno = error.value();
-        return std::nullopt;
-      }
+      if (error) return Refused(error.value());
       at = named.is_absolute() ? named : at.parent_path() / named;
       continue;
     }
-    if (!S_ISREG(info.st_mode)) {
-      errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
-      return std::nullopt;
-    }
-    if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) return std::nullopt;
-    if (source != nullptr && IsSameFile(info, *source)) {
-      errno = EEXIST;
-      return std::nullopt;
-    }
-    return at.string();
+    if (!S_ISREG(info.st_mode)) return Refused(S_ISDIR(info.st_mode) ? EISDIR : ENXIO);
+    if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) return Refused(errno);
+    if (source != nullptr && IsSameFile(info, *source)) return {{}, TargetRefusal::IsSource, 0};
+    return {at.string()};
   }
-  errno = ELOOP;
-  return std::nullopt;
+  return Refused(ELOOP);
 }
 
 }  // namespace k7

@@ -4,28 +4,35 @@
 // marks files all convert here, so a row plays, shows and writes the same frames.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace k7 {
 
 // ms × 0.001 × rate in double precision, truncated toward zero: the frame a position or a row's
 // edge in milliseconds stands for, wherever it is written, played or drawn.
+// A frame past the 64-bit range (a crafted rate and time) is the range's end, with its sign.
 inline std::int64_t MsToFrameTruncated(std::int64_t ms, std::uint32_t sampleRate) {
   double d = static_cast<double>(ms);
   d = d * 0.001;
   d = d * static_cast<double>(sampleRate);
+  constexpr double kPastRange = 9223372036854775808.0;  // 2^63, which no int64 reaches
+  if (d >= kPastRange) return std::numeric_limits<std::int64_t>::max();
+  if (d <= -kPastRange) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(d);
 }
 
 // The last millisecond whose MsToFrameTruncated frame has been reached (0 at or before the first
 // frame). At rates of 1000 Hz and above every millisecond has a frame of its own, so a position
-// set in milliseconds reads back unchanged.
+// set in milliseconds reads back unchanged. Past 2^53 frames or milliseconds, where a double
+// holds no longer every whole number, FrameToMsDown (and below, FrameToMsUp) is the answer.
 std::int64_t FrameToMsReached(std::int64_t frame, std::uint32_t sampleRate);
 
 // The first millisecond whose MsToFrameTruncated frame is at or after `frame`.
 std::int64_t FrameToFirstMsFrom(std::int64_t frame, std::uint32_t sampleRate);
 
-// Exact integer rules, for lengths and for the times detection reports. A length in
+// Exact integer rules, for lengths and for the times detection reports; a result past the
+// 64-bit range (frames or milliseconds of a size past 2^62) is the range's end. A length in
 // milliseconds as whole frames: ms × rate / 1000 rounded down (for ms ≥ 0).
 std::int64_t MsToFramesDown(std::int64_t ms, std::uint32_t sampleRate);
 // frame × 1000 / rate rounded down (where a span starts) and up (where it ends), frame ≥ 0.

@@ -530,31 +530,35 @@ std::uint64_t FramesOf(const WaveHeader& header, std::uint64_t dataBytes) {
   return header.BlockAlign > 0 ? dataBytes / header.BlockAlign : 0;
 }
 
-std::uint64_t ClassicRiffLength(const WaveHeader& header, std::uint64_t dataBytes) {
-  return kClassicHeaderFixed - 8 + PaddedFmtSize(header) + FactSize(header) + dataBytes + DataPadSize(dataBytes);
+std::uint64_t ClassicRiffLength(const WaveHeader& header, std::uint64_t dataBytes, std::size_t chunksBeforeData) {
+  return kClassicHeaderFixed - 8 + PaddedFmtSize(header) + FactSize(header) + chunksBeforeData + dataBytes +
+         DataPadSize(dataBytes);
 }
 
-bool NeedsWide(const WaveHeader& header, std::uint64_t dataBytes) {
-  return ClassicRiffLength(header, dataBytes) > std::numeric_limits<std::uint32_t>::max();
+bool NeedsWide(const WaveHeader& header, std::uint64_t dataBytes, std::size_t chunksBeforeData) {
+  return ClassicRiffLength(header, dataBytes, chunksBeforeData) > std::numeric_limits<std::uint32_t>::max();
 }
 
 }  // namespace
 
-std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes) {
-  if (NeedsWide(header, dataBytes)) return kPlaceholderSize;
-  return static_cast<std::uint32_t>(ClassicRiffLength(header, dataBytes));
+std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes,
+                             std::span<const std::uint8_t> chunksBeforeData) {
+  if (NeedsWide(header, dataBytes, chunksBeforeData.size())) return kPlaceholderSize;
+  return static_cast<std::uint32_t>(ClassicRiffLength(header, dataBytes, chunksBeforeData.size()));
 }
 
 std::size_t DataPadSize(std::uint64_t dataBytes) { return static_cast<std::size_t>(dataBytes & 1); }
 
-std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes) {
+std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes,
+                                           std::span<const std::uint8_t> chunksBeforeData) {
   const auto fmtSize = static_cast<std::size_t>(header.FmtSize);
-  const bool wide = NeedsWide(header, dataBytes);
+  const bool wide = NeedsWide(header, dataBytes, chunksBeforeData.size());
   const std::uint64_t frames = FramesOf(header, dataBytes);
-  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + PaddedFmtSize(header) + FactSize(header));
+  std::vector<std::uint8_t> out((wide ? kWideHeaderFixed : kClassicHeaderFixed) + PaddedFmtSize(header) +
+                                FactSize(header) + chunksBeforeData.size());
   std::uint8_t* p = out.data();
   std::memcpy(p, wide ? "RF64" : "RIFF", kIdSize);
-  EncodeLe32(OutputRiffSize(header, dataBytes), p + 4);
+  EncodeLe32(OutputRiffSize(header, dataBytes, chunksBeforeData), p + 4);
   std::memcpy(p + 8, header.WaveId.data(), kIdSize);
   p += kRiffHeaderSize;
   if (wide) {
@@ -577,6 +581,8 @@ std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64
     EncodeLe32(static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, kPlaceholderSize)), p + 8);
     p += kFactChunkSize;
   }
+  std::copy(chunksBeforeData.begin(), chunksBeforeData.end(), p);
+  p += chunksBeforeData.size();
   std::memcpy(p, header.DataId.data(), kIdSize);
   EncodeLe32(wide ? kPlaceholderSize : static_cast<std::uint32_t>(dataBytes), p + 4);
   return out;

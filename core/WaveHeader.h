@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,8 @@ bool ParseWaveHeader(FileHandle& file, WaveHeader& header, Toolkit& toolkit, con
 
 // The RIFF size field of an output holding `dataBytes` sample bytes (and their pad byte) after
 // EncodeWaveHeader's header: the file's length less 8, or 0xFFFFFFFF when that needs RF64.
-std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes);
+std::uint32_t OutputRiffSize(const WaveHeader& header, std::uint64_t dataBytes,
+                             std::span<const std::uint8_t> chunksBeforeData = {});
 
 // The zero byte a writer puts after `dataBytes` of samples when they are odd, so that the data
 // chunk ends even as every chunk does; counted in the RIFF size, not in the data size.
@@ -146,7 +148,9 @@ std::size_t DataPadSize(std::uint64_t dataBytes);
 // bytes, one more for an odd FmtSize; for samples other than integer PCM (float, µ-law, A-law) a
 // 12-byte fact chunk with the frame count follows the fmt chunk. When the file would pass 4 GiB it is an RF64 header
 // instead, with a 28-byte ds64 chunk after "WAVE" carrying the 64-bit sizes and 0xFFFFFFFF in
-// both 32-bit size fields; 36 bytes more.
-std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes);
+// both 32-bit size fields; 36 bytes more. `chunksBeforeData` (whole chunks, each padded to an
+// even length: metadata) stand between the fmt chunk and the data chunk.
+std::vector<std::uint8_t> EncodeWaveHeader(const WaveHeader& header, std::uint64_t dataBytes,
+                                           std::span<const std::uint8_t> chunksBeforeData = {});
 
 }  // namespace k7

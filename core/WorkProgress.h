@@ -32,10 +32,10 @@ inline bool ReportAndGoOn(WorkProgress* progress, std::int64_t bytes) {
 }
 
 // The log lines of a stopped run: the file that was being written (and is not), or the row
-// that was about to be, by the number the table shows for it (from 1).
+// that was about to be, named by the number its number cell shows ("row 7").
 inline std::string CancelledWhileWriting(std::string_view path) {
   return "+Cancelled while writing " + std::string(path);
 }
-inline std::string CancelledBeforeRow(int row) { return "+Cancelled before row " + std::to_string(row); }
+inline std::string CancelledBeforeRow(const std::string& rowName) { return "+Cancelled before " + rowName; }
 
 }  // namespace k7

@@ -1,12 +1,14 @@
 #include "join/JoinWriter.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
 #include "core/ControlCharacters.h"
 #include "core/FileHandle.h"
 #include "core/FormatTags.h"
+#include "core/MetadataChunks.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/ReportedCopy.h"
@@ -62,13 +64,14 @@ class JoinWrite {
     wave_ = *wave;
     ShowDataPart(reading, toolkit_);
     if (!reading.Accepted) return false;
+    const std::vector<std::uint8_t> chunks = OutputChunks(first);
 
     std::uint64_t total = 0;
     for (int i = 0; i < list_.Count; ++i) total += JoinedBytes(list_.Entries[static_cast<std::size_t>(i)].DataSize);
     if (progress_ != nullptr) progress_->Begin(static_cast<std::int64_t>(total));
     // A total past what 32-bit sizes hold makes the output RF64.
-    state_.Header.RiffSize = OutputRiffSize(state_.Header, total);
-    const auto header = EncodeWaveHeader(state_.Header, total);
+    state_.Header.RiffSize = OutputRiffSize(state_.Header, total, chunks);
+    const auto header = EncodeWaveHeader(state_.Header, total, chunks);
     output_.Write(header.data(), header.size());
     coding_ = SampleCodingOf(state_.Header);
 
@@ -98,6 +101,30 @@ class JoinWrite {
   }
 
  private:
+  // The first input's bext and iXML, and with InputMarkers a cue point at each input's start
+  // named after its file.
+  std::vector<std::uint8_t> OutputChunks(FileHandle& first) {
+    const std::int64_t dataStart = first.Tell();
+    if (dataStart < 0) return {};
+    const WaveMetadata source = ReadWaveMetadata(first, static_cast<std::uint64_t>(dataStart), state_.Header.DataPresent);
+    WaveMetadata joined;
+    joined.Bext = source.Bext;
+    joined.Ixml = source.Ixml;
+    if (options_.InputMarkers && state_.Header.BlockAlign > 0) {
+      std::uint64_t frame = 0;
+      for (int i = 0; i < list_.Count; ++i) {
+        const JoinEntry& entry = list_.Entries[static_cast<std::size_t>(i)];
+        CuePoint point;
+        point.Id = static_cast<std::uint32_t>(i + 1);
+        point.Frame = frame;
+        point.Label = std::filesystem::path(entry.FileName).stem().string();
+        joined.Markers.push_back(std::move(point));
+        frame += JoinedBytes(entry.DataSize) / static_cast<std::uint64_t>(state_.Header.BlockAlign);
+      }
+    }
+    return EncodeMetadataChunks(joined);
+  }
+
   bool OpenSource(int index, FileHandle& source) {
     Log(toolkit_, "+File Open");
     const std::string& path = list_.Entries[static_cast<std::size_t>(index)].FileName;

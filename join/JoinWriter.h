@@ -25,6 +25,7 @@ struct JoinOptions {
   std::string LevelText = "0.0";          // dB
   std::string StartPhaseText = "0";       // degrees
   std::string PhaseDifferenceText = "0";  // degrees
+  bool InputMarkers = false;  // a cue point at each input's start, labelled with its name
 };
 
 // The caller's state that a join reads and changes besides its list, referred to for the
@@ -41,7 +42,8 @@ JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPat
 // The save dialog, then WriteJoinedFile; a cancelled dialog logs the name chosen last.
 void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress = nullptr);
 
-// Writes the join of the list's files. Every failure shows one box and leaves no file (and an existing file
+// Writes the join of the list's files; the output keeps the first file's bext (its time as it
+// is) and iXML. Every failure shows one box and leaves no file (and an existing file
 // untouched); a number text that does not parse raises PlatformError, with the same effect.
 // `progress` hears of every data byte; a stop it asks for drops the file and logs it.
 void WriteJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, const JoinOptions& options,

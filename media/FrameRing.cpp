@@ -18,7 +18,7 @@ bool FrameRing::AwaitSpace(std::int64_t frames) const {
     // Read before the test: a Take or Abandon after it changes the bell, so the wait returns.
     const std::uint32_t bell = spaceBell_.load(std::memory_order_acquire);
     if (abandoned()) return false;
-    if (capacity_ - Available() >= frames) return true;
+    if (HasSpace(frames)) return true;
     spaceBell_.wait(bell, std::memory_order_acquire);
   }
 }

@@ -36,6 +36,8 @@ class FrameRing {
   // The play was stopped or replaced: nobody waits for this ring any more.
   bool abandoned() const { return abandoned_.load(std::memory_order_acquire); }
 
+  // Writer: whether `frames` fit now.
+  bool HasSpace(std::int64_t frames) const { return capacity_ - Available() >= frames; }
   // Writer: waits until `frames` fit, or returns false once the ring is abandoned.
   bool AwaitSpace(std::int64_t frames) const;
   // Writer: appends `frames` frames from `samples`; they must fit.

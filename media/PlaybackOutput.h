@@ -11,10 +11,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace k7 {
 
 class SoundFile;
+
+// Whether a play reaches a sound server: not known yet while the output connects, then heard or
+// missing (a silent clock plays it instead, as when there is no server or it went away).
+enum class SoundReach { Unknown, Heard, Missing };
 
 // What an output has played of the play it was last told to start.
 struct PlayProgress {
@@ -23,6 +28,7 @@ struct PlayProgress {
   bool finished = false;    // every frame of the range has been heard
   // Paused or finished, and `frames` is what was heard up to the pause, not a guess.
   bool settled = false;
+  SoundReach reach = SoundReach::Unknown;
 };
 
 class PlaybackOutput {
@@ -36,6 +42,8 @@ class PlaybackOutput {
   virtual void Resume() = 0;
   virtual void Stop() = 0;
   virtual PlayProgress Progress() const = 0;
+  // Why the latest play whose reach is Missing has no sound server, in words for the log.
+  virtual std::string MissingReason() const { return {}; }
 };
 
 // Monotonic time in microseconds; the tests' clock is advanced by hand.
@@ -51,16 +59,19 @@ class SteadyClock : public Clock {
 };
 
 // The frames of one play as last measured, carried forward by the clock while running. A heard
-// play is carried forward only a little past its last measurement: when the measurements stop
-// (the server or this program stalled), so does the estimate, and the next measurement replaces
-// it, earlier or later.
+// play is carried forward only up to the frames the server has handed to the device: the device
+// plays those out even while the server or this program stands still, and nothing more, so the
+// estimate stops where the sound stops; the next measurement replaces it, earlier or later.
 class PlayTimeline {
  public:
-  static constexpr std::int64_t kEstimateMicros = 50'000;
-
   void Begin(std::uint64_t play, int sampleRate, std::int64_t totalFrames);
-  // A new measurement: `frames` heard at `stampMicros`, moving on from there if `running`.
-  void Measure(std::int64_t frames, std::int64_t stampMicros, bool running);
+  // A new measurement: `frames` heard at `stampMicros`, moving on from there if `running`, up to
+  // `delivered` (the frames the device has been given) at most.
+  void Measure(std::int64_t frames, std::int64_t stampMicros, bool running, std::int64_t delivered);
+  // The same, with the device given what it was given before.
+  void Measure(std::int64_t frames, std::int64_t stampMicros, bool running) {
+    Measure(frames, stampMicros, running, delivered_);
+  }
   // Stops where the estimate is now; a silent play is then settled, a heard one waits for the
   // server's word.
   void Hold(std::int64_t nowMicros);
@@ -72,6 +83,7 @@ class PlayTimeline {
   // With no device behind it the timeline is the playback: it ends when the clock reaches the end.
   void SetSilent(bool silent) { silent_ = silent; }
   bool silent() const { return silent_; }
+  void SetReach(SoundReach reach) { reach_ = reach; }
 
   std::int64_t FramesAt(std::int64_t nowMicros) const;
   PlayProgress ProgressAt(std::int64_t nowMicros) const;
@@ -81,11 +93,13 @@ class PlayTimeline {
   int sampleRate_ = 0;
   std::int64_t totalFrames_ = 0;
   std::int64_t frames_ = 0;
+  std::int64_t delivered_ = 0;
   std::int64_t stampMicros_ = 0;
   bool running_ = false;
   bool finished_ = false;
   bool settled_ = false;
   bool silent_ = false;
+  SoundReach reach_ = SoundReach::Unknown;
 };
 
 // Plays nothing but keeps time as a device would, so the transport works without sound.

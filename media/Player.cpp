@@ -6,10 +6,16 @@
 #include "core/Messages.h"
 #include "core/PlatformError.h"
 #include "core/Timing.h"
+#include "core/WaveHeader.h"
 #include "media/PlaybackOutput.h"
 #include "media/SoundFile.h"
 
 namespace k7 {
+
+struct Player::OpenedSource {
+  std::int64_t dataStart;
+  WaveHeader header;
+};
 
 Player::Player(PlaybackOutput& output, PostTask post) : output_(output), post_(std::move(post)) {}
 
@@ -45,9 +51,12 @@ std::int64_t Player::FramesOf(std::int64_t ms) const { return file_ ? MsToFrameT
 
 std::int64_t Player::MsOf(std::int64_t frame) const { return file_ ? FrameToMsReached(frame, file_->sampleRate()) : 0; }
 
+bool Player::Following() const {
+  return mode_ == PlayerMode::Playing || (mode_ == PlayerMode::Paused && pausedPlay_);
+}
+
 std::int64_t Player::CurrentFrame() const {
-  const bool following = mode_ == PlayerMode::Playing || (mode_ == PlayerMode::Paused && pausedPlay_);
-  if (!following) return frame_;
+  if (!Following()) return frame_;
   const PlayProgress progress = output_.Progress();
   // Until the output has taken up this play, it is where the play begins; once the output has
   // settled a pause, it is what was heard, which may differ from the guess taken at the pause.
@@ -66,11 +75,17 @@ void Player::Open() {
   const bool asked = TakeNotify(false);
   Close();
   auto file = std::make_shared<SoundFile>();
-  if (!file->Open(fileName_)) throw PlatformError(file->error());
+  const std::unique_ptr<OpenedSource> source = std::move(openedSource_);
+  const bool opened = source ? file->Open(fileName_, source->dataStart, source->header) : file->Open(fileName_);
+  if (!opened) throw PlatformError(file->error());
   file_ = std::move(file);
   mode_ = PlayerMode::Stopped;
   frame_ = 0;
   Post(asked);
+}
+
+void Player::SetOpenedSource(std::int64_t dataStart, const WaveHeader& header) {
+  openedSource_ = std::make_unique<OpenedSource>(OpenedSource{dataStart, header});
 }
 
 void Player::Close() {
@@ -193,12 +208,27 @@ std::int32_t Player::Length() {
 std::int32_t Player::Position() { return static_cast<std::int32_t>(MsOf(CurrentFrame())); }
 
 void Player::Tick() {
-  if (mode_ != PlayerMode::Playing) return;
+  if (!Following()) return;
   const PlayProgress progress = output_.Progress();
   // A report about an earlier play is stale: that play was stopped, replaced or paused.
-  if (progress.play != play_ || !progress.finished) return;
+  if (progress.play != play_) return;
+  NoticeReach(progress.reach);
+  if (mode_ != PlayerMode::Playing || !progress.finished) return;
   Halt(rangeTo_);
   EndPendingNotification();
+}
+
+void Player::NoticeReach(SoundReach reach) {
+  if (reach == SoundReach::Heard) soundMissing_ = false;
+  if (reach != SoundReach::Missing || soundMissing_) return;
+  soundMissing_ = true;
+  if (!post_) return;
+  post_([self = std::weak_ptr<Player*>(self_), session = session_, reason = output_.MissingReason()] {
+    const std::shared_ptr<Player*> alive = self.lock();
+    if (!alive) return;
+    Player& player = **alive;
+    if (player.session_ == session && player.IsOpen() && player.OnSoundMissing) player.OnSoundMissing(reason);
+  });
 }
 
 }  // namespace k7

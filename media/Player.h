@@ -1,6 +1,6 @@
 #pragma once
-// Our media player: a file decoded by libsndfile, played through a PlaybackOutput, with the
-// modes, one-shot range and one-shot notification request the handlers rely on.
+// Our media player: a SoundFile (the samples its header names) played through a PlaybackOutput,
+// with the modes, one-shot range and one-shot notification request the handlers rely on.
 // Positions are whole milliseconds.
 //
 // Threads: the user-interface thread only; the output does the playing elsewhere, so no command
@@ -16,10 +16,10 @@
 #include <string>
 
 #include "core/MediaPlayer.h"
+#include "media/PlaybackOutput.h"
 
 namespace k7 {
 
-class PlaybackOutput;
 class SoundFile;
 
 class Player : public MediaPlayer {
@@ -33,6 +33,7 @@ class Player : public MediaPlayer {
   Player& operator=(const Player&) = delete;
 
   void SetFileName(const std::string& path) override { fileName_ = path; }
+  void SetOpenedSource(std::int64_t dataStart, const WaveHeader& header) override;
   void Open() override;
   void Close() override;
   void Play() override;
@@ -51,8 +52,10 @@ class Player : public MediaPlayer {
   void SetStartPos(std::int32_t ms) override { startPos_ = ms; }
   void SetEndPos(std::int32_t ms) override { endPos_ = ms; }
   void SetNotify(bool on) override { notify_ = on ? NotifyRequest::On : NotifyRequest::Off; }
+  bool PlaysSilently() override { return Following() && soundMissing_; }
 
-  // Ends a playback that the output has played out; call it often from the event loop.
+  // Ends a playback that the output has played out, and notices a sound output gone missing or
+  // found again; call it often from the event loop.
   void Tick();
 
  private:
@@ -69,6 +72,11 @@ class Player : public MediaPlayer {
   void StartOutput(std::int64_t from, std::int64_t to, bool asked);
   // Stops the output and holds the position at `frame`.
   void Halt(std::int64_t frame);
+  // Playing, or paused with the output holding the play: the position is the output's.
+  bool Following() const;
+  // Takes the output's word on whether the current play is heard; posts OnSoundMissing when
+  // the sound has just gone missing.
+  void NoticeReach(SoundReach reach);
   std::int64_t CurrentFrame() const;
   std::int64_t LengthFrames() const;
   std::int64_t FramesOf(std::int64_t ms) const;
@@ -78,6 +86,8 @@ class Player : public MediaPlayer {
   PostTask post_;
   std::shared_ptr<SoundFile> file_;
   std::string fileName_;
+  struct OpenedSource;
+  std::unique_ptr<OpenedSource> openedSource_;  // for the next Open
   PlayerMode mode_ = PlayerMode::NotReady;
   std::int64_t frame_ = 0;  // the position while stopped or paused, until the output says better
   bool pausedPlay_ = false;  // paused, with the output holding the play (not moved by a seek)
@@ -89,6 +99,7 @@ class Player : public MediaPlayer {
   std::optional<std::int32_t> endPos_;
   NotifyRequest notify_ = NotifyRequest::Unset;
   bool playNotificationPending_ = false;
+  bool soundMissing_ = false;  // the output's latest word: no server plays the sound
   // Queued notices hold a weak reference: none reaches a destroyed player.
   std::shared_ptr<Player*> self_ = std::make_shared<Player*>(this);
 };

@@ -3,7 +3,9 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "media/FrameRing.h"
@@ -31,6 +33,20 @@ class LoopLock {
  private:
   pa_threaded_mainloop* loop_;
 };
+
+// The server the library is told to reach: the client's default when PULSE_SERVER is unset.
+std::string ServerAskedFor() {
+  const char* server = std::getenv("PULSE_SERVER");
+  return server != nullptr && *server != '\0' ? std::string("PULSE_SERVER=") + server : "PULSE_SERVER unset";
+}
+
+// The library's error text as the middle of a log line: "Connection refused" reads
+// "connection refused".
+std::string LowerFirst(const char* text) {
+  std::string lowered = text != nullptr ? text : "unknown error";
+  if (!lowered.empty()) lowered[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered[0])));
+  return lowered;
+}
 
 }  // namespace
 
@@ -73,30 +89,51 @@ void PulseConnection::DropContext() {
   context_ = nullptr;
 }
 
+void PulseConnection::NoteFailure(const char* what) {
+  const int error = context_ != nullptr ? pa_context_errno(context_) : PA_ERR_INTERNAL;
+  const std::string reason = LowerFirst(error == PA_OK ? "no answer in time" : pa_strerror(error));
+  failure_ = ServerAskedFor() + " / " + (what != nullptr ? std::string(what) + ": " : std::string()) + reason;
+}
+
 bool PulseConnection::Connect() {
   if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
   DropContext();
   context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Kolbrane7");
-  if (context_ == nullptr) return false;
+  if (context_ == nullptr) {
+    NoteFailure();
+    return false;
+  }
   // Never start a server of our own: with none running, the play is a silent clock.
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-  WaitUntil([this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
-                            pa_context_get_state(context_) == PA_CONTEXT_READY; });
-  return pa_context_get_state(context_) == PA_CONTEXT_READY;
+  bool ready = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) == 0;
+  ready = ready && WaitUntil([this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                                             pa_context_get_state(context_) == PA_CONTEXT_READY; });
+  ready = ready && pa_context_get_state(context_) == PA_CONTEXT_READY;
+  if (!ready) NoteFailure();
+  return ready;
 }
 
 bool PulseConnection::Open(std::shared_ptr<FrameRing> ring, int sampleRate) {
   Close();
-  if (loop_ == nullptr) return false;
+  if (loop_ == nullptr) {
+    failure_ = ServerAskedFor() + " / no client thread";
+    return false;
+  }
   LoopLock lock(loop_);
   if (!Connect()) return false;
   const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sampleRate),
                               static_cast<std::uint8_t>(ring->channels())};
-  if (!pa_sample_spec_valid(&format)) return false;
+  if (!pa_sample_spec_valid(&format)) {
+    failure_ = ServerAskedFor() + " / stream refused: " + std::to_string(sampleRate) + " Hz, " +
+               std::to_string(ring->channels()) + " channels";
+    return false;
+  }
   pa_channel_map map;
   pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
   stream_ = pa_stream_new(context_, "Kolbrane7 playback", &format, &map);
-  if (stream_ == nullptr) return false;
+  if (stream_ == nullptr) {
+    NoteFailure("stream refused");
+    return false;
+  }
   ring_ = std::move(ring);
   rate_ = static_cast<int>(format.rate);
   channels_ = format.channels;
@@ -118,7 +155,9 @@ bool PulseConnection::Open(std::shared_ptr<FrameRing> ring, int sampleRate) {
   bool ready = pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) == 0;
   ready = ready && WaitUntil([this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
                                              pa_stream_get_state(stream_) == PA_STREAM_READY; });
-  return ready && pa_stream_get_state(stream_) == PA_STREAM_READY;
+  ready = ready && pa_stream_get_state(stream_) == PA_STREAM_READY;
+  if (!ready) NoteFailure("stream refused");
+  return ready;
 }
 
 void PulseConnection::Close() {
@@ -171,6 +210,7 @@ PulseConnection::Reading PulseConnection::Read() {
   reading.drained = drained_;
   reading.alive = context_ != nullptr && stream_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY &&
                   pa_stream_get_state(stream_) == PA_STREAM_READY;
+  if (!reading.alive && !reading.drained) NoteFailure();
   if (reading.alive && answered_ == asked_ && clock_.NowMicros() - askedAtMicros_ >= kAskEveryMicros) AskTiming();
   return reading;
 }
@@ -191,6 +231,12 @@ void PulseConnection::OnTiming(pa_stream* stream, int success, void* self) {
     latest.frames = connection.gaps_.PlayFrames(streamFrames);
     latest.stampMicros = connection.clock_.NowMicros();
     latest.sounding = timing->playing != 0 && !connection.gaps_.IsSilent(streamFrames);
+    // The server's read index is where the device's part of the stream ends; unknown, the heard
+    // position is all that is sure.
+    const std::int64_t frameBytes = std::int64_t{connection.channels_} * 2;
+    const bool known = !timing->read_index_corrupt && timing->read_index >= 0;
+    const std::int64_t readFrames = known ? timing->read_index / frameBytes : 0;
+    latest.delivered = std::max(latest.frames, connection.gaps_.PlayFrames(readFrames));
   }
   connection.newsCallback_();
 }

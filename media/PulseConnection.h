@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "media/StreamGaps.h"
 
@@ -50,7 +51,8 @@ class PulseConnection {
   PulseConnection(const PulseConnection&) = delete;
   PulseConnection& operator=(const PulseConnection&) = delete;
 
-  // Opens a stream playing the frames of `ring` at `sampleRate`; false when no server takes it.
+  // Opens a stream playing the frames of `ring` at `sampleRate`; false when no server takes it,
+  // and failure() says why.
   bool Open(std::shared_ptr<FrameRing> ring, int sampleRate);
   void Close();
   // Corks or uncorks the stream; returns the number of the first answer given after the server
@@ -66,13 +68,22 @@ class PulseConnection {
     std::int64_t frames = 0;
     std::int64_t stampMicros = 0;
     bool sounding = false;
+    // The frames of the play the server has handed to the device by then: what it plays out
+    // even if the server stands still from then on.
+    std::int64_t delivered = 0;
   };
   // The state of the stream, and asks the server again where it is when no question is open.
   Reading Read();
+  // Why the latest Open found no server, or why a Read found it gone: the server asked for (from
+  // PULSE_SERVER) and the library's reason, as "PULSE_SERVER unset / connection refused".
+  const std::string& failure() const { return failure_; }
 
  private:
   bool Connect();
   void DropContext();
+  // Keeps the reason of the library's latest error as failure(); `what` names the step that
+  // failed when it is not the connection itself.
+  void NoteFailure(const char* what = nullptr);
   // Polls `done` with the loop locked, for at most a couple of seconds, or until giving up.
   bool WaitUntil(const std::function<bool()>& done);
   static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
@@ -106,6 +117,7 @@ class PulseConnection {
   std::uint64_t answered_ = 0;
   std::int64_t askedAtMicros_ = 0;
   Reading latest_;
+  std::string failure_;
 };
 
 }  // namespace k7

@@ -44,6 +44,11 @@ PlayProgress PulseOutput::Progress() const {
   return timeline_.ProgressAt(clock_.NowMicros());
 }
 
+std::string PulseOutput::MissingReason() const {
+  std::lock_guard lock(mutex_);
+  return missingReason_;
+}
+
 void PulseOutput::Queue(Command command) {
   command.givenMicros = clock_.NowMicros();
   {
@@ -159,11 +164,16 @@ void PulseOutput::StartPlay(Command& command) {
   const std::int64_t prefill = std::min(command.toFrame - command.fromFrame, rate * kPrefillMicros / 1'000'000);
   ring->AwaitFill(std::min(prefill, ring->capacity()), std::chrono::steady_clock::now() + kPrefillWait);
   if (!connection_) connection_ = std::make_unique<PulseConnection>(clock_, quitting_, misses_, [this] { Wake(); });
-  const bool heard = !ring->abandoned() && connection_->Open(std::move(ring), rate);
+  const bool abandoned = ring->abandoned();
+  const bool heard = !abandoned && connection_->Open(std::move(ring), rate);
   if (!heard) EndStream();
   std::lock_guard lock(mutex_);
   timeline_.SetSilent(!heard);
   if (!heard) timeline_.Run(clock_.NowMicros());
+  // A play replaced before it could start says nothing of the server.
+  if (abandoned) return;
+  timeline_.SetReach(heard ? SoundReach::Heard : SoundReach::Missing);
+  if (!heard) missingReason_ = connection_->failure();
 }
 
 void PulseOutput::Measure() {
@@ -187,11 +197,13 @@ void PulseOutput::Measure() {
     // The server went away: the play goes on as a silent clock from what was heard.
     const std::int64_t heard = timeline_.FramesAt(now);
     timeline_.SetSilent(true);
+    timeline_.SetReach(SoundReach::Missing);
+    missingReason_ = connection_->failure();
     timeline_.Measure(heard, now, !paused_);
     if (paused_) timeline_.Settle();
   } else if (reading.answer > seenAnswer_) {
     seenAnswer_ = reading.answer;
-    timeline_.Measure(reading.frames, reading.stampMicros, !paused_ && reading.sounding);
+    timeline_.Measure(reading.frames, reading.stampMicros, !paused_ && reading.sounding, reading.delivered);
     // An answer given after the cork is where the sound stopped.
     if (paused_ && reading.answer >= settlingAnswer_) timeline_.Settle();
   }

@@ -4,7 +4,8 @@
 // the progress, so it never waits for the server. The reader reads each play ahead into a ring,
 // and the server's client thread feeds the stream from the ring, so neither a busy window nor a
 // slow disk leaves a gap while the ring holds; when it runs dry, silence plays and is counted.
-// With no server, or when it goes away mid-play, the play goes on as a silent clock.
+// With no server, or when it goes away mid-play, the play goes on as a silent clock, and its
+// progress says the sound is missing (MissingReason says why); each play tries the server again.
 //
 // Threads: the commands and Progress are called by the thread that owns the output (the
 // user-interface thread); misses may be read by any thread. The output's thread applies the commands, owns the connection to the
@@ -45,6 +46,7 @@ class PulseOutput : public PlaybackOutput {
   void Resume() override;
   void Stop() override;
   PlayProgress Progress() const override;
+  std::string MissingReason() const override;
 
   // Since the output was made: how often the server asked for frames that the reader had not
   // delivered yet, and how many silent frames played in their place; and how often the server
@@ -90,6 +92,7 @@ class PulseOutput : public PlaybackOutput {
   std::condition_variable wake_;
   std::deque<Command> queue_;
   PlayTimeline timeline_;
+  std::string missingReason_;  // why the latest play that went silent has no server
   bool measureNow_ = false;
   // Owned by the output's thread.
   std::unique_ptr<PulseConnection> connection_;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/SourceReadTurns.h"
 #include "media/FrameRing.h"
 #include "media/SoundFile.h"
 
@@ -42,10 +43,16 @@ class RangeReader {
     SoundFile& file = *job.file;
     const int channels = ring.channels();
     block_.resize(static_cast<std::size_t>(ReadAhead::kBlockFrames * channels));
+    // Whenever the ring has room, the sound's reads go before the picture's.
+    std::optional<SourceReadTurns::Priority> first(std::in_place, SourceReadTurns::Shared());
     file.SeekFrame(job.fromFrame);
     for (std::int64_t next = job.fromFrame; next < job.toFrame;) {
       const std::int64_t frames = std::min(ReadAhead::kBlockFrames, job.toFrame - next);
-      if (!ring.AwaitSpace(frames)) return;
+      if (!ring.HasSpace(frames)) {
+        first.reset();
+        if (!ring.AwaitSpace(frames)) return;
+        first.emplace(SourceReadTurns::Shared());
+      }
       if (beforeBlock_) beforeBlock_(next);
       if (ring.abandoned()) return;
       const std::int64_t got = std::max<std::int64_t>(0, ReadFrames(file, channels, frames));

@@ -19,8 +19,9 @@ void PlayTimeline::Begin(std::uint64_t play, int sampleRate, std::int64_t totalF
   totalFrames_ = std::max<std::int64_t>(0, totalFrames);
 }
 
-void PlayTimeline::Measure(std::int64_t frames, std::int64_t stampMicros, bool running) {
+void PlayTimeline::Measure(std::int64_t frames, std::int64_t stampMicros, bool running, std::int64_t delivered) {
   frames_ = std::clamp<std::int64_t>(frames, 0, totalFrames_);
+  delivered_ = delivered;
   stampMicros_ = stampMicros;
   running_ = running;
   settled_ = false;
@@ -41,8 +42,8 @@ void PlayTimeline::Finish() {
 std::int64_t PlayTimeline::FramesAt(std::int64_t nowMicros) const {
   std::int64_t frames = frames_;
   if (running_ && nowMicros > stampMicros_) {
-    const std::int64_t elapsed = silent_ ? nowMicros - stampMicros_ : std::min(nowMicros - stampMicros_, kEstimateMicros);
-    frames += elapsed * sampleRate_ / 1'000'000;
+    const std::int64_t ahead = frames_ + (nowMicros - stampMicros_) * sampleRate_ / 1'000'000;
+    frames = std::max(frames_, silent_ ? ahead : std::min(ahead, delivered_));
   }
   return std::min(frames, totalFrames_);
 }
@@ -50,7 +51,7 @@ std::int64_t PlayTimeline::FramesAt(std::int64_t nowMicros) const {
 PlayProgress PlayTimeline::ProgressAt(std::int64_t nowMicros) const {
   const std::int64_t frames = FramesAt(nowMicros);
   const bool finished = finished_ || (silent_ && frames >= totalFrames_);
-  return {play_, frames, finished, settled_ || finished};
+  return {play_, frames, finished, settled_ || finished, reach_};
 }
 
 void SilentOutput::Start(std::uint64_t play, std::shared_ptr<SoundFile> file, std::int64_t fromFrame,

@@ -12,8 +12,12 @@ _kolbrane7_cli() {
     fi
 
     case $prev in
-        --list | --labels)
-            _filedir '@(txt|TXT)'  # list files and label files
+        --list)
+            _filedir '@(txt|TXT)'
+            return
+            ;;
+        --labels)
+            _filedir '@(txt|TXT|lab|LAB|tsv|TSV|csv|CSV)'  # label tracks as audio editors export them
             return
             ;;
         --cue)
@@ -28,20 +32,37 @@ _kolbrane7_cli() {
             COMPREPLY=($(compgen -W "labels cue list" -- "$cur"))
             return
             ;;
-        --freq | --level | --phase | --lr-phase | --threshold | --min-silence | --min-length | --pad)
+        --from)
+            COMPREPLY=($(compgen -W "markers" -- "$cur"))
+            return
+            ;;
+        --tag)
+            COMPREPLY=($(compgen -W "artist= album= date= comment= genre=" -- "$cur"))
+            compopt -o nospace
+            return
+            ;;
+        --name)
+            return  # a template
+            ;;
+        --threshold)
+            COMPREPLY=($(compgen -W "auto" -- "$cur"))  # or a level in dB
+            return
+            ;;
+        --freq | --level | --phase | --lr-phase | --min-silence | --min-length | --pad | --tracks)
             return  # a number
             ;;
     esac
 
-    local options
+    local options every="--quiet --help --version"
     case ${words[1]} in
-        info) options="--help" ;;
-        split) options="--list --labels --cue --out --raw --swap --overwrite --help" ;;
+        info) options="--json $every" ;;
+        split) options="--list --labels --cue --markers --out --raw --swap --overwrite --tag --tags --id3 --name $every" ;;
         join) options="--sine --zero --ch1-zero --ch2-zero --abs --square --freq --level --phase
-                       --lr-phase --overwrite --help" ;;
-        detect) options="--threshold --min-silence --min-length --pad --write-list --overwrite --help" ;;
-        marks) options="--to --list --labels --cue --help" ;;
-        demo) options="--overwrite --help" ;;
+                       --lr-phase --markers --overwrite $every" ;;
+        detect) options="--threshold --min-silence --min-length --pad --tracks --to --write-list --overwrite
+                         $every" ;;
+        marks) options="--to --list --labels --cue --from $every" ;;
+        demo) options="--overwrite $every" ;;
         *) return ;;
     esac
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what building and running need, builds the two programs (no tests, no benchmarks) in
+# build/release/app/ and starts the window; arguments go to it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release
+"$root/scripts/setup.sh" packages.txt
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKOLBRANE7_TESTS=OFF \
+  -- kolbrane7 kolbrane7-cli
 exec "$root/build/release/app/kolbrane7" "$@"

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs whatever Debian packages from packages.txt are missing. Quick when nothing is.
+# setup.sh [LIST...]: installs whatever Debian packages of the lists (in scripts/; packages.txt
+# when none is named) are missing. Quick when nothing is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+lists=("$@")
+[[ ${#lists[@]} -gt 0 ]] || lists=(packages.txt)
 
 missing=()
-while read -r pkg; do
-  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
-done < "$here/packages.txt"
+for list in "${lists[@]}"; do
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+  done < "$here/$list"
+done
 
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -35,6 +35,7 @@ ParsedMarks ParseLabels(std::string_view text) {
     }
     parsed.Marks.push_back({*start, *start == *end ? std::nullopt : end, std::string(rest), number});
   }
+  if (parsed.Marks.empty()) parsed.Error = MarksError{0, std::string(kNoLabel)};
   return parsed;
 }
 

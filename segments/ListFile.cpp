@@ -57,7 +57,7 @@ void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(
 void SaveListFile(Toolkit& toolkit, const std::string& path) {
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
   if (!file.valid()) {
-    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
+    ShowError(toolkit, std::string(msg::kCannotOpenList) + "\n" + file.OpenFailureLine(), msg::kErrorTitle);
     return;
   }
   Log(toolkit, path);
@@ -67,7 +67,7 @@ void SaveListFile(Toolkit& toolkit, const std::string& path) {
     for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
       const RowLineResult line = RowLine(toolkit, row);
       if (!line.Refusal.empty()) {
-        ShowError(toolkit, FillPattern(line.Refusal, std::to_string(row + 1)), msg::kErrorTitle);
+        ShowError(toolkit, FillPattern(line.Refusal, TableRowNumber(toolkit, row)), msg::kErrorTitle);
         return;
       }
       content += line.Text;

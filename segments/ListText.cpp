@@ -131,6 +131,9 @@ struct TableLines {
   bool ByteOrderMark = false;  // the text began with UTF-8's, now removed
   int LinesPastTable = 0;
   bool MoreLinesPastTable = false;
+  // The line at which reading stopped after kCountedLinesPastTable blank lines in a row (an
+  // endless stream of line ends), or 0.
+  int EndlessBlanksAt = 0;
 };
 
 // The lines holding text that are left once the table is full.
@@ -153,14 +156,23 @@ TableLines ReadTableLines(LineReader& reader, int rows) {
   TableLines table;
   std::vector<NumberedLine>& lines = table.Lines;
   int number = 0;
+  int blanksInARow = 0;
   while (static_cast<int>(lines.size()) < rows) {
+    if (blanksInARow == kCountedLinesPastTable) {
+      table.EndlessBlanksAt = number + 1;
+      return table;
+    }
     std::optional<LineReader::Line> line = reader.Next();
     if (!line) break;
     if (++number == 1 && line->bytes.starts_with(kUtf8ByteOrderMark)) {
       line->bytes.erase(0, kUtf8ByteOrderMark.size());
       table.ByteOrderMark = true;
     }
-    if (!line->tooLong && Tokens(line->bytes).empty()) continue;
+    if (!line->tooLong && Tokens(line->bytes).empty()) {
+      ++blanksInARow;
+      continue;
+    }
+    blanksInARow = 0;
     const bool last = line->tooLong;
     lines.push_back({number, std::move(*line)});
     if (last) break;
@@ -189,6 +201,8 @@ ParsedList ParseListBlocks(const ReadBlock& read, int capacity) {
     }
     parsed.Rows.push_back(std::move(*row));
   }
+  // No list file holds a million blank lines in a row: what does is refused where it stopped.
+  parsed.BadLine = table.EndlessBlanksAt;
   parsed.LinesPastTable = table.LinesPastTable;
   parsed.MoreLinesPastTable = table.MoreLinesPastTable;
   return parsed;

@@ -47,8 +47,9 @@ ParsedList ParseListFile(std::string_view bytes, int capacity);
 using ReadBlock = std::function<ssize_t(char* buffer, std::size_t size)>;
 
 // ParseListFile of the bytes `read` gives, asking for them block by block and never for more
-// than it needs: reading ends after a line over 64 KiB, or after the 2^20 lines past a full
-// table that are counted. Memory stays within `capacity` lines of 64 KiB, whatever the source
+// than it needs: reading ends after a line over 64 KiB, after the 2^20 lines past a full
+// table that are counted, or after 2^20 blank lines in a row before it is full (BadLine is then
+// the line after them: an endless stream of line ends is no list). Memory stays within `capacity` lines of 64 KiB, whatever the source
 // (a FIFO, a device, a file of one endless line). A failed read ends the text there; the caller
 // tells that from its source.
 ParsedList ParseListBlocks(const ReadBlock& read, int capacity);

@@ -25,6 +25,9 @@ struct MarkRow {
   std::int32_t StartMs = 0;
   std::int32_t EndMs = 0;
   std::string Title;
+  // The number the table's number column shows for the row, which messages name it by; 0 for a
+  // row that has none (from a file, or a cell that is no number): it is named by its place.
+  std::int32_t Number = 0;
   bool operator==(const MarkRow&) const = default;
 };
 

@@ -18,6 +18,7 @@
 #include "segments/LabelFile.h"
 #include "segments/ListFile.h"
 #include "segments/ListText.h"
+#include "segments/MarkerRows.h"
 #include "segments/MarksText.h"
 #include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
@@ -76,7 +77,7 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
   }
   if (n < 0) {
     // A failed read is no end of file: what came before it is not the whole file.
-    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, errno), msg::kErrorTitle);
+    ShowError(toolkit, WithSystemReason(msg::kMarksFileUnreadable, path, file.readError()), msg::kErrorTitle);
     return std::nullopt;
   }
   return bytes;
@@ -102,13 +103,15 @@ void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& p
             msg::kErrorTitle);
 }
 
-// Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" when they hold
-// sound, and titled by their index from 0 when the file gives no title.
+// Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" unless they are of
+// length 0 (a row ending before it starts stays "WRITE", so that the split names it and fails,
+// as it does for the same row of a list file), and titled by their index from 0 when the file
+// gives no title.
 std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
   std::vector<ListRow> rows;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const MarkRow& mark = marks[i];
-    rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs < mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
+    rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs != mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
                     mark.EndMs, mark.Title.empty() ? std::to_string(i) : mark.Title});
   }
   return rows;
@@ -126,7 +129,14 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
     ShowRefusal(toolkit, *parsed.Error, path);
     return false;
   }
-  const ResolvedRows resolved = ResolveMarks(parsed.Marks, SourceEndMs(header), toolkit.RowCount());
+  return FillMarks(markRow, header, toolkit, path, parsed.Marks);
+}
+
+}  // namespace
+
+bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
+               const std::vector<Mark>& marks) {
+  const ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowCount());
   if (resolved.Error) {
     ShowRefusal(toolkit, *resolved.Error, path);
     return false;
@@ -135,8 +145,6 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
   FillSegmentRows(markRow, toolkit, TableRows(resolved.Rows));
   return true;
 }
-
-}  // namespace
 
 MarksFormat DetectMarksFormat(std::string_view bytes) {
   for (std::string_view line : SplitLines(WithoutByteOrderMark(bytes))) {
@@ -183,6 +191,17 @@ bool LoadRegularMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolk
   return LoadMarksFile(markRow, header, toolkit, path);
 }
 
+bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& sourcePath,
+                    const std::vector<CuePoint>& markers) {
+  Log(toolkit, MarkersSummary(markers));
+  if (markers.empty()) {
+    ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(sourcePath) + ": it has no markers"),
+              msg::kErrorTitle);
+    return false;
+  }
+  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate));
+}
+
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
   return LoadRegularMarksFile(markRow, header, toolkit, ListFilePath(toolkit));
 }
@@ -190,8 +209,11 @@ bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& too
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {
   std::vector<MarkRow> rows;
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
+    const std::string number = toolkit.CellText(kNumberColumn, row);
+    std::int32_t shown = 0;
+    std::from_chars(number.data(), number.data() + number.size(), shown);
     rows.push_back({StrToInt(toolkit.CellText(kStartColumn, row)), StrToInt(toolkit.CellText(kEndColumn, row)),
-                    toolkit.CellText(kTitleColumn, row)});
+                    toolkit.CellText(kTitleColumn, row), shown});
   }
   return rows;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/WaveMetadata.h"
 #include "segments/Marks.h"
 
 namespace k7 {
@@ -44,6 +45,17 @@ std::int32_t SourceEndMs(const WaveHeader& header);
 // "Cannot Open list file" rather than waited on. True as for LoadMarksFile.
 [[nodiscard]] bool LoadRegularMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
                                         const std::string& path);
+
+// The table filled with `marks` as a label file's fill it (a refusal names the mark's Line and
+// `path`); true as for LoadMarksFile.
+[[nodiscard]] bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
+                             const std::vector<Mark>& marks);
+
+// The table filled with a source's own cue points and regions (MarksOfMarkers), after a line
+// that counts them; a source without any is refused with a box naming it. True as for
+// LoadMarksFile.
+[[nodiscard]] bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
+                                  const std::string& sourcePath, const std::vector<CuePoint>& markers);
 
 // "Open_List_File" in the extended mode: LoadRegularMarksFile of the source's list file path.
 [[nodiscard]] bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit);

@@ -8,12 +8,20 @@
 #include "segments/TitleCharacters.h"
 
 namespace k7 {
+namespace {
+
+// How a refusal names the row at `index`: by its number, else its place from 1.
+std::string RowNumber(const std::vector<MarkRow>& rows, std::size_t index) {
+  return std::to_string(rows[index].Number != 0 ? rows[index].Number : static_cast<std::int32_t>(index + 1));
+}
+
+}  // namespace
 
 MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName) {
   for (std::size_t i = 0; i < rows.size() && format == MarksFormat::Labels; ++i) {
     // A tab separates a label's fields: other tools would cut the text there.
     if (rows[i].Title.find('\t') != std::string::npos) {
-      return {{}, FillPattern(msg::kLabelsTitleHoldsTab, std::to_string(i + 1)), {}};
+      return {{}, FillPattern(msg::kLabelsTitleHoldsTab, RowNumber(rows, i)), {}};
     }
   }
   for (MarkRow& row : rows) row.Title = EscapeControlCharacters(row.Title);
@@ -29,7 +37,7 @@ MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, con
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].StartMs < 0 || rows[i].EndMs < 0) {
-      return {{}, FillPattern(msg::kLabelsRowBeforeSource, std::to_string(i + 1)), {}};
+      return {{}, FillPattern(msg::kLabelsRowBeforeSource, RowNumber(rows, i)), {}};
     }
   }
   std::vector<MarkRow> kept;
@@ -38,9 +46,11 @@ MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, con
     if (rows[i].StartMs != rows[i].EndMs) {
       kept.push_back(rows[i]);
     } else {
-      leftOut.push_back(FillPattern(msg::kLabelsRowLeftOut, std::to_string(i + 1)));
+      leftOut.push_back(FillPattern(msg::kLabelsRowLeftOut, RowNumber(rows, i)));
     }
   }
+  // A label file without a label is refused by its reader.
+  if (kept.empty()) return {{}, std::string(msg::kLabelsNoRows), std::move(leftOut)};
   return {FormatLabels(kept), {}, std::move(leftOut)};
 }
 

@@ -20,8 +20,9 @@ struct MarksOutput {
 // titles with their control characters escaped (EscapeControlCharacters). Refused rather than
 // written wrong: a label row that starts or ends before the source (a label file holds no
 // negative time), a label title holding a tab (a label file's field separator), a sound file name that a FILE line cannot hold, a sheet without rows (its
-// reader takes a text without TRACK for no CUE sheet). A label file leaves out a row of length
-// 0, which holds no sound and would read back as a cut point, and says so in LeftOut.
+// reader takes a text without TRACK for no CUE sheet), a label file without a row of sound (its
+// reader refuses a file without a label). A label file leaves out a row of length 0, which holds
+// no sound and would read back as a cut point, and says so in LeftOut.
 MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName);
 
 }  // namespace k7

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ControlCharacters.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
 
@@ -13,6 +14,17 @@ void NumberSegmentRows(Toolkit& toolkit) {
   for (int row = 0; row < toolkit.RowCount(); ++row) {
     toolkit.SetCellText(kNumberColumn, row, std::to_string(row + 1));
   }
+}
+
+std::string TableRowNumber(const Toolkit& toolkit, int row) {
+  const std::string number = toolkit.CellText(kNumberColumn, row);
+  return number.empty() ? std::to_string(row + 1) : EscapeControlCharacters(number);
+}
+
+std::string TableRowName(const Toolkit& toolkit, int row) { return "row " + TableRowNumber(toolkit, row); }
+
+std::string TitledRowName(const Toolkit& toolkit, int row) {
+  return TableRowName(toolkit, row) + " \"" + EscapeControlCharacters(toolkit.CellText(kTitleColumn, row)) + "\"";
 }
 
 void ResetSegmentRows(Toolkit& toolkit) {

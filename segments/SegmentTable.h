@@ -3,6 +3,7 @@
 // completed as an end mark completes it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "segments/ListText.h"
@@ -28,6 +29,15 @@ void ResetSegmentRows(Toolkit& toolkit);
 // `rows` into the table from row 0, all five cells; rows after them keep what they held.
 // `markRow` (the row the next mark goes to) follows them, staying in the table.
 void FillSegmentRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<ListRow>& rows);
+
+// How a message names `row` (from 0): "row N" with N as its number cell shows it (a list file
+// numbered 7, 8 gives "row 7", "row 8"), escaped (EscapeControlCharacters), or its place from 1
+// when that cell is empty.
+std::string TableRowName(const Toolkit& toolkit, int row);
+// That N alone.
+std::string TableRowNumber(const Toolkit& toolkit, int row);
+// TableRowName and the row's title, quoted and escaped: `row 7 "intro"`.
+std::string TitledRowName(const Toolkit& toolkit, int row);
 
 // Completes a row whose end is written, as an end mark does: a start where none was marked (the
 // previous row's end, or "0" on row 0), "WRITE" or "ignore", the row index as title. A start or

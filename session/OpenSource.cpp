@@ -1,11 +1,13 @@
 #include "session/OpenSource.h"
 
+#include <cerrno>
 #include <string_view>
 
 #include "session/EditorState.h"
 #include "core/FileHandle.h"
 #include "core/MediaPlayer.h"
 #include "core/Messages.h"
+#include "core/SystemReason.h"
 #include "core/Toolkit.h"
 
 namespace k7 {
@@ -34,7 +36,7 @@ std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit,
     // same each time, and a FIFO would hold the window until something wrote to it.
     FileHandle file = FileHandle::OpenRegularForReading(path);
     if (!file.valid()) {
-      ShowError(toolkit, msg::kCannotOpenWave, msg::kErrorTitle);
+      ShowError(toolkit, WithSystemReason(msg::kCannotOpenWave, path, errno), msg::kErrorTitle);
       return std::nullopt;
     }
     if (!ParseWaveHeader(file, state.Header, toolkit)) return std::nullopt;
@@ -42,6 +44,7 @@ std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit,
   }
 
   player.SetFileName(path);
+  player.SetOpenedSource(dataStart, state.Header);
   player.Open();
   player.SetNotify(true);
   state.SourceLoaded = true;

@@ -7,7 +7,12 @@
 namespace k7 {
 
 bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
-  return RunSplit(SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit, options, progress);
+  return RunSplit(state, toolkit, options, progress, {});
+}
+
+bool RunSplit(EditorState& state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
+              const SplitOutputs& outputs) {
+  return RunSplit(SplitState{state.Header, state.DataStart, state.ExtendedMode}, toolkit, options, progress, outputs);
 }
 
 }  // namespace k7

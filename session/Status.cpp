@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::array<const char*, 7> kModeNames = {"Not ready", "Stopped", "Playing", "Recording",
                                                    "Seeking",   "Paused",  "Open"};
+// Follows the mode while the play is a silent clock, so that a play without sound says so.
+constexpr const char* kNoSoundNotice = " 無音再生 (no sound output)";
 
 std::string PositionAndLength(std::int32_t positionMs, std::int32_t lengthMs) {
   return SpacedMinutesSeconds(positionMs) + " / " + SpacedMinutesSeconds(lengthMs) + " ; " +
@@ -30,7 +32,12 @@ void UpdateStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   const std::string text = PositionAndLength(state.MediaPosition, state.MediaLength);
   toolkit.ClearPane(Pane::Status);
   // The mode is read after the clear, as late as possible.
-  toolkit.AppendLine(Pane::Status, text + " " + ModeName(player.Mode()));
+  const std::string mode = ModeName(player.Mode());
+  toolkit.AppendLine(Pane::Status, text + " " + mode + (player.PlaysSilently() ? kNoSoundNotice : ""));
+}
+
+void ReportMissingSound(Toolkit& toolkit, const std::string& reason) {
+  toolkit.AppendLine(Pane::Log, "no sound server: " + reason + "; playing silently");
 }
 
 void RefreshStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {

@@ -28,6 +28,11 @@ void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
   ForgetJoinListIf(OpenMarksFile(state.MarkRow, state.Header, toolkit), state, toolkit);
 }
 
+void LoadMarkerRows(EditorState& state, Toolkit& toolkit, const std::string& sourcePath,
+                    const std::vector<CuePoint>& markers) {
+  ForgetJoinListIf(LoadMarkerRows(state.MarkRow, state.Header, toolkit, sourcePath, markers), state, toolkit);
+}
+
 int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
                      const SilenceReport& report, std::uint32_t sampleRate) {
   const std::optional<int> filled = FillProposedRows(state.MarkRow, toolkit, parameters, report, sampleRate);

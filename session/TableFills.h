@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "segments/MarksFile.h"
 
@@ -21,6 +22,9 @@ void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path
 void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format);
 void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 void OpenMarksFile(EditorState& state, Toolkit& toolkit);
+// LoadMarkerRows of segments/: the rows of the source's own markers.
+void LoadMarkerRows(EditorState& state, Toolkit& toolkit, const std::string& sourcePath,
+                    const std::vector<CuePoint>& markers);
 
 // FillProposedRows of segments/ with state.MarkRow; the number of rows filled, 0 when the
 // proposals were refused.

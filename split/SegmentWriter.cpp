@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
+#include "core/Id3Tag.h"
+#include "core/MetadataChunks.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/SampleFormat.h"
@@ -71,12 +73,12 @@ std::int64_t SegmentEndByte(std::int32_t endMs, const WaveHeader& header) {
 std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header) {
   if (range.StartMs < 0) return "its start is before the source";
   if (range.StartMs >= range.EndMs) return "its start is not before its end";
-  // Such a segment holds no sound, and its length would go below zero. The offset of a start
-  // that is not before the source is not below zero either.
-  if (static_cast<std::uint64_t>(MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign)) >
-      header.DataPresent) {
-    return "its start is past the source's end";
-  }
+  // Such a segment holds no sound, and its length would go below zero; one starting at the
+  // source's end would be a header alone. The offset of a start that is not before the source
+  // is not below zero either.
+  const auto start = static_cast<std::uint64_t>(MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign));
+  if (start > header.DataPresent) return "its start is past the source's end";
+  if (start == header.DataPresent) return "its start is at the source's end";
   return std::nullopt;
 }
 
@@ -85,9 +87,33 @@ std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count) {
   return count;
 }
 
+namespace {
+
+// The metadata chunks of one segment's output: none for headerless data.
+std::vector<std::uint8_t> SegmentChunks(const SegmentMetadataSource& from, std::uint64_t frameSize,
+                                        std::int64_t startByte, std::int64_t length) {
+  if (frameSize == 0) return {};
+  WaveMetadata metadata;
+  if (from.Source != nullptr) {
+    metadata = SegmentMetadata(*from.Source, static_cast<std::uint64_t>(startByte) / frameSize,
+                               static_cast<std::uint64_t>(std::max<std::int64_t>(0, length)) / frameSize);
+  }
+  if (from.Tagging != nullptr) {
+    for (const InfoTag& tag : from.Tagging->Tags) SetInfoTag(metadata, tag.Id, tag.Text);
+    if (from.Tagging->TitleTags) {
+      SetInfoTag(metadata, *InfoTagOfName("title"), from.Title);
+      SetInfoTag(metadata, *InfoTagOfName("track"), from.Track > 0 ? std::to_string(from.Track) : "");
+    }
+    if (from.Tagging->Id3) metadata.Id3 = EncodeId3Tag(metadata.Info);
+  }
+  return EncodeMetadataChunks(metadata);
+}
+
+}  // namespace
+
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
-                 WorkProgress* progress, const std::string& rowName) {
+                 WorkProgress* progress, const std::string& rowName, const SegmentMetadataSource& metadata) {
   if (outputPath.empty()) return -1;
   Log(toolkit, outputPath);
   const WaveHeader& header = state.Header;
@@ -99,7 +125,10 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
 
   const std::int64_t length = endByte - startByte;
   const std::uint64_t outputBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, length));
-  const std::uint32_t riffSize = OutputRiffSize(header, outputBytes);
+  const std::vector<std::uint8_t> chunks =
+      options.RawData ? std::vector<std::uint8_t>{}
+                      : SegmentChunks(metadata, static_cast<std::uint64_t>(header.BlockAlign), startByte, length);
+  const std::uint32_t riffSize = OutputRiffSize(header, outputBytes, chunks);
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
@@ -113,7 +142,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (options.RawData) {
     Log(toolkit, "Ignore header write");
   } else {
-    const auto bytes = EncodeWaveHeader(header, outputBytes);
+    const auto bytes = EncodeWaveHeader(header, outputBytes, chunks);
     output.Write(bytes.data(), bytes.size());
   }
   if (source.Seek(state.DataStart, SEEK_SET) < 0) {

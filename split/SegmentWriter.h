@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/WaveMetadata.h"
 
 namespace k7 {
 
@@ -24,12 +27,29 @@ struct SplitOptions {
   bool SwapBytes = false;  // exchange the two bytes of every byte pair
 };
 
+// How a split names and tags its outputs beyond the designed <title>.wav.
+struct SplitOutputs {
+  std::vector<InfoTag> Tags;  // in every output's LIST/INFO, over the source's own
+  bool TitleTags = false;     // each output's INAM and ITRK: its row's title and number
+  std::string NameTemplate;   // ExpandNameTemplate's; empty: the title
+  bool Id3 = false;           // the tags again as an `id3 ` chunk
+};
+
 // The caller's state that a split reads and changes, referred to for the length of one call:
 // RunSplit parses the source into Header and DataStart, WriteSegment cuts from what they say.
 struct SplitState {
   WaveHeader& Header;
   std::int64_t& DataStart;    // byte offset of the source's first sample
   bool ExtendedMode = false;  // an existing output is replaced rather than kept
+};
+
+// What one output of a split carries besides its sound: the source's metadata (each segment
+// keeps its share), the split's tags and its row's title and number (from 1).
+struct SegmentMetadataSource {
+  const WaveMetadata* Source = nullptr;
+  const SplitOutputs* Tagging = nullptr;
+  std::string Title;
+  int Track = 0;
 };
 
 // Byte offset within the sample data of a position: ms × 0.001 × rate in double precision,
@@ -44,7 +64,7 @@ std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::uint
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count);
 
 // Why WriteSegment passes over a range without writing it, or nothing when it writes it: a
-// start before the source, a start not before the end, a start past the source's sample data.
+// start before the source, a start not before the end, a start at or past the end of the source's sample data.
 std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header);
 
 // What WriteSegment returns when the output could not be written ("Cannot write output file":
@@ -60,8 +80,12 @@ inline constexpr int kSegmentReadFailed = -3;
 // stop and failure; a failure leaves no file and any earlier file at outputPath untouched. The
 // bytes are reported to `progress`; a stop it asks for ends the copy and drops the file, as a
 // failure does. `rowName` ("row N \"TITLE\"") leads the second line of a box about the output.
+// The output carries the metadata of the source's that falls inside the segment (cue points,
+// regions, bext with its time advanced, iXML, tags) with the split's tags; an output of a
+// source without any, split without tags, keeps the classic header.
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,
-                 WorkProgress* progress = nullptr, const std::string& rowName = {});
+                 WorkProgress* progress = nullptr, const std::string& rowName = {},
+                 const SegmentMetadataSource& metadata = {});
 
 }  // namespace k7

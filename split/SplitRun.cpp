@@ -1,19 +1,24 @@
 #include "split/SplitRun.h"
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 
 #include "core/FileHandle.h"
+#include "core/FileNameCase.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
 #include "core/Numbers.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
+#include "core/WaveMetadata.h"
 #include "core/WorkProgress.h"
 #include "segments/SegmentTable.h"
 #include "segments/TitleCharacters.h"
+#include "split/NameTemplate.h"
 #include "split/SegmentWriter.h"
+#include "split/OutputClashes.h"
 #include "split/SplitPlan.h"
 
 namespace k7 {
@@ -33,34 +38,64 @@ class HiddenWhileRunning {
 
 enum class RowOutcome { Written, NotWritten, StopRun };
 
-// How a row is named where it is refused or passed over: its number as the table's number
-// column, the list file and the save boxes count it (from 1), and its title, escaped so that no
-// control character reaches the log or a terminal.
-std::string RowName(int row, const std::string& title) {
-  return "row " + std::to_string(row + 1) + " \"" + EscapeControlCharacters(title) + "\"";
+
+int TableRowCount(const Toolkit& toolkit) {
+  int rows = 0;
+  while (rows < toolkit.RowCount() && !toolkit.CellText(kEndColumn, rows).empty()) ++rows;
+  return rows;
+}
+
+// The row's number as its number cell shows it; 0 when that is no number.
+int TrackNumber(const Toolkit& toolkit, int row) {
+  const std::string number = TableRowNumber(toolkit, row);
+  int track = 0;
+  std::from_chars(number.data(), number.data() + number.size(), track);
+  return track;
+}
+
+// The row's title, or what the name template makes of it.
+std::string OutputName(const Toolkit& toolkit, int row, const WaveMetadata& sourceMetadata, const SplitOutputs& outputs) {
+  const std::string title = toolkit.CellText(kTitleColumn, row);
+  if (outputs.NameTemplate.empty()) return title;
+  const FourCc artist = *InfoTagOfName("artist");
+  std::string performer;
+  for (const std::vector<InfoTag>* tags : {&sourceMetadata.Info, &outputs.Tags}) {
+    for (const InfoTag& tag : *tags) {
+      if (tag.Id == artist) performer = tag.Text;
+    }
+  }
+  return ExpandNameTemplate(outputs.NameTemplate,
+                            {.Track = TrackNumber(toolkit, row),
+                             .TrackCount = TableRowCount(toolkit),
+                             .Title = title,
+                             .Performer = performer,
+                             .SourceName = std::filesystem::path(toolkit.OpenDialogFileName()).stem().string()});
 }
 
 RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& source, const SplitOptions& options,
-                    WorkProgress* progress) {
+                    WorkProgress* progress, const WaveMetadata& sourceMetadata, const SplitOutputs& outputs) {
   toolkit.ClearPane(Pane::Status);
   toolkit.AppendLine(Pane::Status, "+Now Writing...");
   toolkit.AppendLine(Pane::Status, std::to_string(row));
   const SegmentRange range{StrToInt(toolkit.CellText(kStartColumn, row)),
                            StrToInt(toolkit.CellText(kEndColumn, row))};
   const std::string title = toolkit.CellText(kTitleColumn, row);
-  const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), title);
+  const std::string rowName = TitledRowName(toolkit, row);
+  const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, sourceMetadata, outputs));
   if (!path) {
-    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + RowName(row, title) +
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + rowName +
                            ": the title cannot name a file in the output directory",
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
   if (KeepsExistingFile(toolkit, *path, state.ExtendedMode)) {
-    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + RowName(row, title) + ": " + EscapeControlCharacters(*path),
+    ShowError(toolkit, std::string(msg::kOutputExists) + "\n" + rowName + ": " + EscapeControlCharacters(*path),
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }
-  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, RowName(row, title));
+  const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, rowName,
+                                   {.Source = &sourceMetadata, .Tagging = &outputs, .Title = title,
+                                    .Track = TrackNumber(toolkit, row)});
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));
@@ -68,15 +103,15 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   }
   if (written == kSegmentWriteFailed) {
     // What filled the disk fills it for the next row as well.
-    Log(toolkit, "+Stopped at " + RowName(row, title) + ": it could not be written, and no later row is");
+    Log(toolkit, "+Stopped at " + rowName + ": it could not be written, and no later row is");
     return RowOutcome::StopRun;
   }
   if (written == kSegmentReadFailed) {
-    Log(toolkit, "+Stopped at " + RowName(row, title) + ": the source could not be read, and no later row is");
+    Log(toolkit, "+Stopped at " + rowName + ": the source could not be read, and no later row is");
     return RowOutcome::StopRun;
   }
   if (const std::optional<std::string> refusal = RangeRefusal(range, state.Header)) {
-    Log(toolkit, "+Skipped " + RowName(row, title) + ": " + *refusal);
+    Log(toolkit, "+Skipped " + rowName + ": " + *refusal);
   }
   return RowOutcome::NotWritten;
 }
@@ -91,7 +126,8 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
   return (std::filesystem::path(directory) / (title + ".wav")).string();
 }
 
-bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress) {
+bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress,
+              const SplitOutputs& outputs) {
   HiddenWhileRunning hidden(toolkit);
   Log(toolkit, "+File Open");
   // Segments are sought in the source: only a regular file can be, and a FIFO would hold the run
@@ -105,16 +141,24 @@ bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, W
   if (!ParseWaveHeader(source, state.Header, toolkit, {msg::kCannotOpenOutput, msg::kJapaneseErrorTitle})) return false;
   state.DataStart = state.Header.DataOffset;
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
+  const WaveMetadata metadata = ReadWaveMetadata(source, static_cast<std::uint64_t>(state.DataStart),
+                                                 state.Header.DataPresent);
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
+  const auto outputName = [&](int row) { return OutputName(toolkit, row, metadata, outputs); };
+  if (const std::optional<std::string> clash =
+          SameOutputRows(toolkit, state.Header, IgnoresLetterCase(toolkit.ShownDirectory()), outputName)) {
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + *clash, msg::kJapaneseErrorTitle);
+    return false;
+  }
   bool everyRowWritten = true;
   for (int row = 0; row < toolkit.RowCount() && !toolkit.CellText(kEndColumn, row).empty(); ++row) {
     if (toolkit.CellText(kFlagColumn, row) != "WRITE") continue;
     if (StopRequested(progress)) {
-      Log(toolkit, CancelledBeforeRow(row + 1));
+      Log(toolkit, CancelledBeforeRow(TableRowName(toolkit, row)));
       return false;
     }
-    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress);
+    const RowOutcome outcome = WriteRow(row, state, toolkit, source, options, progress, metadata, outputs);
     if (outcome == RowOutcome::StopRun) return false;
     everyRowWritten = everyRowWritten && outcome == RowOutcome::Written;
   }

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "split/SegmentWriter.h"
+
 namespace k7 {
 
-struct SplitOptions;
-struct SplitState;
 class Toolkit;
 class WorkProgress;
 
@@ -22,8 +22,9 @@ std::optional<std::string> SegmentPath(const std::string& directory, const std::
 // `progress` hears of every byte; a stop it asks for ends the run at the file in hand, which is
 // dropped, and logs where. A row passed over names itself and why (a box, or a log line for a
 // range the writer cannot cut); a failed write ends the run there and logs it. True when every
-// "WRITE" row the walk reached was written.
-bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options,
-              WorkProgress* progress = nullptr);
+// "WRITE" row the walk reached was written. Each output keeps the source's metadata inside it,
+// named and tagged as `outputs` says.
+bool RunSplit(SplitState state, Toolkit& toolkit, const SplitOptions& options, WorkProgress* progress = nullptr,
+              const SplitOutputs& outputs = {});
 
 }  // namespace k7

@@ -5,6 +5,7 @@
 // and tools find the window's widgets by them.
 // Geometry is in pixels at 96 dpi, within the window's client area.
 
+#include <QtGlobal>
 #include <span>
 #include <string_view>
 
@@ -34,7 +35,7 @@ const DesignedControl& DesignOf(Control control);
 inline std::string_view ObjectName(Control control) { return DesignOf(control).name; }
 
 inline constexpr std::string_view kWindowCaption =
-    "Kolbrane7テスト版　波形の分割と合体。SIN波に書き換え。";
+    QT_TRANSLATE_NOOP("Form1", "Kolbrane7テスト版　波形の分割と合体。SIN波に書き換え。");
 inline constexpr std::string_view kOpenDialogFilter = "*.wav";
 inline constexpr std::string_view kOpenDialogDirectory = "/wave";
 inline constexpr std::string_view kSaveDialogSuffix = "wav";

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QToolButton>
 #include <algorithm>
 
 #include "session/Joining.h"
@@ -27,6 +28,7 @@
 #include "session/EventGuard.h"
 #include "ui/FileDrops.h"
 #include "ui/MarkingRow.h"
+#include "ui/MarksTool.h"
 #include "ui/PlayBar.h"
 #include "ui/ProgressPanel.h"
 #include "ui/QtText.h"
@@ -38,6 +40,7 @@
 #include "ui/TransportKeys.h"
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
+#include "ui/WindowTexts.h"
 #include "session/WindowActions.h"
 
 namespace k7 {
@@ -114,7 +117,7 @@ QPlainTextEdit* CreateMemo(const DesignedControl& control, QWidget* parent) {
 
 MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : QWidget(parent), playerHost_(this) {
   setObjectName("Form1");
-  setWindowTitle(Q(kWindowCaption));
+  setWindowTitle(DesignedText(kWindowCaption));
   setFont(DesignFont(12));
   move(27, 35);
   setMinimumSize(kClientWidth, kClientHeight + kBandHeight);
@@ -134,11 +137,14 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
       prompter);
   markingRow_ = new MarkingRow(FindControl<QTableWidget>(*this, Control::SegmentTable));
   CreateSilencePanel(prompter);
+  CreateMarksTool(prompter);
   CreateLongWork();
   BindEvents();
-  // After the open dialog, the panel follows whether a source is open.
+  // After the open dialog, the panel and the marks tool follow whether a source is open.
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, silencePanel_,
           &SilencePanel::SourceChanged);
+  connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, marksTool_,
+          &MarksTool::SourceChanged);
   Guarded([this, mode] { InitialiseMainWindow(state_, *toolkit_, mode); });
   statusTimer_->start();
 }
@@ -152,9 +158,9 @@ void MainWindow::CreateControls() {
   for (const DesignedControl& control : MainWindowControls()) {
     QWidget* widget = nullptr;
     switch (control.kind) {
-      case ControlKind::Label: widget = new QLabel(Q(control.text), this); break;
-      case ControlKind::Button: widget = new QPushButton(Q(control.text), this); break;
-      case ControlKind::CheckBox: widget = new QCheckBox(Q(control.text), this); break;
+      case ControlKind::Label: widget = new QLabel(DesignedText(control.text), this); break;
+      case ControlKind::Button: widget = new QPushButton(DesignedText(control.text), this); break;
+      case ControlKind::CheckBox: widget = new QCheckBox(DesignedText(control.text), this); break;
       case ControlKind::Edit: widget = new QLineEdit(Q(control.text), this); break;
       case ControlKind::Memo: widget = CreateMemo(control, this); break;
       case ControlKind::Grid: widget = CreateGrid(this); break;
@@ -166,7 +172,7 @@ void MainWindow::CreateControls() {
     widget->setGeometry(control.left, control.top, control.width, control.height);
     if (control.fontPixels != 12) widget->setFont(DesignFont(control.fontPixels));
     FitCaption(widget, control.width);
-    if (!control.hint.empty()) widget->setToolTip(Q(control.hint));
+    if (!control.hint.empty()) widget->setToolTip(DesignedText(control.hint));
     widget->setEnabled(control.enabled);
     widget->setHidden(!control.visible);
     if (widget->focusPolicy() != Qt::NoFocus) {
@@ -204,6 +210,16 @@ void MainWindow::CreateSilencePanel(Prompter& prompter) {
           &SilencePanel::SourceChanged);
 }
 
+void MainWindow::CreateMarksTool(Prompter& prompter) {
+  marksTool_ = new MarksTool(
+      state_, *toolkit_, prompter, [this](const std::function<void()>& handler) { Guarded(handler); },
+      [this](std::function<void(Toolkit&)> work) {
+        StartWork([work = std::move(work)](EditorState&, Toolkit& toolkit, WorkProgress*) { work(toolkit); });
+      },
+      this);
+  waveBand_->AddTool(marksTool_);
+}
+
 void MainWindow::Guarded(const std::function<void()>& handler) {
   RunGuarded(*toolkit_, handler);
   // Whatever moved the marking row (a mark, a clear, a list load), the table shows it.
@@ -212,8 +228,9 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
 
 void MainWindow::CreateLongWork() {
   longWork_ = std::make_unique<LongWork>(*toolkit_);
-  // Silence detection starts work too.
-  busyControls_ = std::make_unique<BusyControls>(*this, std::vector<QWidget*>{silencePanel_->startButton()});
+  // Silence detection and the marks tool start work, or fill the table the work reads, too.
+  busyControls_ = std::make_unique<BusyControls>(
+      *this, std::vector<QWidget*>{silencePanel_->startButton(), marksTool_->button()});
   // A detection would fill the table the run is reading: it ends before the run begins.
   connect(longWork_.get(), &LongWork::Started, silencePanel_, &SilencePanel::SourceChanged);
   connect(longWork_.get(), &LongWork::Started, this, [this] { busyControls_->Disable(); });
@@ -298,6 +315,13 @@ void MainWindow::BindEvents() {
   connect(FindControl<QTableWidget>(*this, Control::SegmentTable), &QTableWidget::cellChanged, wave, qOverload<>(&QWidget::update));
   (new TransportKeys(this, player))->NameKeysInHints();
   player.OnNotify = [this, &player] { Guarded([this, &player] { OnPlayFinished(state_, *toolkit_, player); }); };
+  // The status line shows the notice at once, unless long work's progress holds it.
+  player.OnSoundMissing = [this, &player](const std::string& reason) {
+    Guarded([this, &player, &reason] {
+      ReportMissingSound(*toolkit_, reason);
+      if (!longWork_->running()) RefreshStatus(state_, *toolkit_, player);
+    });
+  };
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

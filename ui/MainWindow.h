@@ -20,6 +20,7 @@ namespace k7 {
 
 class BusyControls;
 class MarkingRow;
+class MarksTool;
 class Prompter;
 class SilencePanel;
 class WaveBand;
@@ -49,6 +50,7 @@ class MainWindow : public QWidget {
   void CreateDialogs();
   void LayOutBand();
   void CreateSilencePanel(Prompter& prompter);
+  void CreateMarksTool(Prompter& prompter);
   void BindEvents();
   void OnClick(Control button, std::function<void()> handler);
   // A mark: the handler, then the marking row brought into sight.
@@ -64,6 +66,7 @@ class MainWindow : public QWidget {
   QFileDialog* saveDialog_ = nullptr;
   WaveBand* waveBand_ = nullptr;
   SilencePanel* silencePanel_ = nullptr;
+  MarksTool* marksTool_ = nullptr;
   MarkingRow* markingRow_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
   std::unique_ptr<BusyControls> busyControls_;

@@ -25,13 +25,13 @@ QString ProgressText(std::int64_t done, std::int64_t total, std::int64_t elapsed
   QString text = MiB(done) + " / " + MiB(total) + " MiB";
   if (elapsedMs >= kRateAfterMs && done > 0 && done <= total) {
     const double msLeft = static_cast<double>(total - done) * static_cast<double>(elapsedMs) / static_cast<double>(done);
-    text += QStringLiteral("  残り ") + Q(MinutesSecondsOfSeconds(static_cast<std::int64_t>(msLeft / 1000.0 + 0.5)));
+    text += ProgressPanel::tr("  残り %1").arg(Q(MinutesSecondsOfSeconds(static_cast<std::int64_t>(msLeft / 1000.0 + 0.5))));
   }
   return text;
 }
 
 ProgressPanel::ProgressPanel(LongWork& work, QWidget* parent)
-    : QWidget(parent), work_(work), bar_(new QProgressBar(this)), cancel_(new QPushButton(QStringLiteral("CANCEL中止"), this)) {
+    : QWidget(parent), work_(work), bar_(new QProgressBar(this)), cancel_(new QPushButton(tr("CANCEL中止"), this)) {
   setObjectName("ProgressPanel");
   bar_->setObjectName("WorkProgressBar");
   bar_->setRange(0, kBarSteps);

@@ -14,6 +14,7 @@
 #include "ui/DirectoryList.h"
 #include "ui/Prompter.h"
 #include "ui/QtText.h"
+#include "ui/WindowTexts.h"
 
 namespace k7 {
 
@@ -36,7 +37,7 @@ void QtToolkit::AppendLine(Pane pane, std::string_view line) {
 void QtToolkit::ClearPane(Pane pane) { PaneWidget(pane)->clear(); }
 
 void QtToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIcon icon) {
-  prompter_.ShowMessage(widgets_.window, Q(text), Q(title), icon);
+  prompter_.ShowMessage(widgets_.window, BoxText(text), BoxText(title), icon);
 }
 
 void QtToolkit::SetVisible(Control control, bool visible) {

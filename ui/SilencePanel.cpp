@@ -17,6 +17,7 @@
 #include "session/TableFills.h"
 #include "ui/Prompter.h"
 #include "ui/QtText.h"
+#include "ui/WindowTexts.h"
 
 namespace k7 {
 namespace {
@@ -62,25 +63,25 @@ SilencePanel::SilencePanel(EditorState& state, Toolkit& toolkit, Prompter& promp
   setObjectName("SilencePanel");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  button_ = new QPushButton(Q(msg::kSilenceTitle), this);
+  button_ = new QPushButton(BoxText(msg::kSilenceTitle), this);
   button_->setObjectName("SilenceButton");
-  button_->setToolTip("無音のところで区切った区間を表に入れます");
+  button_->setToolTip(tr("無音のところで区切った区間を表に入れます"));
   row->addWidget(button_);
   const SilenceParameters defaults;
-  threshold_ = AddEdit(row, this, "SilenceThresholdEdit", "閾値dB", "auto",
-                       "これより小さいピークを無音とみなします (dBFS)。auto は雑音の床から決めます");
+  threshold_ = AddEdit(row, this, "SilenceThresholdEdit", tr("閾値dB"), "auto",
+                       tr("これより小さいピークを無音とみなします (dBFS)。auto は雑音の床から決めます"));
   thresholdUsed_ = new QLabel(this);
   thresholdUsed_->setObjectName("SilenceThresholdUsed");
-  thresholdUsed_->setToolTip("最後に使った閾値 (dBFS)");
+  thresholdUsed_->setToolTip(tr("最後に使った閾値 (dBFS)"));
   row->addWidget(thresholdUsed_);
-  tracks_ = AddEdit(row, this, "SilenceTracksEdit", "曲数", "",
-                    "曲数が分かっているときは、最も長い無音から順にその数に区切ります (空欄: 無音msで区切る)");
-  minSilence_ = AddEdit(row, this, "SilenceMinSilenceEdit", "無音ms", QString::number(defaults.MinSilenceMs),
-                        "これより短い無音では区切りません");
-  minSegment_ = AddEdit(row, this, "SilenceMinSegmentEdit", "最短ms", QString::number(defaults.MinSegmentMs),
-                        "これより短い音は近い方の隣とつなぎます (どの音からも遠いものは捨てます)");
-  pad_ = AddEdit(row, this, "SilencePadEdit", "余白ms", QString::number(defaults.PadMs),
-                 "区間の前後に残す無音 (無音の中央まで)");
+  tracks_ = AddEdit(row, this, "SilenceTracksEdit", tr("曲数"), "",
+                    tr("曲数が分かっているときは、最も長い無音から順にその数に区切ります (空欄: 無音msで区切る)"));
+  minSilence_ = AddEdit(row, this, "SilenceMinSilenceEdit", tr("無音ms"), QString::number(defaults.MinSilenceMs),
+                        tr("これより短い無音では区切りません"));
+  minSegment_ = AddEdit(row, this, "SilenceMinSegmentEdit", tr("最短ms"), QString::number(defaults.MinSegmentMs),
+                        tr("これより短い音は近い方の隣とつなぎます (どの音からも遠いものは捨てます)"));
+  pad_ = AddEdit(row, this, "SilencePadEdit", tr("余白ms"), QString::number(defaults.PadMs),
+                 tr("区間の前後に残す無音 (無音の中央まで)"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName("SilenceProgress");
   progress_->setRange(0, kProgressSteps);
@@ -145,7 +146,7 @@ void SilencePanel::Finish(const SilenceParameters& parameters, const SilenceScan
 
 bool SilencePanel::MayReplaceRows() {
   return !TableHoldsRows(toolkit_) ||
-         prompter_.AskYesNo(dialogParent_, Q(msg::kReplaceRowsQuestion), Q(msg::kSilenceTitle));
+         prompter_.AskYesNo(dialogParent_, BoxText(msg::kReplaceRowsQuestion), BoxText(msg::kSilenceTitle));
 }
 
 void SilencePanel::ShowProgress() {

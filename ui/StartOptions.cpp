@@ -7,6 +7,7 @@ namespace k7 {
 namespace {
 
 const QString kExtended = QStringLiteral("extended");
+const QString kLanguage = QStringLiteral("language");
 const QString kProgram = QStringLiteral("kolbrane7");
 
 void DescribeOptions(QCommandLineParser& parser) {
@@ -18,6 +19,11 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addOption({kExtended, QStringLiteral("Starts in the extended mode (list files, raw and swapped "
                                               "writes, writing over files), whatever the working "
                                               "directory holds.")});
+  parser.addOption({kLanguage,
+                    QStringLiteral("The window's language: ja (the designed Japanese) or en (English). "
+                                   "Without it, Japanese under a Japanese locale (LANGUAGE, LC_ALL, "
+                                   "LC_MESSAGES or LANG starting with ja), English under any other."),
+                    QStringLiteral("ja|en")});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A wave file to open as the source."),
                                QStringLiteral("[FILE]"));
 }
@@ -52,6 +58,13 @@ std::optional<StartOptions> ReadStartOptions(const QStringList& arguments, QStri
   }
   StartOptions options;
   if (parser.isSet(kExtended)) options.mode = ModeRequest::Extended;
+  if (parser.isSet(kLanguage)) {
+    options.language = LanguageNamed(parser.value(kLanguage));
+    if (!options.language) {
+      error = QStringLiteral("unknown language '%1' (ja or en)").arg(parser.value(kLanguage));
+      return std::nullopt;
+    }
+  }
   options.source = parser.positionalArguments().value(0);
   return options;
 }

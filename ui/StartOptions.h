@@ -8,12 +8,14 @@
 #include <optional>
 
 #include "session/StartUp.h"
+#include "ui/WindowLanguage.h"
 
 namespace k7 {
 
 struct StartOptions {
   ModeRequest mode = ModeRequest::ByWorkingDirectory;
   QString source;  // a wave file to open once the window is up; empty for none
+  std::optional<WindowLanguage> language;  // --language; nothing: the environment's
 };
 
 // The help text or the version line when the arguments (the program's name first) ask for
@@ -21,7 +23,7 @@ struct StartOptions {
 std::optional<QString> AnswerWithoutDisplay(const QStringList& arguments);
 
 // The options of the arguments left by the toolkit; nothing, with `error` set, for an unknown
-// option. A FILE after the first is passed over.
+// option or language. A FILE after the first is passed over.
 std::optional<StartOptions> ReadStartOptions(const QStringList& arguments, QString& error);
 
 }  // namespace k7

@@ -47,8 +47,6 @@ const KeyBinding kBindings[] = {
     {Qt::Key_End, Qt::NoModifier, Control::ToEnd, "End", false},
 };
 
-const QString kOverTheTable = QStringLiteral("表の上では Alt を添えて");
-
 // A place where keys are text: an edit, a pane, a cell's editor, an editable list.
 bool TakesText(const QWidget* widget) {
   if (widget == nullptr) return false;
@@ -75,11 +73,10 @@ void TransportKeys::NameKeysInHints() const {
   for (const auto& [control, keys] : keysOf) {
     auto* button = FindControl<QPushButton>(*window_, control);
     if (button == nullptr) continue;
-    const QString named = QStringLiteral("キー: ") + keys.join(QStringLiteral(" / "));
+    const QString named = keys.join(QStringLiteral(" / "));
     const QString hint = button->toolTip();
-    button->setToolTip(hint.isEmpty() ? named + QStringLiteral("（") + kOverTheTable + QStringLiteral("）")
-                                      : hint + QStringLiteral("（") + named + QStringLiteral("、") + kOverTheTable +
-                                            QStringLiteral("）"));
+    button->setToolTip(hint.isEmpty() ? tr("キー: %1（表の上では Alt を添えて）").arg(named)
+                                      : tr("%1（キー: %2、表の上では Alt を添えて）").arg(hint, named));
   }
 }
 

@@ -55,7 +55,7 @@ void WaveBand::FollowView() {
   bar_->setValue(static_cast<int>(std::lround(view.FirstFrame / framesPerStep_)));
 }
 
-void WaveBand::PanToBar(int value) { view_->SetTimeView(PannedTo(view_->timeView(), value * framesPerStep_)); }
+void WaveBand::PanToBar(int value) { view_->ShowChosenView(PannedTo(view_->timeView(), value * framesPerStep_)); }
 
 void WaveBand::AddTool(QWidget* tool) { tools_->addWidget(tool); }
 

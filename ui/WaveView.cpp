@@ -95,18 +95,25 @@ void WaveView::Tick() {
     const int column = ColumnOfMs(view_, player_->Position());
     changed = changed || column != cursorColumn_;
     cursorColumn_ = column;
-    FollowCursor(std::exchange(tickedColumn_, column));
+    FollowCursor();
   }
   if (changed) update();
 }
 
-void WaveView::FollowCursor(int previousColumn) {
-  const auto shown = [this](int column) { return column >= 0 && column < view_.Width; };
-  if (!picture_.Drawable() || ShowsWhole(view_) || pressAt_ || player_->Mode() != PlayerMode::Playing) return;
-  if (!shown(previousColumn) || shown(tickedColumn_)) return;
+void WaveView::FollowCursor() {
+  const bool playing = player_->Mode() == PlayerMode::Playing;
+  const bool started = playing && !wasPlaying_;
+  wasPlaying_ = playing;
+  if (!picture_.Drawable() || ShowsWhole(view_) || pressAt_ || !playing) return;
+  if (started || ShowsColumn(cursorColumn_)) following_ = true;
+  if (!following_ || ShowsColumn(cursorColumn_)) return;
   SetTimeView(PannedTo(view_, static_cast<double>(MsToFrameTruncated(player_->Position(), view_.SampleRate))));
   cursorColumn_ = ColumnOfMs(view_, player_->Position());
-  tickedColumn_ = cursorColumn_;
+}
+
+void WaveView::ShowChosenView(const TimeView& view) {
+  SetTimeView(view);
+  following_ = false;
 }
 
 void WaveView::paintEvent(QPaintEvent*) {
@@ -267,7 +274,7 @@ void WaveView::mouseMoveEvent(QMouseEvent* event) {
   if (!panning_ && std::abs(dx) < kDragThresholdPixels) return;
   panning_ = true;
   setCursor(Qt::ClosedHandCursor);
-  SetTimeView(PannedBy(pressView_, -dx));
+  ShowChosenView(PannedBy(pressView_, -dx));
 }
 
 void WaveView::mouseReleaseEvent(QMouseEvent* event) {
@@ -308,7 +315,15 @@ void WaveView::wheelEvent(QWheelEvent* event) {
   if (!hasSource_ || !picture_.Drawable()) return;
   const double steps = event->angleDelta().y() / kWheelStep;
   if (steps == 0) return;
-  SetTimeView(ZoomedAround(view_, event->position().x(), std::pow(kZoomPerWheelStep, steps)));
+  const double factor = std::pow(kZoomPerWheelStep, steps);
+  // A followed cursor stays where it is; elsewhere the frame under the mouse does.
+  const bool playing = player_ != nullptr && player_->Mode() == PlayerMode::Playing;
+  const int cursor = playing ? ColumnOfMs(view_, player_->Position()) : -1;
+  if (following_ && ShowsColumn(cursor)) {
+    SetTimeView(ZoomedAround(view_, XOfMs(view_, player_->Position()), factor));
+  } else {
+    ShowChosenView(ZoomedAround(view_, event->position().x(), factor));
+  }
   event->accept();
 }
 

@@ -3,7 +3,10 @@
 // rows of the segment table as spans and the play cursor. A click seeks, the wheel zooms, a drag
 // pans or moves a span's edge, a double-click plays the span's row (a click inside a span waits
 // for the double-click time, so a double-click plays only the row). While playing, a zoomed view
-// turns to the next page when the cursor leaves it. It reaches the table and the player through
+// follows the cursor: it turns to the cursor's page whenever the cursor is out of it, from the
+// start of each play on, until the user moves the view away from the cursor (a drag, the scroll
+// bar, the wheel away from it); once the cursor is back in view, or a play starts, it follows
+// again. The wheel zooms around the cursor while the cursor is in view and playing. It reaches the table and the player through
 // the handlers' own seams. It only paints and takes input: what it draws of the sound, and how
 // ready that is, is the SourcePicture's. Lives on the user-interface thread; the picture's
 // workers reach it only through calls posted to it.
@@ -44,6 +47,8 @@ class WaveView : public QWidget {
 
   const TimeView& timeView() const { return view_; }
   void SetTimeView(const TimeView& view);
+  // The view the user has moved to: it no longer follows a cursor it does not show.
+  void ShowChosenView(const TimeView& view);
   const SourcePicture& picture() const { return picture_; }
   const WaveSummary* summary() const { return picture_.Summary(); }
   bool SummaryEnded() const { return picture_.SummaryEnded(); }
@@ -68,8 +73,9 @@ class WaveView : public QWidget {
   };
 
   void Tick();
-  // Turns a zoomed view to the page the cursor has just moved into while playing.
-  void FollowCursor(int previousColumn);
+  // Turns a zoomed view to the page the cursor is in, while playing and following it.
+  void FollowCursor();
+  bool ShowsColumn(int column) const { return column >= 0 && column < view_.Width; }
   void SeekTo(std::int64_t ms);
   void RunGuarded(const std::function<void()>& handler);
   std::optional<EdgeGrab> EdgeAt(double x) const;
@@ -93,7 +99,8 @@ class WaveView : public QWidget {
   std::int64_t readinessSeen_ = -1;
 
   int cursorColumn_ = -1;
-  int tickedColumn_ = -1;  // where the cursor stood at the last tick
+  bool following_ = false;    // the view goes where the cursor goes
+  bool wasPlaying_ = false;   // at the last tick: a play that starts is followed
   std::optional<EdgeGrab> grab_;
   std::optional<QPoint> pressAt_;
   TimeView pressView_;

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <random>
 
 #include "core/FileHandle.h"
+#include "core/SourceReadTurns.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -121,6 +124,35 @@ TEST(BlockPeaksScan, CancelStopsBeforeReading) {
                                            [&](std::int64_t, std::span<const SamplePeak>) { called = true; }, &cancel);
   EXPECT_EQ(result, ScanResult::Cancelled);
   EXPECT_FALSE(called);
+}
+
+// While the player reads, a scan reads nothing; cancelled while it waits, it says so rather
+// than taking its empty read for the end of the file. Once the player has what it wants, it reads.
+TEST(BlockPeaksScan, WaitsForThePlayersReadsAndACancelWhileWaitingIsACancel) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("any.wav"), Bytes(4000, 0));
+  FileHandle handle = FileHandle::OpenForReading(dir.File("any.wav"));
+  std::atomic<int> pieces{0};
+  SourceReadTurns& turns = SourceReadTurns::Shared();
+  turns.SetPieceHook([&](std::size_t) { ++pieces; });
+  std::atomic<bool> cancel{false};
+  std::future<ScanResult> waiting;
+  {
+    const SourceReadTurns::Priority player(turns);
+    waiting = std::async(std::launch::async, [&] {
+      return ScanBlockPeaks({handle.fd(), 0, 0, 1000, {2, 2, 4}, 10}, [](std::int64_t, std::span<const SamplePeak>) {},
+                            &cancel);
+    });
+    cancel = true;
+    EXPECT_EQ(waiting.get(), ScanResult::Cancelled);
+    EXPECT_EQ(pieces, 0);
+  }
+  cancel = false;
+  EXPECT_EQ(ScanBlockPeaks({handle.fd(), 0, 0, 1000, {2, 2, 4}, 10}, [](std::int64_t, std::span<const SamplePeak>) {},
+                           &cancel),
+            ScanResult::Done);
+  EXPECT_GT(pieces, 0);
+  turns.SetPieceHook(nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "segments/SegmentTable.h"
@@ -97,7 +99,7 @@ TEST_F(CliTest, SplitRefusesExistingFilesUnlessToldToOverwrite) {
   test::WriteFile(Out("a.wav"), test::Bytes(3, 1));
   Result result = Run("split --list '" + source + ".txt' --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nrow 1 \"a\": " +
+  EXPECT_EQ(result.err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nError: The file already exists. Delete it or choose another file name.\nrow 1 \"a\": " +
                             Out("a.wav") + "\n");
   EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 3u);
   result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
@@ -112,11 +114,32 @@ TEST_F(CliTest, SplitWithoutAListFileShowsTheBox) {
   EXPECT_TRUE(result.out.empty());
 }
 
-TEST_F(CliTest, AConversionErrorIsShownAsTheWindowShowsIt) {
-  WriteList("1 WRITE 0 1000 a\r\n");
-  const Result join = Run("join --sine --freq abc '" + dir.File("j.wav") + "' '" + source + "'");
-  EXPECT_EQ(join.status, 1);
-  EXPECT_EQ(join.err, ": 'abc' は浮動小数点数ではありません.\n");
+// A number option the window's edit would refuse is a usage error when the options are read,
+// named by the option, before any file is opened, and also when no --sine uses it. (It was the
+// window's conversion box after the headers were read, with status 1, and no error at all
+// without --sine.)
+TEST_F(CliTest, ANumberOptionIsCheckedWhenTheOptionsAreRead) {
+  struct Case {
+    std::string arguments;
+    std::string problem;
+  };
+  const std::string joinFiles = " '" + dir.File("j.wav") + "' '" + source + "'";
+  const std::string detectSource = " '" + source + "'";
+  for (const Case& bad : {Case{"join --sine --freq abc" + joinFiles, "--freq: 'abc' is not a number"},
+                          Case{"join --freq abc" + joinFiles, "--freq: 'abc' is not a number"},
+                          Case{"join --level=-3dB" + joinFiles, "--level: '-3dB' is not a number"},
+                          Case{"join --phase ''" + joinFiles, "--phase: '' is not a number"},
+                          Case{"join --lr-phase x" + joinFiles, "--lr-phase: 'x' is not a number"},
+                          Case{"detect --pad 1.5" + detectSource, "--pad: '1.5' is not a whole number"},
+                          Case{"detect --min-l abc" + detectSource, "--min-length: 'abc' is not a whole number"},
+                          Case{"detect --tracks 2x" + detectSource, "--tracks: '2x' is not a whole number"},
+                          Case{"detect --threshold loud" + detectSource,
+                               "--threshold: 'loud' is neither auto nor a number"}}) {
+    const Result result = Run(bad.arguments);
+    EXPECT_EQ(result.status, 2) << bad.arguments;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "kolbrane7-cli: " + bad.problem) << bad.arguments;
+    EXPECT_TRUE(result.out.empty()) << bad.arguments;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.File("j.wav")));
 }
 
@@ -159,7 +182,10 @@ TEST_F(CliTest, InfoLogsEachHeaderAsOpeningItDoes) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, (Lines{"+File Open", "RIFF", "466", "WAVE", "+sub chanck 1", "fmt ", "16", " freq=44100",
                                " nchannel=2", " navg=176400", " nblock=4", "+sub chanck 2", "LIST", "22",
-                               "error:head is not 'data' ", " find <data>", "400", "+File Open"}));
+                               "error:head is not 'data' ", " find <data>", "400",
+                               "+summary RIFF PCM 16 bits, 44100 Hz, 2 channels, 0.002 s (100 frames), data 400 bytes, "
+                               "file 474 bytes",
+                               "+File Open"}));
   EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
 }
 
@@ -181,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliUsage,
                          testing::Values(UsageCase{"noCommand", ""}, UsageCase{"unknownCommand", "cut x.wav"},
                                          UsageCase{"unknownOption", "split --fast x.wav"},
                                          UsageCase{"missingValue", "join out.wav in.wav --freq"},
-                                         UsageCase{"noSource", "split"}, UsageCase{"twoSources", "split a.wav b.wav"},
+                                         UsageCase{"noSource", "split"},
                                          UsageCase{"noInput", "join out.wav"}, UsageCase{"noFile", "info"},
                                          UsageCase{"marksWithoutTo", "marks x.wav"},
                                          UsageCase{"ambiguousAbbreviation", "detect --min 500 x.wav"},
@@ -403,6 +429,34 @@ TEST_F(CliTest, PathsInReasonLinesReachNoTerminalAsEscapes) {
   }
 }
 
+// Nothing the files or the command line hold reaches the terminal raw: a chunk id of escape
+// bytes, a path with a control character or bytes that are no UTF-8, in the log and in boxes.
+TEST_F(CliTest, NoRawByteReachesTheTerminal) {
+  test::WaveRecipe recipe;
+  recipe.chunksBeforeFmt = {{"\x9b" "1m\xff", {}}};
+  recipe.chunksBeforeData = {{"\x1b[2J", {1, 2, 3, 4}}};
+  recipe.data = test::CountingData(17640);
+  const std::string hostile = dir.File("\x1b]0;x\x07\xff\xfe.wav");
+  test::WriteFile(hostile, test::BuildWave(recipe));
+  WriteList("");
+  test::WriteFile(hostile + ".txt", AsBytes("1 WRITE 0 10 a\r\n"));
+  for (const std::string& arguments : {"info '" + hostile + "'", "split --out '" + dir.File("out") + "' '" + hostile + "'",
+                                       "info '" + hostile + "x'", std::string("nosuch\x1b[2J\xff")}) {
+    const Result result = Run(arguments);
+    std::string printed = result.err;
+    for (const std::string& line : result.out) printed += line + "\n";
+    for (const char c : printed) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7F)) << arguments << ": " << printed;
+    }
+  }
+  const Result info = Run("info '" + hostile + "'");
+  EXPECT_NE(std::find(info.out.begin(), info.out.end(), "\\x1b[2J"), info.out.end());
+  EXPECT_NE(std::find(info.out.begin(), info.out.end(), "+skip \\x9b1m\\xff 0"), info.out.end());
+  EXPECT_EQ(Run("info '" + hostile + "x'").err, "ErrorMessage: Cannot Open wave file\n" +
+                                                      dir.File("\\x1b]0;x\\x07\\xff\\xfe.wavx") + ": No such file or directory\n");
+}
+
 // A read that fails is no end of file: the run stops with the file and the reason, and writes
 // nothing. Reading a process's own memory at offset 0 fails with EIO.
 TEST_F(CliTest, AReadErrorOnTheListOrMarksFileFailsTheRun) {
@@ -454,7 +508,7 @@ TEST_F(CliTest, ATitleWithAControlCharacterIsRefusedAndNotPrinted) {
   WriteList("1 WRITE 0 1000 \x1b]0;owned\x07\r\n2 WRITE 1000 2000 fine\r\n");
   const Result result = Run("split --out '" + dir.File("out") + "' '" + source + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nrow 1 \"\\x1b]0;owned\\x07\": the title cannot name a "
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\nrow 1 \"\\x1b]0;owned\\x07\": the title cannot name a "
                         "file in the output directory\n");
   for (const std::string& line : result.out) EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);
@@ -595,9 +649,10 @@ TEST_F(CliTest, EachCommandsHelpGoesToStandardOutputWithStatusZero) {
     const char* arguments;
     std::string firstLine;
   };
-  const std::string program = "Usage: kolbrane7-cli info FILE...";
+  const std::string program = "Usage: kolbrane7-cli info [--json] FILE...";
   const std::string marks =
-      "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE] SOURCE";
+      "Usage: kolbrane7-cli marks --to labels|cue|list [--list FILE | --labels FILE | --cue FILE | --from markers] "
+      "SOURCE";
   const std::string detect =
       "Usage: kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]";
   for (const Case& help : {Case{"info --help", program}, Case{"info -h x.wav", program}, Case{"split -h", program},
@@ -720,6 +775,129 @@ TEST_F(CliTest, DetectRefusesASourceLongerThanTheRowsCanHold) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("Cannot find silence: the source is longer than 2147483647 ms"), std::string::npos)
       << result.err;
+}
+
+// Inputs that would give a run with nothing done, or a row quietly dropped, fail with a word.
+struct QuietCase {
+  const char* name;
+  std::string file;  // written as `input` when not empty
+  std::function<std::string(const std::string& input, const std::string& source)> arguments;
+  std::string err;  // "{input}" and "{source}" stand for the paths
+  std::string logLine;  // a line the log must hold, when not empty
+};
+
+class NoQuietSuccess : public CliTest, public testing::WithParamInterface<QuietCase> {};
+
+TEST_P(NoQuietSuccess, FailsAndSaysWhy) {
+  const QuietCase& quiet = GetParam();
+  const std::string input = dir.File("input");
+  if (!quiet.file.empty()) test::WriteFile(input, test::Bytes(quiet.file.begin(), quiet.file.end()));
+  const Result result = Run(quiet.arguments(input, source));
+  EXPECT_EQ(result.status, 1);
+  std::string err = quiet.err;
+  for (const auto& [word, path] : {std::pair<std::string, std::string>{"{input}", input}, {"{source}", source}}) {
+    for (std::size_t at; (at = err.find(word)) != std::string::npos;) err.replace(at, word.size(), path);
+  }
+  EXPECT_NE(result.err.find(err), std::string::npos) << result.err;
+  if (!quiet.logLine.empty()) {
+    EXPECT_NE(std::find(result.out.begin(), result.out.end(), quiet.logLine), result.out.end());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, NoQuietSuccess,
+    testing::Values(
+        QuietCase{"labelEndingBeforeItStarts", "2.000000\t1.000000\tback\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --labels " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "not every WRITE row was written", "+Skipped row 1 \"back\": its start is not before its end"},
+        QuietCase{"cueRemMsEndingBeforeItStarts",
+                  "FILE \"take.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"back\"\n    REM MS 2000 1000\n"
+                  "    INDEX 01 00:02:00\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --cue " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "not every WRITE row was written", "+Skipped row 1 \"back\": its start is not before its end"},
+        QuietCase{"emptyLabelFile", "",
+                  [](const std::string&, const std::string& source) {
+                    return "split --out out --labels /dev/null " + Quoted(source);
+                  },
+                  "ErrorMessage: Cannot read marks file: /dev/null: no label, so it gives no rows\n", ""},
+        QuietCase{"labelFileOfBlankLines", "\n  \n\t\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --labels " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "ErrorMessage: Cannot read marks file: {input}: no label, so it gives no rows\n", ""},
+        QuietCase{"emptyListFileByName", "\r\n\r\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --list " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "ErrorMessage: Cannot Read list file: {input} holds no row\n", ""},
+        QuietCase{"writeRowAtTheSourcesEnd", "1 WRITE 3000 4000 end\r\n",
+                  [](const std::string& input, const std::string& source) {
+                    return "split --out out --list " + Quoted(input) + " " + Quoted(source);
+                  },
+                  "not every WRITE row was written", "+Skipped row 1 \"end\": its start is at the source's end"},
+        QuietCase{"marksOfAMissingSource", "",
+                  [](const std::string& input, const std::string&) { return "marks --to list " + Quoted(input + ".wav"); },
+                  "ErrorMessage: Cannot Open wave file\n{input}.wav: No such file or directory\n", ""},
+        QuietCase{"marksOfATextSource", "1 WRITE 0 100 a\r\n",
+                  [](const std::string& input, const std::string&) {
+                    return "marks --to list --list " + Quoted(input) + " " + Quoted(input);
+                  },
+                  "ErrorMessage: not a wave file: {input}\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO given to info is refused at once, as every other command refuses one, not waited on.
+TEST_F(CliTest, InfoRefusesAFifoAtOnce) {
+  const std::string fifo = dir.File("pipe.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const Result result = Run("info '" + fifo + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + fifo + ": not a regular file\n");
+  EXPECT_NE(std::find(result.out.begin(), result.out.end(), "WAVE"), result.out.end());  // the next file is read
+}
+
+TEST_F(CliTest, DetectOfAMissingFileNamesItAndTheReason) {
+  const Result result = Run("detect '" + dir.File("absent.wav") + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ErrorMessage: Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory\n");
+}
+
+TEST_F(CliTest, DetectLengthsBelowZeroAreUsageErrors) {
+  for (const std::string option : {"--pad -1", "--min-length -1", "--pad=-2147483648"}) {
+    const Result result = Run("detect " + option + " '" + source + "'");
+    EXPECT_EQ(result.status, 2) << option;
+    EXPECT_NE(result.err.find("needs 0 or more"), std::string::npos) << option << ": " << result.err;
+  }
+  EXPECT_EQ(Run("detect --pad 0 --min-length 0 '" + source + "'").status, 1);  // a usable run that finds no silence
+}
+
+// Rows are named by the numbers their list file gives them, not by their place.
+TEST_F(CliTest, RowsAreNamedByTheNumbersTheListGivesThem) {
+  WriteList("7 WRITE 500 400 back\r\n8 WRITE -5 100 early\r\n");
+  const Result split = Run("split --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(split.status, 1);
+  EXPECT_NE(std::find(split.out.begin(), split.out.end(), "+Skipped row 7 \"back\": its start is not before its end"),
+            split.out.end());
+  EXPECT_NE(std::find(split.out.begin(), split.out.end(), "+Skipped row 8 \"early\": its start is before the source"),
+            split.out.end());
+  const Result labels = Run("marks --to labels '" + source + "'");
+  EXPECT_EQ(labels.err, "ErrorMessage: Cannot write labels: row 8 starts or ends before the source, which a label file cannot hold\n");
+}
+
+// Two rows naming one file: with --overwrite the second once replaced the first's segment.
+TEST_F(CliTest, TwoRowsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
+  WriteList("3 WRITE 0 100 take\r\n4 WRITE 100 200 other\r\n5 WRITE 200 300 take\r\n");
+  const Result result = Run("split --overwrite --out '" + dir.File("out") + "' '" + source + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\n"
+                        "row 3 \"take\" and row 5 \"take\" name one file: " + Out("take.wav") + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 
 }  // namespace

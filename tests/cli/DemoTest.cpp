@@ -101,7 +101,7 @@ TEST_F(DemoTest, DetectFindsTheSoundsTheListFileHolds) {
 TEST_F(DemoTest, WritesNothingOverAnExistingFileUnlessToldTo) {
   test::WriteFile(dir.File("demo.wav.txt"), {'k', 'e', 'e', 'p'});
   EXPECT_EQ(Run("demo demo.wav"), 1);
-  EXPECT_EQ(err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n");
+  EXPECT_EQ(err, "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nError: The file already exists. Delete it or choose another file name.\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("demo.wav")));
   EXPECT_EQ(Text(dir.File("demo.wav.txt")), "keep");
 

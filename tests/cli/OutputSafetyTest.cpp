@@ -62,7 +62,12 @@ pid_t Start(const Launch& launch) {
   bool ready = redirect("/dev/null", STDIN_FILENO, O_RDONLY) &&
                (launch.outToGoneReader ? goneReader() : redirect(launch.out, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC)) &&
                redirect(launch.err, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU}) {
+    ::signal(signal, SIG_DFL);
+  }
+  // SIGQUIT and SIGXCPU dump core by default: not into the test's directory.
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -157,7 +162,7 @@ struct SignalCase {
   bool split;  // else a join
 };
 
-class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<SignalCase> {
+class FatalSignalTest : public OutputSafetyTest {
  protected:
   // A sparse wave of 3.75 GiB: writing it takes long enough to be caught at it. A byte every
   // 512 KiB keeps its holes too short to be passed over as holes, so each byte is copied.
@@ -208,6 +213,8 @@ class FatalSignal : public OutputSafetyTest, public testing::WithParamInterface<
   }
 };
 
+class FatalSignal : public FatalSignalTest, public testing::WithParamInterface<SignalCase> {};
+
 TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
   const SignalCase& signalCase = GetParam();
   const pid_t pid = signalCase.split ? StartLongSplit() : StartLongJoin();
@@ -235,8 +242,44 @@ INSTANTIATE_TEST_SUITE_P(Cli, FatalSignal,
                                          SignalCase{"SIGHUP_join", SIGHUP, false},
                                          SignalCase{"SIGINT_join", SIGINT, false},
                                          SignalCase{"SIGTERM_join", SIGTERM, false},
-                                         SignalCase{"SIGPIPE_join", SIGPIPE, false}),
+                                         SignalCase{"SIGPIPE_join", SIGPIPE, false},
+                                         SignalCase{"SIGQUIT_split", SIGQUIT, true},
+                                         SignalCase{"SIGALRM_split", SIGALRM, true},
+                                         SignalCase{"SIGUSR1_join", SIGUSR1, false},
+                                         SignalCase{"SIGUSR2_split", SIGUSR2, true},
+                                         SignalCase{"SIGXCPU_join", SIGXCPU, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// SIGXFSZ is ignored, so that a size limit fails a write rather than the process: sent by hand
+// it ends nothing, and the run still cleans up when it is ended.
+TEST_F(FatalSignalTest, SIGXFSZIsIgnoredAndTheRunGoesOn) {
+  const pid_t pid = StartLongJoin();
+  if (!AwaitTemporary(pid, dir.path() / "out")) {
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      WaitFor(pid);
+    }
+    FAIL() << "the run made no temporary output";
+  }
+  const fs::path temporary = dir.path() / "out" / Temporaries(dir.path() / "out").front();
+  const auto sizeAtSignal = fs::file_size(temporary);
+  ::kill(pid, SIGXFSZ);
+  // Megabytes written after it, which takes many system calls: the signal has been taken.
+  constexpr std::uintmax_t kGrowth = 16 << 20;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code error;
+  while (fs::file_size(temporary, error) < sizeAtSignal + kGrowth && !error &&
+         std::chrono::steady_clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(fs::file_size(temporary, error), sizeAtSignal + kGrowth);
+  ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the run ended";
+  ::kill(pid, SIGINT);
+  const int status = WaitFor(pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
 
 TEST_F(OutputSafetyTest, MarksToAReaderThatWentAwayLeavesNoTemporaryList) {
   const fs::path temporaries = dir.path() / "tmp";
@@ -344,6 +387,21 @@ TEST_F(OutputSafetyTest, AProductWithStandardOutputClosedIsAFailure) {
   }
 }
 
+// Help and version texts are products too: one that never arrived is no success.
+TEST_F(OutputSafetyTest, HelpAndVersionIntoAFullOrClosedStandardOutputFail) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--version"}, {"split", "--help"}, {"detect", "--help"}, {"marks", "--help"}}) {
+    for (const auto& [out, reason] : {std::pair<std::string, std::string>{"/dev/full", "No space left on device"},
+                                      std::pair<std::string, std::string>{"", "Bad file descriptor"}}) {
+      const int status = WaitFor(Start({.arguments = arguments, .out = out, .err = dir.File("stderr")}));
+      EXPECT_EQ(ExitCode(status), 1) << arguments.front() << " " << arguments.back() << " into " << out;
+      EXPECT_EQ(ReadText(dir.File("stderr")), "ErrorMessage: Cannot write output file\nstandard output: " + reason + "\n")
+          << arguments.back();
+    }
+    EXPECT_EQ(ExitCode(WaitFor(Start({.arguments = arguments, .out = dir.File("stdout"), .err = dir.File("stderr")}))), 0);
+  }
+}
+
 // --- What stands at the output path -------------------------------------------------------
 
 struct TargetCase {
@@ -356,7 +414,7 @@ struct TargetCase {
   std::function<void(const fs::path& target, const fs::path& dir, const test::Bytes& joined)> check;
 };
 
-constexpr const char* kCannotOpenOutput = "エラー: 出力ファイルをオープンできません。\n";
+constexpr const char* kCannotOpenOutput = "エラー: 出力ファイルをオープンできません。\nError: The output file cannot be opened.\n";
 // That box with its second line: the target and why it cannot take the output.
 std::string CannotOpenOutput(const std::string& reason) { return kCannotOpenOutput + std::string("{target}: ") + reason + "\n"; }
 
@@ -433,9 +491,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& at, const fs::path&) { fs::create_symlink(kLongName, at); },
                    CannotOpenOutput("File name too long"), LinkStaysLink},
         TargetCase{"linkToFile", true, false, MakeLinkToFile, "", LinkWrittenThrough},
-        TargetCase{"danglingLink", false, false, MakeDanglingLink, "", LinkWrittenThrough},
+        // Creating a file through a link writes where the link's maker chose (this once wrote
+        // elsewhere/new.wav): a dangling link is refused.
+        TargetCase{"danglingLink", false, false, MakeDanglingLink,
+                   CannotOpenOutput("a link to no file, not created through"),
+                   [](const fs::path& at, const fs::path& dir, const test::Bytes&) {
+                     EXPECT_TRUE(fs::is_symlink(at));
+                     EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+                   }},
         TargetCase{"linkToFileNoOverwrite", false, false, MakeLinkToFile,
-                   "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\n",
+                   "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。\nError: The file already exists. Delete it or choose another file name.\n",
                    [](const fs::path& at, const fs::path&, const test::Bytes&) {
                      EXPECT_EQ(test::ReadFile(at.string()), test::Bytes(5, 'x'));
                    }},
@@ -461,7 +526,7 @@ TEST_F(OutputSafetyTest, SplitRowsWhoseTargetCannotTakeASegmentArePassedOver) {
             "\r\n4 WRITE 1000 2000 fine\r\n");
   const Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), source});
   EXPECT_EQ(ExitCode(run.status), 1);
-  const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+  const std::string box = "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\n";
   EXPECT_EQ(run.err, box + "row 1 \"folder\": " + Out("folder.wav") + ": Is a directory\n" + box + "row 2 \"pipe\": " +
                          Out("pipe.wav") + ": not a regular file\n" + box + "row 3 \"" + kLongName + "\": " +
                          Out(kLongName + ".wav") + ": File name too long\n");
@@ -490,7 +555,7 @@ TEST_F(OutputSafetyTest, ASplitIntoADirectoryThatTakesNothingNamesEveryRowAndThe
     const Run run = RunToEnd({.arguments = {"split", "--list", dir.File("list.txt"), "--out", directory, source},
                               .asUnprivileged = true});
     EXPECT_EQ(ExitCode(run.status), 1) << directory;
-    const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+    const std::string box = "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\n";
     EXPECT_EQ(run.err, box + "row 1 \"a\": " + directory + "/a.wav: " + reason + "\n" + box + "row 2 \"b\": " + directory +
                            "/b.wav: " + reason + "\n");
   }
@@ -509,7 +574,7 @@ TEST_F(OutputSafetyTest, AReadOnlyFileSystemIsNamedAsTheReason) {
   const std::string join = cli + "join '" + (readOnly / "j.wav").string() + "' '" + source + "'";
   const std::string err = dir.File("stderr");
   ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + split + " > /dev/null 2> '" + err + "'\""), 1);
-  EXPECT_EQ(ReadText(err), "エラー: 出力ファイルがオープンできません。\nrow 1 \"a\": " + (readOnly / "a.wav").string() +
+  EXPECT_EQ(ReadText(err), "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\nrow 1 \"a\": " + (readOnly / "a.wav").string() +
                                ": Read-only file system\n");
   ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + mount + join + " > /dev/null 2> '" + err + "'\""), 1);
   EXPECT_EQ(ReadText(err), std::string(kCannotOpenOutput) + (readOnly / "j.wav").string() + ": Read-only file system\n");
@@ -522,7 +587,7 @@ TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
   const test::Bytes before = test::ReadFile(source);
   const Run run = RunToEnd({"split", "--overwrite", "--list", dir.File("list.txt"), "--out", dir.path().string(), source});
   EXPECT_EQ(ExitCode(run.status), 1);
-  const std::string box = "エラー: 出力ファイルがオープンできません。\n";
+  const std::string box = "エラー: 出力ファイルがオープンできません。\nError: The output file cannot be opened.\n";
   EXPECT_EQ(run.err, box + "row 1 \"take\": " + source + ": it is the source being read\n" + box + "row 2 \"again\": " +
                          dir.File("again.wav") + ": it is the source being read\n");
   EXPECT_EQ(test::ReadFile(source), before);
@@ -540,7 +605,7 @@ TEST_F(OutputSafetyTest, AJoinNeverWritesOntoOneOfItsInputs) {
   for (const std::string& output : {source, dir.File("hard.wav"), dir.File("soft.wav")}) {
     const Run run = RunToEnd({"join", "--overwrite", output, source, source});
     EXPECT_EQ(ExitCode(run.status), 1) << output;
-    EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n" + output + ": it is " + source + ", a file to join\n");
+    EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\nError: The output file cannot be opened.\n" + output + ": it is " + source + ", a file to join\n");
     EXPECT_EQ(test::ReadFile(source), before) << output;
   }
   EXPECT_TRUE(Temporaries(dir.path()).empty());
@@ -551,7 +616,7 @@ TEST_F(OutputSafetyTest, ADirectoryIsNoSource) {
   WriteList("1 WRITE 0 1000 a\r\n");
   Run run = RunToEnd({"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), dir.File("take")});
   EXPECT_EQ(ExitCode(run.status), 1);
-  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\n" + dir.File("take") + ": Is a directory\n");
+  EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\nError: The output file cannot be opened.\n" + dir.File("take") + ": Is a directory\n");
   EXPECT_EQ(run.out, (Lines{dir.File("list.txt"), "+File Open"}));
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 
@@ -577,6 +642,95 @@ TEST_F(OutputSafetyTest, TemporariesLeftADayAgoAreRemovedByTheNextRunThere) {
   for (const std::string& name : stale) EXPECT_FALSE(fs::exists(Out(name))) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(Out(name))) << name;
 }
+
+// --- Links in a shared directory ---------------------------------------------------------
+
+// One program that writes a file, and what it needs to write it at `target` in `shared`.
+struct LinkWriter {
+  const char* name;
+  const char* target;  // the file's name in the shared directory
+  std::function<std::vector<std::string>(const fs::path& shared, const std::string& source)> arguments;
+};
+
+class SharedDirectoryLink : public OutputSafetyTest, public testing::WithParamInterface<LinkWriter> {
+ protected:
+  void SetUp() override {
+    // Only root can give a link to another user (lchown); the kernel refuses anyone else.
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to a second user needs root";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    test::WriteFile(victim.string(), test::Bytes(5, 'v'));
+    // A source that detect finds sound in, for the writer of its list file.
+    ASSERT_EQ(ExitCode(RunToEnd({"demo", dir.File("demo.wav")}).status), 0);
+  }
+
+  // Runs the writer with a link at its target, owned by `linkOwner`, to `pointsTo`.
+  Run RunWithLink(uid_t linkOwner, const fs::path& pointsTo) {
+    const fs::path link = shared / GetParam().target;
+    fs::create_symlink(pointsTo, link);
+    EXPECT_EQ(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+    if (std::string(GetParam().target) == "demo.wav.txt") fs::copy_file(dir.File("demo.wav"), shared / "demo.wav");
+    return RunToEnd(GetParam().arguments(shared, source));
+  }
+
+  fs::path shared = dir.path() / "shared";
+  fs::path victim = dir.path() / "victim.wav";
+};
+
+TEST_P(SharedDirectoryLink, AnotherUsersLinkIsNotFollowed) {
+  const Run run = RunWithLink(kNobody, victim);
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_NE(run.err.find((shared / GetParam().target).string() + ": another user's link in a shared directory, not followed\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test::ReadFile(victim.string()), test::Bytes(5, 'v'));
+  EXPECT_TRUE(fs::is_symlink(shared / GetParam().target));
+}
+
+TEST_P(SharedDirectoryLink, ADanglingLinkIsNotCreatedThrough) {
+  const Run run = RunWithLink(geteuid(), dir.path() / "planted.wav");
+  EXPECT_EQ(ExitCode(run.status), 1);
+  EXPECT_NE(run.err.find(": a link to no file, not created through\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "planted.wav"));
+}
+
+TEST_P(SharedDirectoryLink, OnesOwnLinkAndTheDirectoryOwnersAreWrittenThrough) {
+  Run run = RunWithLink(geteuid(), victim);
+  EXPECT_EQ(ExitCode(run.status), 0) << run.err;
+  EXPECT_NE(test::ReadFile(victim.string()), test::Bytes(5, 'v'));
+
+  test::WriteFile(victim.string(), test::Bytes(5, 'v'));
+  for (const auto& entry : fs::directory_iterator(shared)) fs::remove(entry.path());
+  ASSERT_EQ(::chown(shared.c_str(), kNobody, kNobody), 0);
+  run = RunWithLink(kNobody, victim);
+  EXPECT_EQ(ExitCode(run.status), 0) << run.err;
+  EXPECT_NE(test::ReadFile(victim.string()), test::Bytes(5, 'v'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SharedDirectoryLink,
+    testing::Values(LinkWriter{"split", "cut.wav",
+                               [](const fs::path& shared, const std::string& source) {
+                                 const std::string list = source + ".txt";
+                                 test::WriteFile(list, test::Bytes{'1', ' ', 'W', 'R', 'I', 'T', 'E', ' ', '0', ' ',
+                                                                   '9', ' ', 'c', 'u', 't', '\r', '\n'});
+                                 return std::vector<std::string>{"split", "--overwrite", "--out", shared.string(), source};
+                               }},
+                    LinkWriter{"join", "joined.wav",
+                               [](const fs::path& shared, const std::string& source) {
+                                 return std::vector<std::string>{"join", "--overwrite", (shared / "joined.wav").string(),
+                                                                 source};
+                               }},
+                    LinkWriter{"detectList", "demo.wav.txt",
+                               [](const fs::path& shared, const std::string&) {
+                                 return std::vector<std::string>{"detect", "--write-list", "--overwrite",
+                                                                 (shared / "demo.wav").string()};
+                               }},
+                    LinkWriter{"demo", "made.wav",
+                               [](const fs::path& shared, const std::string&) {
+                                 return std::vector<std::string>{"demo", "--overwrite", (shared / "made.wav").string()};
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7

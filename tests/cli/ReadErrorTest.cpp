@@ -86,7 +86,7 @@ TEST_F(ReadErrorTest, AFailingReadInTheHeaderRefusesTheSource) {
   for (int nth = 1; nth <= reads; ++nth) {
     const Outcome run = RunFailing("read", nth, Split());
     EXPECT_EQ(run.status, 1) << "read " << nth;
-    EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。" + Reason()) << "read " << nth;
+    EXPECT_EQ(run.err, "エラー: 出力ファイルをオープンできません。\nError: The output file cannot be opened." + Reason()) << "read " << nth;
     EXPECT_TRUE(fs::is_empty(dir.path() / "out")) << "read " << nth;
   }
   // The commands that read the header alone, with the last read of it failing.

@@ -16,12 +16,14 @@ namespace {
 struct Raised {
   const char* name;
   std::function<void()> raise;
+  std::string english;  // the line after a Japanese box, empty for an English one
 };
 
 class SharedGuardTest : public testing::TestWithParam<Raised> {};
 
 // The command-line program runs its handlers under the window's guard: whatever a handler
-// raises, it prints the box the window shows, as "TITLE: TEXT", and fails the run.
+// raises, it prints the box the window shows, as "TITLE: TEXT" (a Japanese one followed by its
+// English), and fails the run.
 TEST_P(SharedGuardTest, TheCommandLineReportsWhatTheWindowShows) {
   test::FakeToolkit window;
   RunGuarded(window, GetParam().raise);
@@ -34,17 +36,19 @@ TEST_P(SharedGuardTest, TheCommandLineReportsWhatTheWindowShows) {
   RunGuarded(cli, GetParam().raise);
   RunGuarded(cli, [&] { after = true; });
   const std::string printed = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(printed, window.boxes[0].title + ": " + window.boxes[0].text + "\n");
+  const std::string english = GetParam().english.empty() ? "" : GetParam().english + "\n";
+  EXPECT_EQ(printed, window.boxes[0].title + ": " + window.boxes[0].text + "\n" + english);
   EXPECT_EQ(cli.ExitStatus(), 1);
   EXPECT_TRUE(after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStandardException, SharedGuardTest,
-    testing::Values(Raised{"OutOfMemory", [] { throw std::bad_alloc(); }},
-                    Raised{"PlatformError", [] { throw PlatformError("'abc' は整数ではありません"); }},
-                    Raised{"LengthError", [] { throw std::length_error("vector::reserve"); }},
-                    Raised{"RuntimeError", [] { throw std::runtime_error("disk gone"); }}),
+    testing::Values(Raised{"OutOfMemory", [] { throw std::bad_alloc(); }, ""},
+                    Raised{"PlatformError", [] { throw PlatformError("'abc' は整数ではありません"); },
+                           "Error: 'abc' is not a whole number."},
+                    Raised{"LengthError", [] { throw std::length_error("vector::reserve"); }, ""},
+                    Raised{"RuntimeError", [] { throw std::runtime_error("disk gone"); }, ""}),
     [](const testing::TestParamInfo<Raised>& info) { return info.param.name; });
 
 TEST(SharedGuard, OutOfMemoryShowsTheExceptionsOwnText) {

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "session/EditorState.h"
+#include "core/AtomicOutputFile.h"
 #include "core/Messages.h"
 #include "join/JoinWriter.h"
 #include "segments/ListFile.h"
@@ -15,6 +17,7 @@
 #include "session/Splitting.h"
 #include "split/SegmentWriter.h"
 #include "support/FakeToolkit.h"
+#include "support/FileSizeLimit.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -236,6 +239,37 @@ TEST_F(OutputFileTest, AListFileTargetIsJudgedAsAPlainOpenWould) {
   EXPECT_EQ(std::string(saved.begin(), saved.end()), "1 WRITE 0 500 a\r\n");
   EXPECT_FALSE(AnyTemporary());
 }
+
+// A hole that cannot be made is a failed write with its reason, never one without ("Success").
+struct HoleCase {
+  const char* name;
+  std::int64_t size;
+  rlim_t fileSizeLimit;
+};
+
+class HoleFailure : public testing::TestWithParam<HoleCase> {};
+
+TEST_P(HoleFailure, IsAFailedWriteThatSaysWhy) {
+  test::TempDir dir;
+  AtomicOutputFile output(dir.File("out.wav"), {});
+  ASSERT_TRUE(output.valid());
+  output.Write("RIFF", 4);
+  {
+    test::FileSizeLimit limit(GetParam().fileSizeLimit);
+    output.SkipZeros(GetParam().size);
+  }
+  EXPECT_TRUE(output.failed());
+  EXPECT_EQ(output.error(), EFBIG);
+  EXPECT_EQ(output.Commit(), AtomicOutputFile::CommitResult::WriteFailed);
+  EXPECT_EQ(output.error(), EFBIG);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputFile, HoleFailure,
+                         testing::Values(HoleCase{"pastTheSizeLimit", std::int64_t{4} << 20, 65536},
+                                         HoleCase{"pastTheLargestOffset", std::numeric_limits<std::int64_t>::max() - 2,
+                                                  RLIM_INFINITY},
+                                         HoleCase{"pastTwoToThe62", std::int64_t{1} << 62, RLIM_INFINITY}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7

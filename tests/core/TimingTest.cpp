@@ -2,6 +2,8 @@
 
 #include "core/Timing.h"
 
+#include <limits>
+
 // Every expected value below is what the conversions gave before they were gathered here: the
 // writer's and player's double rule, the band's column rule, detection's integer rules, the
 // marks files' source end, the CUE frames and the four time texts.
@@ -74,6 +76,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{27743, 96000, 289, 289, 288, 289}, FrameCase{27744, 96000, 289, 290, 289, 289},
                     FrameCase{96001, 96000, 1000, 1001, 1000, 1001},
                     FrameCase{kTebiFrames, 96000, 11453246122, 11453246123, 11453246122, 11453246123}));
+
+// Sizes a crafted header can claim: no product overflows, and what lies past the 64-bit range
+// is its end.
+TEST(Timing, SizesPastTwoToThe62NeverOverflow) {
+  constexpr std::int64_t kHuge = std::int64_t{1} << 62;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(FrameToMsDown(kHuge, 44100), 104573379102661857);
+  EXPECT_EQ(FrameToMsUp(kHuge, 44100), 104573379102661858);
+  EXPECT_EQ(FrameToMsDown(kHuge, 1), kMost);
+  EXPECT_EQ(FrameToMsUp(kMost, 1), kMost);
+  EXPECT_EQ(MsToFramesDown(kHuge, 4294967295u), kMost);
+  EXPECT_EQ(MsToFrameTruncated(kMost, 4294967295u), kMost);
+  EXPECT_EQ(MsToFrameTruncated(std::numeric_limits<std::int64_t>::min(), 4294967295u),
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(MsToCueFrames(kHuge), 345876451382054093);
+  EXPECT_EQ(CueFramesToMs(kHuge), kMost);
+  // Where a double no longer holds every frame, the exact rule answers.
+  for (const std::uint32_t rate : {1u, 44100u, 4294967295u}) {
+    for (const std::int64_t frame : {kHuge, kMost}) {
+      EXPECT_EQ(FrameToMsReached(frame, rate), FrameToMsDown(frame, rate)) << rate;
+      EXPECT_EQ(FrameToFirstMsFrom(frame, rate), FrameToMsUp(frame, rate)) << rate;
+    }
+  }
+}
 
 TEST(FrameToMsReached, IsNoneBeforeTheFirstFrameOrWithoutARate) {
   EXPECT_EQ(FrameToMsReached(-5, 44100), 0);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # run.sh CLI [CASES]: runs every case of the bad-input corpus through the command-line program
-# and checks its exit status and boxes, that no sanitizer spoke, that no temporary or failed
+# and checks its exit status and boxes, that no control byte was printed, that no sanitizer spoke, that no temporary or failed
 # output was left, and that no output is larger than its inputs and a header.
 # A case line: FILE <tab> COMMAND <tab> STATUS <tab> STANDARD ERROR (lines joined by " // ", "-" for none;
 # the case's own directory reads RUN).
@@ -59,6 +59,10 @@ while IFS=$'\t' read -r file command status expected; do
   [[ -z "$err" ]] && err=-
   if grep -qE 'Sanitizer|runtime error' "$run/stderr"; then
     fail "$file" "$command" "sanitizer report:"; cat "$run/stderr"; continue
+  fi
+  # Nothing the file holds reaches a terminal raw: no control byte but the line end.
+  if LC_ALL=C grep -q "[$(printf '\001-\010\013-\037\177')]" "$run/stdout" "$run/stderr"; then
+    fail "$file" "$command" "a control byte reached the terminal"
   fi
   [[ "$got" == "$status" ]] || fail "$file" "$command" "exit status $got, expected $status"
   [[ "$err" == "$expected" ]] || fail "$file" "$command" "standard error '$err', expected '$expected'"

@@ -33,7 +33,9 @@ struct Disturbance {
   std::function<std::int32_t(Player&, test::SoundServer&, test::SlowDisk&, const PulseOutput&)> before;
 };
 
-class HeardPositionTest : public testing::TestWithParam<Disturbance> {
+// A player over a sound server of the test's own, opened on a traced twenty-second source.
+template <class Base>
+class PlayerOverAServer : public Base {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started";
@@ -59,6 +61,9 @@ class HeardPositionTest : public testing::TestWithParam<Disturbance> {
   PulseOutput output{clock, disk->Hook()};
   Player player{output, nullptr};
 };
+
+class HeardPositionTest : public PlayerOverAServer<testing::TestWithParam<Disturbance>> {};
+class ServerStallTest : public PlayerOverAServer<testing::Test> {};
 
 // Where the paused play stands by what reached the sink: after its last frame heard, or at its
 // start when none of it was heard yet.
@@ -91,6 +96,41 @@ TEST_P(HeardPositionTest, APauseReportsAndMarksTheLastFrameHeard) {
   EXPECT_NEAR(std::stoi(toolkit.CellText(3, 0)), heardMs, kToleranceMs);
   // The status line reads the same position.
   EXPECT_NEAR(state.MediaPosition, heardMs, kToleranceMs);
+}
+
+// The last frame of the play that reached the sink, in ms from the start of the source.
+std::int32_t LastHeardMs(const std::vector<std::int16_t>& samples) {
+  const std::vector<std::int32_t> heard = test::TracedIndices(samples);
+  const std::int32_t last = heard.empty() ? -1 : *std::max_element(heard.begin(), heard.end());
+  return static_cast<std::int32_t>(std::int64_t{last + 1} * 1000 / kRate);
+}
+
+// While the server stands still the device plays out what the server gave it, and nothing more:
+// a mark taken in the stall, however long it lasts, is the last frame heard.
+TEST_F(ServerStallTest, AMarkDuringAStallOfTheServerIsTheLastFrameHeard) {
+  server.StartRecording();
+  player.Play();
+  TickUntil([this] { return player.Position() >= 1500; });
+  server.Suspend();
+  const auto stalled = Steady::now();
+  EditorState state;
+  test::FakeToolkit toolkit;
+  const std::chrono::milliseconds into[] = {400ms, 1000ms};
+  for (std::size_t row = 0; row < std::size(into); ++row) {
+    while (Steady::now() < stalled + into[row]) {
+      player.Tick();
+      std::this_thread::sleep_for(1ms);
+    }
+    MarkStart(state, toolkit, player);
+    // The recorder has written all that reached the sink before the stall by now.
+    const std::int32_t heardMs = LastHeardMs(server.Recorded());
+    const std::int32_t markMs = std::stoi(toolkit.CellText(2, static_cast<int>(row)));
+    RecordProperty("markMinusHeardMs" + std::to_string(row), markMs - heardMs);
+    EXPECT_NEAR(markMs, heardMs, kToleranceMs) << into[row].count() << " ms into the stall";
+    MarkEnd(state, toolkit, player);
+  }
+  server.Continue();
+  player.Pause();
 }
 
 // A step forward as "+2" makes it: pause, read, seek, play on. Returns where it plays from.

@@ -27,8 +27,8 @@ constexpr std::int32_t kFrames = 26482;
 constexpr std::int32_t kLengthMs = 600;
 
 // How far a position may go back: a server's answer replaces the estimate carried past the one
-// before.
-constexpr std::int32_t kCorrectionMs = PlayTimeline::kEstimateMicros / 1000;
+// before, which runs at the sound's own rate between answers that come every few milliseconds.
+constexpr std::int32_t kCorrectionMs = 50;
 
 // What the player must show, as far as it can be known from outside.
 struct Expected {
@@ -61,6 +61,9 @@ class RandomSequence {
       player->OnNotify = [this] {
         EXPECT_FALSE(deliveringClosed_) << "a notice reached a closed device";
         EXPECT_TRUE(player_ != nullptr && player_->IsOpen()) << "a notice reached a player without a device";
+      };
+      player->OnSoundMissing = [this](const std::string&) {
+        EXPECT_FALSE(deliveringClosed_) << "a missing sound was told of by a closed device";
       };
       player->SetFileName(path_);
       expected_ = {};

@@ -601,15 +601,17 @@ TEST_F(PlayerTest, ASeekWhilePausedStaysPausedAndResumeGoesOnFromThere) {
   EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
 }
 
-// A heard play is carried forward a little past its last measurement, never across a stall, and
-// a later measurement replaces it, earlier or later.
-TEST(PlayTimeline, AnEstimateStopsWithItsMeasurementsAndTheNextReplacesIt) {
+// A heard play is carried forward past its last measurement as far as the device has been given
+// frames, never further, however long the measurements stop; a later measurement replaces it,
+// earlier or later.
+TEST(PlayTimeline, AnEstimateStopsWhereTheDevicesFramesEndAndTheNextReplacesIt) {
   PlayTimeline timeline;
   timeline.Begin(1, 1000, 60000);
-  timeline.Measure(5000, 1'000'000, true);
+  timeline.Measure(5000, 1'000'000, true, 5070);
   EXPECT_EQ(timeline.FramesAt(1'010'000), 5010);
-  EXPECT_EQ(timeline.FramesAt(2'000'000), 5000 + PlayTimeline::kEstimateMicros / 1000);
-  timeline.Measure(5120, 2'000'000, true);
+  EXPECT_EQ(timeline.FramesAt(1'070'000), 5070);
+  EXPECT_EQ(timeline.FramesAt(2'000'000), 5070);
+  timeline.Measure(5120, 2'000'000, true, 5200);
   EXPECT_EQ(timeline.FramesAt(2'000'000), 5120);
   timeline.Measure(5100, 2'001'000, false);
   EXPECT_EQ(timeline.FramesAt(3'000'000), 5100);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "analysis/SummaryJob.h"
+#include "core/SourceReadTurns.h"
 #include "media/OutputHangs.h"
 #include "media/SoundTest.h"
 
@@ -32,6 +34,39 @@ void ExpectOnlyCountedSilence(const std::vector<std::int16_t>& samples, test::Ru
   } else {
     EXPECT_GE(silent, misses.silentFrames) << "silence counted that was not heard";
   }
+}
+
+// A source on a disk of 1 MB/s, its picture being read as it starts to play: the sound's reads go
+// first, so it plays whole, and the picture is complete before the play ends.
+TEST_F(SoundTest, ASlowSourcePlaysWholeWhileItsPictureIsRead) {
+  constexpr std::int32_t kFrames = 8 * kRate;
+  constexpr std::int64_t kFrameBytes = 4;
+  test::WriteTracedSource(dir.File("source.wav"), kFrames);
+  disk->ServeAt(1'000'000, ReadAhead::kBlockFrames * kFrameBytes);
+  SourceReadTurns::Shared().SetPieceHook(disk->PieceHook());
+  const PcmLayout layout{2, 2, 4, false};
+  WaveSummary summary(layout, kFrames);
+  std::atomic<bool> cancel{false};
+  // The picture's worker starts when the source opens, before the first play.
+  auto picture = std::async(std::launch::async, [&] {
+    const auto dataStart = static_cast<std::int64_t>(test::BuildWaveHeader(test::WaveRecipe{}, 0).size());
+    return SummariseSource({dir.File("source.wav"), dataStart, kFrames, layout}, summary, &cancel);
+  });
+  std::this_thread::sleep_for(100ms);
+  player.SetFileName(dir.File("source.wav"));
+  player.Open();
+  bool pictureDoneFirst = false;
+  const std::vector<std::int16_t> samples = RecordSamples([&] { player.Play(); }, [&] {
+    pictureDoneFirst = pictureDoneFirst || picture.wait_for(0s) == std::future_status::ready;
+  });
+  cancel = true;
+  EXPECT_EQ(picture.get(), ScanResult::Done);
+  SourceReadTurns::Shared().SetPieceHook(nullptr);
+  EXPECT_TRUE(pictureDoneFirst) << "the picture was not complete when the play ended";
+  const test::Run run = test::WholePlay(samples, kFrames);
+  const PulseOutput::Misses misses = output.misses();
+  EXPECT_EQ(misses.count, 0u) << misses.silentFrames << " silent frames played for the reader";
+  ExpectOnlyCountedSilence(samples, run, misses);
 }
 
 TEST_F(SoundTest, ADiskThatStallsWhileTheRingHoldsLeavesNoGap) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/Player.h"
@@ -34,7 +35,6 @@ class SoundTest : public testing::Test {
  protected:
   using Steady = std::chrono::steady_clock;
 
-  void SetUp() override { ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started"; }
 
   // Ticks until the play completes; the caller's thread stands in for the window's.
   void RunUntilNotified(Steady::duration limit = std::chrono::seconds(30),
@@ -43,6 +43,7 @@ class SoundTest : public testing::Test {
     while (!notified && Steady::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       player.Tick();
+      for (const std::function<void()>& task : std::exchange(posted, {})) task();
       if (meanwhile) meanwhile();
     }
     ASSERT_TRUE(notified) << "the playback never completed";
@@ -70,7 +71,13 @@ class SoundTest : public testing::Test {
   std::shared_ptr<SlowDisk> disk = SlowDisk::Make();
   PulseOutput output{clock, disk->Hook()};
   bool notified = false;
-  Player player{output, [this](const std::function<void()>&) { notified = true; }};
+  std::vector<std::function<void()>> posted;  // run by RunUntilNotified, as the event loop would
+  Player player{output, [this](std::function<void()> task) { posted.push_back(std::move(task)); }};
+
+  void SetUp() override {
+    ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started";
+    player.OnNotify = [this] { notified = true; };
+  }
 };
 
 }  // namespace k7::test

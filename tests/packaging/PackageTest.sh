@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # PackageTest.sh SOURCE_DIR RELEASE_DIR VERSION [LAUNCHER]: builds the programs as a release tree
-# in RELEASE_DIR (configured once, rebuilt after), makes the .deb and checks it: lintian finds no
-# error and no warning; the control fields (dependencies, the Japanese font, the description's
-# width); the copyright file and the changelog; stripped and hardened programs; timestamps of
-# the release date; and what it installs into a scratch root: both programs (--version with no
-# display), the desktop entry with its action and window class, the metainfo, the icons, the
-# manual pages and the bash completion.
+# in RELEASE_DIR (configured once, rebuilt after), makes the two .debs (kolbrane7-cli without Qt,
+# kolbrane7 depending on it) and checks them: lintian finds no error and no warning; the control
+# fields (dependencies, the Japanese font, the sound server recommended, the description's
+# width); each package's copyright file and changelog; stripped and hardened programs;
+# timestamps of the release date; and what they install into a scratch root: both programs
+# (--version with no display), the desktop entry with its action and window class, the metainfo,
+# the icons at every size, the manual pages and the bash completion.
 set -euo pipefail
 source_dir=$1
 release=$2
@@ -24,70 +25,100 @@ fi
 cmake --build "$release" -j2 >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "building the release tree"; }
 cpack --config "$release/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack"; }
+window_deb=$scratch/out/kolbrane7_${version}_amd64.deb
+cli_deb=$scratch/out/kolbrane7-cli_${version}_amd64.deb
 debs=("$scratch"/out/*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no single .deb"
-deb=${debs[0]}
+[[ ${#debs[@]} -eq 2 && -f $window_deb && -f $cli_deb ]] || fail "cpack made not the two packages: ${debs[*]}"
 
 # Every tag is shown; errors and warnings fail.
-lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
+lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "${debs[@]}" >"$scratch/lintian" 2>&1 ||
   { cat "$scratch/lintian"; fail "lintian found errors or warnings"; }
 echo "lintian:"
 cat "$scratch/lintian"
 
-[[ $(dpkg-deb -f "$deb" Package) == kolbrane7 ]] || fail "package name"
-[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
-depends=$(dpkg-deb -f "$deb" Depends)
+for deb in "${debs[@]}"; do
+  [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "$(basename "$deb"): version is not $version"
+  long=$(dpkg-deb -f "$deb" Description | awk 'length($0) >= 80')
+  [[ -z $long ]] || fail "$(basename "$deb"): description lines of 80 columns or more: $long"
+done
+[[ $(dpkg-deb -f "$window_deb" Package) == kolbrane7 ]] || fail "the window's package name"
+[[ $(dpkg-deb -f "$cli_deb" Package) == kolbrane7-cli ]] || fail "the command-line program's package name"
+depends=$(dpkg-deb -f "$window_deb" Depends)
 depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')  # the first names, without versions
 # From the libraries the programs link (shlibdeps), and the ones Qt loads at run time.
 for package in libc6 libstdc++6 libqt6widgets6 libpulse0 libsndfile1 qt6-qpa-plugins qt6-translations-l10n; do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
+tr ',' '\n' <<<"$depends" | sed 's/^ *//' | grep -qxF "kolbrane7-cli (= $version)" ||
+  fail "the window's package does not depend on kolbrane7-cli (= $version): $depends"
 fonts="fonts-ipafont-gothic | fonts-japanese-gothic | fonts-noto-cjk"
 tr ',' '\n' <<<"$depends" | sed 's/^ *//' | grep -qxF "$fonts" || fail "Depends lacks '$fonts': $depends"
-long=$(dpkg-deb -f "$deb" Description | awk 'length($0) >= 80')
-[[ -z $long ]] || fail "description lines of 80 columns or more: $long"
+[[ $(dpkg-deb -f "$window_deb" Recommends) == "pulseaudio | pipewire-pulse" ]] ||
+  fail "the window's package does not recommend a sound server: $(dpkg-deb -f "$window_deb" Recommends)"
+# The command-line program needs the C and C++ libraries only: no Qt, no font, no sound.
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+cli_depended=$(tr ',' '\n' <<<"$cli_depends" | awk '{ print $1 }' | sort | tr '\n' ' ')
+[[ $cli_depended == "libc6 libgcc-s1 libstdc++6 " ]] || fail "kolbrane7-cli depends on more than the C++ library: $cli_depends"
 
-contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-installed=(
+contents() { dpkg-deb -c "$1" | awk '{ print $6 }'; }
+window_files=(
   ./usr/bin/kolbrane7
-  ./usr/bin/kolbrane7-cli
   "./usr/share/applications/$id.desktop"
   "./usr/share/metainfo/$id.metainfo.xml"
   "./usr/share/icons/hicolor/scalable/apps/$id.svg"
-  "./usr/share/icons/hicolor/256x256/apps/$id.png"
   ./usr/share/man/man1/kolbrane7.1.gz
-  ./usr/share/man/man1/kolbrane7-cli.1.gz
-  ./usr/share/bash-completion/completions/kolbrane7-cli
   ./usr/share/doc/kolbrane7/copyright
   ./usr/share/doc/kolbrane7/changelog.gz
 )
-for path in "${installed[@]}"; do
-  grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
+icon_sizes=(16 32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do window_files+=("./usr/share/icons/hicolor/${size}x$size/apps/$id.png"); done
+cli_files=(
+  ./usr/bin/kolbrane7-cli
+  ./usr/share/man/man1/kolbrane7-cli.1.gz
+  ./usr/share/bash-completion/completions/kolbrane7-cli
+  ./usr/share/doc/kolbrane7-cli/copyright
+  ./usr/share/doc/kolbrane7-cli/changelog.gz
+)
+for path in "${window_files[@]}"; do
+  grep -qxF "$path" <<<"$(contents "$window_deb")" || fail "$path is not in the window's package"
 done
+for path in "${cli_files[@]}"; do
+  grep -qxF "$path" <<<"$(contents "$cli_deb")" || fail "$path is not in kolbrane7-cli's package"
+done
+! grep -qE 'kolbrane7-cli|bash-completion' <<<"$(contents "$window_deb")" ||
+  fail "the window's package holds files of kolbrane7-cli's"
 
 root=$scratch/root
-dpkg -x "$deb" "$root"
-doc=$root/usr/share/doc/kolbrane7
+for deb in "${debs[@]}"; do dpkg -x "$deb" "$root"; done
 
-# The machine-readable copyright names the licence and where Debian keeps its text.
-copyright=$doc/copyright
-[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
-  fail "copyright is not machine-readable"
-grep -qx "License: GPL-3+" "$copyright" || fail "copyright names no GPL-3+ licence"
-grep -q "/usr/share/common-licenses/GPL-3" "$copyright" || fail "copyright does not point to the licence's text"
+for package in kolbrane7 kolbrane7-cli; do
+  doc=$root/usr/share/doc/$package
+  # The machine-readable copyright names the licence and where Debian keeps its text.
+  copyright=$doc/copyright
+  [[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "$package: copyright is not machine-readable"
+  grep -qx "License: GPL-3+" "$copyright" || fail "$package: copyright names no GPL-3+ licence"
+  grep -q "/usr/share/common-licenses/GPL-3" "$copyright" || fail "$package: copyright does not point to the licence's text"
 
-# A Debian changelog whose newest entry is this version, compressed without a name or a time.
-[[ $(file -b "$doc/changelog.gz") == "gzip compressed data, max compression, from Unix"* ]] ||
-  fail "changelog.gz: $(file -b "$doc/changelog.gz")"
-[[ $(file -b "$doc/changelog.gz") != *"last modified"* ]] || fail "changelog.gz carries a timestamp"
-zcat "$doc/changelog.gz" >"$scratch/changelog"
-[[ $(dpkg-parsechangelog -l "$scratch/changelog" -S Version) == "$version" ]] ||
-  fail "changelog's newest entry is not $version"
-released=$(dpkg-parsechangelog -l "$scratch/changelog" -S Timestamp)
+  # A Debian changelog of the package whose newest entry is this version, compressed without a
+  # name or a time.
+  [[ $(file -b "$doc/changelog.gz") == "gzip compressed data, max compression, from Unix"* ]] ||
+    fail "$package: changelog.gz: $(file -b "$doc/changelog.gz")"
+  [[ $(file -b "$doc/changelog.gz") != *"last modified"* ]] || fail "$package: changelog.gz carries a timestamp"
+  zcat "$doc/changelog.gz" >"$scratch/changelog"
+  [[ $(dpkg-parsechangelog -l "$scratch/changelog" -S Version) == "$version" ]] ||
+    fail "$package: changelog's newest entry is not $version"
+  [[ $(dpkg-parsechangelog -l "$scratch/changelog" -S Source) == "$package" ]] ||
+    fail "$package: changelog names another package"
+  released=$(dpkg-parsechangelog -l "$scratch/changelog" -S Timestamp)
+done
 
-# Every file of the package is dated at the release.
-dates=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 " " $5 }' | sort -u)
-[[ $dates == "$(date -u -d "@$released" '+%Y-%m-%d %H:%M:%S')" ]] || fail "timestamps are not the release's: $dates"
+# Every file of the packages is dated at the release.
+for deb in "${debs[@]}"; do
+  dates=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 " " $5 }' | sort -u)
+  [[ $dates == "$(date -u -d "@$released" '+%Y-%m-%d %H:%M:%S')" ]] ||
+    fail "$(basename "$deb"): timestamps are not the release's: $dates"
+done
 
 # Stripped programs with the hardening dpkg-buildflags gives: PIE, stack protector, fortify,
 # relro and bindnow (control-flow protection is not among Debian 12's flags for amd64).
@@ -115,8 +146,10 @@ done
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 grep -q "<project_license>GPL-3.0-or-later</project_license>" "$root/usr/share/metainfo/$id.metainfo.xml" ||
   fail "metainfo names no project licence"
-[[ $(file -b "$root/usr/share/icons/hicolor/256x256/apps/$id.png") == "PNG image data, 256 x 256,"* ]] ||
-  fail "the PNG icon is not 256 px"
+for size in "${icon_sizes[@]}"; do
+  [[ $(file -b "$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png") == "PNG image data, $size x $size,"* ]] ||
+    fail "the ${size}x$size icon is not $size px"
+done
 
 # The window's class on a real X server is the one the desktop entry names.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
@@ -154,7 +187,7 @@ zcat "$root/usr/share/man/man1/kolbrane7-cli.1.gz" | grep -A3 "^\.B kolbrane7-cl
 # of one file of each kind.
 files=$scratch/files
 mkdir "$files"
-touch "$files/take.wav" "$files/marks.txt" "$files/sheet.cue"
+touch "$files/take.wav" "$files/marks.txt" "$files/sheet.cue" "$files/track.lab"
 complete_words() {
   (cd "$files" && bash -c 'source /usr/share/bash-completion/bash_completion
            source "$1"; shift
@@ -166,12 +199,15 @@ expect_completion() {
   [[ $(complete_words "$@") == "$expected" ]] || fail "completing '$*': '$(complete_words "$@")', not '$expected'"
 }
 expect_completion "info split join detect marks demo --help --version" kolbrane7-cli ""
+expect_completion "--threshold --tracks --to" kolbrane7-cli detect --t
+expect_completion "auto" kolbrane7-cli detect --threshold ""
 expect_completion "--list --labels" kolbrane7-cli split --l
 expect_completion "--min-silence --min-length" kolbrane7-cli detect --min
 expect_completion "labels cue list" kolbrane7-cli marks --to ""
-expect_completion "--to --list --labels --cue --help" kolbrane7-cli marks --
+expect_completion "--to --list --labels --cue --from --quiet --help --version" kolbrane7-cli marks --
+expect_completion "markers" kolbrane7-cli marks --from ""
 expect_completion "sheet.cue" kolbrane7-cli split --cue ""
-expect_completion "marks.txt" kolbrane7-cli marks --labels ""
+expect_completion "marks.txt track.lab" kolbrane7-cli marks --labels ""
 expect_completion "marks.txt" kolbrane7-cli split --list ""
 expect_completion "take.wav" kolbrane7-cli split ""
 echo "package $(basename "$deb") checked"

@@ -42,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"frequencyLinesAndBlankLinesPassedOver",
                   "1\t2\ta\n\\\t100.0\t2000.0\n\n3\t4\tb\n",
                   {{"1", "WRITE", "1000", "2000", "a"}, {"2", "WRITE", "3000", "4000", "b"}}},
-        LoadCase{"backwardsRangeIsIgnored", "9\t4\tback\n", {{"1", "ignore", "9000", "4000", "back"}}},
+        // Once "ignore", which passed the row over in silence: as "WRITE" the split names it and
+        // fails, as it does for the same row of a list file.
+        LoadCase{"backwardsRangeIsWrittenToBeNamed", "9\t4\tback\n", {{"1", "WRITE", "9000", "4000", "back"}}},
         LoadCase{"carriageReturnsAloneEndLines",
                   "1\t2\ta\r3\t4\tb\r\r5\t6\tc",
                   {{"1", "WRITE", "1000", "2000", "a"}, {"2", "WRITE", "3000", "4000", "b"}, {"3", "WRITE", "5000", "6000", "c"}}},

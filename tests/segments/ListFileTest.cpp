@@ -302,6 +302,18 @@ TEST_F(ListFileTest, ACellShiftJisCannotHoldRefusesTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(test::ReadFile(ListPath()), AsBytes("1 WRITE 0 10 old\r\n"));
 }
 
+// A table loaded from a list numbered 7, 8 names its rows so, as its number column shows them.
+TEST_F(ListFileTest, ARefusedRowIsNamedByItsNumber) {
+  WriteList("7 WRITE 0 10 a\r\n8 WRITE 10 20 b\r\n");
+  std::int32_t markRow = 0;
+  OpenSourceListFile(markRow, toolkit);
+  toolkit.SetCellText(4, 1, "two words");  // the title
+  toolkit.boxes.clear();
+  SaveSourceListFile(toolkit);
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "Cannot Save list file: row 8 holds a blank, which a list file cannot store");
+}
+
 TEST_F(ListFileTest, ABlankInATitleOrFlagRefusesTheSaveAndKeepsTheOldFile) {
   for (const auto& [flag, title] : {std::pair{"WRITE", "two words"}, std::pair{"WRITE", "tab\there"},
                                     std::pair{"WRITE", "line\nend"}, std::pair{"WR ITE", "ok"}}) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <limits>
 #include <ostream>
@@ -86,6 +88,28 @@ TEST(ListText, AnEndlessLineEndsTheReading) {
       100);
   EXPECT_EQ(parsed, (ParsedList{{}, 1}));
   EXPECT_LE(given, std::size_t{2} * 65536);
+}
+
+// Nor one of line ends alone (`yes ''` into a FIFO): the rows before them load, and the line
+// where reading stopped is named.
+TEST(ListText, EndlessBlankLinesEndTheReading) {
+  std::size_t given = 0;
+  bool first = true;
+  const ParsedList parsed = ParseListBlocks(
+      [&](char* buffer, std::size_t size) {
+        const std::string row = "1 WRITE 0 100 a\n";
+        if (std::exchange(first, false)) {
+          std::copy(row.begin(), row.end(), buffer);
+          given += row.size();
+          return static_cast<ssize_t>(row.size());
+        }
+        std::fill_n(buffer, size, '\n');
+        given += size;
+        return static_cast<ssize_t>(size);
+      },
+      100);
+  EXPECT_EQ(parsed, (ParsedList{{{1, "WRITE", 0, 100, "a"}}, 2 + (1 << 20)}));
+  EXPECT_LE(given, std::size_t{4} << 20);
 }
 
 }  // namespace

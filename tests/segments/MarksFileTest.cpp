@@ -192,6 +192,11 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
                                       " starts or ends before the source, which a label file cannot hold");
         continue;
       }
+      if (format == MarksFormat::Labels &&
+          std::all_of(rows.begin(), rows.end(), [](const MarkRow& row) { return row.StartMs == row.EndMs; })) {
+        EXPECT_EQ(output.Refusal, "Cannot write labels: no row holds sound, and a label file needs a label");
+        continue;
+      }
       if (format == MarksFormat::Cue && (!CanNameInFileLine(name) || rows.empty())) {
         EXPECT_NE(output.Refusal.find("Cannot write CUE sheet"), std::string::npos);
         continue;

@@ -56,6 +56,8 @@ TEST_F(OpenSourceFileTest, CanonicalFileLogsFourteenLinesAndEnablesTheSplitSide)
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(opened->Path, canonical);
   EXPECT_EQ(opened->DataStart, 44);
+  // The player plays the samples where this reading of the header found them.
+  EXPECT_EQ(player.openedDataStart, 44);
   EXPECT_EQ(toolkit.log.size(), 14u);
   EXPECT_EQ(toolkit.log.front(), "+File Open");
   EXPECT_EQ(toolkit.log.back(), "4000");
@@ -86,11 +88,14 @@ TEST_F(OpenSourceFileTest, CancelledDialogOnlyLogsAndKeepsTheTable) {
   EXPECT_EQ(toolkit.enabled.count(Control::MarkStart), 0u);
 }
 
+// The box names the file and the system's reason on a second line.
 TEST_F(OpenSourceFileTest, MissingFileShowsTheOpenBox) {
   toolkit.openAnswers = {dir.File("absent.wav")};
   OpenSourceFile(state, toolkit, player);
   EXPECT_EQ(toolkit.log, Lines{"+File Open"});
-  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file\n" + dir.File("absent.wav") +
+                                                  ": No such file or directory",
+                                              "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(player.calls.empty());
   EXPECT_FALSE(state.SourceLoaded);
 }
@@ -102,14 +107,17 @@ TEST_F(OpenSourceFileTest, WhatIsNotARegularFileShowsTheOpenBoxAtOnce) {
   std::filesystem::create_directory(directory);
   const std::string fifo = dir.File("live.wav");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {directory, fifo, std::string("/dev/null")}) {
+  const std::pair<std::string, std::string> refusals[] = {
+      {directory, "Is a directory"}, {fifo, "not a regular file"}, {"/dev/null", "not a regular file"}};
+  for (const auto& [path, reason] : refusals) {
     SCOPED_TRACE(path);
     toolkit.log.clear();
     toolkit.boxes.clear();
     toolkit.openAnswers = {path};
     EXPECT_TRUE(test::EndsWithoutAWriter(fifo, [&] { OpenSourceFile(state, toolkit, player); }));
     EXPECT_EQ(toolkit.log, Lines{"+File Open"});
-    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Cannot Open wave file", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_EQ(toolkit.boxes,
+              (std::vector<Box>{{"Cannot Open wave file\n" + path + ": " + reason, "ErrorMessage", BoxIcon::None}}));
     EXPECT_TRUE(player.calls.empty());
     EXPECT_FALSE(state.SourceLoaded);
   }

@@ -60,6 +60,15 @@ TEST_F(UpdateStatusTest, ReplacesWhateverThePaneHeldAndStoresTheReadings) {
   EXPECT_EQ(state.MediaPosition, 83500);
 }
 
+// The designed line stands as it is, the notice after it; the log line says why.
+TEST_F(UpdateStatusTest, APlayWithoutSoundSaysSoAfterTheModeAndTheLogSaysWhy) {
+  player.silent = true;
+  UpdateStatus(state, toolkit, player);
+  EXPECT_EQ(toolkit.status, std::vector<std::string>{"1 : 23 / 3 : 5 ; 83500 / 185250 Playing 無音再生 (no sound output)"});
+  ReportMissingSound(toolkit, "PULSE_SERVER unset / connection refused");
+  EXPECT_EQ(toolkit.log.back(), "no sound server: PULSE_SERVER unset / connection refused; playing silently");
+}
+
 TEST_F(UpdateStatusTest, NoDeviceRaisesBeforeThePaneIsCleared) {
   player.open = false;
   toolkit.AppendLine(Pane::Status, "last line");

@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "core/PlatformError.h"
+#include "core/FileNameCase.h"
+#include "core/WaveHeader.h"
+#include "segments/SegmentTable.h"
+#include "split/OutputClashes.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeToolkit.h"
@@ -290,6 +294,80 @@ TEST_F(SplitRunTest, AFailedWriteStopsTheRunAndSaysWhere) {
   EXPECT_EQ(Outputs(), std::vector<std::string>{"a.wav"});
   EXPECT_EQ(toolkit.log.back(), "+Stopped at row 2 \"b\": it could not be written, and no later row is");
   EXPECT_EQ(toolkit.status.back(), "1");
+}
+
+// A row starting where the source's samples end holds none: it wrote a header alone once.
+TEST_F(SplitRunTest, ARowStartingAtTheSourcesEndIsSkippedAndSaid) {
+  toolkit.SetRow(0, "WRITE", "1000", "1500", "after");
+  toolkit.SetRow(1, "WRITE", "999", "1500", "last");
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"last.wav"});
+  EXPECT_NE(std::find(toolkit.log.begin(), toolkit.log.end(), "+Skipped row 1 \"after\": its start is at the source's end"),
+            toolkit.log.end());
+}
+
+// Rows are named by their number cell, which a list file's own numbers fill.
+TEST_F(SplitRunTest, RowsAreNamedByTheNumberTheirNumberCellShows) {
+  toolkit.SetCellText(0, 0, "7");
+  toolkit.SetCellText(0, 1, "8");
+  toolkit.SetRow(0, "WRITE", "500", "400", "back");
+  toolkit.SetRow(1, "WRITE", "0", "100", "");
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
+  EXPECT_NE(std::find(toolkit.log.begin(), toolkit.log.end(), "+Skipped row 7 \"back\": its start is not before its end"),
+            toolkit.log.end());
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_NE(toolkit.boxes[0].text.find("\nrow 8 \"\": "), std::string::npos) << toolkit.boxes[0].text;
+}
+
+struct ClashCase {
+  const char* name;
+  std::vector<std::string> titles;  // one WRITE row of 0 to 100 ms each
+  bool ignoresCase;
+  std::string clash;  // "" when the rows name files of their own
+};
+
+class SameOutputRowsTest : public SplitRunTest, public testing::WithParamInterface<ClashCase> {};
+
+TEST_P(SameOutputRowsTest, AreFoundBeforeAnythingIsWritten) {
+  const ClashCase& clash = GetParam();
+  for (std::size_t i = 0; i < clash.titles.size(); ++i) toolkit.SetRow(static_cast<int>(i), "WRITE", "0", "100", clash.titles[i]);
+  toolkit.SetRow(static_cast<int>(clash.titles.size()), "WRITE", "100", "50", clash.titles.front());  // passed over
+  WaveHeader header;
+  header.SampleRate = 44100;
+  header.BlockAlign = 4;
+  header.DataPresent = 176400;
+  const std::optional<std::string> found = SameOutputRows(toolkit, header, clash.ignoresCase,
+                                                          [&](int row) { return toolkit.CellText(kTitleColumn, row); });
+  EXPECT_EQ(found.value_or(""), clash.clash.empty() ? "" : clash.clash + dir.File("out/") + clash.titles.back() + ".wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitRun, SameOutputRowsTest,
+    testing::Values(ClashCase{"distinct", {"a", "b", "c"}, true, ""},
+                    ClashCase{"exact", {"a", "b", "a"}, false, "row 1 \"a\" and row 3 \"a\" name one file: "},
+                    ClashCase{"caseOnASensitiveSystem", {"Take", "take"}, false, ""},
+                    ClashCase{"caseOnAnInsensitiveSystem", {"x", "Take", "tAKE"}, true,
+                              "row 2 \"Take\" and row 3 \"tAKE\" name one file: "},
+                    ClashCase{"kanaStaysApart", {"テイク", "ていく"}, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitRunTest, TwoRowsNamingOneFileWriteNothingEvenToOverwrite) {
+  state.ExtendedMode = true;
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "WRITE", "100", "200", "b");
+  toolkit.SetRow(2, "WRITE", "200", "300", "a");
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
+  EXPECT_TRUE(Outputs().empty());
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "出力ファイルがオープンできません。\nrow 1 \"a\" and row 3 \"a\" name one file: " +
+                                       dir.File("out/a.wav"));
+}
+
+TEST(FileNameCase, AnOrdinaryDirectoryTellsCaseApartAndLeavesNothing) {
+  test::TempDir dir;
+  EXPECT_FALSE(IgnoresLetterCase(dir.path().string()));
+  EXPECT_TRUE(test::EntryNames(dir.path()).empty());
+  EXPECT_EQ(FoldAsciiCase("TaKe-Ａ.WAV"), "take-Ａ.wav");
 }
 
 struct DataStartCase {

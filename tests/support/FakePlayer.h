@@ -1,6 +1,7 @@
 #pragma once
 // A media player that records the commands it is given and answers from plain fields.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace k7::test {
 
 class FakePlayer : public MediaPlayer {
  public:
+  std::optional<std::int64_t> openedDataStart;  // the data offset the last open was given
   void SetFileName(const std::string& path) override { fileName = path; }
+  void SetOpenedSource(std::int64_t dataStart, const WaveHeader&) override { openedDataStart = dataStart; }
   void Open() override {
     calls.push_back("Open " + fileName);
     open = false;
@@ -31,6 +34,7 @@ class FakePlayer : public MediaPlayer {
   std::int32_t Length() override { Need("Length"); return length; }
   std::int32_t Position() override { return position; }
   PlayerMode Mode() override { return mode; }
+  bool PlaysSilently() override { return silent; }
   bool IsOpen() const override { return open; }
   void SetStartPos(std::int32_t ms) override { calls.push_back("StartPos " + std::to_string(ms)); }
   void SetEndPos(std::int32_t ms) override { calls.push_back("EndPos " + std::to_string(ms)); }
@@ -42,6 +46,7 @@ class FakePlayer : public MediaPlayer {
   std::int32_t length = 0;
   std::int32_t position = 0;
   PlayerMode mode = PlayerMode::NotReady;
+  bool silent = false;  // the play reaches no sound output
   std::vector<std::string> calls;
 
  private:

@@ -139,6 +139,10 @@ std::vector<std::int16_t> SoundServer::StopRecording() {
   int status = 0;
   waitpid(recorder_, &status, 0);
   recorder_ = -1;
+  return Recorded();
+}
+
+std::vector<std::int16_t> SoundServer::Recorded() const {
   const Bytes bytes = ReadFile(dir_.File("recording.raw"));
   std::vector<std::int16_t> samples(bytes.size() / 2);
   for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -43,6 +43,8 @@ class SoundServer {
   void AwaitQuietAfterSound(std::chrono::milliseconds quiet);
   // Stops the recorder and returns what it captured, as interleaved samples.
   std::vector<std::int16_t> StopRecording();
+  // What the recorder has captured so far, as interleaved samples; it records on.
+  std::vector<std::int16_t> Recorded() const;
 
  private:
   TempDir dir_;

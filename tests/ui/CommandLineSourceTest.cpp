@@ -75,8 +75,10 @@ TEST_F(CommandLineSourceTest, TheButtonAsksTheUserAgainAfterwards) {
 TEST_F(CommandLineSourceTest, AFileThatCannotBeOpenedGetsTheButtonsBox) {
   StartWith("missing.wav");
 
-  EXPECT_EQ(user.boxes, (std::vector<Box>{kDisclaimer, {std::string(msg::kCannotOpenWave),
-                                                        std::string(msg::kErrorTitle), BoxIcon::None}}));
+  EXPECT_EQ(user.boxes,
+            (std::vector<Box>{kDisclaimer, {std::string(msg::kCannotOpenWave) + "\n" + dir.File("missing.wav") +
+                                                ": No such file or directory",
+                                            std::string(msg::kErrorTitle), BoxIcon::None}}));
   EXPECT_FALSE(form->state().SourceLoaded);
   EXPECT_FALSE(FindControl<QPushButton>(*form, Control::Split)->isEnabled());
 }

@@ -173,10 +173,9 @@ TEST_F(MainWindowTest, RefusedAndCancelledOpensChangeNoControl) {
 TEST_F(MainWindowTest, PlayerRefusalReachesTheGuardAndTheWindowGoesOn) {
   Start(true);
   test::WaveRecipe unknown;
-  // A header we read but the player's decoder does not: more channels than it takes. (An
-  // unknown format tag served once; the reader refuses that itself now.)
-  unknown.channels = 2000;
-  unknown.bitsPerSample = 8;
+  // A header we read but the player does not: a rate past what it takes. (An unknown format tag
+  // served once; the reader refuses that itself now.)
+  unknown.sampleRate = 3000000000u;
   unknown.data = test::CountingData(4000);
   const std::string path = dir.File("unknown.wav");
   test::WriteFile(path, test::BuildWave(unknown));

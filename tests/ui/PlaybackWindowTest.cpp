@@ -151,6 +151,81 @@ TEST_P(PlaybackWindowTest, TwoQueuedStepsMoveFourSeconds) {
   ExpectNoBox();
 }
 
+// A play with no sound server says so, in the status line and once in the log; a server started
+// later is used by the next play; one that goes away mid-play is said once more, and the play
+// goes on as a silent clock.
+class SoundMissingWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("PULSE_SERVER", noServer.c_str(), 1);
+    std::filesystem::current_path(dir.path());
+    test::WriteFile(dir.File("Kolbrane7.exe"), {});
+    test::WriteTracedSource(dir.File("source.wav"), 60 * 44100);
+    form = std::make_unique<MainWindow>(prompter);
+    form->show();
+    prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
+    Click(Control::OpenSource);
+    ASSERT_TRUE(form->state().SourceLoaded);
+  }
+  void TearDown() override {
+    form.reset();
+    std::filesystem::current_path(previous);
+    unsetenv("PULSE_SERVER");
+  }
+  void Click(Control control) { FindControl<QPushButton>(*form, control)->click(); }
+  QString Status() { return FindControl<QPlainTextEdit>(*form, Control::Status)->toPlainText(); }
+  QStringList NoticesLogged() {
+    return FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().split('\n').filter("no sound server");
+  }
+  // The position moves on, a silent clock or not.
+  void ExpectPlayingOn() {
+    const std::int32_t before = form->player().Position();
+    EXPECT_TRUE(PumpUntil([&] { return form->player().Position() >= before + 200; }));
+    EXPECT_EQ(form->player().Mode(), PlayerMode::Playing);
+  }
+
+  std::filesystem::path previous = std::filesystem::current_path();
+  test::TempDir dir;
+  const std::string noServer = "unix:" + dir.File("no-server");
+  test::FakePrompter prompter;
+  std::unique_ptr<MainWindow> form;
+};
+
+TEST_F(SoundMissingWindowTest, ANoticeWithNoServerNoneOnceOneIsFoundAndAnotherWhenItGoes) {
+  const QString notice = QStringLiteral(" Playing 無音再生 (no sound output)");
+  Click(Control::Play);
+  ASSERT_TRUE(PumpUntil([&] { return Status().endsWith(notice); })) << Status().toStdString();
+  ASSERT_EQ(NoticesLogged().size(), 1);
+  EXPECT_EQ(NoticesLogged()[0].toStdString(),
+            "no sound server: PULSE_SERVER=" + noServer + " / connection refused; playing silently");
+  ExpectPlayingOn();
+  // A second play without a server is not logged again.
+  Click(Control::Stop);
+  Click(Control::Play);
+  Pump(300ms);
+  EXPECT_TRUE(Status().endsWith(notice)) << Status().toStdString();
+  EXPECT_EQ(NoticesLogged().size(), 1);
+
+  Click(Control::Stop);
+  test::SoundServer server;
+  ASSERT_TRUE(server.running()) << "no PulseAudio daemon could be started";
+  server.StartRecording();
+  Click(Control::Play);
+  ASSERT_TRUE(PumpUntil([&] { return form->player().Position() >= 500 && !form->player().PlaysSilently(); }));
+  Pump(1100ms);  // a tick of the status line
+  EXPECT_TRUE(Status().endsWith(QStringLiteral(" Playing"))) << Status().toStdString();
+  server.AwaitQuietAfterSound(0ms);
+  EXPECT_FALSE(test::TracedIndices(server.StopRecording()).empty()) << "nothing reached the sink";
+  EXPECT_EQ(NoticesLogged().size(), 1);
+
+  server.Kill();
+  ASSERT_TRUE(PumpUntil([&] { return NoticesLogged().size() == 2; }));
+  EXPECT_EQ(NoticesLogged()[1].toStdString(),
+            "no sound server: PULSE_SERVER unset / connection terminated; playing silently");
+  EXPECT_TRUE(Status().endsWith(notice)) << Status().toStdString();
+  ExpectPlayingOn();
+}
+
 INSTANTIATE_TEST_SUITE_P(Window, PlaybackWindowTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "WithASoundServer" : "WithNoSoundServer";

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <filesystem>
 
 #include "support/WaveFixture.h"
@@ -26,6 +31,22 @@ TEST(QtDialogs, TheJoinsSaveDialogLeavesExistingFilesToTheJoin) {
     EXPECT_TRUE(save->testOption(QFileDialog::DontUseNativeDialog));
   }
   std::filesystem::current_path(previous);
+}
+
+// The dialogs keep their history in Qt's settings when they go: the tests' go to the run's own
+// directory (tests/ui/PrivateConfiguration.h), not into the user's.
+TEST(QtDialogs, TheDialogsHistoryGoesToTheRunsOwnSettings) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  test::TempDir dir;
+  std::filesystem::current_path(dir.path());
+  test::FakePrompter prompter;
+  std::make_unique<MainWindow>(prompter).reset();
+  std::filesystem::current_path(previous);
+
+  const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  EXPECT_TRUE(QFileInfo(settings + "/QtProject.conf").isFile());
+  const QString userHome = QString::fromLocal8Bit(getpwuid(getuid())->pw_dir);
+  EXPECT_FALSE(settings.startsWith(userHome + "/")) << settings.toStdString();
 }
 
 TEST(QtDialogs, QtsOwnTextsSpeakJapaneseWhileTheTranslationIsInstalled) {

@@ -79,6 +79,16 @@ TEST(ReadStartOptions, RefusesAnUnknownOption) {
 
 // Started from the menu the working directory holds no Kolbrane7.exe: --extended alone shows
 // the extended controls, and no disclaimer.
+TEST(ReadStartOptions, TakesTheLanguageAndRefusesAnUnknownOne) {
+  QString error;
+  EXPECT_EQ(ReadStartOptions(Words({}), error)->language, std::nullopt);
+  EXPECT_EQ(ReadStartOptions(Words({"--language", "ja"}), error)->language, WindowLanguage::Japanese);
+  EXPECT_EQ(ReadStartOptions(Words({"--language=en", "take1.wav"}), error)->language, WindowLanguage::English);
+  EXPECT_FALSE(ReadStartOptions(Words({"--language", "de"}), error).has_value());
+  EXPECT_EQ(error, "unknown language 'de' (ja or en)");
+  EXPECT_FALSE(ReadStartOptions(Words({"--language"}), error).has_value());
+}
+
 TEST(ExtendedFromTheCommandLine, ShowsTheExtendedControlsWithoutTheFileInTheWorkingDirectory) {
   const std::filesystem::path previous = std::filesystem::current_path();
   test::TempDir dir;

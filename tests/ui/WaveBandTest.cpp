@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <atomic>
@@ -283,6 +285,46 @@ TEST_F(WaveBandLayoutTest, AZoomedViewFollowsTheCursorWhenItLeavesWhilePlaying) 
   EXPECT_GE(view.FirstFrame, pageFrames * 0.9);
   EXPECT_GE(static_cast<double>(cursor), view.FirstFrame - view.FramesPerPixel);
   EXPECT_LT(static_cast<double>(cursor), view.FirstFrame + pageFrames);
+}
+
+// The view goes to the cursor when a play starts, wherever the user had zoomed; it stays where
+// the user scrolls it, away from the cursor, until the next play; the wheel keeps a followed
+// cursor in view.
+TEST_F(WaveBandLayoutTest, AZoomedViewFollowsEachPlayUntilTheUserScrollsAway) {
+  ShowWindow();
+  OpenSource();
+  auto* bar = form->findChild<QScrollBar*>("WaveScrollBar");
+  ASSERT_NE(bar, nullptr);
+  View()->SetTimeView(ZoomedAround(View()->timeView(), 0, 0.1));  // 0.4 s of the 4 s
+  const auto cursorShown = [this] {
+    const int column = ColumnOfMs(View()->timeView(), form->player().Position());
+    return column >= 0 && column < View()->timeView().Width;
+  };
+  const auto scrollToTheEnd = [&] {
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_FALSE(cursorShown());
+  };
+  scrollToTheEnd();
+  FindControl<QPushButton>(*form, Control::Play)->click();
+  EXPECT_TRUE(QTest::qWaitFor(cursorShown, 1000)) << "the view stayed where it was scrolled before the play";
+
+  scrollToTheEnd();
+  const double chosen = View()->timeView().FirstFrame;
+  QTest::qWait(300);
+  EXPECT_EQ(View()->timeView().FirstFrame, chosen) << "the view left where the user scrolled it";
+
+  FindControl<QPushButton>(*form, Control::Stop)->click();
+  QTest::qWait(100);  // the user's hand between the two
+  FindControl<QPushButton>(*form, Control::Play)->click();
+  ASSERT_TRUE(QTest::qWaitFor(cursorShown, 1000)) << "the next play was not followed";
+
+  const QPointF at(View()->width() - 10.0, View()->height() / 2.0);
+  QWheelEvent wheel(at, View()->mapToGlobal(at), {}, {0, 3 * 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(View(), &wheel);
+  EXPECT_LT(View()->timeView().FramesPerPixel * View()->timeView().Width, 0.4 * 44100 * 0.6) << "no zoom";
+  EXPECT_TRUE(cursorShown()) << "the wheel zoomed the cursor out of view";
 }
 
 // The transport and the marks, driven through the window's own controls.

@@ -1,0 +1,26 @@
+#pragma once
+// The metadata an output carries, as chunks to stand between its fmt and data chunks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/WaveMetadata.h"
+
+namespace k7 {
+
+// What a segment [firstFrame, firstFrame + frames) of a source with `source`'s metadata keeps:
+// the cue points inside it and the regions starting inside it (cut at its end), shifted to its
+// start with their labels; the bext with its TimeReference advanced by firstFrame; the iXML
+// and the tags as they are, but for the title and track number of the whole.
+WaveMetadata SegmentMetadata(const WaveMetadata& source, std::uint64_t firstFrame, std::uint64_t frames);
+
+// Sets tag `id` to `text`, in place of any it had; an empty text removes it.
+void SetInfoTag(WaveMetadata& metadata, const FourCc& id, const std::string& text);
+
+// The chunks of `metadata`, each padded to an even length, in the order recorders write them:
+// bext, iXML, LIST/INFO, id3, cue, LIST/adtl. Empty for empty metadata, so that an output of a
+// source without any keeps its classic 44-byte header.
+std::vector<std::uint8_t> EncodeMetadataChunks(const WaveMetadata& metadata);
+
+}  // namespace k7

@@ -1,0 +1,197 @@
+#include "core/WaveMetadata.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "core/Bytes.h"
+#include "core/FileHandle.h"
+
+namespace k7 {
+namespace {
+
+constexpr std::size_t kChunkHeaderSize = 8;
+constexpr std::uint64_t kRiffHeaderSize = 12;
+constexpr int kWalkLimit = 1024;  // chunks passed on each side of the data before giving up
+// Larger bodies are passed over: no recorder writes take data or marks of this size.
+constexpr std::uint32_t kBodyLimit = 16u << 20;
+
+// cue body: a count, then per point id, position, fccChunk, chunkStart, blockStart, sampleOffset.
+constexpr std::size_t kCuePointSize = 24;
+constexpr std::size_t kCueSampleOffsetAt = 20;
+// ltxt body: id, sample length, purpose, country, language, dialect, code page, then text.
+constexpr std::size_t kLtxtTextAt = 20;
+
+bool Is(const FourCc& id, const char* text) { return std::memcmp(id.data(), text, 4) == 0; }
+
+FourCc IdAt(const std::uint8_t* p) {
+  FourCc id;
+  std::memcpy(id.data(), p, 4);
+  return id;
+}
+
+// Text of a label, note or tag: up to its first NUL.
+std::string TextOf(std::span<const std::uint8_t> bytes) {
+  const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  return std::string(bytes.begin(), end);
+}
+
+// Calls `each(id, body)` for the sub-chunks of a LIST body after its form type.
+template <typename Each>
+void ForEachSubChunk(std::span<const std::uint8_t> list, Each each) {
+  std::size_t at = 4;
+  while (at + kChunkHeaderSize <= list.size()) {
+    const FourCc id = IdAt(list.data() + at);
+    const std::uint32_t size = DecodeLe32(list.data() + at + 4);
+    const std::size_t bodyAt = at + kChunkHeaderSize;
+    if (size > list.size() - bodyAt) return;
+    each(id, list.subspan(bodyAt, size));
+    at = bodyAt + size + (size & 1u);
+  }
+}
+
+CuePoint* PointWithId(WaveMetadata& metadata, std::uint32_t id) {
+  const auto found = std::find_if(metadata.Markers.begin(), metadata.Markers.end(),
+                                  [id](const CuePoint& point) { return point.Id == id; });
+  return found == metadata.Markers.end() ? nullptr : &*found;
+}
+
+void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata) {
+  if (body.size() < 4) return;
+  const std::uint64_t count = std::min<std::uint64_t>(DecodeLe32(body.data()), (body.size() - 4) / kCuePointSize);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint8_t* point = body.data() + 4 + i * kCuePointSize;
+    const std::uint32_t id = DecodeLe32(point);
+    if (PointWithId(metadata, id) != nullptr) continue;  // a repeated id names the first point
+    CuePoint added;
+    added.Id = id;
+    added.Frame = DecodeLe32(point + kCueSampleOffsetAt);
+    metadata.Markers.push_back(std::move(added));
+  }
+}
+
+void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
+  ForEachSubChunk(list, [&metadata](const FourCc& id, std::span<const std::uint8_t> body) {
+    if (body.size() < 4) return;
+    CuePoint* point = PointWithId(metadata, DecodeLe32(body.data()));
+    if (point == nullptr) return;
+    if (Is(id, "labl")) {
+      point->Label = TextOf(body.subspan(4));
+    } else if (Is(id, "note")) {
+      point->Note = TextOf(body.subspan(4));
+    } else if (Is(id, "ltxt") && body.size() >= kLtxtTextAt) {
+      point->Length = DecodeLe32(body.data() + 4);
+      if (point->Label.empty()) point->Label = TextOf(body.subspan(kLtxtTextAt));
+    }
+  });
+}
+
+void TakeInfo(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
+  ForEachSubChunk(list, [&metadata](const FourCc& id, std::span<const std::uint8_t> body) {
+    std::string text = TextOf(body);
+    if (!text.empty()) metadata.Info.push_back({id, std::move(text)});
+  });
+}
+
+std::optional<std::uint64_t> RegularFileSize(FileHandle& file) {
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+// Reads `size` bytes at `offset` without moving the file's position, which the caller keeps at
+// the data. A failure is the file's read error, as for any other read of it.
+bool ReadAt(FileHandle& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(file.fd(), buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) file.MarkReadFailed();
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+struct KnownChunk {
+  FourCc Id;
+  std::vector<std::uint8_t> Body;
+};
+
+// Walks the chunks in [from, to), keeping the bodies of the known ones.
+void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vector<KnownChunk>& chunks) {
+  std::uint64_t at = from;
+  for (int walked = 0; walked < kWalkLimit && at + kChunkHeaderSize <= to; ++walked) {
+    std::uint8_t head[kChunkHeaderSize];
+    if (!ReadAt(file, at, head, sizeof head)) return;
+    const FourCc id = IdAt(head);
+    const std::uint32_t size = DecodeLe32(head + 4);
+    const std::uint64_t bodyAt = at + kChunkHeaderSize;
+    if (size > to - bodyAt) return;
+    const bool known = Is(id, "cue ") || Is(id, "LIST") || Is(id, "bext") || Is(id, "iXML");
+    if (known && size <= kBodyLimit) {
+      std::vector<std::uint8_t> body(size);
+      if (!ReadAt(file, bodyAt, body.data(), size)) return;
+      chunks.push_back({id, std::move(body)});
+    }
+    at = bodyAt + size + (size & 1u);
+  }
+}
+
+}  // namespace
+
+std::uint64_t BextTimeReference(std::span<const std::uint8_t> bext) {
+  return bext.size() < kBextMinimumSize ? 0 : DecodeLe64(bext.data() + kBextTimeReferenceAt);
+}
+
+void SetBextTimeReference(std::vector<std::uint8_t>& bext, std::uint64_t frames) {
+  if (bext.size() < kBextMinimumSize) bext.resize(kBextMinimumSize, 0);
+  EncodeLe64(frames, bext.data() + kBextTimeReferenceAt);
+}
+
+void TakeMetadataChunk(const FourCc& id, std::span<const std::uint8_t> body, WaveMetadata& metadata) {
+  if (Is(id, "cue ")) {
+    TakeCue(body, metadata);
+  } else if (Is(id, "LIST") && body.size() >= 4) {
+    const FourCc form = IdAt(body.data());
+    if (Is(form, "adtl")) TakeAdtl(body, metadata);
+    if (Is(form, "INFO")) TakeInfo(body, metadata);
+  } else if (Is(id, "bext")) {
+    metadata.Bext.assign(body.begin(), body.end());
+  } else if (Is(id, "iXML")) {
+    metadata.Ixml.assign(body.begin(), body.end());
+  }
+}
+
+WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::uint64_t dataBytes) {
+  WaveMetadata metadata;
+  const std::optional<std::uint64_t> fileSize = RegularFileSize(file);
+  if (!fileSize || dataStart < kRiffHeaderSize + kChunkHeaderSize) return metadata;
+  std::vector<KnownChunk> chunks;
+  WalkChunks(file, kRiffHeaderSize, dataStart - kChunkHeaderSize, chunks);
+  const std::uint64_t afterData = dataStart + dataBytes + (dataBytes & 1u);
+  if (afterData < *fileSize) WalkChunks(file, afterData, *fileSize, chunks);
+  // The cue points first: a writer may put the labels that name them before them.
+  std::stable_partition(chunks.begin(), chunks.end(), [](const KnownChunk& chunk) { return Is(chunk.Id, "cue "); });
+  for (const KnownChunk& chunk : chunks) TakeMetadataChunk(chunk.Id, chunk.Body, metadata);
+  return metadata;
+}
+
+std::optional<FourCc> InfoTagOfName(std::string_view name) {
+  static const std::map<std::string_view, FourCc> kTags = {
+      {"title", {'I', 'N', 'A', 'M'}},   {"artist", {'I', 'A', 'R', 'T'}}, {"album", {'I', 'P', 'R', 'D'}},
+      {"track", {'I', 'T', 'R', 'K'}},   {"date", {'I', 'C', 'R', 'D'}},   {"comment", {'I', 'C', 'M', 'T'}},
+      {"genre", {'I', 'G', 'N', 'R'}},
+  };
+  const auto found = kTags.find(name);
+  if (found == kTags.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace k7

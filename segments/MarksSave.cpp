@@ -1,0 +1,39 @@
+#include "segments/MarksSave.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "core/AtomicOutputFile.h"
+#include "core/Messages.h"
+#include "core/SystemReason.h"
+#include "core/Toolkit.h"
+#include "segments/ListFile.h"
+#include "segments/MarksOutput.h"
+
+namespace k7 {
+
+void SaveMarksFile(Toolkit& toolkit, const std::string& path, MarksFormat format) {
+  if (format == MarksFormat::List) {
+    SaveListFile(toolkit, path);
+    return;
+  }
+  Log(toolkit, path);
+  const MarksOutput output = FormatMarksOutput(
+      SegmentTableRows(toolkit), format, std::filesystem::path(toolkit.OpenDialogFileName()).filename().string());
+  if (!output.Refusal.empty()) {
+    ShowError(toolkit, output.Refusal, msg::kErrorTitle);
+    return;
+  }
+  for (const std::string& line : output.LeftOut) Log(toolkit, line);
+  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
+  if (!file.valid()) {
+    ShowError(toolkit, std::string(msg::kCannotWriteOutput) + "\n" + file.OpenFailureLine(), msg::kErrorTitle);
+    return;
+  }
+  file.Write(output.Text.data(), output.Text.size());
+  if (file.Commit() != AtomicOutputFile::CommitResult::Done) {
+    ShowError(toolkit, WithSystemReason(msg::kCannotWriteOutput, path, file.error()), msg::kErrorTitle);
+  }
+}
+
+}  // namespace k7

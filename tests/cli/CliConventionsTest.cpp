@@ -1,0 +1,241 @@
+// The command-line program's conventions, the same in every command: problems named in English
+// with the option or value at fault, the version, --quiet, "-" refused, progress on a terminal
+// only, and info's summary line and its JSON.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/Shell.h"
+#include "support/SoundRecipe.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Quote;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Text(const test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class CliConventions : public testing::Test {
+ protected:
+  CliConventions() {
+    test::WaveRecipe recipe;
+    recipe.data = test::CountingData(176400 * 3);
+    source = dir.File("take.wav");
+    test::WriteFile(source, test::BuildWave(recipe));
+    const std::string list = "1 WRITE 0 1000 a\r\n2 WRITE 1000 3000 b\r\n";
+    test::WriteFile(source + ".txt", test::Bytes(list.begin(), list.end()));
+    std::filesystem::create_directory(dir.path() / "out");
+  }
+
+  Outcome Cli(const std::string& arguments) {
+    const std::string command = Quote(KOLBRANE7_CLI) + " " + arguments + " > " + Quote(dir.File("stdout")) + " 2> " +
+                                Quote(dir.File("stderr")) + " < /dev/null";
+    const int raw = std::system(command.c_str());
+    return {WEXITSTATUS(raw), Text(test::ReadFile(dir.File("stdout"))), Text(test::ReadFile(dir.File("stderr")))};
+  }
+
+  // The command with standard error (and only it) on a terminal: what the terminal got.
+  test::Shell OnTerminal(const std::string& arguments) {
+    const std::string inner = Quote(KOLBRANE7_CLI) + " " + arguments + " > " + Quote(dir.File("stdout"));
+    return test::Sh("script -qec " + Quote(inner) + " /dev/null < /dev/null");
+  }
+
+  test::TempDir dir;
+  std::string source;
+};
+
+TEST_F(CliConventions, ProblemsNameTheOptionOrValue) {
+  struct Case {
+    std::string arguments;
+    std::string problem;
+  };
+  for (const Case& bad : {Case{"split --bogus x.wav", "unknown option '--bogus'"},
+                          Case{"info -x x.wav", "unknown option '-x'"},
+                          Case{"join out.wav in.wav --freq", "option '--freq' needs a value"},
+                          Case{"detect --min 500 x.wav", "option '--min' is ambiguous (--min-silence, --min-length)"},
+                          Case{"demo --overwrite=yes x.wav", "option '--overwrite' takes no value"},
+                          Case{"marks --to wav x.wav", "--to: 'wav' is none of labels, cue, list"},
+                          Case{"detect --to wav x.wav", "--to: 'wav' is none of list, labels, cue"},
+                          Case{"cut x.wav", "unknown command 'cut'"}}) {
+    const Outcome run = Cli(bad.arguments);
+    EXPECT_EQ(run.status, 2) << bad.arguments;
+    EXPECT_EQ(FirstLine(run.err), "kolbrane7-cli: " + bad.problem) << bad.arguments;
+    EXPECT_NE(run.err.find("Usage: kolbrane7-cli"), std::string::npos) << bad.arguments;
+  }
+}
+
+TEST_F(CliConventions, EveryCommandTellsItsVersion) {
+  for (const char* command : {"", "info ", "split ", "join ", "marks ", "detect ", "demo "}) {
+    for (const char* option : {"--version", "-V", "-v"}) {
+      const Outcome run = Cli(std::string(command) + option);
+      EXPECT_EQ(run.status, 0) << command << option;
+      EXPECT_EQ(run.out, std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n") << command << option;
+      EXPECT_EQ(run.err, "") << command << option;
+    }
+  }
+}
+
+// A file named "-" is refused as a usage error before anything is read or written; "./-" is the
+// file of that name.
+TEST_F(CliConventions, AStandardStreamIsNoFile) {
+  for (const std::string arguments :
+       {"info -", "split -", "split --list - take.wav", "split --out - take.wav", "join out.wav -", "join - take.wav",
+        "marks --to cue --labels - take.wav", "detect -", "demo -"}) {
+    const Outcome run = Cli(arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(FirstLine(run.err).find("kolbrane7-cli: "), 0u) << arguments;
+    EXPECT_NE(FirstLine(run.err).find("'-' names no file"), std::string::npos) << arguments << ": " << run.err;
+    EXPECT_EQ(run.out, "") << arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.wav")));
+  std::filesystem::copy_file(source, dir.File("-"));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(Cli("info ./-").status, 0);
+  std::filesystem::current_path(previous);
+}
+
+TEST_F(CliConventions, QuietLeavesOutTheLogButNotTheBoxesOrTheProduct) {
+  Outcome run = Cli("split --quiet --out " + Quote(dir.File("out")) + " " + Quote(source));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("out/b.wav")));
+  run = Cli("split -q --out " + Quote(dir.File("out")) + " " + Quote(source));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FirstLine(run.err), "エラー: 既にファイルが存在します。削除するか、ファイル名を変更してください。");
+  run = Cli("join -q " + Quote(dir.File("j.wav")) + " " + Quote(source));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(Cli("info --quiet " + Quote(source)).out, "");
+  const Outcome loud = Cli("detect --pad 0 " + Quote(source));
+  run = Cli("detect --quiet --pad 0 " + Quote(source));
+  EXPECT_EQ(run.status, loud.status);
+  EXPECT_EQ(run.out, loud.out);
+  EXPECT_NE(loud.err, "");
+  EXPECT_EQ(run.err, "");
+}
+
+// On a terminal the line is rewritten in place ("\r", erase to the end) and ends complete; off
+// one, standard error gets nothing but boxes (the other tests see it empty).
+TEST_F(CliConventions, ProgressIsShownOnATerminalOnly) {
+  if (!test::Have("script")) GTEST_SKIP() << "script is not installed";
+  struct Case {
+    std::string arguments;
+    std::string whole;
+  };
+  // The split's rows: 1 s and 2 s of 44100 Hz stereo 16-bit sound, 516.8 KiB in all.
+  for (const Case& run : {Case{"split --out " + Quote(dir.File("out")) + " " + Quote(source),
+                               "writing row 2: 100% 516.8 KiB of 516.8 KiB"},
+                          Case{"join " + Quote(dir.File("j.wav")) + " " + Quote(source) + " " + Quote(source),
+                               "writing " + dir.File("j.wav") + ": 100% 1.0 MiB of 1.0 MiB"},
+                          Case{"detect " + Quote(source), "scanning " + source + ": 100% 516.8 KiB of 516.8 KiB"}}) {
+    const test::Shell terminal = OnTerminal(run.arguments);
+    EXPECT_NE(terminal.out.find("\r\033[K" + run.whole), std::string::npos) << run.arguments << ": " << terminal.out;
+    // The line is cleared at the end, leaving the terminal as it was.
+    EXPECT_TRUE(terminal.out.ends_with("\r\033[K") || terminal.out.find("\r\033[K+") != std::string::npos)
+        << run.arguments;
+    std::string quiet = run.arguments;
+    quiet.insert(quiet.find(' '), " --quiet");
+    EXPECT_EQ(OnTerminal(quiet).out.find('%'), std::string::npos) << quiet;
+  }
+}
+
+// The summary line after the header lines, and --json with the same fields, for files the tools
+// write and for a sparse one past 2 GiB whose 32-bit size the header lines show as negative.
+TEST_F(CliConventions, InfoSummarizesEachFileAndItsJsonSaysTheSame) {
+  for (const char* tool : {"sox", "ffmpeg"}) {
+    if (!test::Have(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string sox = dir.File("sox24.wav");
+  const std::string ffmpeg = dir.File("float.wav");
+  const std::string large = dir.File("large.wav");
+  ASSERT_EQ(test::Sh("sox -D -n -r 48000 -c 2 -b 24 " + Quote(sox) + " synth 1.5 sine 440").status, 0);
+  ASSERT_EQ(test::Sh("ffmpeg -loglevel error -f lavfi -i sine=f=440:r=22050:d=2 -c:a pcm_f32le " + Quote(ffmpeg)).status, 0);
+  test::WaveRecipe recipe;
+  constexpr std::uint64_t kDataBytes = 3ull << 30;
+  const test::Bytes header = test::BuildWaveHeader(recipe, kDataBytes);
+  test::WriteFile(large, header);
+  ASSERT_EQ(::truncate(large.c_str(), static_cast<off_t>(header.size() + kDataBytes)), 0);
+
+  struct Expected {
+    std::string path;
+    std::string line;
+    std::string container, format;
+    bool extensible;
+    int rate, channels, bits;
+    std::uint64_t frames, data;
+    double seconds;
+  };
+  const auto fileBytes = [](const std::string& path) { return std::filesystem::file_size(path); };
+  const std::vector<Expected> files{
+      {sox, "+summary RIFF extensible PCM 24 bits, 48000 Hz, 2 channels, 1.500 s (72000 frames), data 432000 bytes, file ",
+       "RIFF", "PCM", true, 48000, 2, 24, 72000, 432000, 1.5},
+      {ffmpeg,
+       "+summary RIFF extensible float 32 bits, 22050 Hz, 1 channel, 2.000 s (44100 frames), data 176400 bytes, file ",
+       "RIFF", "float", true, 22050, 1, 32, 44100, 176400, 2.0},
+      {large,
+       "+summary RIFF PCM 16 bits, 44100 Hz, 2 channels, 18260.915 s (805306368 frames), data 3221225472 bytes, file ",
+       "RIFF", "PCM", false, 44100, 2, 16, 805306368, kDataBytes, 805306368.0 / 44100}};
+
+  std::string operands;
+  for (const Expected& file : files) operands += " " + Quote(file.path);
+  const Outcome log = Cli("info" + operands);
+  ASSERT_EQ(log.status, 0) << log.err;
+  EXPECT_NE(log.out.find("\n-1073741824\n"), std::string::npos) << "the designed data size line";
+  const Outcome json = Cli("info --json" + operands);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  ASSERT_TRUE(parsed.is_array());
+  ASSERT_EQ(parsed.size(), files.size());
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Expected& file = files[i];
+    const std::string line = file.line + std::to_string(fileBytes(file.path)) + " bytes";
+    // Each summary follows its own file's header lines, in order.
+    at = log.out.find("\n" + line + "\n", at);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << log.out;
+    const nlohmann::json& entry = parsed[i];
+    EXPECT_EQ(entry["path"], file.path);
+    EXPECT_EQ(entry["container"], file.container);
+    EXPECT_EQ(entry["format"], file.format);
+    EXPECT_EQ(entry["extensible"], file.extensible);
+    EXPECT_EQ(entry["sample_rate"], file.rate);
+    EXPECT_EQ(entry["channels"], file.channels);
+    EXPECT_EQ(entry["bits"], file.bits);
+    EXPECT_EQ(entry["valid_bits"], file.bits);
+    EXPECT_EQ(entry["frames"], file.frames);
+    EXPECT_EQ(entry["data_bytes"], file.data);
+    EXPECT_EQ(entry["file_bytes"], fileBytes(file.path));
+    EXPECT_DOUBLE_EQ(entry["duration_seconds"].get<double>(), file.seconds);
+  }
+}
+
+// A file info cannot read has its box and no summary; the JSON lists the files it could read.
+TEST_F(CliConventions, InfoJsonLeavesOutWhatCannotBeRead) {
+  const Outcome run = Cli("info --json " + Quote(dir.File("absent.wav")) + " " + Quote(source));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(FirstLine(run.err), "ErrorMessage: Cannot Open wave file");
+  const nlohmann::json parsed = nlohmann::json::parse(run.out);
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_EQ(parsed[0]["path"], source);
+}
+
+}  // namespace
+}  // namespace k7

@@ -1,0 +1,59 @@
+// The texts the command-line program makes of its own: the progress line and the English line
+// after a Japanese box.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/EnglishBoxLine.h"
+#include "app/TerminalProgress.h"
+#include "core/Messages.h"
+
+namespace k7 {
+namespace {
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+TEST(ProgressText, SaysThePercentTheBytesAndTheTimeLeftOnceThereIsARate) {
+  struct Case {
+    std::int64_t done, total;
+    double elapsed;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, -1, 0.0, "writing row 1"},
+                        Case{0, 10 * kMiB, 0.0, "writing row 1: 0% 0 B of 10.0 MiB"},
+                        Case{kMiB / 20, 10 * kMiB, 0.5, "writing row 1: 0% 51.2 KiB of 10.0 MiB"},
+                        Case{kMiB / 20, 10 * kMiB, 1.0, "writing row 1: 0% 51.2 KiB of 10.0 MiB, 3:19 left"},
+                        Case{5 * kMiB, 10 * kMiB, 2.0, "writing row 1: 50% 5.0 MiB of 10.0 MiB, 0:02 left"},
+                        Case{kMiB, 10 * kMiB, 400.0, "writing row 1: 10% 1.0 MiB of 10.0 MiB, 1:00:00 left"},
+                        Case{10 * kMiB, 10 * kMiB, 3.0, "writing row 1: 100% 10.0 MiB of 10.0 MiB"},
+                        Case{0, 0, 0.0, "writing row 1: 100% 0 B of 0 B"},
+                        Case{3 * (std::int64_t{1} << 30), 6 * (std::int64_t{1} << 30), 3.0,
+                             "writing row 1: 50% 3.0 GiB of 6.0 GiB, 0:03 left"}}) {
+    EXPECT_EQ(ProgressText("writing row 1", c.done, c.total, c.elapsed), c.text);
+  }
+}
+
+TEST(EnglishBoxLine, FollowsEachJapaneseBoxAndNoOther) {
+  struct Case {
+    std::string text, title;
+    std::optional<std::string> english;
+  };
+  for (const Case& c :
+       {Case{std::string(msg::kOutputExists), std::string(msg::kJapaneseErrorTitle),
+             "Error: The file already exists. Delete it or choose another file name."},
+        Case{std::string(msg::kCannotOpenOutput), std::string(msg::kJapaneseErrorTitle),
+             "Error: The output file cannot be opened."},
+        // A platform error as the guard shows it: no title, the text filled and a full stop added.
+        Case{"'12a' は整数ではありません.", "", "Error: '12a' is not a whole number."},
+        Case{"'' は浮動小数点数ではありません", "", "Error: '' is not a floating-point number"},
+        Case{"'は' は整数ではありません", "", "Error: 'は' is not a whole number"},
+        Case{std::string(msg::kCannotOpenWave), std::string(msg::kErrorTitle), std::nullopt},
+        Case{"既にファイルが存在します。", std::string(msg::kJapaneseErrorTitle), std::nullopt},
+        Case{"は整数ではありません", "", std::nullopt}}) {
+    EXPECT_EQ(EnglishBoxLine(c.text, c.title), c.english) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace k7

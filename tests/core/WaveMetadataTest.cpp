@@ -1,0 +1,96 @@
+// A recorder's metadata read from its chunks, a segment's share of it, and the chunks written
+// back: what is written reads back as the same metadata.
+#include <gtest/gtest.h>
+
+#include "core/FileHandle.h"
+#include "core/MetadataChunks.h"
+#include "core/WaveMetadata.h"
+#include "support/RecorderChunks.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+WaveMetadata ReadBack(const std::vector<std::uint8_t>& chunks) {
+  WaveMetadata metadata;
+  for (std::size_t at = 0; at + 8 <= chunks.size();) {
+    FourCc id;
+    std::copy(chunks.begin() + static_cast<std::ptrdiff_t>(at), chunks.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+              id.begin());
+    const std::uint32_t size = chunks[at + 4] | chunks[at + 5] << 8 | chunks[at + 6] << 16 | chunks[at + 7] << 24;
+    TakeMetadataChunk(id, std::span(chunks).subspan(at + 8, size), metadata);
+    at += 8 + size + (size & 1u);
+  }
+  return metadata;
+}
+
+TEST(WaveMetadata, ARecordersChunksReadAsMarkersTimecodeTakeDataAndTags) {
+  test::TempDir dir;
+  const std::string path = dir.File("take.wav");
+  const test::RecorderTake take = test::WriteRecorderTake(path);
+  FileHandle file = FileHandle::OpenForReading(path);
+  const WaveMetadata metadata = ReadWaveMetadata(file, take.dataStart, take.dataBytes);
+
+  ASSERT_EQ(metadata.Markers.size(), 3u);
+  EXPECT_EQ(metadata.Markers[0], (CuePoint{1, 24000, 0, "verse", "first take"}));
+  EXPECT_EQ(metadata.Markers[1], (CuePoint{2, 48000, 24000, "chorus", ""}));
+  EXPECT_EQ(metadata.Markers[2], (CuePoint{3, 90000, 0, "", ""}));  // a point without a label
+  EXPECT_EQ(BextTimeReference(metadata.Bext), take.timeReference);
+  EXPECT_EQ(std::string(metadata.Ixml.begin(), metadata.Ixml.end()), take.ixml);
+  ASSERT_EQ(metadata.Info.size(), 2u);
+  EXPECT_EQ(metadata.Info[0].Text, "Field Band");
+}
+
+TEST(WaveMetadata, WhatIsWrittenReadsBackTheSame) {
+  test::TempDir dir;
+  const test::RecorderTake take = test::WriteRecorderTake(dir.File("take.wav"));
+  FileHandle file = FileHandle::OpenForReading(dir.File("take.wav"));
+  const WaveMetadata metadata = ReadWaveMetadata(file, take.dataStart, take.dataBytes);
+  const std::vector<std::uint8_t> chunks = EncodeMetadataChunks(metadata);
+  EXPECT_EQ(chunks.size() % 2, 0u);
+  EXPECT_EQ(ReadBack(chunks), metadata);
+}
+
+TEST(WaveMetadata, ASegmentKeepsWhatFallsInsideItShiftedToItsStart) {
+  WaveMetadata source;
+  source.Markers = {{1, 100, 0, "before", ""}, {2, 1000, 0, "inside", ""}, {3, 1500, 2000, "runs past", ""},
+                    {4, 3000, 0, "at the end", ""}};
+  source.Bext.assign(kBextMinimumSize, 0);
+  SetBextTimeReference(source.Bext, 5'000'000'000ull);  // past 32 bits: both halves carry
+  source.Info = {{{'I', 'A', 'R', 'T'}, "artist"}};
+
+  const WaveMetadata segment = SegmentMetadata(source, 1000, 2000);
+  ASSERT_EQ(segment.Markers.size(), 2u);
+  EXPECT_EQ(segment.Markers[0], (CuePoint{2, 0, 0, "inside", ""}));
+  EXPECT_EQ(segment.Markers[1], (CuePoint{3, 500, 1500, "runs past", ""}));  // cut at the segment's end
+  EXPECT_EQ(BextTimeReference(segment.Bext), 5'000'001'000ull);
+  EXPECT_EQ(segment.Info, source.Info);
+}
+
+TEST(WaveMetadata, NoMetadataWritesNoChunk) { EXPECT_TRUE(EncodeMetadataChunks({}).empty()); }
+
+TEST(WaveMetadata, HostileSizesEndTheWalkQuietly) {
+  struct Case {
+    const char* name;
+    test::Bytes cue;
+  };
+  test::Bytes countPast;  // claims more points than its body holds
+  test::PutLe32(countPast, 0xFFFFFFFF);
+  test::Bytes truncated = {1, 0, 0, 0, 9, 9};
+  for (const Case& c : {Case{"count past the body", countPast}, Case{"cut short", truncated}, Case{"empty", {}}}) {
+    WaveMetadata metadata;
+    TakeMetadataChunk({'c', 'u', 'e', ' '}, c.cue, metadata);
+    EXPECT_TRUE(metadata.Markers.empty()) << c.name;
+  }
+  // An adtl sub-chunk whose size runs past its list is not read.
+  test::Bytes list = {'a', 'd', 't', 'l', 'l', 'a', 'b', 'l'};
+  test::PutLe32(list, 1000);
+  test::PutLe32(list, 1);
+  WaveMetadata metadata;
+  metadata.Markers = {{1, 0, 0, "", ""}};
+  TakeMetadataChunk({'L', 'I', 'S', 'T'}, list, metadata);
+  EXPECT_EQ(metadata.Markers[0].Label, "");
+}
+
+}  // namespace
+}  // namespace k7

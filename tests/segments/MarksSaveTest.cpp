@@ -1,0 +1,62 @@
+#include "segments/MarksSave.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Messages.h"
+#include "support/FakeToolkit.h"
+#include "support/WaveFixture.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+
+class MarksSaveTest : public testing::Test {
+ protected:
+  MarksSaveTest() { toolkit.openFileName = dir.File("take.wav"); }
+  std::string Text(const std::string& path) {
+    const test::Bytes bytes = test::ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+  }
+
+  test::TempDir dir;
+  test::FakeToolkit toolkit;
+};
+
+// A row of length 0 is a cut point to a label file's reader: the file leaves it out and the log
+// says which.
+TEST_F(MarksSaveTest, ALabelFileLeavesOutARowOfLengthZeroAndLogsIt) {
+  toolkit.SetRow(0, "WRITE", "0", "1000", "one");
+  toolkit.SetRow(1, "WRITE", "1000", "1000", "empty");
+  toolkit.SetRow(2, "WRITE", "1500", "2000", "two");
+  const std::string path = dir.File("labels.txt");
+  SaveMarksFile(toolkit, path, MarksFormat::Labels);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_EQ(toolkit.log, (std::vector<std::string>{path, "row 2 has length 0 and holds no sound: left out, since a "
+                                                         "label file would read it as a cut point"}));
+  EXPECT_EQ(Text(path), "0.000000\t1.000000\tone\n1.500000\t2.000000\ttwo\n");
+}
+
+TEST_F(MarksSaveTest, ACueSheetNamesTheSourceBesideIt) {
+  toolkit.SetRow(0, "WRITE", "0", "61500", "intro");
+  const std::string path = dir.File("take.cue");
+  SaveMarksFile(toolkit, path, MarksFormat::Cue);
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_NE(Text(path).find("FILE \"take.wav\" WAVE"), std::string::npos) << Text(path);
+  EXPECT_NE(Text(path).find("INDEX 01 00:00:00"), std::string::npos) << Text(path);
+}
+
+TEST_F(MarksSaveTest, ATargetThatCannotBeWrittenGetsABoxNamingItAndNothingIsLeft) {
+  toolkit.SetRow(0, "WRITE", "0", "1000", "one");
+  const std::string path = dir.File("absent/labels.txt");
+  SaveMarksFile(toolkit, path, MarksFormat::Labels);
+  EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{std::string(msg::kCannotWriteOutput) + "\n" + path +
+                                                  ": No such file or directory",
+                                              std::string(msg::kErrorTitle), BoxIcon::None}}));
+  EXPECT_EQ(test::EntryNames(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace k7

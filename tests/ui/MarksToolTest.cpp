@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <filesystem>
+
+#include "core/Messages.h"
+#include "support/Shell.h"
+#include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
+#include "ui/FakePrompter.h"
+#include "ui/MainWindow.h"
+
+namespace k7 {
+namespace {
+
+using test::Box;
+
+// Three seconds of sound as sox writes it, and a list file of two rows beside it.
+class MarksToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::current_path(dir.path());
+    ASSERT_EQ(test::Sh("sox -n -r 44100 -c 2 -b 16 " + test::Quote(source) + " synth 3 sine 440").status, 0)
+        << "sox is needed";
+    test::WriteFile(list, test::Bytes(kList.begin(), kList.end()));
+    // The normal mode: the marks are there without the extended mode's list buttons.
+    form = std::make_unique<MainWindow>(prompter);
+    prompter.boxes.clear();
+  }
+  ~MarksToolTest() override {
+    form.reset();
+    std::filesystem::current_path(previous);
+  }
+
+  QToolButton* Button() { return form->findChild<QToolButton*>("MarksButton"); }
+  void Trigger(const char* action, const std::string& answer) {
+    prompter.answers = {QString::fromStdString(answer)};
+    form->findChild<QAction*>(action)->trigger();
+    form->longWork().Wait();
+  }
+  void OpenSource() {
+    prompter.answers = {QString::fromStdString(source)};
+    FindControl<QPushButton>(*form, Control::OpenSource)->click();
+  }
+  QString Cell(int row, int col) {
+    const QTableWidgetItem* item = FindControl<QTableWidget>(*form, Control::SegmentTable)->item(row, col);
+    return item != nullptr ? item->text() : QString();
+  }
+  void ChooseSaveFormat(int index) {
+    auto* dialog = form->findChild<QFileDialog*>("MarksSaveDialog");
+    dialog->selectNameFilter(dialog->nameFilters().at(index));
+  }
+
+  static constexpr std::string_view kList = "1 WRITE 0 1000 一曲目\r\n2 WRITE 1000 2500 second\r\n";
+  std::filesystem::path previous = std::filesystem::current_path();
+  test::TempDir dir;
+  std::string source = dir.File("take.wav");
+  std::string list = dir.File("marks.txt");
+  test::FakePrompter prompter;
+  std::unique_ptr<MainWindow> form;
+};
+
+TEST_F(MarksToolTest, WaitsForASourceInTheNormalMode) {
+  ASSERT_NE(Button(), nullptr);
+  EXPECT_FALSE(form->state().ExtendedMode);
+  EXPECT_FALSE(Button()->isEnabled());
+  OpenSource();
+  EXPECT_TRUE(Button()->isEnabled());
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
+TEST_F(MarksToolTest, OpensAListIntoTheTable) {
+  OpenSource();
+  Trigger("MarksOpenAction", list);
+  EXPECT_EQ(prompter.dialogs.back(), "MarksOpenDialog");
+  EXPECT_EQ(Cell(0, 4), "一曲目");
+  EXPECT_EQ(Cell(1, 2), "1000");
+  EXPECT_EQ(Cell(1, 3), "2500");
+  EXPECT_EQ(form->state().MarkRow, 2);
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
+struct SaveCase {
+  const char* name;
+  int filter;  // in the save dialog's list
+  const char* cliFormat;
+  const char* file;
+};
+
+class MarksSaveTest : public MarksToolTest, public testing::WithParamInterface<SaveCase> {};
+
+// The file holds what `kolbrane7-cli marks` prints for the same table, and opens back into it.
+TEST_P(MarksSaveTest, WritesWhatTheCliPrintsAndReadsItBack) {
+  OpenSource();
+  Trigger("MarksOpenAction", list);
+  ChooseSaveFormat(GetParam().filter);
+  const std::string saved = dir.File(GetParam().file);
+  Trigger("MarksSaveAction", saved);
+  EXPECT_EQ(prompter.dialogs.back(), "MarksSaveDialog");
+  ASSERT_TRUE(prompter.boxes.empty()) << prompter.boxes[0].text;
+
+  const test::Shell printed = test::Sh(std::string(KOLBRANE7_CLI) + " marks --to " + GetParam().cliFormat +
+                                       " --list " + test::Quote(list) + " " + test::Quote(source));
+  ASSERT_EQ(printed.status, 0);
+  const test::Bytes bytes = test::ReadFile(saved);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), printed.out);
+  EXPECT_EQ(test::EntryNames(dir.path()).size(), 3u);  // no temporary file left beside it
+
+  FindControl<QPushButton>(*form, Control::ClearTable)->click();
+  ASSERT_EQ(Cell(1, 3), "");
+  Trigger("MarksOpenAction", saved);
+  EXPECT_EQ(Cell(0, 4), "一曲目");
+  EXPECT_EQ(Cell(1, 2), "1000");
+  EXPECT_EQ(Cell(1, 3), "2500");
+  EXPECT_EQ(Cell(1, 4), "second");
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MarksSaveTest,
+                         testing::Values(SaveCase{"list", 0, "list", "saved.txt"},
+                                         SaveCase{"labels", 1, "labels", "labels.txt"},
+                                         SaveCase{"cue", 2, "cue", "take.cue"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A table the format cannot hold is refused with the CLI's box, and the file there stays.
+TEST_F(MarksToolTest, ARefusedSaveLeavesTheFileAsItWas) {
+  OpenSource();
+  const std::string saved = dir.File("take.cue");
+  test::WriteFile(saved, test::Bytes{'k', 'e', 'e', 'p'});
+  ChooseSaveFormat(2);
+  Trigger("MarksSaveAction", saved);
+  EXPECT_EQ(prompter.boxes, (std::vector<Box>{{std::string(msg::kCueNoRows), std::string(msg::kErrorTitle), BoxIcon::None}}));
+  EXPECT_EQ(test::ReadFile(saved), (test::Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(MarksToolTest, CancelledDialogsChangeNothing) {
+  OpenSource();
+  Trigger("MarksOpenAction", list);
+  Trigger("MarksOpenAction", "");
+  Trigger("MarksSaveAction", "");
+  EXPECT_EQ(Cell(1, 3), "2500");
+  EXPECT_EQ(test::EntryNames(dir.path()), (std::vector<std::string>{"marks.txt", "take.wav"}));
+  EXPECT_TRUE(prompter.boxes.empty());
+}
+
+}  // namespace
+}  // namespace k7

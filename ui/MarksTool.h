@@ -1,0 +1,55 @@
+#pragma once
+// "マーク" in the band, in every mode: opens a list file, label file or CUE sheet into the segment
+// table (told apart by their content), or saves the table as any of the three, the format chosen
+// in the save dialog. Enabled while a source is open: label files and CUE sheets are times in
+// the source, and a CUE sheet names it.
+
+#include <QWidget>
+#include <functional>
+
+#include "core/Toolkit.h"
+#include "segments/MarksFile.h"
+
+class QAction;
+class QFileDialog;
+class QToolButton;
+
+namespace k7 {
+
+struct EditorState;
+class Prompter;
+
+class MarksTool : public QWidget {
+  Q_OBJECT
+ public:
+  // Runs a handler through the window's event guard.
+  using Guard = std::function<void(const std::function<void()>&)>;
+  // Runs `work` off the user-interface thread, with a toolkit that may be called there.
+  using StartWork = std::function<void(std::function<void(Toolkit& toolkit)> work)>;
+
+  MarksTool(EditorState& state, Toolkit& toolkit, Prompter& prompter, Guard guard, StartWork startWork,
+            QWidget* dialogParent, QWidget* parent = nullptr);
+
+  QToolButton* button() const { return button_; }
+
+ public slots:
+  // A source was opened or refused: the tool follows whether one is open.
+  void SourceChanged();
+
+ private:
+  void Open();
+  void Save();
+  QFileDialog* CreateDialog(const char* name, QWidget* parent);
+
+  EditorState& state_;
+  Toolkit& toolkit_;
+  Prompter& prompter_;
+  Guard guard_;
+  StartWork startWork_;
+  QWidget* dialogParent_;
+  QToolButton* button_ = nullptr;
+  QFileDialog* openDialog_ = nullptr;
+  QFileDialog* saveDialog_ = nullptr;
+};
+
+}  // namespace k7
