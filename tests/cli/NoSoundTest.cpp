@@ -1,5 +1,6 @@
 // Headers that describe no sound, or samples this program does not cut, are refused by every
-// command that reads a wave file, with the same box naming the file.
+// command that reads a wave file, with the same box naming the file; an absurd one that does
+// describe sound is read as far as its data goes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +60,23 @@ TEST_P(NoSound, IsRefusedByEveryCommandNamingTheFile) {
     EXPECT_EQ(run.out, box) << command;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+}
+
+// A header of 4294967295 Hz and 1024 channels over 8 KiB is sound as far as it goes: detect once
+// sized its buffers by the rate and ended in std::bad_alloc; it scans the frames there are.
+TEST(AbsurdRate, IsScannedByDetectWithoutAskingForGigabytes) {
+  test::TempDir dir;
+  test::WaveRecipe recipe;
+  recipe.channels = 1024;
+  recipe.sampleRate = 4294967295u;
+  recipe.data = test::CountingData(8192 - 44);
+  const std::string source = dir.File("absurd.wav");
+  test::WriteFile(source, test::BuildWave(recipe));
+  const Shell run = Sh("(" + std::string(KOLBRANE7_CLI) + " detect " + Quote(source) + " 2>&1)");
+  EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Sanitizer"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.rfind("+Find silence\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\nno segment found"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, NoSound, testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
