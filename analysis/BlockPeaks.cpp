@@ -189,11 +189,14 @@ ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sin
   const std::int64_t blockBytes = scan.FramesPerBlock * layout.BlockAlign;
   const std::int64_t blocksPerBuffer = std::max<std::int64_t>(1, static_cast<std::int64_t>(kBufferBytes) / blockBytes);
   const std::int64_t framesPerBuffer = blocksPerBuffer * scan.FramesPerBlock;
+  // Sized by the frames there are too: a crafted rate makes one block larger than any file.
+  const std::int64_t bufferFrames = std::min(framesPerBuffer, std::max<std::int64_t>(scan.FrameCount, 0));
+  const std::int64_t bufferBlocks = (bufferFrames + scan.FramesPerBlock - 1) / scan.FramesPerBlock;
   std::array<BufferWork, kBuffersPerRound> round;
   for (BufferWork& work : round) {
-    work.bytes.resize(static_cast<std::size_t>(blocksPerBuffer * blockBytes));
-    work.peaks.resize(static_cast<std::size_t>(blocksPerBuffer * layout.Channels));
-    if (withPower) work.power.resize(static_cast<std::size_t>(blocksPerBuffer));
+    work.bytes.resize(static_cast<std::size_t>(bufferFrames * layout.BlockAlign));
+    work.peaks.resize(static_cast<std::size_t>(bufferBlocks * layout.Channels));
+    if (withPower) work.power.resize(static_cast<std::size_t>(bufferBlocks));
   }
 
   std::int64_t done = 0;
@@ -240,7 +243,6 @@ ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sin
   }
   return ScanResult::Done;
 }
-
 
 }  // namespace
 

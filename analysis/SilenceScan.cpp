@@ -7,7 +7,6 @@
 #include "analysis/PcmLayout.h"
 #include "core/FileHandle.h"
 #include "core/Messages.h"
-#include "core/NullToolkit.h"
 #include "core/SystemReason.h"
 #include "core/Timing.h"
 #include "core/WaveHeader.h"
@@ -17,8 +16,8 @@ namespace k7 {
 std::string SilenceScanFailureText(const SilenceScanResult& result) {
   switch (result.Status) {
     case SilenceScanStatus::CannotOpen: return WithSystemReason(msg::kCannotOpenWave, result.Path, result.ReadError);
-    case SilenceScanStatus::NotAWave: return std::string(msg::kNotAWaveFile) + ": " + result.Path;
-    case SilenceScanStatus::HeaderRefused: return std::string(msg::kWaveFormatBad);
+    case SilenceScanStatus::NotAWave:
+    case SilenceScanStatus::HeaderRefused: return result.Refusal;
     case SilenceScanStatus::NotIntegerPcm: return std::string(msg::kSilenceNotPcm);
     case SilenceScanStatus::TooLong: return std::string(msg::kSilenceTooLong);
     default: return WithSystemReason(msg::kSilenceReadFailed, result.Path, result.ReadError);
@@ -39,16 +38,18 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
     result.ReadError = errno;
     return result;
   }
-  WaveHeader header;
-  NullToolkit quiet;  // the header's fields are wanted, not its log lines
+  // The header's fields are wanted, not its log lines.
+  const WaveReading reading = ReadWaveHeader(file);
+  const WaveHeader& header = reading.Header;
   result.Status = SilenceScanStatus::HeaderRefused;
-  if (!ParseWaveHeader(file, header, quiet)) {
+  if (!reading.Accepted) {
     if (file.readError() != 0) {
       result.Status = SilenceScanStatus::ReadError;
       result.ReadError = file.readError();
-    } else if (!header.WaveForm) {
+    } else if (reading.Form == WaveForm::NotAWave) {
       result.Status = SilenceScanStatus::NotAWave;
     }
+    if (reading.Box) result.Refusal = reading.Box->Text;
     return result;
   }
   const std::optional<PcmLayout> layout = PcmLayoutOf(header);
@@ -61,7 +62,7 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   result.Status = SilenceScanStatus::TooLong;
   if (static_cast<std::uint64_t>(frames) > mostFrames) return result;
   shared.Total.store(frames, std::memory_order_relaxed);
-  const PeakScan scan{file.fd(), file.Tell(), 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
+  const PeakScan scan{file.fd(), header.DataOffset, 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
   SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);
   const ScanResult scanned = ScanBlockLevels(
       scan,

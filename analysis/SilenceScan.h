@@ -23,6 +23,7 @@ struct SilenceScanResult {
   std::string Path;  // the file scanned, which some failure texts name
   std::uint32_t SampleRate = 0;
   int ReadError = 0;  // the system's reason, when Status is ReadError or CannotOpen
+  std::string Refusal;  // the header's refusal, when Status is NotAWave or HeaderRefused
   SilenceReport Report;  // complete only when Status is Done
 };
 

@@ -16,6 +16,11 @@ inline constexpr std::string_view kJapaneseErrorTitle = Translatable("Messages",
 inline constexpr std::string_view kWaveFormatBad = "WaveFormAtex is bad";
 inline constexpr std::string_view kCannotOpenWave = "Cannot Open wave file";
 inline constexpr std::string_view kNotAWaveFile = "not a wave file";  // ": " and the file's name follow
+// A wave of samples other than PCM, float, µ-law or A-law: "format 0x2000 (AC-3)", ": " and the
+// file's name follow.
+inline constexpr std::string_view kNotPcm = "not PCM";
+// A header that describes no sound: what it lacks, ": " and the file's name follow.
+inline constexpr std::string_view kNoSound = "no sound";
 inline constexpr std::string_view kCannotOpenList = "Cannot Open list file";
 inline constexpr std::string_view kListCellNotShiftJis =
     "Cannot Save list file: row %s holds a character that Shift-JIS cannot store";
@@ -43,6 +48,8 @@ inline constexpr std::string_view kSeekToSegmentFailed = "lseek failed";
 
 inline constexpr std::string_view kFormatNotSame = "Data format isn't same";
 inline constexpr std::string_view kNot16Bit = "Data size isn't 16bit";
+// µ-law and A-law samples are copied, never rewritten: the coding's name fills the pattern.
+inline constexpr std::string_view kCannotRewriteCoding = "Cannot rewrite %s samples: only PCM and float samples can be rewritten";
 inline constexpr std::string_view kJoinListFull = "Cannot add more than 1024 files to join";
 inline constexpr std::string_view kSineOutOfRange =
     "Cannot make the sine wave: the frequency must not be 0 and every number must be finite";

@@ -82,9 +82,9 @@ std::optional<std::string> SampleWidthRefusal(const std::uint8_t* body, std::int
   return std::nullopt;
 }
 
-std::uint64_t WholeFrameBytes(std::uint64_t bytes, std::int16_t blockAlign) {
-  if (blockAlign <= 0) return bytes;
-  return bytes - bytes % static_cast<std::uint64_t>(blockAlign);
+std::uint64_t WholeFrameBytes(std::uint64_t bytes, std::uint16_t blockAlign) {
+  if (blockAlign == 0) return bytes;
+  return bytes - bytes % blockAlign;
 }
 
 std::string ExtensibleRefusalLine(ExtensibleCheck check, const std::uint8_t* body) {

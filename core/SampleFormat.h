@@ -43,7 +43,7 @@ std::optional<std::string> SampleWidthRefusal(const std::uint8_t* body, std::int
 
 // The first `bytes` rounded down to whole frames of `blockAlign` bytes; all of them when the
 // frame size is no size.
-std::uint64_t WholeFrameBytes(std::uint64_t bytes, std::int16_t blockAlign);
+std::uint64_t WholeFrameBytes(std::uint64_t bytes, std::uint16_t blockAlign);
 
 // The log line naming why an extensible body was refused.
 std::string ExtensibleRefusalLine(ExtensibleCheck check, const std::uint8_t* body);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/NullToolkit.h"
+#include "core/SampleFormat.h"
 #include "core/WaveHeader.h"
 #include "join/JoinWriter.h"
 #include "join/SampleRewrite.h"
@@ -16,10 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   k7::FileHandle file(memfd_create("wave", MFD_CLOEXEC));
   if (!file.valid() || !file.WriteAll(data, size) || file.Seek(0, SEEK_SET) != 0) return 0;
   k7::NullToolkit toolkit;
-  k7::WaveHeader header;
-  if (k7::ParseWaveHeader(file, header, toolkit)) {
+  const k7::WaveReading reading = k7::ReadWaveHeader(file);
+  // The chunks lie in the file, in order.
+  std::int64_t after = 12;
+  for (const k7::WaveChunk& chunk : reading.Chunks) {
+    if (chunk.Offset < after || chunk.Offset + 8 > static_cast<std::int64_t>(size)) __builtin_trap();
+    after = chunk.Offset + 8;
+  }
+  const k7::WaveHeader& header = reading.Header;
+  if (reading.Accepted) {
+    if (header.DataOffset > static_cast<std::int64_t>(size) || header.DataPresent > size) __builtin_trap();
     const auto out = k7::EncodeWaveHeader(header, header.DataPresent);
-    if (out.size() != 28 + static_cast<std::size_t>(header.FmtSize + (header.FmtSize & 1))) __builtin_trap();
+    const std::size_t fact = k7::SampleCodingOf(header).Kind == k7::SampleKind::Integer ? 0 : 12;
+    if (out.size() != 28 + fact + static_cast<std::size_t>(header.FmtSize + (header.FmtSize & 1))) __builtin_trap();
     for (const std::int32_t ms : {0, 1000, 2147483647}) k7::MsToByteOffset(ms, header.SampleRate, header.BlockAlign);
     k7::JoinOptions sine;
     sine.SineWave = true;

@@ -72,7 +72,7 @@ void AddJoinFile(JoinList& list, WaveHeader& header, std::int32_t gridWidth, Too
   toolkit.SetCellText(1, row, path);
   entry.SampleRate = header.SampleRate;
   toolkit.SetCellText(2, row, std::to_string(static_cast<std::int32_t>(entry.SampleRate)));
-  entry.Channels = header.Channels;
+  entry.Channels = static_cast<std::int16_t>(header.Channels);  // shown as the field is logged
   toolkit.SetCellText(3, row, std::to_string(entry.Channels));
   entry.DataSize = header.DataPresent;
   toolkit.SetCellText(4, row, std::to_string(entry.DataSize));

@@ -7,6 +7,7 @@
 #include "core/AtomicOutputFile.h"
 #include "core/ControlCharacters.h"
 #include "core/FileHandle.h"
+#include "core/FormatTags.h"
 #include "core/MetadataChunks.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
@@ -23,17 +24,20 @@
 namespace k7 {
 namespace {
 
-// One sample format, whichever header form carries it.
+// One sample format, whichever header form carries it: the coding by its tag, so that µ-law
+// and A-law never mix with each other or with PCM, and the valid bits, so that 20 bits in 24
+// never pass for 24.
 struct JoinFormat {
   std::uint32_t SampleRate;
-  std::int16_t Channels;
-  std::int16_t BlockAlign;
-  SampleKind Kind;
+  std::uint16_t Channels;
+  std::uint16_t BlockAlign;
+  std::uint16_t Tag;
+  std::uint16_t ValidBits;
   bool operator==(const JoinFormat&) const = default;
 };
 
 JoinFormat FormatOf(const WaveHeader& header) {
-  return {header.SampleRate, header.Channels, header.BlockAlign, SampleCodingOf(header).Kind};
+  return {header.SampleRate, header.Channels, header.BlockAlign, SampleTagOf(header), ValidBitsPerSample(header)};
 }
 
 bool Rewrites(const JoinOptions& options) {
@@ -50,17 +54,21 @@ class JoinWrite {
   bool Run() {
     FileHandle first;
     if (!OpenSource(0, first)) return false;
-    if (!ReadFormatChunk(first, state_.Header, toolkit_)) return false;
+    // The rewrite's checks and lines come between the fmt chunk's lines and the data chunk's.
+    WaveReading reading = ReadWaveHeader(first);
+    ShowFormatPart(reading, toolkit_);
+    if (!reading.FormatAccepted) return false;
+    state_.Header = reading.Header;
     const JoinFormat format = FormatOf(state_.Header);
     const std::optional<SineWave> wave = PrepareRewrite(options_, state_.Header, toolkit_);
     if (!wave) return false;
     wave_ = *wave;
-    FindDataChunk(first, state_.Header, toolkit_);
-    if (RefuseUnreadableHeader(first, toolkit_, {})) return false;
+    ShowDataPart(reading, toolkit_);
+    if (!reading.Accepted) return false;
     const std::vector<std::uint8_t> chunks = OutputChunks(first);
 
     std::uint64_t total = 0;
-    for (int i = 0; i < list_.Count; ++i) total += JoinedBytes(list_.Entries[static_cast<std::size_t>(i)].DataSize, i);
+    for (int i = 0; i < list_.Count; ++i) total += JoinedBytes(list_.Entries[static_cast<std::size_t>(i)].DataSize);
     if (progress_ != nullptr) progress_->Begin(static_cast<std::int64_t>(total));
     // A total past what 32-bit sizes hold makes the output RF64.
     state_.Header.RiffSize = OutputRiffSize(state_.Header, total, chunks);
@@ -74,14 +82,21 @@ class JoinWrite {
     for (int i = 1; i < list_.Count && !output_.failed(); ++i) {
       FileHandle source;
       if (!OpenSource(i, source)) return false;
-      if (!ReadFormatChunk(source, state_.Header, toolkit_)) return false;
-      if (FormatOf(state_.Header) != format) {
+      const WaveReading next = ReadWaveHeader(source);
+      ShowFormatPart(next, toolkit_);
+      if (!next.FormatAccepted) return false;
+      if (FormatOf(next.Header) != format) {
         ShowError(toolkit_, msg::kFormatNotSame, msg::kErrorTitle);
         return false;
       }
-      FindDataChunk(source, state_.Header, toolkit_);
-      if (RefuseUnreadableHeader(source, toolkit_, {})) return false;
+      ShowDataPart(next, toolkit_);
+      if (!next.Accepted) return false;
+      state_.Header = next.Header;
       if (!CopyData(source, i)) return false;
+    }
+    if (DataPadSize(total) > 0) {
+      const std::uint8_t pad = 0;
+      output_.Write(&pad, 1);
     }
     return true;
   }
@@ -105,7 +120,7 @@ class JoinWrite {
         point.Frame = frame;
         point.Label = std::filesystem::path(entry.FileName).stem().string();
         joined.Markers.push_back(std::move(point));
-        frame += JoinedBytes(entry.DataSize, i) / static_cast<std::uint64_t>(state_.Header.BlockAlign);
+        frame += JoinedBytes(entry.DataSize) / static_cast<std::uint64_t>(state_.Header.BlockAlign);
       }
     }
     return EncodeMetadataChunks(joined);
@@ -119,12 +134,9 @@ class JoinWrite {
     return source.valid();
   }
 
-  // The bytes of `dataBytes` the input at `index` gives: whole frames, but for the last input,
-  // since a part frame at an input's end would shift every later input's channels.
-  std::uint64_t JoinedBytes(std::uint64_t dataBytes, int index) const {
-    if (index == list_.Count - 1) return dataBytes;
-    return WholeFrameBytes(dataBytes, state_.Header.BlockAlign);
-  }
+  // The bytes of `dataBytes` an input gives: whole frames, since a part frame at an input's end
+  // would shift every later input's channels, and the output holds whole frames only.
+  std::uint64_t JoinedBytes(std::uint64_t dataBytes) const { return WholeFrameBytes(dataBytes, state_.Header.BlockAlign); }
 
   // The data of the input at `index` as read now, as far as the file holds it, in blocks; bytes
   // it loses while being copied are written as zeros. False when the user stopped the join or a
@@ -138,7 +150,7 @@ class JoinWrite {
 
   bool CopyBlocks(FileHandle& source, int index) {
     const bool firstFile = index == 0;
-    const std::uint64_t size = JoinedBytes(state_.Header.DataPresent, index);
+    const std::uint64_t size = JoinedBytes(state_.Header.DataPresent);
     if (!Rewrites(options_)) {
       CopyUnchangedReported(source, output_, static_cast<std::int64_t>(size), progress_);
       return !StopRequested(progress_);

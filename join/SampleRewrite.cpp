@@ -8,6 +8,7 @@
 
 #include "core/Bytes.h"
 #include "core/FileHandle.h"
+#include "core/FormatTags.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
@@ -86,6 +87,11 @@ template <typename Wide>
 }  // namespace
 
 std::optional<SineWave> PrepareRewrite(const JoinOptions& options, const WaveHeader& header, Toolkit& toolkit) {
+  const std::uint16_t tag = SampleTagOf(header);
+  if ((options.AbsoluteValue || options.SquareValue) && (tag == kFormatMuLaw || tag == kFormatALaw)) {
+    ShowError(toolkit, FillPattern(msg::kCannotRewriteCoding, std::string(EncodingName(header))), msg::kErrorTitle);
+    return std::nullopt;
+  }
   if (!options.SineWave && !options.AllZero) return SineWave{};
   // A channel count of 0 cannot be 16-bit data either; it must not divide.
   const bool sixteenBit = header.Channels != 0 && header.BlockAlign / header.Channels == 2;

@@ -157,8 +157,8 @@ MarksFormat DetectMarksFormat(std::string_view bytes) {
 }
 
 std::int32_t SourceEndMs(const WaveHeader& header) {
-  if (header.BlockAlign <= 0 || header.SampleRate == 0) return 0;
-  const auto frames = static_cast<std::int64_t>(header.DataPresent / static_cast<std::uint32_t>(header.BlockAlign));
+  if (header.BlockAlign == 0 || header.SampleRate == 0) return 0;
+  const auto frames = static_cast<std::int64_t>(header.DataPresent / header.BlockAlign);
   return static_cast<std::int32_t>(std::min<std::int64_t>(FrameToMsUp(frames, header.SampleRate), std::numeric_limits<std::int32_t>::max()));
 }
 

@@ -37,7 +37,7 @@ SourceHeaderRead ReadSourceHeader(const std::string& path, WaveHeader start) {
     return read;
   }
   read.Parsed = ParseWaveHeader(file, read.Header, toolkit);
-  if (read.Parsed) read.DataStart = file.Tell();
+  if (read.Parsed) read.DataStart = read.Header.DataOffset;
   return read;
 }
 

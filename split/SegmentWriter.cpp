@@ -12,6 +12,7 @@
 #include "core/DeferredCommits.h"
 #include "core/Messages.h"
 #include "core/OutputCommit.h"
+#include "core/SampleFormat.h"
 #include "core/ReportedCopy.h"
 #include "core/SharedBlocks.h"
 #include "core/SourceHoles.h"
@@ -30,18 +31,18 @@ constexpr std::int64_t kLargeStepAbove = 524288;   // 0x80000 bytes remaining
 constexpr std::int64_t kSmallStep = 1024;
 constexpr std::int64_t kSmallStepAbove = 2048;
 
-// The step for `remaining` bytes: large, then 1024, then one frame. A frame size of 0 or
-// below (a broken header) moves the rest at once rather than never.
-std::int64_t StepSize(std::int64_t remaining, std::int16_t blockAlign) {
+// The step for `remaining` bytes: large, then 1024, then one frame. A frame size of 0 (a
+// broken header) moves the rest at once rather than never.
+std::int64_t StepSize(std::int64_t remaining, std::uint16_t blockAlign) {
   if (remaining > kLargeStepAbove) return kLargeStep;
   if (remaining > kSmallStepAbove) return kSmallStep;
-  if (blockAlign <= 0) return remaining;
+  if (blockAlign == 0) return remaining;
   return std::min<std::int64_t>(blockAlign, remaining);
 }
 
 // The copy in its steps, each read, its byte pairs exchanged, written and reported.
 std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int64_t length,
-                         std::int16_t blockAlign, WorkProgress* progress) {
+                         std::uint16_t blockAlign, WorkProgress* progress) {
   std::vector<std::uint8_t> buffer(kLargeStep);
   std::int64_t written = 0;
   while (written < length && !output.failed() && source.readError() == 0) {
@@ -57,16 +58,21 @@ std::int64_t CopyInSteps(FileHandle& source, AtomicOutputFile& output, std::int6
 
 }  // namespace
 
-std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign) {
+std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::uint16_t blockAlign) {
   const std::int64_t frames = MsToFrameTruncated(ms, sampleRate);
   // A crafted rate and frame size can pass the 64-bit range; such an offset lies beyond any
   // file, and saturating keeps it there with its sign.
   std::int64_t offset = 0;
   if (__builtin_mul_overflow(frames, std::int64_t{blockAlign}, &offset)) {
-    return (frames < 0) != (blockAlign < 0) ? std::numeric_limits<std::int64_t>::min()
-                                            : std::numeric_limits<std::int64_t>::max();
+    return frames < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
   }
   return offset;
+}
+
+std::int64_t SegmentEndByte(std::int32_t endMs, const WaveHeader& header) {
+  const std::uint64_t wholeFrames = WholeFrameBytes(header.DataPresent, header.BlockAlign);
+  return std::min<std::int64_t>(MsToByteOffset(endMs, header.SampleRate, header.BlockAlign),
+                                static_cast<std::int64_t>(wholeFrames));
 }
 
 std::optional<std::string> RangeRefusal(const SegmentRange& range, const WaveHeader& header) {
@@ -120,8 +126,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (RangeRefusal(range, header)) return -1;
 
   const std::int64_t startByte = MsToByteOffset(range.StartMs, header.SampleRate, header.BlockAlign);
-  const std::int64_t endByte = std::min<std::int64_t>(MsToByteOffset(range.EndMs, header.SampleRate, header.BlockAlign),
-                                                      static_cast<std::int64_t>(header.DataPresent));
+  const std::int64_t endByte = SegmentEndByte(range.EndMs, header);
   Log(toolkit, " start=" + std::to_string(startByte) + "  end=" + std::to_string(endByte));
 
   const std::int64_t length = endByte - startByte;
@@ -170,6 +175,10 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
                                   : CopyUnchangedReported(holes, *output, length, progress);
   }
   if (StopRequested(progress)) return -1;  // the temporary goes with `output`
+  if (!options.RawData && DataPadSize(outputBytes) > 0) {
+    const std::uint8_t pad = 0;
+    output->Write(&pad, 1);
+  }
   if (source.readError() != 0) {
     // The output holds zeros where the source failed: it goes with `output`. The fault is the
     // source's, so the box names it rather than the output.

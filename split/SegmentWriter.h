@@ -59,7 +59,11 @@ struct SegmentMetadataSource {
 
 // Byte offset within the sample data of a position: ms × 0.001 × rate in double precision,
 // truncated to whole frames, times the frame size; an offset beyond the 64-bit range saturates.
-std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::int16_t blockAlign);
+// The byte offset from the first sample where a segment ending at `endMs` ends: that time's
+// offset, but no further than the source's last whole frame (a source cut mid-frame).
+std::int64_t SegmentEndByte(std::int32_t endMs, const WaveHeader& header);
+
+std::int64_t MsToByteOffset(std::int32_t ms, std::uint32_t sampleRate, std::uint16_t blockAlign);
 
 // Exchanges bytes 2i and 2i + 1 for every whole pair; an odd last byte stays. Returns count.
 std::size_t SwapBytePairs(std::uint8_t* buffer, std::size_t count);

@@ -32,8 +32,7 @@ std::int64_t PlannedSplitBytes(const Toolkit& toolkit, const WaveHeader& header)
     if (!startMs || !endMs) break;
     if (*startMs < 0 || *endMs <= *startMs) continue;
     const std::int64_t start = MsToByteOffset(*startMs, header.SampleRate, header.BlockAlign);
-    const std::int64_t end =
-        std::min<std::int64_t>(MsToByteOffset(*endMs, header.SampleRate, header.BlockAlign), static_cast<std::int64_t>(header.DataPresent));
+    const std::int64_t end = SegmentEndByte(*endMs, header);
     total += std::max<std::int64_t>(0, end - start);
   }
   return total;

@@ -187,7 +187,7 @@ bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit,
     return false;
   }
   if (!ParseWaveHeader(source, state.Header, toolkit, {msg::kCannotOpenOutput, msg::kJapaneseErrorTitle})) return false;
-  state.DataStart = source.Tell();
+  state.DataStart = state.Header.DataOffset;
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
   const WaveMetadata metadata = ReadWaveMetadata(source, static_cast<std::uint64_t>(state.DataStart),
                                                  state.Header.DataPresent);

@@ -164,6 +164,17 @@ void SilencePanel::ShowProgress() {
   progress_->setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0);
 }
 
+void SilencePanel::Land(const std::function<void()>& landing) {
+  bool landed = false;
+  guard_([&] {
+    landing();
+    landed = true;
+  });
+  if (landed) return;
+  SetRunning(false);
+  emit DetectionEnded();
+}
+
 void SilencePanel::SetRunning(bool running) {
   for (QWidget* control : std::initializer_list<QWidget*>{button_, threshold_, tracks_, minSilence_, minSegment_, pad_}) {
     control->setEnabled(!running);

@@ -80,7 +80,9 @@ class SilencePanel : public QWidget {
   QProgressBar* progress_;
   QTimer* progressTimer_;
   std::vector<std::string> cellsAtStart_;  // the table the user let be replaced
-  QtCallPoster poster_{*this};
+  // A landing that raises (the scan's error, rethrown here) is shown by the guard and ends the run.
+  void Land(const std::function<void()>& landing);
+  QtCallPoster poster_{*this, [this](const std::function<void()>& landing) { Land(landing); }};
   BackgroundJob job_{poster_};  // last: its run is dropped before anything it lands on goes
 };
 

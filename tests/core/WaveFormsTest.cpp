@@ -140,12 +140,18 @@ TEST_P(WaveForms, OpenAtTheirFirstSampleWithTheirDataAndWriteTheSameFormat) {
   EXPECT_EQ(header.Channels, c.recipe.channels);
   EXPECT_EQ(SampleCodingOf(header), (SampleCoding{c.kind, c.recipe.bitsPerSample / 8}));
 
-  // The output carries the fmt chunk as the source has it (an extensible one in 40 bytes), nothing
-  // else of the source's, and a RIFF size that is the file's length less 8.
+  // The output carries the fmt chunk as the source has it (an extensible one in 40 bytes), a fact
+  // chunk counting the frames of float samples, nothing else of the source's, and a RIFF size
+  // that is the file's length less 8.
   const Bytes out = EncodeWaveHeader(header, 1000);
   WaveRecipe plain = c.recipe;
   plain.chunksBeforeFmt.clear();
   plain.chunksBeforeData.clear();
+  if (c.kind != SampleKind::Integer) {
+    Bytes frames(4);
+    EncodeLe32(1000 / test::BlockAlignOf(c.recipe), frames.data());
+    plain.chunksBeforeData = {{"fact", frames}};
+  }
   plain.rf64 = false;
   const Bytes fmtChunk = test::BuildWaveHeader(plain, 1000);
   EXPECT_EQ(out, fmtChunk);
@@ -299,14 +305,15 @@ TEST(EncodeWaveHeader, PastFourGibibytesWritesRf64WithItsDs64) {
   ReadForm form(test::BuildWave(recipe));
   auto& [dir, file, toolkit, header, parsed] = form;
   ASSERT_TRUE(parsed);
-  // 20 + 40 + data is the RIFF length of a classic header: the last size that fits and the first that does not.
-  const std::uint64_t lastClassic = 0xFFFFFFFFull - 60;
+  // 20 + 40 + data and its pad byte is the RIFF length of a classic header: the last size that
+  // fits (even, so the largest length is one short of the field's) and the first that does not.
+  const std::uint64_t lastClassic = 0xFFFFFFFFull - 61;
   EXPECT_EQ(EncodeWaveHeader(header, lastClassic).size(), 68u);
-  EXPECT_EQ(OutputRiffSize(header, lastClassic), 0xFFFFFFFFu);
-  const Bytes wide = EncodeWaveHeader(header, lastClassic + 1);
+  EXPECT_EQ(OutputRiffSize(header, lastClassic), 0xFFFFFFFEu);
+  const Bytes wide = EncodeWaveHeader(header, lastClassic + 2);  // even, as the fixture has no pad byte
   recipe.rf64 = true;
   recipe.data.clear();
-  EXPECT_EQ(wide, test::BuildWaveHeader(recipe, lastClassic + 1));
+  EXPECT_EQ(wide, test::BuildWaveHeader(recipe, lastClassic + 2));
   EXPECT_EQ(OutputRiffSize(header, lastClassic + 1), 0xFFFFFFFFu);
 }
 

@@ -309,7 +309,9 @@ TEST_F(JoinTest, TheHeaderTotalsTheRecordedSizesAndTheCopyTakesTheSizesReadNow) 
   EXPECT_EQ(out.size(), 44u + 1600u);
 }
 
-TEST_F(JoinTest, EachInputButTheLastGivesWholeFramesOnlySoLaterInputsKeepTheirChannels) {
+// The last input once gave its part frame too, and the output ended mid-frame: every input
+// gives whole frames now.
+TEST_F(JoinTest, EveryInputGivesWholeFramesOnlySoLaterInputsKeepTheirChannels) {
   for (const bool rewrite : {false, true}) {
     ClearSegmentTable(state, toolkit);
     std::filesystem::remove(dir.File("joined.wav"));
@@ -319,11 +321,11 @@ TEST_F(JoinTest, EachInputButTheLastGivesWholeFramesOnlySoLaterInputsKeepTheirCh
     options.AbsoluteValue = rewrite;
     WriteJoinedFile(state, toolkit, options);
     const Bytes out = Output();
-    ASSERT_EQ(out.size(), 44u + 2001u);
-    EXPECT_EQ(Le32(out, 4), 2037u);
-    EXPECT_EQ(Le32(out, 40), 2001u);
+    ASSERT_EQ(out.size(), 44u + 2000u);
+    EXPECT_EQ(Le32(out, 4), 2036u);
+    EXPECT_EQ(Le32(out, 40), 2000u);
     if (!rewrite) {
-      Bytes second = test::CountingData(1001);
+      Bytes second = test::CountingData(1000);
       for (auto& b : second) b = static_cast<std::uint8_t>(b + 100);
       EXPECT_EQ(Bytes(out.begin() + 1044, out.end()), second);
     }
@@ -356,6 +358,35 @@ INSTANTIATE_TEST_SUITE_P(Join, JoinFormatCheck,
                          testing::Values(FormatCase{"rate", 48000, 2, 16}, FormatCase{"channels", 44100, 1, 32},
                                          FormatCase{"frameSize", 44100, 2, 24}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Frames of one size whose samples differ: the valid bits of 24 in an extensible fmt, and µ-law,
+// A-law and 8-bit PCM, which only their tag tells apart.
+TEST_F(JoinTest, SamplesOfOneFrameSizeButAnotherCodingDoNotJoin) {
+  test::WaveRecipe all24;
+  all24.extensible = true;
+  all24.bitsPerSample = 24;
+  all24.data = test::CountingData(1200);
+  test::WaveRecipe valid20 = all24;
+  valid20.validBits = 20;
+  test::WaveRecipe pcm8;
+  pcm8.channels = 1;
+  pcm8.bitsPerSample = 8;
+  pcm8.data = test::CountingData(1000);
+  test::WaveRecipe muLaw = pcm8;
+  muLaw.formatTag = 7;
+  test::WaveRecipe aLaw = pcm8;
+  aLaw.formatTag = 6;
+  for (const auto& [first, second] : {std::pair{all24, valid20}, std::pair{muLaw, aLaw}, std::pair{pcm8, muLaw}}) {
+    ClearSegmentTable(state, toolkit);
+    toolkit.boxes.clear();
+    AddWave("a.wav", first);
+    AddWave("b.wav", second);
+    ASSERT_EQ(state.Joins.Count, 2);
+    WriteJoinedFile(state, toolkit, Options());
+    EXPECT_EQ(toolkit.boxes, (std::vector<Box>{{"Data format isn't same", "ErrorMessage", BoxIcon::None}}));
+    EXPECT_FALSE(OutputExists());
+  }
+}
 
 TEST_F(JoinTest, TheFourGibibyteLimitOfAClassicHeaderCountsTheOutputsHeader) {
   Add("a.wav", 1000);
@@ -566,6 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JoinTest, AbsoluteValuesRewriteTheData) {
   test::WaveRecipe recipe;
+  recipe.channels = 1;
   recipe.data = {0x00, 0x80, 0xFB, 0xFF, 0x07, 0x00};  // -32768, -5, 7
   AddWave("a.wav", recipe);
   JoinOptions options = Options();

@@ -9,6 +9,8 @@
 #include "support/WaveFixture.h"
 #include "core/Control.h"
 #include "session/EventGuard.h"
+
+#include <new>
 #include "session/StartUp.h"
 #include "session/WindowActions.h"
 
@@ -104,6 +106,15 @@ TEST(RunGuarded, ShowsThePlatformErrorWithAFullStopAndGoesOn) {
   const std::vector<Box> expected{{"'abc' は整数ではありません.", "", BoxIcon::Error}};
   EXPECT_EQ(toolkit.boxes, expected);
   EXPECT_TRUE(after);
+}
+
+TEST(RunGuarded, CatchesWhatIsNoStandardExceptionToo) {
+  test::FakeToolkit toolkit;
+  RunGuarded(toolkit, [] { throw std::bad_alloc(); });
+  RunGuarded(toolkit, [] { throw 7; });
+  ASSERT_EQ(toolkit.boxes.size(), 2u);
+  EXPECT_EQ(toolkit.boxes[0].text, "std::bad_alloc.");
+  EXPECT_EQ(toolkit.boxes[1], (Box{"an error of no known kind.", "", BoxIcon::Error}));
 }
 
 TEST(Quit, BeforeAnySourceIssuesNoPlayerCommand) {

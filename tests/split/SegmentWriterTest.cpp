@@ -32,7 +32,7 @@ Bytes operator+(Bytes left, const Bytes& right) {
 struct OffsetCase {
   std::int32_t ms;
   std::uint32_t rate;
-  std::int16_t blockAlign;
+  std::uint16_t blockAlign;
   std::int64_t offset;
 };
 
@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(SegmentWriter, MsToByteOffsetTruncates,
                                          OffsetCase{15000000, 44100, 4, 2646000000LL},
                                          // Past the 64-bit range: saturated with the product's sign.
                                          OffsetCase{2147483647, 4294967295u, 32767, INT64_MAX},
-                                         OffsetCase{2147483647, 4294967295u, -32768, INT64_MIN},
+                                         // A frame of 32768 bytes or more is no negative size.
+                                         OffsetCase{2147483647, 4294967295u, 32768, INT64_MAX},
+                                         OffsetCase{1000, 48000, 32768, 48000LL * 32768},
                                          OffsetCase{-2147483647 - 1, 4294967295u, 32767, INT64_MIN},
                                          OffsetCase{2147483647, 4294967295u, 0, 0}));
 
@@ -280,13 +282,17 @@ TEST_F(SegmentWriterTest, FramesWiderThan1024BytesAreCopied) {
   EXPECT_EQ(Bytes(out.begin() + 44, out.end()), expected);
 }
 
-TEST_F(SegmentWriterTest, ZeroFrameSizeWritesAnEmptySegment) {
+// A source of no channels once gave a 44-byte segment counted as written; its header is
+// refused now, so no segment of it is ever written.
+TEST_F(SegmentWriterTest, ZeroFrameSizeIsRefusedBeforeAnySegment) {
   test::WaveRecipe recipe;
   recipe.channels = 0;
   recipe.data = test::CountingData(4000);
-  MakeSource(recipe);
-  EXPECT_EQ(Write({0, 1000}), 0);
-  EXPECT_EQ(toolkit.log.back(), "+check c0=0 = 0");
+  test::WriteFile(dir.File("source.wav"), test::BuildWave(recipe));
+  source = FileHandle::OpenForReading(dir.File("source.wav"));
+  EXPECT_FALSE(ParseWaveHeader(source, state.Header, toolkit));
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "no sound: 0 channels: " + dir.File("source.wav"));
 }
 
 TEST_F(SegmentWriterTest, ASourceCutShortIsCutAtItsEnd) {
@@ -306,6 +312,45 @@ TEST_F(SegmentWriterTest, ASourceCutShortIsCutAtItsEnd) {
   EXPECT_EQ(Output(), Bytes(bytes.begin(), bytes.begin() + 4) + Le32(1036) + Bytes(bytes.begin() + 8, bytes.begin() + 40) +
                           Le32(1000) + Bytes(bytes.begin() + 44, bytes.end()));
 }
+
+// What a segment that runs to the source's end holds, by the source's frame and data: whole
+// frames only (a source cut mid-frame ends on its last whole one), a pad byte after odd data
+// that the RIFF size counts, and a frame of 32768 bytes or more that is no negative size.
+struct SourceEndCase {
+  const char* name;
+  std::uint16_t channels;
+  std::uint16_t bits;
+  std::uint32_t rate;
+  std::size_t dataBytes;
+  std::size_t segmentBytes;
+};
+
+class SegmentToTheSourceEnd : public SegmentWriterTest, public testing::WithParamInterface<SourceEndCase> {};
+
+TEST_P(SegmentToTheSourceEnd, HoldsWholeFramesAndAnEvenChunk) {
+  const SourceEndCase& c = GetParam();
+  MakeSource(c.channels, c.rate, c.bits, c.dataBytes);
+  ASSERT_EQ(Write({0, 2147483647}), 0);
+  const std::string length = std::to_string(c.segmentBytes);
+  EXPECT_EQ(toolkit.log[1], " start=0  end=" + length);
+  EXPECT_EQ(toolkit.log.back(), "+check c0=" + length + " = " + length);
+  const Bytes out = Output();
+  const std::size_t pad = c.segmentBytes & 1;
+  ASSERT_EQ(out.size(), 44 + c.segmentBytes + pad);
+  EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(static_cast<std::uint32_t>(36 + c.segmentBytes + pad)));
+  EXPECT_EQ(Bytes(out.begin() + 40, out.begin() + 44), Le32(static_cast<std::uint32_t>(c.segmentBytes)));
+  EXPECT_EQ(Bytes(out.begin() + 44, out.begin() + 44 + static_cast<std::ptrdiff_t>(c.segmentBytes)), DataRange(0, c.segmentBytes));
+  if (pad) {
+    EXPECT_EQ(out.back(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SegmentWriter, SegmentToTheSourceEnd,
+                         testing::Values(SourceEndCase{"threeChannelsCutMidFrame", 3, 16, 44100, 1000, 996},
+                                         SourceEndCase{"oddEightBitData", 1, 8, 8000, 1001, 1001},
+                                         SourceEndCase{"threeEightBitChannels", 3, 8, 8000, 1001, 999},
+                                         SourceEndCase{"frameOf32768Bytes", 16384, 16, 8000, 65636, 65536}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SegmentWriterTest, ASourceThatShrinksDuringTheRunIsPaddedWithZeros) {
   MakeSource(2, 44100, 16, 8000);

@@ -69,6 +69,23 @@ TEST_F(SplitRunTest, WritesEveryWriteRowNamedByItsTitle) {
   EXPECT_EQ(test::ReadFile(dir.File("out/1.wav")).size(), 44u + 17640u);
 }
 
+// A file cut inside its header once logged a data start far past its end (after an extensible
+// fmt of 4096 bytes of which 40 are there, 4116); it is the file's length at most now.
+TEST_F(SplitRunTest, TheDataStartOfAHeaderCutShortIsTheFilesLengthAtMost) {
+  test::WaveRecipe recipe;
+  recipe.extensible = true;
+  recipe.bitsPerSample = 24;
+  Bytes bytes = test::BuildWave(recipe);
+  bytes.resize(20 + 40);  // the fmt chunk's first 40 bytes
+  bytes[16] = 0x00;  // which says it has 4096
+  bytes[17] = 0x10;
+  test::WriteFile(dir.File("source.wav"), bytes);
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  RunSplit(state.Split(), toolkit, {});
+  EXPECT_NE(std::find(toolkit.log.begin(), toolkit.log.end(), "data start point = 60"), toolkit.log.end());
+  EXPECT_EQ(state.DataStart, 60);
+}
+
 TEST_F(SplitRunTest, IgnoredRowsArePassedOverAndAnEmptyEndEndsTheWalk) {
   toolkit.SetRow(0, "WRITE", "0", "100", "a");
   toolkit.SetRow(1, "ignore", "100", "200", "b");

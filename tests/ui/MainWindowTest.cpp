@@ -173,8 +173,10 @@ TEST_F(MainWindowTest, RefusedAndCancelledOpensChangeNoControl) {
 TEST_F(MainWindowTest, PlayerRefusalReachesTheGuardAndTheWindowGoesOn) {
   Start(true);
   test::WaveRecipe unknown;
-  unknown.formatTag = 0x7777;  // a header we read but no decoder plays
-  unknown.data = test::CountingData(400);
+  // A header we read but the player does not: a rate past what it takes. (An unknown format tag
+  // served once; the reader refuses that itself now.)
+  unknown.sampleRate = 3000000000u;
+  unknown.data = test::CountingData(4000);
   const std::string path = dir.File("unknown.wav");
   test::WriteFile(path, test::BuildWave(unknown));
   prompter.answers = {QString::fromStdString(path)};

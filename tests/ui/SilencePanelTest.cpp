@@ -107,6 +107,30 @@ TEST_F(SilencePanelTest, FillsTheTableOnAWorkerWithProgressShown) {
   EXPECT_FALSE(form->findChild<QProgressBar*>("SilenceProgress")->isVisibleTo(panel));
 }
 
+// A header of 2147483647 Hz and 1024 channels over 8 KiB (a rate the player still takes; the
+// CLI's corpus has the same file at 4294967295 Hz) once asked for gigabytes and ended the
+// program after the detection: the buffers follow the data there is, and the window stays.
+TEST_F(SilencePanelTest, AnAbsurdRateOverLittleDataLeavesTheWindowUp) {
+  test::WaveRecipe absurd;
+  absurd.channels = 1024;
+  absurd.sampleRate = 2147483647u;
+  absurd.data = test::CountingData(8192 - 44);
+  const std::string path = dir.File("absurd.wav");
+  test::WriteFile(path, test::BuildWave(absurd));
+  prompter.answers = {QString::fromStdString(path)};
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
+  ASSERT_TRUE(form->state().SourceLoaded);
+  form->toolkit().SetCellText(kTitleColumn, 0, "kept");
+  prompter.yesNoAnswers = {true};
+  button->click();
+  ASSERT_TRUE(WaitForEnd(panel));
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_EQ(form->toolkit().RowCount(), 100);
+  EXPECT_TRUE(Log().contains("+Find silence"));
+  EXPECT_TRUE(prompter.boxes.empty()) << prompter.boxes[0].text;
+  EXPECT_TRUE(Log().last().startsWith("no segment found")) << Log().last().toStdString();
+}
+
 TEST_F(SilencePanelTest, AsksBeforeReplacingRows) {
   OpenTones();
   form->toolkit().SetCellText(kEndColumn, 0, "777");
