@@ -21,6 +21,17 @@ bool IsSameFile(const struct stat& info, const FileHandle& other) {
          otherInfo.st_ino == info.st_ino;
 }
 
+// The kernel's rule for protected_symlinks, kept whether or not the system sets it: a link in a
+// directory that anyone may write and only owners may empty (/tmp) is followed only when it is
+// ours or the directory's owner's, since another user could make it name any file of ours.
+bool MayFollowLink(const std::filesystem::path& link, const struct stat& linkInfo) {
+  struct stat directory {};
+  const std::filesystem::path parent = link.has_parent_path() ? link.parent_path() : std::filesystem::path(".");
+  if (::stat(parent.c_str(), &directory) != 0) return true;  // the open that follows says why
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == directory.st_uid;
+}
+
 }  // namespace
 
 std::optional<std::string> ResolveOutputTarget(const std::string& path, const FileHandle* source) {
@@ -38,6 +49,10 @@ std::optional<std::string> ResolveOutputTarget(const std::string& path, const Fi
       return std::nullopt;
     }
     if (S_ISLNK(info.st_mode)) {
+      if (!MayFollowLink(at, info)) {
+        errno = EACCES;
+        return std::nullopt;
+      }
       std::error_code error;
       const std::filesystem::path named = std::filesystem::read_symlink(at, error);
       if (error) {
