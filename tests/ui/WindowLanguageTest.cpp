@@ -240,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"guardsPeriod", std::string(msg::kNoDevice) + ".", "No sound device is open."},
         BoxCase{"filledPattern", "'1O' は整数ではありません.", "'1O' is not a whole number."},
         BoxCase{"filledWithJapanese", "'千' は浮動小数点数ではありません.", "'千' is not a number."},
+        // A cell's editor takes a pasted line break.
+        BoxCase{"filledWithALineBreak", "'1\n2' は整数ではありません.", "'1\n2' is not a whole number."},
         BoxCase{"notOurs", "ファイル: 壊れています", "ファイル: 壊れています"}),
     [](const auto& info) { return std::string(info.param.name); });
 
