@@ -107,8 +107,10 @@ void MarksTool::Save() {
   if (!state_.SourceLoaded) return;
   const QFileInfo source(Q(toolkit_.OpenDialogFileName()));
   saveDialog_->setDirectory(source.absolutePath());
-  // The list file's own name, as "Save_List_File" writes it.
-  saveDialog_->selectFile(source.fileName() + QStringLiteral(".txt"));
+  // The list file's own name, as "Save_List_File" writes it, ending as the files of the format
+  // the dialog still holds from the last save do.
+  const char* suffix = FormatOfFilter(saveDialog_->selectedNameFilter()).suffix;
+  saveDialog_->selectFile(source.fileName() + QLatin1Char('.') + QString::fromLatin1(suffix));
   const QString chosen = prompter_.RunFileDialog(*saveDialog_);
   if (chosen.isEmpty()) return;
   const MarksFormat format = FormatOfFilter(saveDialog_->selectedNameFilter()).format;

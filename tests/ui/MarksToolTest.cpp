@@ -137,6 +137,20 @@ TEST_F(MarksToolTest, ARefusedSaveLeavesTheFileAsItWas) {
   EXPECT_EQ(test::ReadFile(saved), (test::Bytes{'k', 'e', 'e', 'p'}));
 }
 
+// The name the save dialog proposes beside the source ends as the chosen format's files do, so
+// that a CUE sheet is not proposed under the list file's name.
+TEST_F(MarksToolTest, TheProposedNameFollowsTheChosenFormat) {
+  OpenSource();
+  auto* dialog = form->findChild<QFileDialog*>("MarksSaveDialog");
+  const std::pair<int, std::string> proposed[] = {{2, "take.wav.cue"}, {0, "take.wav.txt"}, {2, "take.wav.cue"}};
+  for (const auto& [filter, name] : proposed) {
+    ChooseSaveFormat(filter);
+    Trigger("MarksSaveAction", "");
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_EQ(dialog->selectedFiles().front().toStdString(), dir.File(name));
+  }
+}
+
 TEST_F(MarksToolTest, CancelledDialogsChangeNothing) {
   OpenSource();
   Trigger("MarksOpenAction", list);
