@@ -54,10 +54,10 @@ void SaveSourceListFile(Toolkit& toolkit) { SaveListFile(toolkit, ListFilePath(t
 
 void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(markRow, toolkit, ListFilePath(toolkit)); }
 
-void SaveListFile(Toolkit& toolkit, const std::string& path) {
-  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
+void SaveListFile(Toolkit& toolkit, const std::string& path, const FileHandle* source) {
+  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting, .source = source});
   if (!file.valid()) {
-    ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
+    ShowError(toolkit, std::string(msg::kCannotOpenList) + "\n" + file.OpenFailureLine(), msg::kErrorTitle);
     return;
   }
   Log(toolkit, path);

@@ -61,6 +61,27 @@ TEST_F(MarksSaveTest, ATargetThatCannotBeWrittenGetsABoxNamingItAndNothingIsLeft
   EXPECT_EQ(test::EntryNames(dir.path()), std::vector<std::string>{});
 }
 
+// The recording the marks are of is never replaced by them, under its own name or another link.
+TEST_F(MarksSaveTest, TheSourceIsNeverReplaced) {
+  const std::string source = toolkit.openFileName;
+  test::WriteFile(source, test::Bytes{'w', 'a', 'v', 'e'});
+  const std::string linked = dir.File("linked.wav");
+  std::filesystem::create_symlink(source, linked);
+  toolkit.SetCellText(0, 0, "1");
+  toolkit.SetRow(0, "WRITE", "0", "1000", "one");
+  for (const std::string& target : {source, linked}) {
+    for (const MarksFormat format : {MarksFormat::List, MarksFormat::Labels, MarksFormat::Cue}) {
+      toolkit.boxes.clear();
+      SaveMarksFile(toolkit, target, format);
+      ASSERT_EQ(toolkit.boxes.size(), 1u) << target;
+      EXPECT_TRUE(toolkit.boxes[0].text.ends_with("\n" + target + ": it is the source being read"))
+          << toolkit.boxes[0].text;
+      EXPECT_EQ(test::ReadFile(source), (test::Bytes{'w', 'a', 'v', 'e'}));
+    }
+  }
+  EXPECT_EQ(test::EntryNames(dir.path()), (std::vector<std::string>{"linked.wav", "take.wav"}));
+}
+
 // A link another user left in a shared directory such as /tmp (sticky, writable by all) is not
 // followed, as the kernel's protected_symlinks refuses it: it could name any file of ours.
 TEST_F(MarksSaveTest, AnotherUsersLinkInASharedDirectoryIsNotWrittenThrough) {
