@@ -218,6 +218,8 @@ void MainWindow::CreateMarksTool(Prompter& prompter) {
       },
       this);
   waveBand_->AddTool(marksTool_);
+  connect(silencePanel_, &SilencePanel::DetectionStarted, marksTool_, [this] { marksTool_->DetectionRunning(true); });
+  connect(silencePanel_, &SilencePanel::DetectionEnded, marksTool_, [this] { marksTool_->DetectionRunning(false); });
 }
 
 void MainWindow::Guarded(const std::function<void()>& handler) {

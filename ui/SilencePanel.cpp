@@ -127,6 +127,7 @@ void SilencePanel::Start() {
   job_.Start([parameters, path = toolkit_.OpenDialogFileName()](
                  JobProgress& progress) { return ScanForSilence(path, parameters, &progress); },
              [this, parameters](const SilenceScanResult& result) { Finish(parameters, result); });
+  emit DetectionStarted();
 }
 
 void SilencePanel::Finish(const SilenceParameters& parameters, const SilenceScanResult& result) {

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QEventLoop>
 #include <QToolButton>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "ui/ControlWidget.h"
 #include "ui/FakePrompter.h"
 #include "ui/MainWindow.h"
+#include "ui/SilencePanel.h"
 
 namespace k7 {
 namespace {
@@ -149,6 +151,27 @@ TEST_F(MarksToolTest, TheProposedNameFollowsTheChosenFormat) {
     ASSERT_EQ(dialog->selectedFiles().size(), 1);
     EXPECT_EQ(dialog->selectedFiles().front().toStdString(), dir.File(name));
   }
+}
+
+// A save is work that would end a running detection, unasked: it waits until the detection
+// has filled the table.
+TEST_F(MarksToolTest, ASaveWaitsForARunningDetection) {
+  OpenSource();
+  auto* panel = form->findChild<SilencePanel*>("SilencePanel");
+  QAction* save = form->findChild<QAction*>("MarksSaveAction");
+  QEventLoop ended;
+  QObject::connect(panel, &SilencePanel::DetectionEnded, &ended, &QEventLoop::quit);
+  form->findChild<QPushButton*>("SilenceButton")->click();
+  ASSERT_TRUE(panel->running());
+  EXPECT_FALSE(save->isEnabled());
+  Trigger("MarksSaveAction", dir.File("saved.txt"));
+  ASSERT_TRUE(panel->running());
+  ended.exec();
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_EQ(Cell(0, 1), "WRITE");  // the detection's row
+  Trigger("MarksSaveAction", dir.File("saved.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("saved.txt")));
+  EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(MarksToolTest, CancelledDialogsChangeNothing) {
