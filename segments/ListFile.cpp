@@ -60,8 +60,8 @@ void SaveSourceListFile(Toolkit& toolkit, const std::string& sourcePath) {
 
 void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(markRow, toolkit, ListFilePath(toolkit)); }
 
-void SaveListFile(Toolkit& toolkit, const std::string& path) {
-  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
+void SaveListFile(Toolkit& toolkit, const std::string& path, const FileHandle* source) {
+  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting, .source = source});
   if (!file.valid()) {
     ShowError(toolkit, std::string(msg::kCannotOpenList) + "\n" + file.OpenFailureLine(), msg::kErrorTitle);
     return;

@@ -7,6 +7,7 @@
 
 namespace k7 {
 
+class FileHandle;
 struct ParsedList;
 class Toolkit;
 
@@ -18,8 +19,9 @@ std::string ListFilePathOf(const std::string& sourcePath);
 // Saves rows from the first up to the first without an end. A number, start or end cell that
 // is not a whole number raises PlatformError after the rows before it are saved. A flag or title
 // that Shift-JIS cannot store, or that holds a blank (a load would split it), refuses the save
-// with a box naming the row; the file is then left as it was.
-void SaveListFile(Toolkit& toolkit, const std::string& path);
+// with a box naming the row; the file is then left as it was. A `source` given is never
+// replaced: a path that names it is refused as one that cannot be opened.
+void SaveListFile(Toolkit& toolkit, const std::string& path, const FileHandle* source = nullptr);
 
 // Loads lines into rows 0, 1, ... until the end of the file or a full table; later rows keep
 // what they held. The file is read as UTF-8 or Shift-JIS as DetectTextEncoding tells; a line of

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/AtomicOutputFile.h"
+#include "core/FileHandle.h"
 #include "core/Messages.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
@@ -13,8 +14,10 @@
 namespace k7 {
 
 void SaveMarksFile(Toolkit& toolkit, const std::string& path, MarksFormat format) {
+  // Held so that the output is refused where it would replace the recording the marks are of.
+  const FileHandle source = FileHandle::OpenRegularForReading(toolkit.OpenDialogFileName());
   if (format == MarksFormat::List) {
-    SaveListFile(toolkit, path);
+    SaveListFile(toolkit, path, &source);
     return;
   }
   Log(toolkit, path);
@@ -25,7 +28,7 @@ void SaveMarksFile(Toolkit& toolkit, const std::string& path, MarksFormat format
     return;
   }
   for (const std::string& line : output.LeftOut) Log(toolkit, line);
-  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting});
+  AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting, .source = &source});
   if (!file.valid()) {
     ShowError(toolkit, std::string(msg::kCannotWriteOutput) + "\n" + file.OpenFailureLine(), msg::kErrorTitle);
     return;

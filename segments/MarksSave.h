@@ -15,7 +15,8 @@ class Toolkit;
 // through a temporary file beside it, renamed onto it (a file there is replaced). A table the
 // format cannot hold is refused with the box that names the row, and the file is left as it
 // was; a row a label file leaves out is named in the log. A start or end cell that is not a
-// whole number raises PlatformError before anything is written.
+// whole number raises PlatformError before anything is written. A path that names the source
+// (by its name or another link) is refused with a box saying so.
 void SaveMarksFile(Toolkit& toolkit, const std::string& path, MarksFormat format);
 
 }  // namespace k7

@@ -265,6 +265,8 @@ void MainWindow::CreateMarksTool(Prompter& prompter) {
       },
       this);
   waveBand_->AddTool(marksTool_, WaveBand::ToolRow::Second);
+  connect(silencePanel_, &SilencePanel::DetectionStarted, marksTool_, [this] { marksTool_->DetectionRunning(true); });
+  connect(silencePanel_, &SilencePanel::DetectionEnded, marksTool_, [this] { marksTool_->DetectionRunning(false); });
 }
 
 void MainWindow::Guarded(const std::function<void()>& handler) {

@@ -59,15 +59,15 @@ MarksTool::MarksTool(EditorState& state, Toolkit& toolkit, Prompter& prompter, G
   auto* menu = new QMenu(button_);
   QAction* open = menu->addAction(tr("マークを開く…"));
   open->setObjectName("MarksOpenAction");
-  QAction* save = menu->addAction(tr("マークを保存…"));
-  save->setObjectName("MarksSaveAction");
+  save_ = menu->addAction(tr("マークを保存…"));
+  save_->setObjectName("MarksSaveAction");
   button_->setMenu(menu);
   button_->setPopupMode(QToolButton::InstantPopup);
   // The menu's arrow is drawn in the button's corner: room for it beside the caption.
   button_->setMinimumWidth(button_->sizeHint().width() + style()->pixelMetric(QStyle::PM_MenuButtonIndicator));
   row->addWidget(button_);
   connect(open, &QAction::triggered, this, [this] { guard_([this] { Open(); }); });
-  connect(save, &QAction::triggered, this, [this] { guard_([this] { Save(); }); });
+  connect(save_, &QAction::triggered, this, [this] { guard_([this] { Save(); }); });
 
   openDialog_ = CreateDialog("MarksOpenDialog", dialogParent_);
   openDialog_->setFileMode(QFileDialog::ExistingFile);
@@ -93,6 +93,8 @@ QFileDialog* MarksTool::CreateDialog(const char* name, QWidget* parent) {
 
 void MarksTool::SourceChanged() { button_->setEnabled(state_.SourceLoaded); }
 
+void MarksTool::DetectionRunning(bool running) { save_->setEnabled(!running); }
+
 // Both dialogs start beside the source.
 void MarksTool::Open() {
   if (!state_.SourceLoaded) return;
@@ -107,8 +109,10 @@ void MarksTool::Save() {
   if (!state_.SourceLoaded) return;
   const QFileInfo source(Q(toolkit_.OpenDialogFileName()));
   saveDialog_->setDirectory(source.absolutePath());
-  // The list file's own name, as "Save_List_File" writes it.
-  saveDialog_->selectFile(source.fileName() + QStringLiteral(".txt"));
+  // The list file's own name, as "Save_List_File" writes it, ending as the files of the format
+  // the dialog still holds from the last save do.
+  const char* suffix = FormatOfFilter(saveDialog_->selectedNameFilter()).suffix;
+  saveDialog_->selectFile(source.fileName() + QLatin1Char('.') + QString::fromLatin1(suffix));
   const QString chosen = prompter_.RunFileDialog(*saveDialog_);
   if (chosen.isEmpty()) return;
   const MarksFormat format = FormatOfFilter(saveDialog_->selectedNameFilter()).format;

@@ -35,6 +35,8 @@ class MarksTool : public QWidget {
  public slots:
   // A source was opened or refused: the tool follows whether one is open.
   void SourceChanged();
+  // A save is work, which would end a running detection: it waits while one runs.
+  void DetectionRunning(bool running);
 
  private:
   void Open();
@@ -48,6 +50,7 @@ class MarksTool : public QWidget {
   StartWork startWork_;
   QWidget* dialogParent_;
   QToolButton* button_ = nullptr;
+  QAction* save_ = nullptr;
   QFileDialog* openDialog_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
 };

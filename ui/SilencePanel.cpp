@@ -130,6 +130,7 @@ void SilencePanel::Start() {
   job_.Start([parameters, path = SourcePathOf(state_, toolkit_)](
                  JobProgress& progress) { return ScanForSilence(path, parameters, &progress); },
              [this, parameters](const SilenceScanResult& result) { Finish(parameters, result); });
+  emit DetectionStarted();
 }
 
 void SilencePanel::Finish(const SilenceParameters& parameters, const SilenceScanResult& result) {

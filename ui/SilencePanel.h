@@ -51,6 +51,8 @@ class SilencePanel : public QWidget {
   bool running() const { return job_.Running(); }
 
  signals:
+  // A detection started; DetectionEnded follows.
+  void DetectionStarted();
   // A detection ended: the table is filled, or it failed or was cancelled.
   void DetectionEnded();
   // The gaps between sounds a detection considered and did not cut, start and end in

@@ -1,6 +1,7 @@
 #include "ui/WindowLanguage.h"
 
 #include <QCoreApplication>
+#include <clocale>
 #include <cstdlib>
 #include <string_view>
 
@@ -37,6 +38,10 @@ InstalledLanguage::InstalledLanguage(WindowLanguage language) {
     }
     return;
   }
+  // The system's reasons in boxes and log (strerror) come from the C library's catalogues, which
+  // follow LANGUAGE and the locale: under C they are English, whatever LANGUAGE says.
+  if (const char* messages = std::setlocale(LC_MESSAGES, nullptr)) messagesLocale_ = messages;
+  std::setlocale(LC_MESSAGES, "C");
   auto ours = std::make_unique<QTranslator>();
   if (ours->load(QStringLiteral(":/i18n/kolbrane7_en.qm")) && QCoreApplication::installTranslator(ours.get())) {
     translators_.push_back(std::move(ours));
@@ -46,6 +51,8 @@ InstalledLanguage::InstalledLanguage(WindowLanguage language) {
 }
 
 // Qt removes a translator from the application when it is destroyed.
-InstalledLanguage::~InstalledLanguage() = default;
+InstalledLanguage::~InstalledLanguage() {
+  if (messagesLocale_) std::setlocale(LC_MESSAGES, messagesLocale_->c_str());
+}
 
 }  // namespace k7

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace k7 {
@@ -26,6 +27,9 @@ std::optional<WindowLanguage> LanguageNamed(const QString& name);
 // The catalogues of a language installed in the application while this lives: ours for English
 // (built into the program from ui/translations), Debian's for Qt's own texts in Japanese (the
 // file dialogs, the buttons of boxes). The window's texts are looked up at the time it is made.
+// In English the C library's messages (the system's reasons) are English as well: the process's
+// LC_MESSAGES is "C" while this lives. Made and destroyed on the user-interface thread, before
+// any worker starts and after the last ends (setlocale is process-wide).
 class InstalledLanguage {
  public:
   explicit InstalledLanguage(WindowLanguage language);
@@ -39,6 +43,7 @@ class InstalledLanguage {
  private:
   std::vector<std::unique_ptr<QTranslator>> translators_;
   bool complete_ = true;
+  std::optional<std::string> messagesLocale_;  // to restore; nothing when left as it was
 };
 
 }  // namespace k7

@@ -53,6 +53,10 @@ QString BoxLine(const QString& line) {
 QString DesignedText(std::string_view text) { return Looked(kControlsContext, Q(text)); }
 
 QString BoxText(std::string_view text) {
+  // A pattern's value may hold a line break (pasted into a cell): the whole text is tried first.
+  for (const std::string_view pattern : kPatterns) {
+    if (const std::optional<QString> filled = FilledPattern(pattern, Q(text))) return *filled;
+  }
   QStringList lines = Q(text).split(QLatin1Char('\n'));
   for (QString& line : lines) line = BoxLine(line);
   return lines.join(QLatin1Char('\n'));

@@ -13,7 +13,8 @@ QString DesignedText(std::string_view text);
 
 // A box's text or title, line by line: a line that is one of core/Messages.h's texts, one of
 // them with the "." the event-loop guard adds, or one of its patterns filled in, is given in the
-// user's language; any other line (a file's name and the system's reason) stays as it is.
+// user's language; any other line (a file's name and the system's reason) stays as it is. A
+// pattern filled with a value of several lines is given whole.
 QString BoxText(std::string_view text);
 
 }  // namespace k7

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QEventLoop>
 #include <QToolButton>
 #include <filesystem>
 
@@ -13,6 +15,7 @@
 #include "ui/ControlWidget.h"
 #include "ui/FakePrompter.h"
 #include "ui/MainWindow.h"
+#include "ui/SilencePanel.h"
 
 namespace k7 {
 namespace {
@@ -135,6 +138,42 @@ TEST_F(MarksToolTest, ARefusedSaveLeavesTheFileAsItWas) {
   Trigger("MarksSaveAction", saved);
   EXPECT_EQ(prompter.boxes, (std::vector<Box>{{std::string(msg::kCueNoRows), std::string(msg::kErrorTitle), BoxIcon::None}}));
   EXPECT_EQ(test::ReadFile(saved), (test::Bytes{'k', 'e', 'e', 'p'}));
+}
+
+// The name the save dialog proposes beside the source ends as the chosen format's files do, so
+// that a CUE sheet is not proposed under the list file's name.
+TEST_F(MarksToolTest, TheProposedNameFollowsTheChosenFormat) {
+  OpenSource();
+  auto* dialog = form->findChild<QFileDialog*>("MarksSaveDialog");
+  const std::pair<int, std::string> proposed[] = {{2, "take.wav.cue"}, {0, "take.wav.txt"}, {2, "take.wav.cue"}};
+  for (const auto& [filter, name] : proposed) {
+    ChooseSaveFormat(filter);
+    Trigger("MarksSaveAction", "");
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_EQ(dialog->selectedFiles().front().toStdString(), dir.File(name));
+  }
+}
+
+// A save is work that would end a running detection, unasked: it waits until the detection
+// has filled the table.
+TEST_F(MarksToolTest, ASaveWaitsForARunningDetection) {
+  OpenSource();
+  auto* panel = form->findChild<SilencePanel*>("SilencePanel");
+  QAction* save = form->findChild<QAction*>("MarksSaveAction");
+  QEventLoop ended;
+  QObject::connect(panel, &SilencePanel::DetectionEnded, &ended, &QEventLoop::quit);
+  form->findChild<QPushButton*>("SilenceButton")->click();
+  ASSERT_TRUE(panel->running());
+  EXPECT_FALSE(save->isEnabled());
+  Trigger("MarksSaveAction", dir.File("saved.txt"));
+  ASSERT_TRUE(panel->running());
+  ended.exec();
+  EXPECT_TRUE(save->isEnabled());
+  // The detection ran to its own end: a steady tone gives no cut, which it says.
+  EXPECT_TRUE(FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().contains("no cut found"));
+  Trigger("MarksSaveAction", dir.File("saved.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("saved.txt")));
+  EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(MarksToolTest, CancelledDialogsChangeNothing) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <clocale>
 #include <filesystem>
 #include <map>
 
@@ -239,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"guardsPeriod", std::string(msg::kNoDevice) + ".", "No sound device is open."},
         BoxCase{"filledPattern", "'1O' は整数ではありません.", "'1O' is not a whole number."},
         BoxCase{"filledWithJapanese", "'千' は浮動小数点数ではありません.", "'千' is not a number."},
+        // A cell's editor takes a pasted line break.
+        BoxCase{"filledWithALineBreak", "'1\n2' は整数ではありません.", "'1\n2' is not a whole number."},
         BoxCase{"notOurs", "ファイル: 壊れています", "ファイル: 壊れています"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -256,6 +259,32 @@ TEST_P(WindowLanguageTest, BoxesInTheLanguageAndTheLogAsDesigned) {
   ASSERT_EQ(prompter.boxes.size(), 2u);
   EXPECT_EQ(prompter.boxes[1].text, "Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory");
   EXPECT_EQ(FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText(), "+Start\n+File Open");
+}
+
+// The C library's messages follow LANGUAGE (here Japanese) under any locale but C: the English
+// window's boxes give the system's reasons in English too.
+TEST(EnglishWindowTest, SystemReasonsInEnglishUnderAJapaneseEnvironment) {
+  const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+  const QByteArray language = qgetenv("LANGUAGE");
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
+  qputenv("LANGUAGE", "ja");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const test::TempDir dir;
+  std::filesystem::current_path(dir.path());
+  std::vector<Box> boxes;
+  {
+    const InstalledLanguage english(WindowLanguage::English);
+    test::FakePrompter prompter;
+    MainWindow form(prompter);
+    prompter.answers = {QString::fromStdString(dir.File("absent.wav"))};
+    FindControl<QPushButton>(form, Control::OpenSource)->click();
+    boxes = prompter.boxes;
+  }
+  std::filesystem::current_path(previous);
+  qputenv("LANGUAGE", language);
+  std::setlocale(LC_MESSAGES, messages.c_str());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Cannot Open wave file\n" + dir.File("absent.wav") + ": No such file or directory");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguageTest,
