@@ -21,6 +21,16 @@ class CliToolkit;
 // hundredth of the whole gives a rate to measure it by. `total` below 0: not yet known.
 std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsedSeconds);
 
+// ProgressText's counts alone ("42% 430.1 MiB of 1.0 GiB, 0:03 left"); empty while `total` is
+// below 0.
+std::string ProgressCounts(std::int64_t done, std::int64_t total, double elapsedSeconds);
+
+// "LABEL: COUNTS" narrower than a terminal of `columns` columns, since "\r" rewrites only the
+// last row of a wrapped line: the label gives way from its start ("..."), then the counts from
+// their end. Columns as the user's locale reads the text; a character it cannot show (a control
+// character, a byte outside its encoding) becomes "?". `columns` 0 or less: not known, nothing cut.
+std::string FitProgressLine(std::string_view label, std::string_view counts, int columns);
+
 class TerminalProgress : public WorkProgress {
  public:
   TerminalProgress(CliToolkit& toolkit, std::string label);

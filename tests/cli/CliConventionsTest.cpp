@@ -157,6 +157,22 @@ TEST_F(CliConventions, ProgressIsShownOnATerminalOnly) {
   }
 }
 
+// A terminal narrower than the line: each drawing fits it, so that "\r" rewrites all of it.
+TEST_F(CliConventions, ProgressFitsANarrowTerminal) {
+  if (!test::Have("script")) GTEST_SKIP() << "script is not installed";
+  constexpr std::size_t kColumns = 30;
+  const std::string inner = "stty cols " + std::to_string(kColumns) + "; " + Quote(KOLBRANE7_CLI) + " join " +
+                            Quote(dir.File("j.wav")) + " " + Quote(source) + " > /dev/null";
+  const test::Shell terminal = test::Sh("script -qec " + Quote(inner) + " /dev/null < /dev/null");
+  ASSERT_NE(terminal.out.find("100% 516.8 KiB of 516.8 KiB"), std::string::npos) << terminal.out;
+  for (std::size_t at = terminal.out.find("\r\033[K"); at != std::string::npos;) {
+    const std::size_t start = at + 4;
+    at = terminal.out.find("\r\033[K", start);
+    const std::string drawn = terminal.out.substr(start, (at == std::string::npos ? terminal.out.size() : at) - start);
+    EXPECT_LT(drawn.size(), kColumns) << drawn;
+  }
+}
+
 // The summary line after the header lines, and --json with the same fields, for files the tools
 // write and for a sparse one past 2 GiB whose 32-bit size the header lines show as negative.
 TEST_F(CliConventions, InfoSummarizesEachFileAndItsJsonSaysTheSame) {

@@ -34,6 +34,30 @@ TEST(ProgressText, SaysThePercentTheBytesAndTheTimeLeftOnceThereIsARate) {
   }
 }
 
+// A line wider than the terminal would wrap, and "\r" then rewrites only its last row: the label
+// gives way from its start so that the counts stay whole, then the counts from their end.
+TEST(ProgressText, FitsTheTerminalWidth) {
+  struct Case {
+    const char* label;
+    const char* counts;
+    int columns;
+    const char* line;
+  };
+  for (const Case& c : {Case{"writing j.wav", "50% 5.0 MiB of 10.0 MiB", 80, "writing j.wav: 50% 5.0 MiB of 10.0 MiB"},
+                        Case{"writing j.wav", "50% 5.0 MiB of 10.0 MiB", 0, "writing j.wav: 50% 5.0 MiB of 10.0 MiB"},
+                        Case{"writing /a/long/path/j.wav", "50% 5.0 MiB of 10.0 MiB", 40,
+                             ".../path/j.wav: 50% 5.0 MiB of 10.0 MiB"},
+                        Case{"writing /a/long/path/j.wav", "50% 5.0 MiB of 10.0 MiB", 20, "50% 5.0 MiB of 10.0"},
+                        Case{"writing /a/long/path/j.wav", "", 12, "...th/j.wav"},
+                        Case{"writing a\nb.wav", "1% 1 B of 100 B", 80, "writing a?b.wav: 1% 1 B of 100 B"}}) {
+    const std::string line = FitProgressLine(c.label, c.counts, c.columns);
+    EXPECT_EQ(line, c.line) << c.columns;
+    if (c.columns > 0) {
+      EXPECT_LT(line.size(), static_cast<std::size_t>(c.columns)) << line;
+    }
+  }
+}
+
 TEST(EnglishBoxLine, FollowsEachJapaneseBoxAndNoOther) {
   struct Case {
     std::string text, title;
