@@ -27,8 +27,9 @@ int InfoCommand(int argc, char** argv) {
   // With --json standard output is the JSON alone.
   if (line.quiet || json) toolkit.Quiet();
   nlohmann::json summaries = nlohmann::json::array();
-  WaveHeader header;
   for (const std::string& path : line.operands) {
+    // Each file's own: a file short of a chunk must not show the fields of the file before it.
+    WaveHeader header;
     Log(toolkit, "+File Open");
     FileHandle file = FileHandle::OpenForReading(path);
     if (!file.valid()) {

@@ -243,6 +243,28 @@ TEST_F(CliConventions, InfoSummarizesEachFileAndItsJsonSaysTheSame) {
   }
 }
 
+// Each file's lines and summary are its own: a damaged file after a whole one (a RIFF form with
+// no fmt chunk) shows what it holds, as it does alone, not the fields of the file before it.
+TEST_F(CliConventions, InfoSaysOfEachFileWhatItHolds) {
+  const std::string damaged = dir.File("damaged.wav");
+  const std::string bytes = "RIFFxxxxWAVEjunk";
+  test::WriteFile(damaged, test::Bytes(bytes.begin(), bytes.end()));
+  for (const char* options : {"info ", "info --json "}) {
+    const Outcome both = Cli(options + Quote(source) + " " + Quote(damaged));
+    const Outcome whole = Cli(options + Quote(source));
+    const Outcome alone = Cli(options + Quote(damaged));
+    EXPECT_EQ(both.err, whole.err + alone.err) << options;
+    if (std::string(options) == "info ") {
+      EXPECT_EQ(both.out, whole.out + alone.out);
+    } else {
+      const nlohmann::json parsed = nlohmann::json::parse(both.out);
+      ASSERT_EQ(parsed.size(), 2u);
+      EXPECT_EQ(parsed[0], nlohmann::json::parse(whole.out)[0]);
+      EXPECT_EQ(parsed[1], nlohmann::json::parse(alone.out)[0]);
+    }
+  }
+}
+
 // A file info cannot read has its box and no summary; the JSON lists the files it could read.
 TEST_F(CliConventions, InfoJsonLeavesOutWhatCannotBeRead) {
   const Outcome run = Cli("info --json " + Quote(dir.File("absent.wav")) + " " + Quote(source));
