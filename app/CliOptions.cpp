@@ -87,7 +87,8 @@ CommandLine ParseCommandOptions(int argc, char** argv, std::vector<option> optio
   opterr = 0;
   optind = 1;
   int index = -1;
-  for (int code; (code = getopt_long(argc, argv, ":hVvq", options.data(), &index)) != -1; index = -1) {
+  for (int code, before = optind; (code = getopt_long(argc, argv, ":hVvq", options.data(), &index)) != -1;
+       index = -1, before = optind) {
     if (code == 'h') {
       std::cout << helpText;
       std::exit(0);
@@ -97,7 +98,10 @@ CommandLine ParseCommandOptions(int argc, char** argv, std::vector<option> optio
       std::exit(0);
     }
     if (code == '?' || code == ':') {
-      line.problem = RefusalText(argv[optind - 1], optopt, options);
+      // Within a cluster of short options ("-xq") optind stays on it until its last letter, so
+      // argv[optind - 1] is then the word before it.
+      const char* word = optind == before ? argv[optind] : argv[optind - 1];
+      line.problem = RefusalText(word, optopt, options);
       return line;
     }
     if (code == 'q') {

@@ -66,6 +66,9 @@ TEST_F(CliConventions, ProblemsNameTheOptionOrValue) {
   };
   for (const Case& bad : {Case{"split --bogus x.wav", "unknown option '--bogus'"},
                           Case{"info -x x.wav", "unknown option '-x'"},
+                          Case{"info --quiet -xq x.wav", "unknown option '-x'"},
+                          Case{"join --sine -sq out.wav in.wav", "unknown option '-s'"},
+                          Case{"info -qx x.wav", "unknown option '-x'"},
                           Case{"join out.wav in.wav --freq", "option '--freq' needs a value"},
                           Case{"detect --min 500 x.wav", "option '--min' is ambiguous (--min-silence, --min-length)"},
                           Case{"demo --overwrite=yes x.wav", "option '--overwrite' takes no value"},
