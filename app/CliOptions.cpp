@@ -1,11 +1,15 @@
 #include "app/CliOptions.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
+#include "core/ProcessSetup.h"
 
 namespace k7 {
 namespace {
@@ -41,6 +45,17 @@ std::string RefusalText(std::string_view word, int shortOption, const std::vecto
 }
 
 }  // namespace
+
+void PrintAndExit(std::string_view text) {
+  std::cout << text;
+  const bool delivered = static_cast<bool>(std::cout.flush());
+  const int error = errno;
+  if (delivered && !StandardDescriptorWasClosed(STDOUT_FILENO)) std::exit(0);
+  std::cerr << "kolbrane7-cli: standard output: " << std::strerror(delivered ? EBADF : error) << "\n";
+  std::exit(1);
+}
+
+std::string VersionText() { return std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n"; }
 
 double NumberValue(const char* value) {
   try {
@@ -89,14 +104,8 @@ CommandLine ParseCommandOptions(int argc, char** argv, std::vector<option> optio
   int index = -1;
   for (int code, before = optind; (code = getopt_long(argc, argv, ":hVvq", options.data(), &index)) != -1;
        index = -1, before = optind) {
-    if (code == 'h') {
-      std::cout << helpText;
-      std::exit(0);
-    }
-    if (code == 'V' || code == 'v') {
-      std::cout << "kolbrane7-cli " << KOLBRANE7_VERSION << "\n";
-      std::exit(0);
-    }
+    if (code == 'h') PrintAndExit(helpText);
+    if (code == 'V' || code == 'v') PrintAndExit(VersionText());
     if (code == '?' || code == ':') {
       // Within a cluster of short options ("-xq") optind stays on it until its last letter, so
       // argv[optind - 1] is then the word before it.

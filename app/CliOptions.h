@@ -35,6 +35,13 @@ std::string FileValue(const char* value);
 // One of `choices` ("list", "labels", ...).
 std::string ChoiceValue(const char* value, const std::vector<std::string_view>& choices);
 
+// Prints `text` (a help, the version) on standard output and ends the program: 0, or 1 with the
+// reason on standard error when it did not all get there (a full disk, an output closed at start).
+[[noreturn]] void PrintAndExit(std::string_view text);
+
+// "kolbrane7-cli VERSION" and a line end.
+std::string VersionText();
+
 struct CommandLine {
   std::vector<std::string> operands;
   std::string problem;  // empty when every option and operand was taken

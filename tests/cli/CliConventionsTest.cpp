@@ -93,6 +93,19 @@ TEST_F(CliConventions, EveryCommandTellsItsVersion) {
   }
 }
 
+// Help and version are a command's product: lost on a full or closed standard output, they fail.
+TEST_F(CliConventions, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* arguments : {"--help", "--version", "info --help", "detect -h", "join -V", "demo --version"}) {
+    for (const char* output : {"> /dev/full", ">&-"}) {
+      // Standard error reaches the pipe through descriptor 3.
+      const std::string command = "{ " + Quote(KOLBRANE7_CLI) + " " + arguments + " " + output + " 2>&3; } 3>&1";
+      const test::Shell run = test::Sh(command);
+      EXPECT_EQ(run.status, 1) << command;
+      EXPECT_EQ(FirstLine(run.out).find("kolbrane7-cli: standard output: "), 0u) << command << ": " << run.out;
+    }
+  }
+}
+
 // A file named "-" is refused as a usage error before anything is read or written; "./-" is the
 // file of that name.
 TEST_F(CliConventions, AStandardStreamIsNoFile) {
