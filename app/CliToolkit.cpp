@@ -10,6 +10,7 @@
 
 #include "app/EnglishBoxLine.h"
 #include "app/TerminalProgress.h"
+#include "core/ListedTemporaries.h"
 #include "core/Messages.h"
 #include "core/ProcessSetup.h"
 
@@ -90,6 +91,7 @@ void CliToolkit::Progress(const std::string& line) {
   progressLine_ = line;
   std::cerr << "\r\033[K" << line << std::flush;
   progressShown_ = true;
+  EraseLineOnFatalSignals(true);
 }
 
 void CliToolkit::Quiet() {
@@ -101,6 +103,7 @@ void CliToolkit::EndProgress() {
   if (!progressShown_) return;
   std::cerr << "\r\033[K" << std::flush;
   progressShown_ = false;
+  EraseLineOnFatalSignals(false);
 }
 
 }  // namespace k7
