@@ -74,6 +74,12 @@ TEST_F(CliConventions, ProblemsNameTheOptionOrValue) {
                           Case{"demo --overwrite=yes x.wav", "option '--overwrite' takes no value"},
                           Case{"marks --to wav x.wav", "--to: 'wav' is none of labels, cue, list"},
                           Case{"detect --to wav x.wav", "--to: 'wav' is none of list, labels, cue"},
+                          Case{"detect --min-silence 0 x.wav", "--min-silence: '0': the minimum silence must be at least 1 ms"},
+                          Case{"detect --min-silence=-0 x.wav", "--min-silence: '-0': the minimum silence must be at least 1 ms"},
+                          Case{"detect --threshold 1e309 x.wav",
+                               "--threshold: '1e309': the threshold must be auto or a finite level in dB"},
+                          Case{"detect --threshold=-1e999 x.wav",
+                               "--threshold: '-1e999': the threshold must be auto or a finite level in dB"},
                           Case{"cut x.wav", "unknown command 'cut'"}}) {
     const Outcome run = Cli(bad.arguments);
     EXPECT_EQ(run.status, 2) << bad.arguments;
