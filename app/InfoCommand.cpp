@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/CliToolkit.h"
@@ -38,7 +39,8 @@ int InfoCommand(int argc, char** argv) {
     }
     if (!ParseWaveHeader(file, header, toolkit)) continue;
     struct stat status {};
-    const std::uint64_t fileBytes = ::fstat(file.fd(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    std::optional<std::uint64_t> fileBytes;
+    if (::fstat(file.fd(), &status) == 0 && S_ISREG(status.st_mode)) fileBytes = static_cast<std::uint64_t>(status.st_size);
     const InfoSummary summary = SummarizeWave(path, header, fileBytes);
     if (json) {
       summaries.push_back(SummaryJson(summary));

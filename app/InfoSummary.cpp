@@ -10,7 +10,7 @@
 
 namespace k7 {
 
-InfoSummary SummarizeWave(const std::string& path, const WaveHeader& header, std::uint64_t fileBytes) {
+InfoSummary SummarizeWave(const std::string& path, const WaveHeader& header, std::optional<std::uint64_t> fileBytes) {
   InfoSummary summary;
   summary.Path = path;
   summary.Container = IdText(header.RiffId);
@@ -43,8 +43,8 @@ std::string SummaryLine(const InfoSummary& summary) {
   std::snprintf(duration, sizeof duration, "%.3f s", summary.DurationSeconds);
   line += ", " + std::to_string(summary.SampleRate) + " Hz, " + std::to_string(summary.Channels) +
           (summary.Channels == 1 ? " channel, " : " channels, ") + duration + " (" + std::to_string(summary.Frames) +
-          " frames), data " + std::to_string(summary.DataBytes) + " bytes, file " +
-          std::to_string(summary.FileBytes) + " bytes";
+          " frames), data " + std::to_string(summary.DataBytes) + " bytes, " +
+          (summary.FileBytes ? "file " + std::to_string(*summary.FileBytes) + " bytes" : "file size unknown");
   return line;
 }
 
@@ -60,7 +60,7 @@ nlohmann::json SummaryJson(const InfoSummary& summary) {
           {"frames", summary.Frames},
           {"duration_seconds", summary.DurationSeconds},
           {"data_bytes", summary.DataBytes},
-          {"file_bytes", summary.FileBytes}};
+          {"file_bytes", summary.FileBytes ? nlohmann::json(*summary.FileBytes) : nlohmann::json(nullptr)}};
 }
 
 }  // namespace k7

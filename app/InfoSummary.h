@@ -3,6 +3,7 @@
 // Sizes are the file's true 64-bit sizes, whatever the 32-bit fields the header lines show.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -23,18 +24,19 @@ struct InfoSummary {
   std::uint64_t Frames = 0;      // whole frames of the data present
   double DurationSeconds = 0.0;  // Frames / SampleRate; 0 for a rate of 0
   std::uint64_t DataBytes = 0;   // the data bytes the file holds
-  std::uint64_t FileBytes = 0;
+  std::optional<std::uint64_t> FileBytes;  // none for a source of no size of its own (a pipe)
 };
 
 // From a header ParseWaveHeader accepted and the file's size.
-InfoSummary SummarizeWave(const std::string& path, const WaveHeader& header, std::uint64_t fileBytes);
+InfoSummary SummarizeWave(const std::string& path, const WaveHeader& header, std::optional<std::uint64_t> fileBytes);
 
 // "+summary RIFF PCM 16 bits, 44100 Hz, 2 channels, 3.000 s (132300 frames), data 529200 bytes,
-// file 529244 bytes"; an extensible file says "extensible PCM 24 bits (20 valid)".
+// file 529244 bytes"; an extensible file says "extensible PCM 24 bits (20 valid)", a pipe "file size
+// unknown".
 std::string SummaryLine(const InfoSummary& summary);
 
 // The same fields as a JSON object: path, container, format, extensible, sample_rate, channels,
-// bits, valid_bits, frames, duration_seconds, data_bytes, file_bytes.
+// bits, valid_bits, frames, duration_seconds, data_bytes, file_bytes (null for a pipe).
 nlohmann::json SummaryJson(const InfoSummary& summary);
 
 }  // namespace k7

@@ -287,6 +287,27 @@ TEST_F(CliConventions, InfoSaysOfEachFileWhatItHolds) {
   }
 }
 
+// A source with no size of its own (a pipe) has its header summarized and its size unknown, not 0.
+TEST_F(CliConventions, InfoOfAPipeKnowsNoFileSize) {
+  const std::string pipe = dir.File("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const char* options : {"info ", "info --json "}) {
+    const test::Shell run = test::Sh("cat " + Quote(source) + " > " + Quote(pipe) + " & " + Quote(KOLBRANE7_CLI) +
+                                     " " + options + Quote(pipe) + "; wait");
+    if (std::string(options) == "info ") {
+      EXPECT_NE(run.out.find("\n+summary RIFF PCM 16 bits, 44100 Hz, 2 channels, 3.000 s (132300 frames), "
+                             "data 529200 bytes, file size unknown\n"),
+                std::string::npos)
+          << run.out;
+    } else {
+      const nlohmann::json parsed = nlohmann::json::parse(run.out);
+      ASSERT_EQ(parsed.size(), 1u);
+      EXPECT_EQ(parsed[0]["data_bytes"], 529200);
+      EXPECT_TRUE(parsed[0]["file_bytes"].is_null()) << parsed[0];
+    }
+  }
+}
+
 // A file info cannot read has its box and no summary; the JSON lists the files it could read.
 TEST_F(CliConventions, InfoJsonLeavesOutWhatCannotBeRead) {
   const Outcome run = Cli("info --json " + Quote(dir.File("absent.wav")) + " " + Quote(source));
