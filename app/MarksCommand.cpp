@@ -37,6 +37,15 @@ constexpr const char* kMarksUsage =
 
 int MarksUsageError(const std::string& problem) { return ReportUsageError(problem, kMarksUsage); }
 
+const char* OptionOf(MarksFormat format) {
+  switch (format) {
+    case MarksFormat::List: return "--list";
+    case MarksFormat::Labels: return "--labels";
+    case MarksFormat::Cue: return "--cue";
+  }
+  return "";
+}
+
 // Parses the source's header into state.Header with the log muted; false after a box.
 bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit) {
   const bool muted = toolkit.muteLog;
@@ -115,6 +124,13 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
 
 }  // namespace
 
+MarksInput NextMarksInput(const MarksInput& taken, const char* value, MarksFormat format) {
+  if (!taken.Path.empty() && taken.Format != format) {
+    throw OptionValueProblem(std::string("cannot be given with ") + OptionOf(taken.Format));
+  }
+  return {FileValue(value), format};
+}
+
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input) {
   if (input.Format == MarksFormat::List) {
     LoadListFile(state.MarkRow, toolkit, input.Path.empty() ? ListFilePath(toolkit) : input.Path);
@@ -135,9 +151,9 @@ int MarksCommand(int argc, char** argv) {
                                             [&](int code, const char* value) {
                                               switch (code) {
                                                 case 't': format = ChoiceValue(value, {"labels", "cue", "list"}); break;
-                                                case 'l': input = {FileValue(value), MarksFormat::List}; break;
-                                                case 'b': input = {FileValue(value), MarksFormat::Labels}; break;
-                                                case 'c': input = {FileValue(value), MarksFormat::Cue}; break;
+                                                case 'l': input = NextMarksInput(input, value, MarksFormat::List); break;
+                                                case 'b': input = NextMarksInput(input, value, MarksFormat::Labels); break;
+                                                case 'c': input = NextMarksInput(input, value, MarksFormat::Cue); break;
                                               }
                                             });
   if (!line.problem.empty()) return MarksUsageError(line.problem);

@@ -16,6 +16,10 @@ struct MarksInput {
   MarksFormat Format = MarksFormat::List;
 };
 
+// The rows' file of an option (--list, --labels, --cue) after `taken`: one of the others given
+// before it is a usage problem (OptionValueProblem), the same one given again is replaced.
+MarksInput NextMarksInput(const MarksInput& taken, const char* value, MarksFormat format);
+
 // Loads the rows into the table. A label file or CUE sheet needs the source's length first:
 // its header is read without logging, and a source that cannot be read shows its box.
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input);

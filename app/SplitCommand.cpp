@@ -31,9 +31,9 @@ int SplitCommand(int argc, char** argv) {
                                              {"labels", required_argument, nullptr, 'b'},
                                              {"cue", required_argument, nullptr, 'c'}},
                                             [&](int code, const char* value) {
-                                              if (code == 'l') marks = {FileValue(value), MarksFormat::List};
-                                              if (code == 'b') marks = {FileValue(value), MarksFormat::Labels};
-                                              if (code == 'c') marks = {FileValue(value), MarksFormat::Cue};
+                                              if (code == 'l') marks = NextMarksInput(marks, value, MarksFormat::List);
+                                              if (code == 'b') marks = NextMarksInput(marks, value, MarksFormat::Labels);
+                                              if (code == 'c') marks = NextMarksInput(marks, value, MarksFormat::Cue);
                                               if (code == 'o') directory = FileValue(value);
                                               if (code == 'r') options.RawData = true;
                                               if (code == 's') options.SwapBytes = true;

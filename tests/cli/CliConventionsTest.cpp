@@ -74,6 +74,8 @@ TEST_F(CliConventions, ProblemsNameTheOptionOrValue) {
                           Case{"demo --overwrite=yes x.wav", "option '--overwrite' takes no value"},
                           Case{"marks --to wav x.wav", "--to: 'wav' is none of labels, cue, list"},
                           Case{"detect --to wav x.wav", "--to: 'wav' is none of list, labels, cue"},
+                          Case{"split --list a.txt --cue b.cue x.wav", "--cue: cannot be given with --list"},
+                          Case{"marks --to cue --labels a.txt --list=b.txt x.wav", "--list: cannot be given with --labels"},
                           Case{"detect --min-silence 0 x.wav", "--min-silence: '0': the minimum silence must be at least 1 ms"},
                           Case{"detect --min-silence=-0 x.wav", "--min-silence: '-0': the minimum silence must be at least 1 ms"},
                           Case{"detect --threshold 1e309 x.wav",
