@@ -49,6 +49,18 @@ struct Glyph {
   int columns;
 };
 
+// The length of the UTF-8 sequence of two bytes or more at `at`, or 0.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 std::vector<Glyph> Glyphs(std::string_view text) {
   static const locale_t userLocale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   const locale_t previous = ::uselocale(userLocale != static_cast<locale_t>(nullptr) ? userLocale : LC_GLOBAL_LOCALE);
@@ -59,6 +71,15 @@ std::vector<Glyph> Glyphs(std::string_view text) {
     const std::size_t length = std::mbrtowc(&wide, text.data() + at, text.size() - at, &state);
     const bool decoded = length != 0 && length != static_cast<std::size_t>(-1) && length != static_cast<std::size_t>(-2);
     const int columns = decoded ? ::wcwidth(wide) : -1;
+    // A locale that reads no UTF-8 (C, POSIX) on what is mostly a UTF-8 terminal: a sequence is
+    // kept whole, and taken as wide as a wide character can be.
+    const std::size_t sequence = decoded ? 0 : Utf8SequenceLength(text, at);
+    if (sequence > 0) {
+      glyphs.push_back({std::string(text.substr(at, sequence)), sequence == 2 ? 1 : 2});
+      state = {};
+      at += sequence;
+      continue;
+    }
     if (columns < 0) {
       glyphs.push_back({"?", 1});
       state = {};

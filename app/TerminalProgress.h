@@ -27,8 +27,9 @@ std::string ProgressCounts(std::int64_t done, std::int64_t total, double elapsed
 
 // "LABEL: COUNTS" narrower than a terminal of `columns` columns, since "\r" rewrites only the
 // last row of a wrapped line: the label gives way from its start ("..."), then the counts from
-// their end. Columns as the user's locale reads the text; a character it cannot show (a control
-// character, a byte outside its encoding) becomes "?". `columns` 0 or less: not known, nothing cut.
+// their end. Columns as the user's locale reads the text, UTF-8 it cannot read kept whole (and
+// counted at its widest); a control character or a stray byte becomes "?". `columns` 0 or less:
+// not known, nothing cut.
 std::string FitProgressLine(std::string_view label, std::string_view counts, int columns);
 
 class TerminalProgress : public WorkProgress {
