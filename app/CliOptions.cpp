@@ -80,6 +80,8 @@ std::string NumberText(const char* value) {
 
 std::string FileValue(const char* value) {
   if (std::strcmp(value, "-") == 0) throw OptionValueProblem(kStandardStreamRefused);
+  // Empty is what an unset variable gives: neither the working directory nor the default file.
+  if (*value == '\0') throw OptionValueProblem("an empty name names no file");
   return value;
 }
 

@@ -29,7 +29,7 @@ std::int32_t WholeNumberValue(const char* value);
 std::string NumberText(const char* value);
 
 // A file option's value. "-" names no file: the commands read and write files they can seek in
-// and rename into place, never standard input or output.
+// and rename into place, never standard input or output; nor does an empty value.
 std::string FileValue(const char* value);
 
 // One of `choices` ("list", "labels", ...).

@@ -75,6 +75,10 @@ TEST_F(CliConventions, ProblemsNameTheOptionOrValue) {
                           Case{"marks --to wav x.wav", "--to: 'wav' is none of labels, cue, list"},
                           Case{"detect --to wav x.wav", "--to: 'wav' is none of list, labels, cue"},
                           Case{"split --list a.txt --cue b.cue x.wav", "--cue: cannot be given with --list"},
+                          // An unset variable ("--out \"$DIR\"") is no directory, nor the default one.
+                          Case{"split --out= x.wav", "--out: an empty name names no file"},
+                          Case{"split --list '' x.wav", "--list: an empty name names no file"},
+                          Case{"marks --to cue --cue= x.wav", "--cue: an empty name names no file"},
                           Case{"marks --to cue --labels a.txt --list=b.txt x.wav", "--list: cannot be given with --labels"},
                           Case{"detect --min-silence 0 x.wav", "--min-silence: '0': the minimum silence must be at least 1 ms"},
                           Case{"detect --min-silence=-0 x.wav", "--min-silence: '-0': the minimum silence must be at least 1 ms"},
