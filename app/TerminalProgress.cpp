@@ -61,6 +61,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The characters of `text` as the user's locale reads them, each with its columns.
 std::vector<Glyph> Glyphs(std::string_view text) {
   static const locale_t userLocale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   const locale_t previous = ::uselocale(userLocale != static_cast<locale_t>(nullptr) ? userLocale : LC_GLOBAL_LOCALE);
@@ -126,11 +127,6 @@ std::string ProgressCounts(std::int64_t done, std::int64_t total, double elapsed
     text += ", " + Clock(elapsedSeconds * (1.0 - share) / share) + " left";
   }
   return text;
-}
-
-std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsedSeconds) {
-  const std::string counts = ProgressCounts(done, total, elapsedSeconds);
-  return std::string(label) + (counts.empty() ? "" : ": " + counts);
 }
 
 std::string FitProgressLine(std::string_view label, std::string_view counts, int columns) {

@@ -17,12 +17,9 @@ namespace k7 {
 
 class CliToolkit;
 
-// "segment 3: 42% 430.1 MiB of 1.0 GiB, 0:03 left"; the time left once a second of work or a
-// hundredth of the whole gives a rate to measure it by. `total` below 0: not yet known.
-std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsedSeconds);
-
-// ProgressText's counts alone ("42% 430.1 MiB of 1.0 GiB, 0:03 left"); empty while `total` is
-// below 0.
+// What a label is followed by: "42% 430.1 MiB of 1.0 GiB, 0:03 left", the time left once a second
+// of work or a hundredth of the whole gives a rate to measure it by; empty while `total` is below
+// 0 (not yet known).
 std::string ProgressCounts(std::int64_t done, std::int64_t total, double elapsedSeconds);
 
 // "LABEL: COUNTS" narrower than a terminal of `columns` columns, since "\r" rewrites only the

@@ -31,7 +31,7 @@ TEST(ProgressText, SaysThePercentTheBytesAndTheTimeLeftOnceThereIsARate) {
                         Case{0, 0, 0.0, "writing row 1: 100% 0 B of 0 B"},
                         Case{3 * (std::int64_t{1} << 30), 6 * (std::int64_t{1} << 30), 3.0,
                              "writing row 1: 50% 3.0 GiB of 6.0 GiB, 0:03 left"}}) {
-    EXPECT_EQ(ProgressText("writing row 1", c.done, c.total, c.elapsed), c.text);
+    EXPECT_EQ(FitProgressLine("writing row 1", ProgressCounts(c.done, c.total, c.elapsed), 0), c.text);
   }
 }
 
