@@ -1,5 +1,8 @@
 #include "app/CliOptions.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -7,6 +10,7 @@
 #include "app/StandardOutput.h"
 #include "core/Numbers.h"
 #include "core/PlatformError.h"
+#include "core/ProcessSetup.h"
 
 namespace k7 {
 namespace {
@@ -43,6 +47,10 @@ std::string RefusalText(std::string_view word, int shortOption, const std::vecto
 
 }  // namespace
 
+void PrintAndExit(std::string_view text) { std::exit(PrintToStandardOutput(text)); }
+
+std::string VersionText() { return std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n"; }
+
 double NumberValue(const char* value) {
   try {
     return StrToFloat(value);
@@ -66,6 +74,8 @@ std::string NumberText(const char* value) {
 
 std::string FileValue(const char* value) {
   if (std::strcmp(value, "-") == 0) throw OptionValueProblem(kStandardStreamRefused);
+  // Empty is what an unset variable gives: neither the working directory nor the default file.
+  if (*value == '\0') throw OptionValueProblem("an empty name names no file");
   return value;
 }
 
@@ -88,13 +98,15 @@ CommandLine ParseCommandOptions(int argc, char** argv, std::vector<option> optio
   opterr = 0;
   optind = 1;
   int index = -1;
-  for (int code; (code = getopt_long(argc, argv, ":hVvq", options.data(), &index)) != -1; index = -1) {
-    if (code == 'h') std::exit(PrintToStandardOutput(helpText));
-    if (code == 'V' || code == 'v') {
-      std::exit(PrintToStandardOutput(std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n"));
-    }
+  for (int code, before = optind; (code = getopt_long(argc, argv, ":hVvq", options.data(), &index)) != -1;
+       index = -1, before = optind) {
+    if (code == 'h') PrintAndExit(helpText);
+    if (code == 'V' || code == 'v') PrintAndExit(VersionText());
     if (code == '?' || code == ':') {
-      line.problem = RefusalText(argv[optind - 1], optopt, options);
+      // Within a cluster of short options ("-xq") optind stays on it until its last letter, so
+      // argv[optind - 1] is then the word before it.
+      const char* word = optind == before ? argv[optind] : argv[optind - 1];
+      line.problem = RefusalText(word, optopt, options);
       return line;
     }
     if (code == 'q') {

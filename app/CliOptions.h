@@ -29,11 +29,18 @@ std::int32_t WholeNumberValue(const char* value);
 std::string NumberText(const char* value);
 
 // A file option's value. "-" names no file: the commands read and write files they can seek in
-// and rename into place, never standard input or output.
+// and rename into place, never standard input or output; nor does an empty value.
 std::string FileValue(const char* value);
 
 // One of `choices` ("list", "labels", ...).
 std::string ChoiceValue(const char* value, const std::vector<std::string_view>& choices);
+
+// Prints `text` (a help, the version) on standard output and ends the program: 0, or 1 with the
+// reason on standard error when it did not all get there (a full disk, an output closed at start).
+[[noreturn]] void PrintAndExit(std::string_view text);
+
+// "kolbrane7-cli VERSION" and a line end.
+std::string VersionText();
 
 struct CommandLine {
   std::vector<std::string> operands;

@@ -11,6 +11,7 @@
 #include "app/EnglishBoxLine.h"
 #include "app/TerminalProgress.h"
 #include "core/ControlCharacters.h"
+#include "core/ListedTemporaries.h"
 #include "core/Messages.h"
 #include "app/StandardOutput.h"
 
@@ -86,6 +87,7 @@ void CliToolkit::Progress(const std::string& line) {
   progressLine_ = line;
   std::cerr << "\r\033[K" << line << std::flush;
   progressShown_ = true;
+  EraseLineOnFatalSignals(true);
 }
 
 void CliToolkit::Quiet() {
@@ -97,6 +99,7 @@ void CliToolkit::EndProgress() {
   if (!progressShown_) return;
   std::cerr << "\r\033[K" << std::flush;
   progressShown_ = false;
+  EraseLineOnFatalSignals(false);
 }
 
 }  // namespace k7

@@ -84,6 +84,14 @@ std::optional<double> ThresholdValue(const char* value) {
   }
 }
 
+// The parameters' problem once `value` is in them, named with it ("'0': the minimum silence must
+// be at least 1 ms"). Every value before it was checked as it came, so the problem is its own.
+void CheckTaken(const char* value, const SilenceParameters& parameters) {
+  if (const std::optional<std::string> problem = SilenceParametersProblem(parameters)) {
+    throw OptionValueProblem("'" + std::string(value) + "': " + *problem);
+  }
+}
+
 // Numbers are read as the window reads its edits; a bad one is a usage error.
 std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::string& problem) {
   DetectOptions options;
@@ -100,8 +108,14 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
                                     {"gaps", no_argument, nullptr, 'g'}},
                                    std::string(kUsage) + "\n" + kHelp + "\n" + kEveryCommandHelp, [&](int code, const char* value) {
                                      switch (code) {
-                                       case 't': options.parameters.ThresholdDb = ThresholdValue(value); break;
-                                       case 's': options.parameters.MinSilenceMs = WholeNumberValue(value); break;
+                                       case 't':
+                                         options.parameters.ThresholdDb = ThresholdValue(value);
+                                         CheckTaken(value, options.parameters);
+                                         break;
+                                       case 's':
+                                         options.parameters.MinSilenceMs = WholeNumberValue(value);
+                                         CheckTaken(value, options.parameters);
+                                         break;
                                        case 'l': options.parameters.MinSegmentMs = WholeNumberValue(value); break;
                                        case 'p': options.parameters.PadMs = WholeNumberValue(value); break;
                                        case 'n':

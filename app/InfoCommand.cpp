@@ -58,8 +58,9 @@ int InfoCommand(int argc, char** argv) {
   // With --json standard output is the JSON alone.
   if (line.quiet || json) toolkit.Quiet();
   nlohmann::json summaries = nlohmann::json::array();
-  WaveHeader header;
   for (const std::string& path : line.operands) {
+    // Each file's own: a file short of a chunk must not show the fields of the file before it.
+    WaveHeader header;
     Log(toolkit, "+File Open");
     // As every other command, a FIFO or a device is refused at once, not waited on.
     FileHandle file = FileHandle::OpenRegularForReading(path);

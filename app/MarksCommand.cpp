@@ -41,6 +41,15 @@ constexpr const char* kMarksUsage =
 
 int MarksUsageError(const std::string& problem) { return ReportUsageError(problem, kMarksUsage); }
 
+const char* OptionOf(MarksFormat format) {
+  switch (format) {
+    case MarksFormat::List: return "--list";
+    case MarksFormat::Labels: return "--labels";
+    case MarksFormat::Cue: return "--cue";
+  }
+  return "";
+}
+
 // Parses the source's header into state.Header with the log muted, and with `metadata` reads
 // what it carries besides its sound; false after a box.
 bool ReadSourceHeader(EditorState& state, CliToolkit& toolkit, WaveMetadata* metadata = nullptr) {
@@ -125,6 +134,17 @@ void PrintMarks(CliToolkit& toolkit, const std::string& format) {
 
 }  // namespace
 
+MarksInput NextMarksInput(const MarksInput& taken, const char* value, MarksFormat format) {
+  const bool markers = value == nullptr;
+  const bool chosen = taken.SourceMarkers || !taken.Path.empty();
+  if (chosen && (taken.SourceMarkers != markers || (!markers && taken.Format != format))) {
+    throw OptionValueProblem(std::string("cannot be given with ") +
+                             (taken.SourceMarkers ? "the source's markers" : OptionOf(taken.Format)));
+  }
+  if (markers) return {{}, MarksFormat::List, true};
+  return {FileValue(value), format};
+}
+
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input) {
   if (input.SourceMarkers) {
     WaveMetadata metadata;
@@ -156,10 +176,13 @@ int MarksCommand(int argc, char** argv) {
                                             [&](int code, const char* value) {
                                               switch (code) {
                                                 case 't': format = ChoiceValue(value, {"labels", "cue", "list"}); break;
-                                                case 'l': input = {FileValue(value), MarksFormat::List}; break;
-                                                case 'b': input = {FileValue(value), MarksFormat::Labels}; break;
-                                                case 'c': input = {FileValue(value), MarksFormat::Cue}; break;
-                                                case 'f': input = {{}, MarksFormat::List, !ChoiceValue(value, {"markers"}).empty()}; break;
+                                                case 'l': input = NextMarksInput(input, value, MarksFormat::List); break;
+                                                case 'b': input = NextMarksInput(input, value, MarksFormat::Labels); break;
+                                                case 'c': input = NextMarksInput(input, value, MarksFormat::Cue); break;
+                                                case 'f':
+                                                  ChoiceValue(value, {"markers"});
+                                                  input = NextMarksInput(input, nullptr, MarksFormat::List);
+                                                  break;
                                               }
                                             });
   if (!line.problem.empty()) return MarksUsageError(line.problem);

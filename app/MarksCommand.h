@@ -17,6 +17,11 @@ struct MarksInput {
   bool SourceMarkers = false;  // the source's own cue points and regions, in place of a file
 };
 
+// The rows' file of an option (--list, --labels, --cue), or with `value` nullptr the source's
+// own markers (--markers, --from markers), after `taken`: one of the others given before it is a
+// usage problem (OptionValueProblem), the same one given again is replaced.
+MarksInput NextMarksInput(const MarksInput& taken, const char* value, MarksFormat format);
+
 // Loads the rows into the table. A label file, a CUE sheet or the source's markers need the
 // source's length first: its header is read without logging, and a source that cannot be read
 // shows its box. A list file given by name that holds no row is refused with a box: it would

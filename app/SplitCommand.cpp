@@ -102,10 +102,10 @@ int SplitCommand(int argc, char** argv) {
                                                 {"id3", no_argument, nullptr, '3'}},
                                                [&](int code, const char* value) {
                                                  switch (code) {
-                                                   case 'l': request.Marks = {FileValue(value), MarksFormat::List}; break;
-                                                   case 'b': request.Marks = {FileValue(value), MarksFormat::Labels}; break;
-                                                   case 'c': request.Marks = {FileValue(value), MarksFormat::Cue}; break;
-                                                   case 'm': request.Marks = {{}, MarksFormat::List, true}; break;
+                                                   case 'l': request.Marks = NextMarksInput(request.Marks, value, MarksFormat::List); break;
+                                                   case 'b': request.Marks = NextMarksInput(request.Marks, value, MarksFormat::Labels); break;
+                                                   case 'c': request.Marks = NextMarksInput(request.Marks, value, MarksFormat::Cue); break;
+                                                   case 'm': request.Marks = NextMarksInput(request.Marks, nullptr, MarksFormat::List); break;
                                                    case 'o': directory = FileValue(value); break;
                                                    case 'r': request.Options.RawData = true; break;
                                                    case 's': request.Options.SwapBytes = true; break;

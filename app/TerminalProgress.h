@@ -17,9 +17,17 @@ namespace k7 {
 
 class CliToolkit;
 
-// "segment 3: 42% 430.1 MiB of 1.0 GiB, 0:03 left"; the time left once a second of work or a
-// hundredth of the whole gives a rate to measure it by. `total` below 0: not yet known.
-std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsedSeconds);
+// What a label is followed by: "42% 430.1 MiB of 1.0 GiB, 0:03 left", the time left once a second
+// of work or a hundredth of the whole gives a rate to measure it by; empty while `total` is below
+// 0 (not yet known).
+std::string ProgressCounts(std::int64_t done, std::int64_t total, double elapsedSeconds);
+
+// "LABEL: COUNTS" narrower than a terminal of `columns` columns, since "\r" rewrites only the
+// last row of a wrapped line: the label gives way from its start ("..."), then the counts from
+// their end. Columns as the user's locale reads the text, UTF-8 it cannot read kept whole (and
+// counted at its widest); a control character or a stray byte becomes "?". `columns` 0 or less:
+// not known, nothing cut.
+std::string FitProgressLine(std::string_view label, std::string_view counts, int columns);
 
 class TerminalProgress : public WorkProgress {
  public:

@@ -1,5 +1,4 @@
 // kolbrane7-cli: the window's split, join and header log for scripts.
-#include <iostream>
 #include <string>
 
 #include "app/CliUsage.h"
@@ -24,12 +23,8 @@ int main(int argc, char** argv) {
   k7::PrepareProcess();
   if (argc < 2) return UsageError("a command is needed");
   const std::string command = argv[1];
-  if (command == "--help" || command == "-h") {
-    return PrintToStandardOutput(ProgramHelp());
-  }
-  if (command == "--version" || command == "-V" || command == "-v") {
-    return PrintToStandardOutput(std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n");
-  }
+  if (command == "--help" || command == "-h") PrintAndExit(ProgramHelp());
+  if (command == "--version" || command == "-V" || command == "-v") PrintAndExit(VersionText());
   if (command == "info") return InfoCommand(argc - 1, argv + 1);
   if (command == "split") return SplitCommand(argc - 1, argv + 1);
   if (command == "join") return JoinCommand(argc - 1, argv + 1);

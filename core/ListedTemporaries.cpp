@@ -79,9 +79,17 @@ int ClaimSlot(const std::string& path) {
   return -1;
 }
 
+std::atomic<bool> gEraseLine{false};
+
 // Only async-signal-safe calls from here on.
 void RemoveListedFilesAndDie(int signal) {
   gDying.store(true);
+  if (gEraseLine.load()) {
+    constexpr char kEraseLine[] = "\r\033[K";
+    if (::write(STDERR_FILENO, kEraseLine, sizeof kEraseLine - 1) < 0) {
+      // Nothing to be done about a terminal that cannot be written while dying.
+    }
+  }
   for (Slot& slot : gSlots) {
     // A slot being filled belongs to a thread that holds these signals back, so never this one.
     for (int wait = 0; wait < kFillingWaits && slot.state.load() == kFilling; ++wait) {
@@ -147,6 +155,8 @@ void Unlist(int slot) {
   int expected = kListed;
   gSlots[static_cast<std::size_t>(slot)].state.compare_exchange_strong(expected, kFree);
 }
+
+void EraseLineOnFatalSignals(bool drawn) { gEraseLine.store(drawn); }
 
 void RemoveListedFilesOnFatalSignals() {
   struct sigaction action {};

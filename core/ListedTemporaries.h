@@ -30,4 +30,9 @@ void Unlist(int slot);
 // failure, whose temporary file goes as any failed output's does.
 void RemoveListedFilesOnFatalSignals();
 
+// While `drawn`, such a signal also erases the line the cursor is on ("\r", erase to its end) on
+// standard error first, so that a progress line drawn there is not left for the shell to write
+// after. Any thread may call it.
+void EraseLineOnFatalSignals(bool drawn);
+
 }  // namespace k7

@@ -2,8 +2,8 @@
 # bash completion for kolbrane7-cli: its commands, each command's options, and files.
 
 _kolbrane7_cli() {
-    local cur prev words cword
-    _init_completion || return
+    local cur prev words cword split
+    _init_completion -s || return  # -s: "--option=value" completes as "--option value"
 
     local commands="info split join detect marks demo"
     if ((cword == 1)); then
@@ -66,7 +66,12 @@ _kolbrane7_cli() {
         *) return ;;
     esac
 
-    if [[ $cur == -* ]]; then
+    $split && return  # a value for an option that takes none
+
+    # After "--" every word is a file, whatever it starts with.
+    local i operands=false
+    for ((i = 2; i < cword; i++)); do [[ ${words[i]} == -- ]] && operands=true; done
+    if [[ $cur == -* ]] && ! $operands; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi

@@ -66,11 +66,26 @@ TEST_F(CliConventions, ProblemsNameTheOptionOrValue) {
   };
   for (const Case& bad : {Case{"split --bogus x.wav", "unknown option '--bogus'"},
                           Case{"info -x x.wav", "unknown option '-x'"},
+                          Case{"info --quiet -xq x.wav", "unknown option '-x'"},
+                          Case{"join --sine -sq out.wav in.wav", "unknown option '-s'"},
+                          Case{"info -qx x.wav", "unknown option '-x'"},
                           Case{"join out.wav in.wav --freq", "option '--freq' needs a value"},
                           Case{"detect --min 500 x.wav", "option '--min' is ambiguous (--min-silence, --min-length)"},
                           Case{"demo --overwrite=yes x.wav", "option '--overwrite' takes no value"},
                           Case{"marks --to wav x.wav", "--to: 'wav' is none of labels, cue, list"},
                           Case{"detect --to wav x.wav", "--to: 'wav' is none of list, labels, cue"},
+                          Case{"split --list a.txt --cue b.cue x.wav", "--cue: cannot be given with --list"},
+                          // An unset variable ("--out \"$DIR\"") is no directory, nor the default one.
+                          Case{"split --out= x.wav", "--out: an empty name names no file"},
+                          Case{"split --list '' x.wav", "--list: an empty name names no file"},
+                          Case{"marks --to cue --cue= x.wav", "--cue: an empty name names no file"},
+                          Case{"marks --to cue --labels a.txt --list=b.txt x.wav", "--list: cannot be given with --labels"},
+                          Case{"detect --min-silence 0 x.wav", "--min-silence: '0': the minimum silence must be at least 1 ms"},
+                          Case{"detect --min-silence=-0 x.wav", "--min-silence: '-0': the minimum silence must be at least 1 ms"},
+                          Case{"detect --threshold 1e309 x.wav",
+                               "--threshold: '1e309': the threshold must be auto or a finite level in dB"},
+                          Case{"detect --threshold=-1e999 x.wav",
+                               "--threshold: '-1e999': the threshold must be auto or a finite level in dB"},
                           Case{"cut x.wav", "unknown command 'cut'"}}) {
     const Outcome run = Cli(bad.arguments);
     EXPECT_EQ(run.status, 2) << bad.arguments;
@@ -86,6 +101,20 @@ TEST_F(CliConventions, EveryCommandTellsItsVersion) {
       EXPECT_EQ(run.status, 0) << command << option;
       EXPECT_EQ(run.out, std::string("kolbrane7-cli ") + KOLBRANE7_VERSION + "\n") << command << option;
       EXPECT_EQ(run.err, "") << command << option;
+    }
+  }
+}
+
+// Help and version are a command's product: lost on a full or closed standard output, they fail.
+TEST_F(CliConventions, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* arguments : {"--help", "--version", "info --help", "detect -h", "join -V", "demo --version"}) {
+    for (const char* output : {"> /dev/full", ">&-"}) {
+      // Standard error reaches the pipe through descriptor 3.
+      const std::string command = "{ " + Quote(KOLBRANE7_CLI) + " " + arguments + " " + output + " 2>&3; } 3>&1";
+      const test::Shell run = test::Sh(command);
+      EXPECT_EQ(run.status, 1) << command;
+      EXPECT_EQ(FirstLine(run.out), "ErrorMessage: Cannot write output file") << command << ": " << run.out;
+      EXPECT_NE(run.out.find("\nstandard output: "), std::string::npos) << command << ": " << run.out;
     }
   }
 }
@@ -157,6 +186,22 @@ TEST_F(CliConventions, ProgressIsShownOnATerminalOnly) {
   }
 }
 
+// A terminal narrower than the line: each drawing fits it, so that "\r" rewrites all of it.
+TEST_F(CliConventions, ProgressFitsANarrowTerminal) {
+  if (!test::Have("script")) GTEST_SKIP() << "script is not installed";
+  constexpr std::size_t kColumns = 30;
+  const std::string inner = "stty cols " + std::to_string(kColumns) + "; " + Quote(KOLBRANE7_CLI) + " join " +
+                            Quote(dir.File("j.wav")) + " " + Quote(source) + " > /dev/null";
+  const test::Shell terminal = test::Sh("script -qec " + Quote(inner) + " /dev/null < /dev/null");
+  ASSERT_NE(terminal.out.find("100% 516.8 KiB of 516.8 KiB"), std::string::npos) << terminal.out;
+  for (std::size_t at = terminal.out.find("\r\033[K"); at != std::string::npos;) {
+    const std::size_t start = at + 4;
+    at = terminal.out.find("\r\033[K", start);
+    const std::string drawn = terminal.out.substr(start, (at == std::string::npos ? terminal.out.size() : at) - start);
+    EXPECT_LT(drawn.size(), kColumns) << drawn;
+  }
+}
+
 // The summary line after the header lines, and --json with the same fields, for files the tools
 // write and for a sparse one past 2 GiB whose 32-bit size the header lines show as negative.
 TEST_F(CliConventions, InfoSummarizesEachFileAndItsJsonSaysTheSame) {
@@ -224,6 +269,29 @@ TEST_F(CliConventions, InfoSummarizesEachFileAndItsJsonSaysTheSame) {
     EXPECT_EQ(entry["data_bytes"], file.data);
     EXPECT_EQ(entry["file_bytes"], fileBytes(file.path));
     EXPECT_DOUBLE_EQ(entry["duration_seconds"].get<double>(), file.seconds);
+  }
+}
+
+// Each file's lines and summary are its own: a damaged file after a whole one (a RIFF form with
+// no fmt chunk) shows what it holds, as it does alone, not the fields of the file before it.
+TEST_F(CliConventions, InfoSaysOfEachFileWhatItHolds) {
+  const std::string damaged = dir.File("damaged.wav");
+  const std::string bytes = "RIFFxxxxWAVEjunk";
+  test::WriteFile(damaged, test::Bytes(bytes.begin(), bytes.end()));
+  for (const char* options : {"info ", "info --json "}) {
+    const Outcome both = Cli(options + Quote(source) + " " + Quote(damaged));
+    const Outcome whole = Cli(options + Quote(source));
+    const Outcome alone = Cli(options + Quote(damaged));
+    EXPECT_EQ(both.err, whole.err + alone.err) << options;
+    if (std::string(options) == "info ") {
+      EXPECT_EQ(both.out, whole.out + alone.out);
+    } else {
+      // The damaged file describes no sound: refused with its box, it has no summary.
+      const nlohmann::json parsed = nlohmann::json::parse(both.out);
+      ASSERT_EQ(parsed.size(), 1u);
+      EXPECT_EQ(parsed[0], nlohmann::json::parse(whole.out)[0]);
+      EXPECT_TRUE(nlohmann::json::parse(alone.out).empty());
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // after a Japanese box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,41 @@ TEST(ProgressText, SaysThePercentTheBytesAndTheTimeLeftOnceThereIsARate) {
                         Case{0, 0, 0.0, "writing row 1: 100% 0 B of 0 B"},
                         Case{3 * (std::int64_t{1} << 30), 6 * (std::int64_t{1} << 30), 3.0,
                              "writing row 1: 50% 3.0 GiB of 6.0 GiB, 0:03 left"}}) {
-    EXPECT_EQ(ProgressText("writing row 1", c.done, c.total, c.elapsed), c.text);
+    EXPECT_EQ(FitProgressLine("writing row 1", ProgressCounts(c.done, c.total, c.elapsed), 0), c.text);
+  }
+}
+
+// A line wider than the terminal would wrap, and "\r" then rewrites only its last row: the label
+// gives way from its start so that the counts stay whole, then the counts from their end.
+TEST(ProgressText, FitsTheTerminalWidth) {
+  // The locale of a bare container, which reads no UTF-8; the line takes it when first drawn.
+  const char* const previous = std::getenv("LC_ALL");
+  const std::string saved = previous != nullptr ? previous : "";
+  ::setenv("LC_ALL", "C", 1);
+  struct Case {
+    const char* label;
+    const char* counts;
+    int columns;
+    const char* line;
+  };
+  for (const Case& c : {Case{"writing j.wav", "50% 5.0 MiB of 10.0 MiB", 80, "writing j.wav: 50% 5.0 MiB of 10.0 MiB"},
+                        Case{"writing j.wav", "50% 5.0 MiB of 10.0 MiB", 0, "writing j.wav: 50% 5.0 MiB of 10.0 MiB"},
+                        Case{"writing /a/long/path/j.wav", "50% 5.0 MiB of 10.0 MiB", 40,
+                             ".../path/j.wav: 50% 5.0 MiB of 10.0 MiB"},
+                        Case{"writing /a/long/path/j.wav", "50% 5.0 MiB of 10.0 MiB", 20, "50% 5.0 MiB of 10.0"},
+                        Case{"writing /a/long/path/j.wav", "", 12, "...th/j.wav"},
+                        Case{"writing a\nb.wav", "1% 1 B of 100 B", 80, "writing a?b.wav: 1% 1 B of 100 B"},
+                        // UTF-8 the locale cannot read: never cut inside a character, each counted
+                        // as two columns; a stray byte is shown as "?".
+                        Case{"writing \u65e5\u672c\u8a9e.wav", "", 12, "...\u672c\u8a9e.wav"},
+                        Case{"writing \xff.wav", "", 80, "writing ?.wav"}}) {
+    const std::string line = FitProgressLine(c.label, c.counts, c.columns);
+    EXPECT_EQ(line, c.line) << c.columns;
+  }
+  if (previous != nullptr) {
+    ::setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
   }
 }
 

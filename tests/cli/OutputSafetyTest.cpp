@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -159,7 +160,50 @@ int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; 
 struct SignalCase {
   const char* name;
   int signal;
-  bool split;  // else a join
+  bool split;               // else a join
+  bool onTerminal = false;  // standard error a terminal, where the progress line is drawn
+};
+
+// A pseudo-terminal's master side, whose slave a run takes as its standard error.
+class Terminal {
+ public:
+  Terminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) slave_ = ::ptsname(master_);
+  }
+  ~Terminal() {
+    if (master_ >= 0) ::close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  const std::string& slave() const { return slave_; }
+  // Reads what the run writes until `text` is among it or a minute has passed; whether it is.
+  bool Await(std::string_view text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (written_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 100) == 1 && !ReadSome()) break;
+    }
+    return written_.find(text) != std::string::npos;
+  }
+  // Everything the run wrote, once every slave descriptor is closed (the run has ended).
+  const std::string& Drain() {
+    while (ReadSome()) {
+    }
+    return written_;
+  }
+
+ private:
+  bool ReadSome() {
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) written_.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
+  }
+
+  int master_;
+  std::string slave_;
+  std::string written_;
 };
 
 class FatalSignalTest : public OutputSafetyTest {
@@ -184,20 +228,20 @@ class FatalSignalTest : public OutputSafetyTest {
   }
 
   // A split whose one segment is the whole big source.
-  pid_t StartLongSplit() {
+  pid_t StartLongSplit(const std::string& err) {
     const std::string big = BigSource();
     WriteList("1 WRITE 0 30000000 long\r\n");
     return Start({.arguments = {"split", "--list", dir.File("list.txt"), "--out", dir.File("out"), big},
                   .out = dir.File("stdout"),
-                  .err = dir.File("stderr")});
+                  .err = err});
   }
 
   // A join whose second input is the big source.
-  pid_t StartLongJoin() {
+  pid_t StartLongJoin(const std::string& err) {
     const std::string big = BigSource();
     return Start({.arguments = {"join", Out("joined.wav"), source, big},
                   .out = dir.File("stdout"),
-                  .err = dir.File("stderr")});
+                  .err = err});
   }
 
   // Waits until the run has made its temporary output; false if it ended first.
@@ -217,13 +261,22 @@ class FatalSignal : public FatalSignalTest, public testing::WithParamInterface<S
 
 TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
   const SignalCase& signalCase = GetParam();
-  const pid_t pid = signalCase.split ? StartLongSplit() : StartLongJoin();
+  Terminal terminal;
+  if (signalCase.onTerminal) {
+    ASSERT_FALSE(terminal.slave().empty()) << "no pseudo-terminal";
+  }
+  const std::string err = signalCase.onTerminal ? terminal.slave() : dir.File("stderr");
+  const pid_t pid = signalCase.split ? StartLongSplit(err) : StartLongJoin(err);
   if (!AwaitTemporary(pid, dir.path() / "out")) {
     if (::waitpid(pid, nullptr, WNOHANG) == 0) {  // still running: not left writing gigabytes
       ::kill(pid, SIGKILL);
       WaitFor(pid);
     }
     FAIL() << "the run made no temporary output";
+  }
+  // On a terminal, the signal comes once the progress line is there.
+  if (signalCase.onTerminal) {
+    EXPECT_TRUE(terminal.Await("%"));
   }
   ::kill(pid, signalCase.signal);
   const int status = WaitFor(pid);
@@ -234,6 +287,11 @@ TEST_P(FatalSignal, RemovesTheTemporaryOutputAndDiesByTheSameSignal) {
   const Lines out = ReadLines(dir.File("stdout"));
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), signalCase.split ? dir.File("list.txt") : "+File Open");
+  if (signalCase.onTerminal) {
+    // The progress line was drawn, and erased before the end: the shell's next words start clean.
+    const std::string& drawn = terminal.Drain();
+    EXPECT_TRUE(drawn.ends_with("\r\033[K")) << drawn;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, FatalSignal,
@@ -247,13 +305,15 @@ INSTANTIATE_TEST_SUITE_P(Cli, FatalSignal,
                                          SignalCase{"SIGALRM_split", SIGALRM, true},
                                          SignalCase{"SIGUSR1_join", SIGUSR1, false},
                                          SignalCase{"SIGUSR2_split", SIGUSR2, true},
-                                         SignalCase{"SIGXCPU_join", SIGXCPU, false}),
+                                         SignalCase{"SIGXCPU_join", SIGXCPU, false},
+                                         SignalCase{"SIGINT_split_on_a_terminal", SIGINT, true, true},
+                                         SignalCase{"SIGTERM_join_on_a_terminal", SIGTERM, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // SIGXFSZ is ignored, so that a size limit fails a write rather than the process: sent by hand
 // it ends nothing, and the run still cleans up when it is ended.
 TEST_F(FatalSignalTest, SIGXFSZIsIgnoredAndTheRunGoesOn) {
-  const pid_t pid = StartLongJoin();
+  const pid_t pid = StartLongJoin(dir.File("stderr"));
   if (!AwaitTemporary(pid, dir.path() / "out")) {
     if (::waitpid(pid, nullptr, WNOHANG) == 0) {
       ::kill(pid, SIGKILL);
