@@ -12,7 +12,7 @@ struct WaveHeader;
 class Toolkit;
 
 // The first two "WRITE" rows the walk reaches whose titles name one file in the shown
-// directory, as `row 1 "a" and row 3 "A" name one file: DIR/a.wav`; nothing when there are
+// directory (directly or through one's own link, which the writer follows), as `row 1 "a" and row 3 "A" name one file: DIR/a.wav`; nothing when there are
 // none. `ignoresCase` compares the names with their ASCII letters' case folded
 // (IgnoresLetterCase of the directory). Rows the writer passes over (a title that names no file,
 // a range it cannot cut) write nothing and clash with none; the walk ends at a cell that is not
