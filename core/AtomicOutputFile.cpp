@@ -167,9 +167,12 @@ void AtomicOutputFile::Flush() {
 
 AtomicOutputFile::CommitResult AtomicOutputFile::Commit() {
   if (failed_ || !file_.valid()) return CommitResult::WriteFailed;
+  // The target was judged when the output was opened; a link put there since is replaced by the
+  // rename, not written through, and the file it names lends the output none of its bits.
   struct stat standing {};
-  const bool replacing = ::stat(targetPath_.c_str(), &standing) == 0;
-  if (!SetFinalPermission(file_, replacing ? &standing : nullptr, plainOpenBits_, permission_)) {
+  const bool replacing = ::lstat(targetPath_.c_str(), &standing) == 0;
+  const bool keepsBits = replacing && S_ISREG(standing.st_mode);
+  if (!SetFinalPermission(file_, keepsBits ? &standing : nullptr, plainOpenBits_, permission_)) {
     if (permission_ == OutputPermission::OwnerReadWrite) return CommitResult::ChmodFailed;
     MarkFailed();
   }

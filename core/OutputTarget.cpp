@@ -44,7 +44,7 @@ OutputTarget ResolveOutputTarget(const std::string& path, const FileHandle* sour
       // No entry: a new file (a missing directory fails when the file is made), unless a link
       // led here. Any other error, a name too long above all, fails the open as well.
       if (errno != ENOENT) return Refused(errno);
-      if (links > 0) return {{}, TargetRefusal::DanglingLink, 0};
+      if (links > 0) return {at.string(), TargetRefusal::DanglingLink, 0};
       return {at.string()};
     }
     if (S_ISLNK(info.st_mode)) {

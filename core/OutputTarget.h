@@ -17,7 +17,7 @@ enum class TargetRefusal {
 };
 
 struct OutputTarget {
-  std::string Path;  // when Refusal is None
+  std::string Path;  // when Refusal is None, or the name a dangling link leads to
   TargetRefusal Refusal = TargetRefusal::None;
   int Error = 0;  // the errno of a System refusal
 };

@@ -134,6 +134,33 @@ INSTANTIATE_TEST_SUITE_P(Writers, FileAppearingDuringTheWrite,
 // The permission bits of a file, and a umask for the length of a test.
 fs::perms PermissionsOf(const std::string& path) { return fs::status(path).permissions(); }
 
+// A link that someone puts at the target while it is written is replaced, not written through,
+// and the file it names lends the output none of its bits: else anyone who may write the
+// directory could make the output theirs to change.
+TEST_P(FileAppearingDuringTheWrite, AsALinkLendsTheOutputNoBits) {
+  const RaceCase& race = GetParam();
+  if (!race.extendedMode) GTEST_SKIP() << "a file kept in place is the other test's";
+  state.ExtendedMode = true;
+  const std::string target = dir.File("a.wav");
+  const std::string named = dir.File("everyones.wav");
+  test::WriteFile(named, IntrudingToolkit::kIntruder);
+  fs::permissions(named, fs::perms::all);
+  toolkit.intrude = [&] { fs::create_symlink(named, target); };
+  if (race.join) {
+    AddSourceToJoin();
+    toolkit.cue = "+File Open";
+    WriteJoin(target);
+  } else {
+    toolkit.cue = "+check c0=";
+    Split();
+  }
+
+  EXPECT_TRUE(toolkit.boxes.empty());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+  EXPECT_EQ(fs::symlink_status(target).permissions() & fs::perms::others_write, fs::perms::none);
+  EXPECT_EQ(test::ReadFile(named), IntrudingToolkit::kIntruder);
+}
+
 class Umask {
  public:
   explicit Umask(mode_t mask) : saved_(::umask(mask)) {}

@@ -363,6 +363,26 @@ TEST_F(SplitRunTest, TwoRowsNamingOneFileWriteNothingEvenToOverwrite) {
                                        dir.File("out/a.wav"));
 }
 
+// One's own link is written through, so a title naming a link to another row's file names
+// that file: the second row would replace the first's output.
+TEST_F(SplitRunTest, ARowWhoseTitleNamesALinkToAnotherRowsFileClashesWithIt) {
+  state.ExtendedMode = true;
+  toolkit.SetRow(0, "WRITE", "0", "100", "a");
+  toolkit.SetRow(1, "WRITE", "100", "200", "b");
+  for (const std::string& named : {std::string("a.wav"), dir.File("out/a.wav")}) {
+    SCOPED_TRACE(named);
+    std::filesystem::remove_all(dir.File("out"));
+    std::filesystem::create_directory(dir.File("out"));
+    std::filesystem::create_symlink(named, dir.File("out/b.wav"));
+    toolkit.boxes.clear();
+    EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}));
+    EXPECT_EQ(Outputs(), std::vector<std::string>{"b.wav"});
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].text, "出力ファイルがオープンできません。\nrow 1 \"a\" and row 2 \"b\" name one file: " +
+                                         dir.File("out/b.wav"));
+  }
+}
+
 TEST(FileNameCase, AnOrdinaryDirectoryTellsCaseApartAndLeavesNothing) {
   test::TempDir dir;
   EXPECT_FALSE(IgnoresLetterCase(dir.path().string()));
