@@ -116,7 +116,7 @@ TEST_F(SilenceProposalsTest, OneSegmentOverNearlyAllWithTheFloorNearTheThreshold
   EXPECT_FALSE(OneSegmentAtTheFloor(given, ReportOf({{1000, 99000}})));
 }
 
-// A floor above the threshold is no floor near it: the message says the noise is sound.
+// A floor far above the threshold is no floor near it: the message says the noise is sound.
 TEST_F(SilenceProposalsTest, OneSegmentWithTheFloorAboveTheThresholdSaysSo) {
   struct Case {
     std::optional<double> typed;
