@@ -31,13 +31,14 @@ void StartPeaks(int channels, SamplePeak* out) {
 
 // One channel at a time, so that its lowest, highest and squares stay in registers whatever the
 // frame width: the samples of a block are few enough to stay in the cache between channels.
-// The squares go to four sums in turn, so that no sample waits for the addition before it.
+// The squares go to four sums in turn, so that no sample waits for the addition before it, and
+// are added to the channel's entry of `power`.
 template <typename Read, bool WithPower>
 void PeaksOfChannels(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, int sampleBytes,
                      const Read& read, SamplePeak* out, double* power) {
   constexpr int kSums = 4;
-  std::array<double, kSums> squares{};
   for (int channel = 0; channel < layout.Channels; ++channel) {
+    std::array<double, kSums> squares{};
     std::int32_t low = out[channel].Min;
     std::int32_t high = out[channel].Max;
     const std::uint8_t* sample = frame + channel * sampleBytes;
@@ -56,8 +57,8 @@ void PeaksOfChannels(const std::uint8_t* frame, std::int64_t frames, const PcmLa
     }
     for (; i < frames; ++i, sample += layout.BlockAlign) take(sample, squares[0]);
     out[channel] = {low, high};
+    if constexpr (WithPower) power[channel] += (squares[0] + squares[1]) + (squares[2] + squares[3]);
   }
-  if constexpr (WithPower) *power += (squares[0] + squares[1]) + (squares[2] + squares[3]);
 }
 
 template <int Bytes, bool WithPower>
@@ -92,8 +93,8 @@ void PeaksOfFloatFrames(const std::uint8_t* frame, std::int64_t frames, const Pc
 #if defined(__SSE2__)
 // 16-bit samples eight at a time; with a channel count that divides eight, lane i of every
 // vector holds channel i mod Channels, so the lanes fold back into channels at the end. The
-// squares of a pair of samples add up to at most 2^31, which fits an unsigned 32-bit lane before
-// it is widened.
+// squares are taken of the even lanes and of the odd lanes apart (the other half masked to zero),
+// so that each 32-bit sum holds the square of one lane, at most 2^30, before it is widened.
 template <bool WithPower>
 bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
                    double* power) {
@@ -106,7 +107,21 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
   __m128i low1 = low0;
   __m128i high1 = high0;
   const __m128i zero = _mm_setzero_si128();
-  __m128i squares = zero;  // two 64-bit sums
+  const __m128i even = _mm_set1_epi32(0xFFFF);
+  const __m128i odd = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+  // 64-bit sums of lanes {0, 2}, {4, 6}, {1, 3} and {5, 7}.
+  __m128i evensLow = zero;
+  __m128i evensHigh = zero;
+  __m128i oddsLow = zero;
+  __m128i oddsHigh = zero;
+  const auto addSquares = [&](const __m128i v) {
+    const __m128i evens = _mm_madd_epi16(v, _mm_and_si128(v, even));
+    const __m128i odds = _mm_madd_epi16(v, _mm_and_si128(v, odd));
+    evensLow = _mm_add_epi64(evensLow, _mm_unpacklo_epi32(evens, zero));
+    evensHigh = _mm_add_epi64(evensHigh, _mm_unpackhi_epi32(evens, zero));
+    oddsLow = _mm_add_epi64(oddsLow, _mm_unpacklo_epi32(odds, zero));
+    oddsHigh = _mm_add_epi64(oddsHigh, _mm_unpackhi_epi32(odds, zero));
+  };
   for (std::int64_t i = 0; i < vectorSamples; i += 2 * kLanes) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 2 * i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 2 * i + 16));
@@ -115,10 +130,8 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
     low1 = _mm_min_epi16(low1, b);
     high1 = _mm_max_epi16(high1, b);
     if constexpr (WithPower) {
-      const __m128i pairsA = _mm_madd_epi16(a, a);
-      const __m128i pairsB = _mm_madd_epi16(b, b);
-      squares = _mm_add_epi64(squares, _mm_add_epi64(_mm_unpacklo_epi32(pairsA, zero), _mm_unpackhi_epi32(pairsA, zero)));
-      squares = _mm_add_epi64(squares, _mm_add_epi64(_mm_unpacklo_epi32(pairsB, zero), _mm_unpackhi_epi32(pairsB, zero)));
+      addSquares(a);
+      addSquares(b);
     }
   }
   std::array<std::int16_t, kLanes> lows{};
@@ -134,10 +147,16 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
     }
   }
   if constexpr (WithPower) {
-    std::array<std::uint64_t, 2> sums{};
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data()), squares);
+    constexpr std::array<int, 8> kLaneOf = {0, 2, 4, 6, 1, 3, 5, 7};
+    std::array<std::uint64_t, 8> sums{};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data()), evensLow);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data() + 2), evensHigh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data() + 4), oddsLow);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data() + 6), oddsHigh);
     constexpr double kTo32BitScale = 65536.0 * 65536.0;  // a 16-bit square on the 32-bit scale
-    *power += static_cast<double>(sums[0] + sums[1]) * kTo32BitScale;
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+      power[kLaneOf[k] % layout.Channels] += static_cast<double>(sums[k]) * kTo32BitScale;
+    }
   }
   const std::int64_t doneFrames = vectorSamples / layout.Channels;
   PeaksOfFrames<2, WithPower>(frame + doneFrames * layout.BlockAlign, frames - doneFrames, layout, out, power);
@@ -250,6 +269,7 @@ void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& la
                        std::span<SamplePeak> out, std::span<float> power) {
   constexpr double kFullScaleSquare = 2147483648.0 * 2147483648.0;
   const std::int64_t frameCount = static_cast<std::int64_t>(frames.size()) / layout.BlockAlign;
+  std::vector<double> squares(power.empty() ? 0 : static_cast<std::size_t>(layout.Channels));  // per channel
   std::int64_t block = 0;
   for (std::int64_t first = 0; first < frameCount; first += framesPerBlock, ++block) {
     const std::int64_t count = std::min(framesPerBlock, frameCount - first);
@@ -258,10 +278,10 @@ void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& la
     if (power.empty()) {
       PeaksOfBlock<false>(frame, count, layout, peaks, nullptr);
     } else {
-      double squares = 0;
-      PeaksOfBlock<true>(frame, count, layout, peaks, &squares);
-      power[static_cast<std::size_t>(block)] =
-          static_cast<float>(squares / kFullScaleSquare / static_cast<double>(count * layout.Channels));
+      std::fill(squares.begin(), squares.end(), 0.0);
+      PeaksOfBlock<true>(frame, count, layout, peaks, squares.data());
+      power[static_cast<std::size_t>(block)] = static_cast<float>(
+          *std::max_element(squares.begin(), squares.end()) / kFullScaleSquare / static_cast<double>(count));
     }
   }
 }

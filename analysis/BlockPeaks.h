@@ -20,8 +20,9 @@ struct SamplePeak {
 // Peaks of the whole frames in `frames` (a multiple of layout.BlockAlign bytes), block by block
 // of `framesPerBlock` frames; the last block may be shorter. `out` receives, per block, one
 // SamplePeak per channel, and must hold ceil(frameCount / framesPerBlock) × Channels entries.
-// `power`, when not empty, receives one entry per block: the mean square of all its samples,
-// full scale 1.0 (a full-scale square wave).
+// `power`, when not empty, receives one entry per block: the mean square of the samples of its
+// loudest channel, full scale 1.0 (a full-scale square wave), as the peaks are the loudest
+// channel's: a sound in one channel of many is not diluted by the quiet ones.
 void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& layout, std::int64_t framesPerBlock,
                        std::span<SamplePeak> out, std::span<float> power = {});
 

@@ -85,11 +85,16 @@ std::string SummaryLine(const SilenceParameters& parameters, const SilenceReport
     const FrameSpan& only = report.Segments.front().Segment;
     const auto percent = static_cast<long long>(100.0 * static_cast<double>(only.End - only.Start) /
                                                 static_cast<double>(report.FrameCount));
+    // A floor far above the threshold (a typed one far down, or the automatic one at its
+    // ceiling) is no floor near it: the noise itself is sound.
+    const bool above = *report.FloorDb - report.ThresholdDb >= kFloorNearDb;
     std::string line = "no cut found: one segment covers " + std::to_string(percent) + "% of the file, and the noise floor of " +
-                       DbText(*report.FloorDb) + " dB lies within " + FormatFloat(kFloorNearDb) + " dB of the ";
+                       DbText(*report.FloorDb) + " dB lies " +
+                       (above ? std::string("above") : "within " + FormatFloat(kFloorNearDb) + " dB of") + " the ";
     if (parameters.ThresholdDb) {
-      line += "threshold of " + FormatFloat(report.ThresholdDb) +
-              " dB, so noise may hide the silences; a higher threshold, or the automatic one, may find them; ";
+      line += "threshold of " + FormatFloat(report.ThresholdDb) + " dB, so " +
+              (above ? "the noise itself counts as sound" : "noise may hide the silences") +
+              "; a higher threshold, or the automatic one, may find them; ";
     } else {
       line += "automatic threshold of " + FormatFloat(report.ThresholdDb) +
               " dB: the recording may hold no silence, or none quieter than its quiet passages; --gaps lists the quiet "

@@ -90,8 +90,8 @@ TEST_P(BlockPeaksTest, FileScanMatchesSampleBySample) {
   }
 }
 
-// The levels scan gives the same peaks, and each block's mean square over all its samples, full
-// scale 1.0, as worked out from the brute-force samples.
+// The levels scan gives the same peaks, and each block's mean square over the samples of its
+// loudest channel, full scale 1.0, as worked out from the brute-force samples.
 TEST_P(BlockPeaksTest, LevelsScanGivesPeaksAndMeanSquares) {
   const PeakCase& c = GetParam();
   const Bytes frames = RandomFrames(c);
@@ -116,15 +116,16 @@ TEST_P(BlockPeaksTest, LevelsScanGivesPeaksAndMeanSquares) {
   for (std::size_t block = 0; block < power.size(); ++block) {
     const std::int64_t first = static_cast<std::int64_t>(block) * c.framesPerBlock;
     const std::int64_t last = std::min(c.frames, first + c.framesPerBlock);
-    double sum = 0;
-    for (std::int64_t f = first; f < last; ++f) {
-      for (int channel = 0; channel < c.channels; ++channel) {
+    double mean = 0;
+    for (int channel = 0; channel < c.channels; ++channel) {
+      double sum = 0;
+      for (std::int64_t f = first; f < last; ++f) {
         const double value = ReadSample32(frames.data() + f * align + channel * c.bytesPerSample, c.bytesPerSample) /
                              2147483648.0;
         sum += value * value;
       }
+      mean = std::max(mean, sum / static_cast<double>(last - first));
     }
-    const double mean = sum / static_cast<double>((last - first) * c.channels);
     EXPECT_NEAR(power[block], mean, 1e-6 * mean) << "block " << block;
   }
 }

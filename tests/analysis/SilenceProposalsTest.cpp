@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
@@ -125,6 +127,32 @@ TEST_F(SilenceProposalsTest, OneSegmentOverNearlyAllWithTheFloorNearTheThreshold
   EXPECT_FALSE(OneSegmentAtTheFloor(given, report));
   given.Tracks = 1;  // asked for
   EXPECT_FALSE(OneSegmentAtTheFloor(given, ReportOf({{1000, 99000}})));
+}
+
+// A floor far above the threshold is no floor near it: the message says the noise is sound.
+TEST_F(SilenceProposalsTest, OneSegmentWithTheFloorAboveTheThresholdSaysSo) {
+  struct Case {
+    std::optional<double> typed;
+    double thresholdDb;
+    double floorDb;
+    std::string says;
+  };
+  const Case cases[] = {
+      {-200.0, -200.0, -52.0,
+       "the noise floor of -52.0 dB lies above the threshold of -200 dB, so the noise itself counts as sound; a "
+       "higher threshold, or the automatic one, may find them; "},
+      {std::nullopt, -20.0, 0.0,
+       "the noise floor of 0.0 dB lies above the automatic threshold of -20 dB: the recording may hold no silence"},
+  };
+  for (const Case& c : cases) {
+    SilenceParameters given;
+    given.ThresholdDb = c.typed;
+    SilenceReport report = ReportOf({{0, 100000}});
+    report.ThresholdDb = c.thresholdDb;
+    report.FloorDb = c.floorDb;
+    const std::string line = SummaryLine(given, report, kRate);
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+  }
 }
 
 TEST(SilenceParameters, ThresholdTextAndProblems) {

@@ -154,6 +154,24 @@ Material DjMix(const test::TempDir& dir) {
   return material;
 }
 
+// A mono side transferred into the first of `channels` channels, hiss on all of them: a
+// tape deck's left channel, a multitrack's single microphone.
+Material OneChannelOf(const test::TempDir& dir, int channels) {
+  Material mono;
+  mono.AppendSilence(1000);
+  mono.AppendTrack(test::Synth(dir, "6 pluck C3 pluck E4 pluck G4 tremolo 5 40 fade 0.1 6 0.5 vol 0.5", kRate, 1));
+  mono.AppendSilence(2500);
+  mono.AppendTrack(test::Synth(dir, "5 pluck D3 pluck E4 pluck G4 tremolo 5 40 fade 0.1 5 0.5 vol 0.5", kRate, 1));
+  mono.AppendSilence(1000);
+  Material material;
+  material.channels = channels;
+  material.tracks = mono.tracks;
+  material.samples.assign(mono.samples.size() * static_cast<std::size_t>(channels), 0.0);
+  for (std::size_t i = 0; i < mono.samples.size(); ++i) material.samples[i * static_cast<std::size_t>(channels)] = mono.samples[i];
+  material.AddWhiteNoise(-70, 192);
+  return material;
+}
+
 struct TransferCase {
   const char* name;
   std::function<Material(const test::TempDir&)> make;
@@ -167,7 +185,10 @@ const TransferCase kCases[] = {{"needle-drop pre-roll", NeedleDrop},
                                {"pianissimo in a hall", PianissimoInAHall},
                                {"coughs and a page turn", CoughsAndAPageTurn},
                                {"voicemail", Voicemail},
-                               {"DJ mix", DjMix}};
+                               {"DJ mix", DjMix},
+                               {"one channel of one", [](const test::TempDir& dir) { return OneChannelOf(dir, 1); }},
+                               {"one channel of two", [](const test::TempDir& dir) { return OneChannelOf(dir, 2); }},
+                               {"one channel of six", [](const test::TempDir& dir) { return OneChannelOf(dir, 6); }}};
 
 std::int64_t Overlap(const FrameSpan& segment, const Material::Track& track) {
   return std::max<std::int64_t>(0, std::min(segment.End, track.endMs) - std::max(segment.Start, track.startMs));
