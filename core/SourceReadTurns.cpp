@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace k7 {
 namespace {
-// How often a waiting reader looks at its cancel flag.
+// How often a waiting reader looks at its cancel flag and at the holders given up.
 constexpr auto kCancelLook = std::chrono::milliseconds(20);
 }  // namespace
 
@@ -18,15 +19,16 @@ SourceReadTurns& SourceReadTurns::Shared() {
   return *turns;
 }
 
-SourceReadTurns::Priority::Priority(SourceReadTurns& turns) : turns_(turns) {
+SourceReadTurns::Priority::Priority(SourceReadTurns& turns, std::function<bool()> givenUp)
+    : turns_(turns), givenUp_(std::move(givenUp)) {
   std::lock_guard lock(turns_.mutex_);
-  ++turns_.priorities_;
+  turns_.holders_.push_back(this);
 }
 
 SourceReadTurns::Priority::~Priority() {
   {
     std::lock_guard lock(turns_.mutex_);
-    --turns_.priorities_;
+    turns_.holders_.erase(std::find(turns_.holders_.begin(), turns_.holders_.end(), this));
   }
   turns_.released_.notify_all();
 }
@@ -35,7 +37,10 @@ bool SourceReadTurns::AwaitTurn(const std::atomic<bool>* cancel) {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return false;
-    if (priorities_ == 0) return true;
+    if (std::none_of(holders_.begin(), holders_.end(), [](const Priority* holder) { return holder->Wanted(); })) {
+      return true;
+    }
+    // A holder given up says so to no one: it is asked again at the next look.
     released_.wait_for(lock, kCancelLook);
   }
 }

@@ -6,10 +6,13 @@
 // the disk's own scheduler does not: most leave reading priorities aside.
 //
 // Threads: any. The player's reader holds a Priority while it reads; background readers call
-// ReadInTurn, which waits only while a Priority is held, and never on the window's thread.
+// ReadInTurn, which waits only while a Priority is held whose reads are still wanted (a play
+// given up while its reader hangs on its disk holds back no one), and never on the window's
+// thread.
 // Ownership: one for the process (Shared), never destroyed.
-// Locks: `mutex_`, held only to count and to wait; no other lock is taken while holding it, and
-// the test's hook runs with no lock held.
+// Locks: `mutex_`, held only to keep the holders, to ask them whether they are given up and to
+// wait; no other lock is taken while holding it (a holder's question takes none), and the test's
+// hook runs with no lock held.
 
 #include <sys/types.h>
 
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace k7 {
 
@@ -29,16 +33,21 @@ class SourceReadTurns {
 
   static SourceReadTurns& Shared();
 
-  // While one lives, no background read starts.
+  // While one lives, no background read starts, unless `givenUp` (asked from any thread, taking
+  // no lock) says its reads are no longer wanted.
   class Priority {
    public:
-    explicit Priority(SourceReadTurns& turns);
+    explicit Priority(SourceReadTurns& turns, std::function<bool()> givenUp = nullptr);
     ~Priority();
     Priority(const Priority&) = delete;
     Priority& operator=(const Priority&) = delete;
 
    private:
+    friend class SourceReadTurns;
+    bool Wanted() const { return !givenUp_ || !givenUp_(); }
+
     SourceReadTurns& turns_;
+    const std::function<bool()> givenUp_;
   };
 
   // pread of `size` bytes at `offset` (fewer at the end of the file; -1 on error, errno set),
@@ -53,12 +62,12 @@ class SourceReadTurns {
   void SetPieceHook(PieceHook hook) { pieceHook_ = std::move(hook); }
 
  private:
-  // Returns once no Priority is held, or false once `cancel` is set.
+  // Returns once no Priority whose reads are wanted is held, or false once `cancel` is set.
   bool AwaitTurn(const std::atomic<bool>* cancel);
 
   std::mutex mutex_;
   std::condition_variable released_;
-  int priorities_ = 0;  // guarded by mutex_
+  std::vector<const Priority*> holders_;  // guarded by mutex_
   PieceHook pieceHook_;
 };
 

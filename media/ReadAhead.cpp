@@ -43,15 +43,17 @@ class RangeReader {
     SoundFile& file = *job.file;
     const int channels = ring.channels();
     block_.resize(static_cast<std::size_t>(ReadAhead::kBlockFrames * channels));
-    // Whenever the ring has room, the sound's reads go before the picture's.
-    std::optional<SourceReadTurns::Priority> first(std::in_place, SourceReadTurns::Shared());
+    // Whenever the ring has room, the sound's reads go before the picture's; a play given up
+    // while this reader hangs on its disk holds the picture back no longer.
+    const auto givenUp = [&ring] { return ring.abandoned(); };
+    std::optional<SourceReadTurns::Priority> first(std::in_place, SourceReadTurns::Shared(), givenUp);
     file.SeekFrame(job.fromFrame);
     for (std::int64_t next = job.fromFrame; next < job.toFrame;) {
       const std::int64_t frames = std::min(ReadAhead::kBlockFrames, job.toFrame - next);
       if (!ring.HasSpace(frames)) {
         first.reset();
         if (!ring.AwaitSpace(frames)) return;
-        first.emplace(SourceReadTurns::Shared());
+        first.emplace(SourceReadTurns::Shared(), givenUp);
       }
       if (beforeBlock_) beforeBlock_(next);
       if (ring.abandoned()) return;

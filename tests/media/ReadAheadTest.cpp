@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "analysis/SummaryJob.h"
 #include "media/FrameRing.h"
+#include "media/OutputHangs.h"
 #include "media/ReadAhead.h"
 #include "media/SlowDisk.h"
 #include "media/SoundFile.h"
@@ -164,6 +168,33 @@ TEST_F(ReadAheadTest, AReaderHeldByTheDiskHoldsUpNeitherANewPlayNorTheDestructor
   // The reader, left to end on its own, does so once the disk lets it go.
   EXPECT_TRUE(disk->holding());
   disk->LetGo();
+  while (disk.use_count() > 1) std::this_thread::sleep_for(1ms);
+}
+
+// A play given up while its reader hangs on its disk (a close, another source opened) no longer
+// goes first: the picture of the next source, read meanwhile, fills in.
+TEST_F(ReadAheadTest, AReaderLeftToAHungDiskHoldsBackNoPictureOnceItsPlayIsGivenUp) {
+  const std::shared_ptr<test::SlowDisk> disk = test::SlowDisk::Make();
+  {
+    ReadAhead reader(disk->Hook());
+    disk->HoldFrom(0);
+    reader.Begin(Open(Traced(44100, 2)), 0, 44100);
+    disk->AwaitHolding();
+  }
+  constexpr std::int32_t kFrames = 20000;
+  test::WriteFile(dir.File("next.wav"), test::BuildWave(Traced(kFrames, 2)));
+  const PcmLayout layout{2, 2, 4, false};
+  const auto dataStart = static_cast<std::int64_t>(test::BuildWaveHeader(test::WaveRecipe{}, 0).size());
+  WaveSummary summary(layout, kFrames);
+  std::atomic<bool> cancel{false};
+  auto picture = std::async(std::launch::async, [&] {
+    return SummariseSource({dir.File("next.wav"), dataStart, kFrames, layout}, summary, &cancel);
+  });
+  const bool filled = test::AwaitCondition([&] { return picture.wait_for(0s) == std::future_status::ready; });
+  cancel = true;
+  disk->LetGo();
+  EXPECT_TRUE(filled) << "the picture waited for the hung reader";
+  EXPECT_EQ(picture.get(), ScanResult::Done);
   while (disk.use_count() > 1) std::this_thread::sleep_for(1ms);
 }
 
