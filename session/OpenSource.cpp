@@ -73,6 +73,7 @@ std::optional<OpenedSource> OpenSourceFile(EditorState& state, Toolkit& toolkit,
   ClearSegmentTable(state, toolkit);
   state.Header = header->Header;
   state.Source = OpenedSourceOf(path, header->Header, header->DataStart);
+  state.Source->Markers = header->Markers;
   state.SourceLoaded = true;
 
   for (const Control control : kSplitControls) toolkit.SetEnabled(control, true);

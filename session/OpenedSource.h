@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/PcmLayout.h"
 #include "core/WaveHeader.h"
+#include "core/WaveMetadata.h"
 
 namespace k7 {
 
@@ -19,6 +21,7 @@ struct OpenedSource {
   std::int64_t DataStart = 0;       // byte offset of the first sample
   std::int64_t Frames = 0;          // whole sample frames of the data present
   std::optional<PcmLayout> Format;  // nothing for samples the analyses cannot read
+  std::vector<CuePoint> Markers;    // the source's own cue points and regions
 };
 
 // The value for a header parsed from `path` whose samples begin at `dataStart`.

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/SystemReason.h"
 #include "core/NullToolkit.h"
+#include "segments/MarkerRows.h"
 
 namespace k7 {
 namespace {
@@ -37,7 +38,10 @@ SourceHeaderRead ReadSourceHeader(const std::string& path, WaveHeader start) {
     return read;
   }
   read.Parsed = ParseWaveHeader(file, read.Header, toolkit);
-  if (read.Parsed) read.DataStart = read.Header.DataOffset;
+  if (!read.Parsed) return read;
+  read.DataStart = read.Header.DataOffset;
+  read.Markers = ReadWaveMetadata(file, static_cast<std::uint64_t>(read.DataStart), read.Header.DataPresent).Markers;
+  if (!read.Markers.empty()) Log(toolkit, MarkersSummary(read.Markers));
   return read;
 }
 

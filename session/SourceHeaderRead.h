@@ -11,6 +11,7 @@
 
 #include "core/Toolkit.h"
 #include "core/WaveHeader.h"
+#include "core/WaveMetadata.h"
 
 namespace k7 {
 
@@ -25,10 +26,13 @@ struct SourceHeaderRead {
   bool Parsed = false;  // the header was read and accepted
   WaveHeader Header;
   std::int64_t DataStart = 0;  // byte offset of the first sample, when parsed
+  std::vector<CuePoint> Markers;  // the source's own cue points and regions, when parsed
   std::vector<Shown> Calls;
 };
 
-// Opens `path` (a regular file only) and parses its header over `start`, as the open does.
+// Opens `path` (a regular file only) and parses its header over `start`, as the open does, and
+// reads the source's markers, counted in a line after the header's ("+markers 3: 1 region, 2
+// points") when it has any.
 SourceHeaderRead ReadSourceHeader(const std::string& path, WaveHeader start);
 
 // Shows the lines and boxes of a read through `toolkit`, in the order the read made them.

@@ -59,6 +59,8 @@ MarksTool::MarksTool(EditorState& state, Toolkit& toolkit, Prompter& prompter, G
   auto* menu = new QMenu(button_);
   QAction* open = menu->addAction(tr("マークを開く…"));
   open->setObjectName("MarksOpenAction");
+  QAction* markers = menu->addAction(tr("音源のマーカーから読み込む"));
+  markers->setObjectName("MarksFromSourceAction");
   save_ = menu->addAction(tr("マークを保存…"));
   save_->setObjectName("MarksSaveAction");
   button_->setMenu(menu);
@@ -67,6 +69,7 @@ MarksTool::MarksTool(EditorState& state, Toolkit& toolkit, Prompter& prompter, G
   button_->setMinimumWidth(button_->sizeHint().width() + style()->pixelMetric(QStyle::PM_MenuButtonIndicator));
   row->addWidget(button_);
   connect(open, &QAction::triggered, this, [this] { guard_([this] { Open(); }); });
+  connect(markers, &QAction::triggered, this, [this] { guard_([this] { FromSourceMarkers(); }); });
   connect(save_, &QAction::triggered, this, [this] { guard_([this] { Save(); }); });
 
   openDialog_ = CreateDialog("MarksOpenDialog", dialogParent_);
@@ -98,16 +101,21 @@ void MarksTool::DetectionRunning(bool running) { save_->setEnabled(!running); }
 // Both dialogs start beside the source.
 void MarksTool::Open() {
   if (!state_.SourceLoaded) return;
-  openDialog_->setDirectory(QFileInfo(Q(toolkit_.OpenDialogFileName())).absolutePath());
+  openDialog_->setDirectory(QFileInfo(Q(SourcePathOf(state_, toolkit_))).absolutePath());
   const QString chosen = prompter_.RunFileDialog(*openDialog_);
   if (chosen.isEmpty()) return;
   // Loaded as a dropped file is: a FIFO or a device chosen is refused rather than waited on.
   LoadRegularMarksFile(state_, toolkit_, chosen.toStdString());
 }
 
+void MarksTool::FromSourceMarkers() {
+  if (!state_.Source) return;
+  LoadMarkerRows(state_, toolkit_, state_.Source->Path, state_.Source->Markers);
+}
+
 void MarksTool::Save() {
   if (!state_.SourceLoaded) return;
-  const QFileInfo source(Q(toolkit_.OpenDialogFileName()));
+  const QFileInfo source(Q(SourcePathOf(state_, toolkit_)));
   saveDialog_->setDirectory(source.absolutePath());
   // The list file's own name, as "Save_List_File" writes it, ending as the files of the format
   // the dialog still holds from the last save do.

@@ -1,7 +1,7 @@
 #pragma once
 // "マーク" in the band, in every mode: opens a list file, label file or CUE sheet into the segment
-// table (told apart by their content), or saves the table as any of the three, the format chosen
-// in the save dialog. Enabled while a source is open: label files and CUE sheets are times in
+// table (told apart by their content), fills it with the source's own cue points and regions, or
+// saves the table as any of the three, the format chosen in the save dialog. Enabled while a source is open: label files and CUE sheets are times in
 // the source, and a CUE sheet names it.
 
 #include <QWidget>
@@ -40,6 +40,7 @@ class MarksTool : public QWidget {
 
  private:
   void Open();
+  void FromSourceMarkers();
   void Save();
   QFileDialog* CreateDialog(const char* name, QWidget* parent);
 

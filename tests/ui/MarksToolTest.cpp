@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/Messages.h"
+#include "support/RecorderChunks.h"
 #include "support/Shell.h"
 #include "support/WaveFixture.h"
 #include "ui/ControlWidget.h"
@@ -184,6 +185,39 @@ TEST_F(MarksToolTest, CancelledDialogsChangeNothing) {
   EXPECT_EQ(Cell(1, 3), "2500");
   EXPECT_EQ(test::EntryNames(dir.path()), (std::vector<std::string>{"marks.txt", "take.wav"}));
   EXPECT_TRUE(prompter.boxes.empty());
+}
+
+// A recorder's take: its markers are counted as it opens, and become the table's rows in one
+// step that undo takes back.
+TEST_F(MarksToolTest, TheSourcesMarkersBecomeRowsInOneStep) {
+  const std::string take = dir.File("recorded.wav");
+  test::WriteRecorderTake(take);
+  prompter.answers = {QString::fromStdString(take)};
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
+  QAction* markers = form->findChild<QAction*>("MarksFromSourceAction");
+  ASSERT_TRUE(markers->isEnabled());
+  EXPECT_TRUE(FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText().contains("+markers 3: 1 region, 2 points"));
+  markers->trigger();
+  EXPECT_EQ(Cell(0, 4), "verse");
+  EXPECT_EQ(Cell(1, 2), "1000");
+  EXPECT_EQ(Cell(1, 3), "1500");
+  EXPECT_EQ(Cell(1, 4), "chorus");
+  EXPECT_EQ(Cell(2, 4), "2");  // a point without a label is numbered
+  form->findChild<QToolButton*>("UndoButton")->click();
+  EXPECT_EQ(Cell(0, 4), "");
+}
+
+// A source without markers is refused with a box, and the table stays.
+TEST_F(MarksToolTest, ASourceWithoutMarkersKeepsTheTable) {
+  OpenSource();
+  ASSERT_TRUE(Button()->isEnabled());
+  Trigger("MarksOpenAction", list);
+  ASSERT_EQ(Cell(0, 4), "一曲目");
+  prompter.boxes.clear();
+  form->findChild<QAction*>("MarksFromSourceAction")->trigger();
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_NE(prompter.boxes[0].text.find("it has no markers"), std::string::npos);
+  EXPECT_EQ(Cell(0, 4), "一曲目");
 }
 
 }  // namespace

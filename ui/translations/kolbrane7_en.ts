@@ -236,6 +236,10 @@
 <context>
     <name>k7::MarksTool</name>
     <message>
+        <source>音源のマーカーから読み込む</source>
+        <translation>Rows from the source&apos;s markers</translation>
+    </message>
+    <message>
         <source>リストファイル (*.txt)</source>
         <translation>List file (*.txt)</translation>
     </message>
