@@ -216,13 +216,16 @@ JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPat
   return options;
 }
 
-void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress) {
+void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress,
+                    bool inputMarkers) {
   if (list.Count < 1) return;
   if (!toolkit.RunSaveDialog()) {
     Log(toolkit, toolkit.SaveDialogFileName());
     return;
   }
-  WriteJoinedFile(list, state, toolkit, ReadJoinOptions(toolkit, toolkit.SaveDialogFileName()), progress);
+  JoinOptions options = ReadJoinOptions(toolkit, toolkit.SaveDialogFileName());
+  options.InputMarkers = inputMarkers;
+  WriteJoinedFile(list, state, toolkit, options, progress);
 }
 
 void WriteJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, const JoinOptions& options,

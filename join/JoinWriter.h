@@ -40,7 +40,9 @@ struct JoinState {
 JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPath);
 
 // The save dialog, then WriteJoinedFile; a cancelled dialog logs the name chosen last.
-void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress = nullptr);
+// `inputMarkers` is JoinOptions::InputMarkers, which no control of the designed window holds.
+void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress = nullptr,
+                    bool inputMarkers = false);
 
 // Writes the join of the list's files; the output keeps the first file's bext (its time as it
 // is) and iXML. Every failure shows one box and leaves no file (and an existing file

@@ -19,8 +19,8 @@ void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path) 
   AddJoinFile(state.Joins, state.Header, state.GridWidth, toolkit, path);
 }
 
-void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
-  SaveJoinedFile(state.Joins, JoinStateOf(state), toolkit, progress);
+void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress, bool inputMarkers) {
+  SaveJoinedFile(state.Joins, JoinStateOf(state), toolkit, progress, inputMarkers);
 }
 
 void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options, WorkProgress* progress) {

@@ -17,7 +17,7 @@ void AddJoinFile(EditorState& state, Toolkit& toolkit, const std::string& path);
 
 // "合体したものを書き出す": SaveJoinedFile and WriteJoinedFile of join/ over state.Joins, with
 // state.Header, state.SineSampleIndex and state.ExtendedMode.
-void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress = nullptr);
+void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress = nullptr, bool inputMarkers = false);
 void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options,
                      WorkProgress* progress = nullptr);
 

@@ -41,7 +41,7 @@
 #include "ui/ProgressPanel.h"
 #include "ui/QtText.h"
 #include "ui/QtToolkit.h"
-#include "ui/ShareBlocksBox.h"
+#include "ui/OutputBoxes.h"
 #include "ui/SilencePanel.h"
 #include "ui/SourceName.h"
 #include "session/StartUp.h"
@@ -173,6 +173,10 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   CreateMarksTool(prompter);
   shareBlocks_ = new ShareBlocksBox(this);
   waveBand_->AddTool(shareBlocks_, WaveBand::ToolRow::Second);
+  titleTags_ = new TitleTagsBox(this);
+  waveBand_->AddTool(titleTags_, WaveBand::ToolRow::Second);
+  joinMarkers_ = new JoinMarkersBox(this);
+  waveBand_->AddTool(joinMarkers_, WaveBand::ToolRow::Second);
   CreateLongWork();
   BindEvents();
   // After the open dialog, the panel and the marks tool follow whether a source is open.
@@ -508,8 +512,10 @@ void MainWindow::BindEvents() {
   OnClick(Control::Split, [this] {
     const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes),
                                shareBlocks_->isChecked()};
-    StartWork([options](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
-      RunSplit(state, toolkit, options, progress);
+    SplitOutputs outputs;
+    outputs.TitleTags = titleTags_->isChecked();
+    StartWork([options, outputs](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
+      RunSplit(state, toolkit, options, progress, outputs);
     });
   });
   OnClick(Control::SaveListFile, [this] {
@@ -519,7 +525,9 @@ void MainWindow::BindEvents() {
   });
   OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *table_); });
   OnClick(Control::WriteJoined, [this] {
-    StartWork([](EditorState& state, Toolkit& toolkit, WorkProgress* progress) { SaveJoinedFile(state, toolkit, progress); });
+    StartWork([inputMarkers = joinMarkers_->isChecked()](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
+      SaveJoinedFile(state, toolkit, progress, inputMarkers);
+    });
   });
   OnClick(Control::ClearTable, [this] { GuardedStep("clear", [this] { ClearSegmentTable(state_, *table_); }); });
   auto* directories = FindControl<DirectoryList>(*this, Control::OutputDirectory);

@@ -35,6 +35,8 @@ class MarkingRow;
 class MarksTool;
 class Prompter;
 class ShareBlocksBox;
+class TitleTagsBox;
+class JoinMarkersBox;
 class SilencePanel;
 class SourceName;
 class WaveBand;
@@ -105,6 +107,8 @@ class MainWindow : public QWidget {
   SilencePanel* silencePanel_ = nullptr;
   MarksTool* marksTool_ = nullptr;
   ShareBlocksBox* shareBlocks_ = nullptr;
+  TitleTagsBox* titleTags_ = nullptr;
+  JoinMarkersBox* joinMarkers_ = nullptr;
   MarkingRow* markingRow_ = nullptr;
   std::unique_ptr<QtToolkit> toolkit_;
   SegmentList rows_;

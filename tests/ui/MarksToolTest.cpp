@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -218,6 +219,21 @@ TEST_F(MarksToolTest, ASourceWithoutMarkersKeepsTheTable) {
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_NE(prompter.boxes[0].text.find("it has no markers"), std::string::npos);
   EXPECT_EQ(Cell(0, 4), "一曲目");
+}
+
+// The band's タグ box: each segment the window splits carries its row's title and number.
+TEST_F(MarksToolTest, TheTagsBoxTagsEachSegmentWithItsRow) {
+  if (!test::Have("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  OpenSource();
+  Trigger("MarksOpenAction", list);
+  auto* tags = form->findChild<QCheckBox*>("TitleTagsBox");
+  tags->setChecked(true);
+  FindControl<QPushButton>(*form, Control::Split)->click();
+  form->longWork().Wait();
+  tags->setChecked(false);  // remembered: the next test starts as the user would
+  const std::string tagged = test::Sh("ffprobe -v error -show_entries format_tags=title,track -of default=nw=1 " +
+                                      test::Quote(dir.File("second.wav"))).out;
+  EXPECT_EQ(tagged, "TAG:title=second\nTAG:track=2\n");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QSettings>
 
 #include "support/WaveFixture.h"
-#include "ui/ShareBlocksBox.h"
+#include "ui/OutputBoxes.h"
 
 namespace k7 {
 namespace {

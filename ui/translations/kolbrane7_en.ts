@@ -277,6 +277,28 @@
     </message>
 </context>
 <context>
+    <name>k7::TitleTagsBox</name>
+    <message>
+        <source>タグ</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>分割した各ファイルに行のタイトルと番号をタグ (LIST/INFO) として書き込みます。</source>
+        <translation>Each segment is tagged with its row&apos;s title and number (LIST/INFO).</translation>
+    </message>
+</context>
+<context>
+    <name>k7::JoinMarkersBox</name>
+    <message>
+        <source>マーカー</source>
+        <translation>Markers</translation>
+    </message>
+    <message>
+        <source>合体したファイルの各ファイルの始まりに、そのファイル名のマーカー (cue) を書き込みます。</source>
+        <translation>The joined file gets a marker (cue) named after each input at its start.</translation>
+    </message>
+</context>
+<context>
     <name>k7::ShareBlocksBox</name>
     <message>
         <source>共有</source>
