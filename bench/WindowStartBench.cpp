@@ -13,6 +13,7 @@
 #include "ui/WaveBand.h"
 #include "ui/WaveView.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowLanguage.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ class FirstPaint : public QObject {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  // As the program does: the pictures of each language come from one build.
+  const k7::InstalledLanguage language(k7::LanguageOfEnvironment());
   k7::test::TempDir dir;
   k7::bench::QuietPrompter prompter;
   FirstPaint windowPainted;

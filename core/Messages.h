@@ -96,4 +96,7 @@ inline constexpr std::string_view kDisclaimerTitle = Translatable("Messages", "�
 inline constexpr std::string_view kDisclaimer =
     Translatable("Messages", "免責内容：もし、このプログラムの使用により、使用者に損失や損害が生じたとしても、その責任を負いません。");
 
+// After the player's mode on the status line while a play reaches no sound server.
+inline constexpr std::string_view kNoSoundNotice = Translatable("Messages", " 無音再生 (no sound output)");
+
 }  // namespace k7::msg

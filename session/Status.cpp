@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/Messages.h"
 #include "core/Timing.h"
 #include "session/EditorState.h"
 #include "core/Toolkit.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr std::array<const char*, 7> kModeNames = {"Not ready", "Stopped", "Playing", "Recording",
                                                    "Seeking",   "Paused",  "Open"};
 // Follows the mode while the play is a silent clock, so that a play without sound says so.
-constexpr const char* kNoSoundNotice = " 無音再生 (no sound output)";
 
 std::string PositionAndLength(std::int32_t positionMs, std::int32_t lengthMs) {
   return SpacedMinutesSeconds(positionMs) + " / " + SpacedMinutesSeconds(lengthMs) + " ; " +
@@ -33,7 +33,7 @@ void UpdateStatus(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   toolkit.ClearPane(Pane::Status);
   // The mode is read after the clear, as late as possible.
   const std::string mode = ModeName(player.Mode());
-  toolkit.AppendLine(Pane::Status, text + " " + mode + (player.PlaysSilently() ? kNoSoundNotice : ""));
+  toolkit.AppendLine(Pane::Status, text + " " + mode + (player.PlaysSilently() ? std::string(msg::kNoSoundNotice) : std::string()));
 }
 
 void ReportMissingSound(Toolkit& toolkit, const std::string& reason) {

@@ -29,7 +29,7 @@ QPlainTextEdit* QtToolkit::PaneWidget(Pane pane) const {
 
 void QtToolkit::AppendLine(Pane pane, std::string_view line) {
   QPlainTextEdit* widget = PaneWidget(pane);
-  widget->appendPlainText(Q(line));
+  widget->appendPlainText(pane == Pane::Status ? StatusText(line) : Q(line));
   // The log follows its latest line, wherever the user left the text cursor.
   if (pane == Pane::Log) widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum());
 }

@@ -50,6 +50,13 @@ QString BoxLine(const QString& line) {
 
 }  // namespace
 
+QString StatusText(std::string_view line) {
+  const QString text = Q(line);
+  const QString notice = Q(msg::kNoSoundNotice);
+  if (!text.endsWith(notice)) return text;
+  return text.chopped(notice.size()) + Looked(kBoxContext, notice);
+}
+
 QString DesignedText(std::string_view text) { return Looked(kControlsContext, Q(text)); }
 
 QString BoxText(std::string_view text) {

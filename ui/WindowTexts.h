@@ -17,4 +17,8 @@ QString DesignedText(std::string_view text);
 // pattern filled with a value of several lines is given whole.
 QString BoxText(std::string_view text);
 
+// A status line in the user's language: the no-sound notice after the player's mode is
+// translated; the designed part stays as it is.
+QString StatusText(std::string_view line);
+
 }  // namespace k7

@@ -245,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"notOurs", "ファイル: 壊れています", "ファイル: 壊れています"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The status line keeps its designed part; the no-sound notice after the mode is the user's.
+TEST(StatusText, TheNoSoundNoticeInTheLanguage) {
+  const std::string silent = "0 : 01 / 0 : 03 ; 1000 / 3000 Playing" + std::string(msg::kNoSoundNotice);
+  {
+    const InstalledLanguage english(WindowLanguage::English);
+    EXPECT_EQ(StatusText(silent).toStdString(), "0 : 01 / 0 : 03 ; 1000 / 3000 Playing (no sound output)");
+    EXPECT_EQ(StatusText("0 : 01 / 0 : 03 ; 1000 / 3000 Playing").toStdString(), "0 : 01 / 0 : 03 ; 1000 / 3000 Playing");
+  }
+  const InstalledLanguage japanese(WindowLanguage::Japanese);
+  EXPECT_EQ(StatusText(silent).toStdString(), silent);
+}
+
 TEST_P(WindowLanguageTest, BoxesInTheLanguageAndTheLogAsDesigned) {
   Start(false);
   ASSERT_EQ(prompter.boxes.size(), 1u);

@@ -163,6 +163,10 @@
 <context>
     <name>Messages</name>
     <message>
+        <source> 無音再生 (no sound output)</source>
+        <translation> (no sound output)</translation>
+    </message>
+    <message>
         <source>エラー</source>
         <translation>Error</translation>
     </message>
