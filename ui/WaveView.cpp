@@ -65,6 +65,13 @@ void WaveView::ShowSource(const std::string& path, std::int64_t dataStart, std::
                           std::uint32_t sampleRate, const std::optional<PcmLayout>& layout) {
   picture_.Show(path, dataStart, dataBytes, layout);
   hasSource_ = true;
+  // An edge in hand was the source before's: the rest of the drag moves nothing.
+  pressAt_.reset();
+  panning_ = false;
+  if (grab_) {
+    grab_.reset();
+    emit EdgeDragEnded();
+  }
   uncutGapsMs_.clear();
   setToolTip({});
   if (layout && layout->Channels > kMaxDrawnLanes) {

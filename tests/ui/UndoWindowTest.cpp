@@ -149,6 +149,29 @@ TEST_F(UndoWindowTest, OpeningAnotherSourceForgetsTheSteps) {
   EXPECT_FALSE(Tool("UndoButton")->isEnabled());
 }
 
+// A drag in hand when another source opens (its header read while the mouse is held) ends
+// there: the rest of it moves nothing in the new table, and no undo brings the old rows back.
+TEST_F(UndoWindowTest, AnOpenEndsADragInHand) {
+  Button(Control::MarkStart)->click();
+  Button(Control::Forward2)->click();
+  Button(Control::MarkEnd)->click();
+  const TimeView view = View()->timeView();
+  Mouse(QEvent::MouseButtonPress, XOfMs(view, 2000));
+  Mouse(QEvent::MouseMove, XOfMs(view, 2300));
+
+  const std::string other = dir.File("other.wav");
+  test::WriteFile(other, test::RecipeWave({{test::Tone(3000)}}));
+  prompter.answers = {QString::fromStdString(other)};
+  Button(Control::OpenSource)->click();
+  const SegmentList opened = form->rows();
+  Mouse(QEvent::MouseMove, XOfMs(View()->timeView(), 2600));
+  Mouse(QEvent::MouseButtonRelease, XOfMs(View()->timeView(), 2600));
+  ExpectGridShows(opened);
+  EXPECT_FALSE(Tool("UndoButton")->isEnabled());
+  QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+  ExpectGridShows(opened);
+}
+
 // A detection that cuts nothing keeps the rows, says why, and is no step.
 TEST_F(UndoWindowTest, ADetectionWithoutACutKeepsTheRows) {
   const std::string silent = dir.File("silent.wav");
