@@ -490,7 +490,9 @@ void MainWindow::BindEvents() {
   OnClick(Control::OpenSource, [this, &player] {
     JournalTable();  // the source before keeps its last rows, which the open clears
     const HeaderReader read = [this](const std::string& path, const WaveHeader& start) {
-      return ReadHeaderOffThread(path, start);
+      std::optional<SourceHeaderRead> header = ReadHeaderOffThread(path, start);
+      JournalTable();  // and what was marked while the header was read, before the clear
+      return header;
     };
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player, read)) {
       // Another source's rows are not this one's to take back.
