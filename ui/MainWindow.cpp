@@ -277,6 +277,8 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
 }
 
 void MainWindow::GuardedStep(const char* step, const std::function<void()>& handler) {
+  // Another change while an edge is held (a key, a detection landing) is a step of its own.
+  if (dragging_) waveBand_->view()->DropEdge();
   if (!state_.SourceLoaded) {
     Guarded(handler);
     return;

@@ -172,6 +172,29 @@ TEST_F(UndoWindowTest, AnOpenEndsADragInHand) {
   ExpectGridShows(opened);
 }
 
+// Another change of the table while an edge is held (a mark key, a detection landing) ends the
+// drag first: each is its own step, and the rest of the drag moves nothing.
+TEST_F(UndoWindowTest, AChangeWhileAnEdgeIsHeldEndsTheDrag) {
+  Button(Control::MarkStart)->click();
+  Button(Control::Forward2)->click();
+  Button(Control::MarkEnd)->click();
+  const TimeView view = View()->timeView();
+  Mouse(QEvent::MouseButtonPress, XOfMs(view, 2000));
+  Mouse(QEvent::MouseMove, XOfMs(view, 2500));
+  const std::string dragged = form->rows().Cell(3, 0);
+  Button(Control::MarkStart)->click();
+  const SegmentList marked = form->rows();
+  Mouse(QEvent::MouseMove, XOfMs(view, 3000));
+  Mouse(QEvent::MouseButtonRelease, XOfMs(view, 3000));
+  ExpectGridShows(marked);
+  EXPECT_EQ(form->rows().Cell(3, 0), dragged);
+  Tool("UndoButton")->click();
+  EXPECT_EQ(LastLogLine().toStdString(), "undo: mark start, row 2");
+  Tool("UndoButton")->click();
+  EXPECT_EQ(LastLogLine().toStdString(), "undo: drag, row 1");
+  EXPECT_EQ(form->rows().Cell(3, 0), "2000");
+}
+
 // A detection that cuts nothing keeps the rows, says why, and is no step.
 TEST_F(UndoWindowTest, ADetectionWithoutACutKeepsTheRows) {
   const std::string silent = dir.File("silent.wav");
