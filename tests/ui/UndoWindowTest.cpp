@@ -195,6 +195,20 @@ TEST_F(UndoWindowTest, AChangeWhileAnEdgeIsHeldEndsTheDrag) {
   EXPECT_EQ(form->rows().Cell(3, 0), "2000");
 }
 
+// The undo keys reach the table from wherever the focus is, outside an edit that keeps its own
+// undo: the read-only log pane and the directory list have none.
+TEST_F(UndoWindowTest, TheKeysUndoWhereverTheFocusIs) {
+  const Control places[] = {Control::Log, Control::OutputDirectory, Control::SegmentTable};
+  for (const Control place : places) {
+    Button(Control::MarkStart)->click();
+    QWidget* focus = FindControl<QWidget>(*form, place);
+    focus->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(LastLogLine().toStdString(), "undo: mark start, row 1") << static_cast<int>(place);
+  }
+}
+
 // A detection that cuts nothing keeps the rows, says why, and is no step.
 TEST_F(UndoWindowTest, ADetectionWithoutACutKeepsTheRows) {
   const std::string silent = dir.File("silent.wav");
