@@ -15,6 +15,11 @@ void WriteWhole(const std::string& path, const std::string& contents) {
   if (std::filesystem::create_directories(directory, ignored)) {
     std::filesystem::permissions(directory, std::filesystem::perms::owner_all, ignored);
   }
+  // The file is ours by its name: a link standing there is replaced, never written through
+  // (it would overwrite whatever it names, another source's kept table among them).
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored))) {
+    std::filesystem::remove(path, ignored);
+  }
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::OwnerReadWrite});
   if (!file.valid()) return;
   file.Write(contents.data(), contents.size());

@@ -1,7 +1,8 @@
 #pragma once
 // Writes small files on a thread of its own, so that the window's thread never waits on the
 // disk: each file is written whole (AtomicOutputFile) or not at all, and of the contents handed
-// for one path while a write is in hand only the newest is written next.
+// for one path while a write is in hand only the newest is written next. A link standing at a
+// path is replaced by the file, not followed.
 //
 // Threads: Write and the destructor are called on the owner's thread; the writes happen on the
 // writer's thread. Locks: `mutex_` guards the pending contents and the stop flag; no write is

@@ -47,6 +47,9 @@ std::optional<TableStep> TableHistory::Redo() {
 void TableHistory::Clear() {
   steps_.clear();
   done_ = 0;
+  // A step open now (a drag in hand) holds changes to rows that are gone: it ends with nothing.
+  open_ = {};
+  depth_ = 0;
 }
 
 }  // namespace k7

@@ -51,6 +51,7 @@ class TableHistory {
   std::optional<TableStep> Redo();
   bool CanUndo() const { return done_ > 0; }
   bool CanRedo() const { return done_ < steps_.size(); }
+  // Forgets every step, the open one included.
   void Clear();
 
  private:

@@ -281,6 +281,8 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
 }
 
 void MainWindow::GuardedStep(const char* step, const std::function<void()>& handler) {
+  // Another change while an edge is held (a key, a detection landing) is a step of its own.
+  if (dragging_) waveBand_->view()->DropEdge();
   if (!state_.SourceLoaded) {
     Guarded(handler);
     return;
@@ -494,7 +496,9 @@ void MainWindow::BindEvents() {
   OnClick(Control::OpenSource, [this, &player] {
     JournalTable();  // the source before keeps its last rows, which the open clears
     const HeaderReader read = [this](const std::string& path, const WaveHeader& start) {
-      return ReadHeaderOffThread(path, start);
+      std::optional<SourceHeaderRead> header = ReadHeaderOffThread(path, start);
+      JournalTable();  // and what was marked while the header was read, before the clear
+      return header;
     };
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player, read)) {
       // Another source's rows are not this one's to take back.

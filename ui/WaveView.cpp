@@ -65,6 +65,8 @@ void WaveView::ShowSource(const std::string& path, std::int64_t dataStart, std::
                           std::uint32_t sampleRate, const std::optional<PcmLayout>& layout) {
   picture_.Show(path, dataStart, dataBytes, layout);
   hasSource_ = true;
+  // An edge in hand was the source before's.
+  DropEdge();
   uncutGapsMs_.clear();
   setToolTip({});
   if (layout && layout->Channels > kMaxDrawnLanes) {
@@ -72,6 +74,13 @@ void WaveView::ShowSource(const std::string& path, std::int64_t dataStart, std::
   }
   readinessSeen_ = -1;
   SetTimeView(WholeView(picture_.FrameCount(), sampleRate, width()));
+}
+
+void WaveView::DropEdge() {
+  if (!grab_) return;
+  pressAt_.reset();
+  grab_.reset();
+  emit EdgeDragEnded();
 }
 
 void WaveView::SetTimeView(const TimeView& view) {

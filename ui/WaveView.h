@@ -47,6 +47,9 @@ class WaveView : public QWidget {
   void ShowSource(const std::string& path, std::int64_t dataStart, std::int64_t dataBytes, std::uint32_t sampleRate,
                   const std::optional<PcmLayout>& layout);
 
+  // Lets go of an edge in hand, ending its drag: the rest of the mouse's moves move nothing.
+  void DropEdge();
+
   // Gaps a detection considered and did not cut, start and end in milliseconds: drawn as faint
   // marks until the next detection or source.
   void SetUncutGaps(const std::vector<std::pair<std::int64_t, std::int64_t>>& gapsMs);

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <memory>
 
 #include "segments/TableJournal.h"
+#include "support/Gate.h"
 #include "support/Shell.h"
 #include "support/SoundRecipe.h"
 #include "support/WaveFixture.h"
@@ -86,6 +89,31 @@ TEST_F(TableJournalWindowTest, AChangedSourceIsNotOffered) {
   test::WriteFile(source, test::RecipeWave({{test::Tone(2500)}}));
   auto form = OpenWindow();
   EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+}
+
+// Rows marked while another source's header is read are the source before's to keep, though
+// the open clears them before the next beat of the journal.
+TEST_F(TableJournalWindowTest, RowsMarkedWhileAnotherOpensAreKept) {
+  auto form = OpenWindow();
+  const std::string other = dir.File("other.wav");
+  test::WriteFile(other, test::RecipeWave({{test::Tone(1000)}}));
+  auto gate = std::make_shared<test::Gate>();
+  form->beforeHeaderRead = [gate] { gate->Hold(); };
+  SegmentList kept;
+  QTimer::singleShot(0, form.get(), [&] {
+    gate->WaitForArrivals(1);
+    Fill(*form);
+    kept = form->rows();
+    gate->Open();
+  });
+  prompter.answers = {QString::fromStdString(other)};
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
+  ASSERT_EQ(form->state().Source->Path, other);
+  const auto identity = IdentityOf(source);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const auto journal = ReadJournal(JournalDirectory(), *identity);
+    return journal && journal->Rows == kept;
+  }, 10000));
 }
 
 TEST_F(TableJournalWindowTest, AWindowKilledMidEditLeavesItsRowsToRestore) {

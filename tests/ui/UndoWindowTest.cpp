@@ -149,6 +149,66 @@ TEST_F(UndoWindowTest, OpeningAnotherSourceForgetsTheSteps) {
   EXPECT_FALSE(Tool("UndoButton")->isEnabled());
 }
 
+// A drag in hand when another source opens (its header read while the mouse is held) ends
+// there: the rest of it moves nothing in the new table, and no undo brings the old rows back.
+TEST_F(UndoWindowTest, AnOpenEndsADragInHand) {
+  Button(Control::MarkStart)->click();
+  Button(Control::Forward2)->click();
+  Button(Control::MarkEnd)->click();
+  const TimeView view = View()->timeView();
+  Mouse(QEvent::MouseButtonPress, XOfMs(view, 2000));
+  Mouse(QEvent::MouseMove, XOfMs(view, 2300));
+
+  const std::string other = dir.File("other.wav");
+  test::WriteFile(other, test::RecipeWave({{test::Tone(3000)}}));
+  prompter.answers = {QString::fromStdString(other)};
+  Button(Control::OpenSource)->click();
+  const SegmentList opened = form->rows();
+  Mouse(QEvent::MouseMove, XOfMs(View()->timeView(), 2600));
+  Mouse(QEvent::MouseButtonRelease, XOfMs(View()->timeView(), 2600));
+  ExpectGridShows(opened);
+  EXPECT_FALSE(Tool("UndoButton")->isEnabled());
+  QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+  ExpectGridShows(opened);
+}
+
+// Another change of the table while an edge is held (a mark key, a detection landing) ends the
+// drag first: each is its own step, and the rest of the drag moves nothing.
+TEST_F(UndoWindowTest, AChangeWhileAnEdgeIsHeldEndsTheDrag) {
+  Button(Control::MarkStart)->click();
+  Button(Control::Forward2)->click();
+  Button(Control::MarkEnd)->click();
+  const TimeView view = View()->timeView();
+  Mouse(QEvent::MouseButtonPress, XOfMs(view, 2000));
+  Mouse(QEvent::MouseMove, XOfMs(view, 2500));
+  const std::string dragged = form->rows().Cell(3, 0);
+  Button(Control::MarkStart)->click();
+  const SegmentList marked = form->rows();
+  Mouse(QEvent::MouseMove, XOfMs(view, 3000));
+  Mouse(QEvent::MouseButtonRelease, XOfMs(view, 3000));
+  ExpectGridShows(marked);
+  EXPECT_EQ(form->rows().Cell(3, 0), dragged);
+  Tool("UndoButton")->click();
+  EXPECT_EQ(LastLogLine().toStdString(), "undo: mark start, row 2");
+  Tool("UndoButton")->click();
+  EXPECT_EQ(LastLogLine().toStdString(), "undo: drag, row 1");
+  EXPECT_EQ(form->rows().Cell(3, 0), "2000");
+}
+
+// The undo keys reach the table from wherever the focus is, outside an edit that keeps its own
+// undo: the read-only log pane and the directory list have none.
+TEST_F(UndoWindowTest, TheKeysUndoWhereverTheFocusIs) {
+  const Control places[] = {Control::Log, Control::OutputDirectory, Control::SegmentTable};
+  for (const Control place : places) {
+    Button(Control::MarkStart)->click();
+    QWidget* focus = FindControl<QWidget>(*form, place);
+    focus->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(LastLogLine().toStdString(), "undo: mark start, row 1") << static_cast<int>(place);
+  }
+}
+
 // A detection that cuts nothing keeps the rows, says why, and is no step.
 TEST_F(UndoWindowTest, ADetectionWithoutACutKeepsTheRows) {
   const std::string silent = dir.File("silent.wav");
