@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,16 @@ int SplitSource(const std::string& source, const std::string& directory, const S
 int SplitSources(const std::vector<std::string>& sources, const std::string& directory, const SplitRequest& request) {
   const bool templateNamesSource = request.Outputs.NameTemplate.find("%s") != std::string::npos;
   int failed = 0;
+  // A name taken by an earlier source: its folder, or its %s, would be this one's as well.
+  std::map<std::string, std::string> sourceOfName;
   for (const std::string& source : sources) {
+    const auto [taken, isNew] = sourceOfName.try_emplace(std::filesystem::path(source).stem().string(), source);
+    if (!isNew) {
+      std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(source) << ": the name of "
+                << EscapeControlCharacters(taken->second) << ", whose files it would replace\n";
+      ++failed;
+      continue;
+    }
     std::string into = directory;
     if (!templateNamesSource) {
       into = (std::filesystem::path(directory) / std::filesystem::path(source).stem()).string();
