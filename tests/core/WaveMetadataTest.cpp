@@ -2,6 +2,8 @@
 // back: what is written reads back as the same metadata.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/FileHandle.h"
 #include "core/MetadataChunks.h"
 #include "core/WaveMetadata.h"
@@ -68,6 +70,29 @@ TEST(WaveMetadata, ASegmentKeepsWhatFallsInsideItShiftedToItsStart) {
 }
 
 TEST(WaveMetadata, NoMetadataWritesNoChunk) { EXPECT_TRUE(EncodeMetadataChunks({}).empty()); }
+
+// A cue chunk holds up to 16 MiB of points: each label finds its point by its id without a
+// walk over all of them, so such a chunk reads as quickly as its size allows.
+TEST(WaveMetadata, EachOfManyLabelsJoinsItsPoint) {
+  constexpr std::uint32_t kCount = 200'000;
+  test::Bytes cue;
+  test::Bytes list = {'a', 'd', 't', 'l'};
+  test::PutLe32(cue, kCount);
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    const std::uint32_t id = kCount - i;  // ids in the reverse of the points' order
+    for (const std::uint32_t field : {id, i, 0x61746164u, 0u, 0u, i}) test::PutLe32(cue, field);
+    list.insert(list.end(), {'l', 'a', 'b', 'l'});
+    test::PutLe32(list, 6);
+    test::PutLe32(list, id);
+    list.insert(list.end(), {'L', 0});
+  }
+  WaveMetadata metadata;
+  TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);
+  TakeMetadataChunk({'L', 'I', 'S', 'T'}, list, metadata);
+  ASSERT_EQ(metadata.Markers.size(), kCount);
+  EXPECT_TRUE(std::all_of(metadata.Markers.begin(), metadata.Markers.end(),
+                          [](const CuePoint& point) { return point.Label == "L" && point.Id == kCount - point.Frame; }));
+}
 
 TEST(WaveMetadata, HostileSizesEndTheWalkQuietly) {
   struct Case {
