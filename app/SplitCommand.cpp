@@ -72,17 +72,22 @@ int SplitSources(const std::vector<std::string>& sources, const std::string& dir
       continue;
     }
     std::string into = directory;
+    bool created = false;
     if (!templateNamesSource) {
       into = (std::filesystem::path(directory) / std::filesystem::path(source).stem()).string();
       std::error_code error;
-      std::filesystem::create_directory(into, error);
+      created = std::filesystem::create_directory(into, error);
       if (error) {
         std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(into) << ": " << error.message() << "\n";
         ++failed;
         continue;
       }
     }
-    if (SplitSource(source, into, request) != 0) ++failed;
+    if (SplitSource(source, into, request) == 0) continue;
+    ++failed;
+    // A folder made for a source that wrote nothing goes again; one holding a file stays.
+    std::error_code kept;
+    if (created) std::filesystem::remove(into, kept);
   }
   if (!request.Quiet) {
     std::cout << "+Split " << sources.size() << " sources: " << sources.size() - static_cast<std::size_t>(failed)

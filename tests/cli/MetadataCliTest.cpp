@@ -148,6 +148,21 @@ TEST_F(MetadataCli, SourcesOfOneNameDoNotShareAFolder) {
   }
 }
 
+// A source that fails (missing, a folder, not a wave file) leaves no empty folder behind.
+TEST_F(MetadataCli, AFailedSourceLeavesNoFolder) {
+  const std::string good = dir.File("mic.wav");
+  ASSERT_EQ(Sh("sox -n -r 8000 -c 1 -b 16 " + Quote(good) + " synth 2 sine 440").status, 0);
+  test::WriteFile(dir.File("broken.wav"), test::Bytes(100, 'x'));
+  std::filesystem::create_directory(dir.path() / "folder");
+  const std::string labels = dir.File("breaks.txt");
+  test::WriteFile(labels, test::Bytes{'0', '\t', '1', '\t', 'a', '\n'});
+  const Shell run = Cli("split --labels " + Quote(labels) + " --out " + Quote(dir.File("out")) + " " + Quote(good) + " " +
+                        Quote(dir.File("missing.wav")) + " " + Quote(dir.File("folder")) + " " + Quote(dir.File("broken.wav")));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("+Split 4 sources: 1 written, 3 failed\n"), std::string::npos) << run.out;
+  EXPECT_EQ(test::EntryNames(dir.path() / "out"), (std::vector<std::string>{"mic"}));
+}
+
 TEST_F(MetadataCli, UntaggedSourcesKeepTheClassicHeader) {
   const std::string source = dir.File("plain.wav");
   ASSERT_EQ(Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(source) + " synth 1 sine 440").status, 0);
