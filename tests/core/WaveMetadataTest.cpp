@@ -69,6 +69,20 @@ TEST(WaveMetadata, ASegmentKeepsWhatFallsInsideItShiftedToItsStart) {
   EXPECT_EQ(segment.Info, source.Info);
 }
 
+// A cue point's position has 32 bits: a point further into a join of RF64 inputs is left out,
+// where a position held at the largest one would put it at the wrong place; a region's length
+// past 32 bits is cut to the largest one.
+TEST(WaveMetadata, PointsPastThirtyTwoBitsAreLeftOut) {
+  WaveMetadata joined;
+  joined.Markers = {{1, 0, 0, "first", ""}, {2, 4'294'967'295ull, 0, "last one held", ""},
+                    {3, 5'000'000'000ull, 0, "past", ""}, {4, 10, 6'000'000'000ull, "long", ""}};
+  const WaveMetadata read = ReadBack(EncodeMetadataChunks(joined));
+  ASSERT_EQ(read.Markers.size(), 3u);
+  EXPECT_EQ(read.Markers[0], joined.Markers[0]);
+  EXPECT_EQ(read.Markers[1], joined.Markers[1]);
+  EXPECT_EQ(read.Markers[2], (CuePoint{4, 10, 4'294'967'295ull, "long", ""}));
+}
+
 TEST(WaveMetadata, NoMetadataWritesNoChunk) { EXPECT_TRUE(EncodeMetadataChunks({}).empty()); }
 
 // A cue chunk holds up to 16 MiB of points: each label finds its point by its id without a
