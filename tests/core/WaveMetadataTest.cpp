@@ -83,6 +83,24 @@ TEST(WaveMetadata, PointsPastThirtyTwoBitsAreLeftOut) {
   EXPECT_EQ(read.Markers[2], (CuePoint{4, 10, 4'294'967'295ull, "long", ""}));
 }
 
+// A bext cut short by its writer grows to the 602 bytes every bext holds (version, UMID,
+// loudness and the reserved bytes after the TimeReference), where other readers take the next
+// chunk's bytes for its UMID; a whole one keeps its size and every byte but the TimeReference.
+TEST(WaveMetadata, ASegmentsBextIsWhole) {
+  for (const std::size_t size : {std::size_t{100}, kBextMinimumSize, std::size_t{400}, kBextWholeSize, std::size_t{700}}) {
+    WaveMetadata source;
+    source.Bext.assign(size, 'd');
+    const WaveMetadata segment = SegmentMetadata(source, 1000, 2000);
+    ASSERT_EQ(segment.Bext.size(), std::max(size, kBextWholeSize)) << size;
+    const std::uint64_t before = size < kBextMinimumSize ? 0 : BextTimeReference(source.Bext);
+    EXPECT_EQ(BextTimeReference(segment.Bext), before + 1000) << size;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i >= kBextTimeReferenceAt && i < kBextMinimumSize) continue;
+      ASSERT_EQ(segment.Bext[i], 'd') << size << " at " << i;
+    }
+  }
+}
+
 TEST(WaveMetadata, NoMetadataWritesNoChunk) { EXPECT_TRUE(EncodeMetadataChunks({}).empty()); }
 
 // A cue chunk holds up to 16 MiB of points: each label finds its point by its id without a
