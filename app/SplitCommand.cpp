@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,19 +61,33 @@ int SplitSource(const std::string& source, const std::string& directory, const S
 int SplitSources(const std::vector<std::string>& sources, const std::string& directory, const SplitRequest& request) {
   const bool templateNamesSource = request.Outputs.NameTemplate.find("%s") != std::string::npos;
   int failed = 0;
+  // A name taken by an earlier source: its folder, or its %s, would be this one's as well.
+  std::map<std::string, std::string> sourceOfName;
   for (const std::string& source : sources) {
+    const auto [taken, isNew] = sourceOfName.try_emplace(std::filesystem::path(source).stem().string(), source);
+    if (!isNew) {
+      std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(source) << ": the name of "
+                << EscapeControlCharacters(taken->second) << ", whose files it would replace\n";
+      ++failed;
+      continue;
+    }
     std::string into = directory;
+    bool created = false;
     if (!templateNamesSource) {
       into = (std::filesystem::path(directory) / std::filesystem::path(source).stem()).string();
       std::error_code error;
-      std::filesystem::create_directory(into, error);
+      created = std::filesystem::create_directory(into, error);
       if (error) {
         std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(into) << ": " << error.message() << "\n";
         ++failed;
         continue;
       }
     }
-    if (SplitSource(source, into, request) != 0) ++failed;
+    if (SplitSource(source, into, request) == 0) continue;
+    ++failed;
+    // A folder made for a source that wrote nothing goes again; one holding a file stays.
+    std::error_code kept;
+    if (created) std::filesystem::remove(into, kept);
   }
   if (!request.Quiet) {
     std::cout << "+Split " << sources.size() << " sources: " << sources.size() - static_cast<std::size_t>(failed)

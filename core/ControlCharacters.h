@@ -24,4 +24,7 @@ std::string EscapeControlCharacters(std::string_view utf8);
 // control sequence introducer, and a name need not be UTF-8). Text already escaped stays as it is.
 std::string EscapeForTerminal(std::string_view text);
 
+// Whether every byte of the text is part of a well-formed UTF-8 character.
+bool IsWellFormedUtf8(std::string_view text);
+
 }  // namespace k7

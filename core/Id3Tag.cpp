@@ -4,9 +4,12 @@
 #include <map>
 #include <string_view>
 
+#include "core/ControlCharacters.h"
+
 namespace k7 {
 namespace {
 
+constexpr std::uint8_t kLatin1 = 0;
 constexpr std::uint8_t kUtf8 = 3;
 constexpr std::size_t kHeaderSize = 10;  // of the tag and of each frame
 
@@ -19,7 +22,8 @@ void PutFrame(std::vector<std::uint8_t>& out, std::string_view id, std::string_v
   const std::size_t at = out.size();
   out.insert(out.end(), id.begin(), id.end());
   out.resize(out.size() + 6, 0);  // size and flags
-  out.push_back(kUtf8);
+  // INFO text is often in the writer's code page: what is not UTF-8 is taken as ISO-8859-1.
+  out.push_back(IsWellFormedUtf8(text) ? kUtf8 : kLatin1);
   out.insert(out.end(), prefix.begin(), prefix.end());
   out.insert(out.end(), text.begin(), text.end());
   PutSyncSafe(out, at + 4, static_cast<std::uint32_t>(out.size() - at - kHeaderSize));

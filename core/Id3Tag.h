@@ -10,7 +10,7 @@
 namespace k7 {
 
 // INAM, IART, IPRD, ITRK, ICRD, ICMT, IGNR and ISFT as TIT2, TPE1, TALB, TRCK, TDRC, COMM,
-// TCON and TSSE, UTF-8; other tags are left out. Empty when none is known.
+// TCON and TSSE, in UTF-8 (ISO-8859-1 for a text that is not UTF-8); other tags are left out. Empty when none is known.
 std::vector<std::uint8_t> EncodeId3Tag(const std::vector<InfoTag>& tags);
 
 }  // namespace k7

@@ -78,11 +78,11 @@ void EncodeCue(ChunkBuilder& chunks, const std::vector<CuePoint>& markers) {
   chunks.Le32(static_cast<std::uint32_t>(markers.size()));
   for (const CuePoint& point : markers) {
     chunks.Le32(point.Id);
-    chunks.Le32(Frame32(point.Frame));  // the play order's position
+    chunks.Le32(static_cast<std::uint32_t>(point.Frame));  // the play order's position
     chunks.Append("data", 4);
     chunks.Le32(0);  // chunk start and block start: the data chunk's, as for PCM
     chunks.Le32(0);
-    chunks.Le32(Frame32(point.Frame));
+    chunks.Le32(static_cast<std::uint32_t>(point.Frame));
   }
   chunks.Close();
 }
@@ -163,8 +163,12 @@ std::vector<std::uint8_t> EncodeMetadataChunks(const WaveMetadata& metadata) {
   EncodeBody(chunks, "iXML", metadata.Ixml);
   EncodeInfo(chunks, metadata.Info);
   EncodeBody(chunks, "id3 ", metadata.Id3);
-  EncodeCue(chunks, metadata.Markers);
-  EncodeAdtl(chunks, metadata.Markers);
+  // A cue point's position has 32 bits: one further in is left out, not put in the wrong place.
+  std::vector<CuePoint> markers;
+  std::copy_if(metadata.Markers.begin(), metadata.Markers.end(), std::back_inserter(markers),
+               [](const CuePoint& point) { return point.Frame <= std::numeric_limits<std::uint32_t>::max(); });
+  EncodeCue(chunks, markers);
+  EncodeAdtl(chunks, markers);
   return out;
 }
 

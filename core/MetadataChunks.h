@@ -19,8 +19,9 @@ WaveMetadata SegmentMetadata(const WaveMetadata& source, std::uint64_t firstFram
 void SetInfoTag(WaveMetadata& metadata, const FourCc& id, const std::string& text);
 
 // The chunks of `metadata`, each padded to an even length, in the order recorders write them:
-// bext, iXML, LIST/INFO, id3, cue, LIST/adtl. Empty for empty metadata, so that an output of a
-// source without any keeps its classic 44-byte header.
+// bext, iXML, LIST/INFO, id3, cue, LIST/adtl (without the cue points past 32-bit frames).
+// Empty for empty metadata, so that an output of a source without any keeps its classic
+// 44-byte header.
 std::vector<std::uint8_t> EncodeMetadataChunks(const WaveMetadata& metadata);
 
 }  // namespace k7

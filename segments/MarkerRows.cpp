@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/ControlCharacters.h"
+#include "segments/TextEncoding.h"
 
 namespace k7 {
 namespace {
@@ -17,6 +19,24 @@ std::int32_t FramesToMs(std::uint64_t frames, std::uint32_t sampleRate) {
 
 std::string MsOfFrame(std::uint64_t frame, std::uint32_t sampleRate) {
   return std::to_string(sampleRate == 0 ? 0 : frame * 1000 / sampleRate);
+}
+
+// A label as the table's UTF-8: recorders and editors write their code page, here most often
+// Shift-JIS; a label that is neither is taken as Latin-1, which every byte string decodes as.
+std::string TitleOfLabel(const std::string& label) {
+  if (IsValidUtf8(label)) return label;
+  if (std::optional<std::string> decoded = DecodeText(label, TextEncoding::Cp932)) return *decoded;
+  std::string title;
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      title += c;
+    } else {
+      title += static_cast<char>(0xC0 | byte >> 6);
+      title += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return title;
 }
 
 }  // namespace
@@ -31,7 +51,7 @@ std::vector<Mark> MarksOfMarkers(const std::vector<CuePoint>& markers, std::uint
     Mark mark;
     mark.StartMs = FramesToMs(point.Frame, sampleRate);
     if (point.IsRegion()) mark.EndMs = FramesToMs(point.Frame + point.Length, sampleRate);
-    mark.Title = point.Label;
+    mark.Title = TitleOfLabel(point.Label);
     mark.Line = static_cast<int>(marks.size()) + 1;
     marks.push_back(std::move(mark));
   }

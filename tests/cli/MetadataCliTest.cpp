@@ -121,6 +121,48 @@ TEST_F(MetadataCli, OneSetOfBreaksSplitsManySourcesEachIntoItsOwnFolder) {
   EXPECT_EQ(test::EntryNames(dir.path() / "again" / "mic3"), (std::vector<std::string>{"a.wav", "b.wav"}));
 }
 
+// Two sources of one name in different folders would share one output folder: the later one
+// fails before writing, so that it never replaces what the earlier one wrote.
+TEST_F(MetadataCli, SourcesOfOneNameDoNotShareAFolder) {
+  std::filesystem::create_directory(dir.path() / "x");
+  std::filesystem::create_directory(dir.path() / "y");
+  for (const char* folder : {"x", "y"}) {
+    const std::string path = dir.File(std::string(folder) + "/take.wav");
+    const std::string tone = folder[0] == 'x' ? "440" : "880";
+    ASSERT_EQ(Sh("sox -n -r 8000 -c 1 -b 16 " + Quote(path) + " synth 2 sine " + tone).status, 0);
+  }
+  const std::string labels = dir.File("breaks.txt");
+  test::WriteFile(labels, test::Bytes{'0', '\t', '1', '\t', 'a', '\n', '1', '\t', '2', '\t', 'b', '\n'});
+  const std::string sources = Quote(dir.File("x/take.wav")) + " " + Quote(dir.File("y/take.wav"));
+  for (const std::string name : {"", "--name %s-%n"}) {
+    std::filesystem::remove_all(dir.path() / "out");
+    std::filesystem::create_directory(dir.path() / "out");
+    const Shell run = Sh("(" + std::string(KOLBRANE7_CLI) + " split --overwrite " + name + " --labels " + Quote(labels) +
+                         " --out " + Quote(dir.File("out")) + " " + sources + " 2>&1)");
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.out.find("+Split 2 sources: 1 written, 1 failed\n"), std::string::npos) << name << run.out;
+    EXPECT_NE(run.out.find("y/take.wav: the name of " + dir.File("x/take.wav")), std::string::npos) << name << run.out;
+    // The first source's part stays: its pitch is the first tone's.
+    const std::string first = name.empty() ? Out("take/a.wav") : Out("take-1.wav");
+    EXPECT_NE(Sh("(sox " + Quote(first) + " -n stat 2>&1)").out.find("frequency:          4"), std::string::npos) << name;
+  }
+}
+
+// A source that fails (missing, a folder, not a wave file) leaves no empty folder behind.
+TEST_F(MetadataCli, AFailedSourceLeavesNoFolder) {
+  const std::string good = dir.File("mic.wav");
+  ASSERT_EQ(Sh("sox -n -r 8000 -c 1 -b 16 " + Quote(good) + " synth 2 sine 440").status, 0);
+  test::WriteFile(dir.File("broken.wav"), test::Bytes(100, 'x'));
+  std::filesystem::create_directory(dir.path() / "folder");
+  const std::string labels = dir.File("breaks.txt");
+  test::WriteFile(labels, test::Bytes{'0', '\t', '1', '\t', 'a', '\n'});
+  const Shell run = Cli("split --labels " + Quote(labels) + " --out " + Quote(dir.File("out")) + " " + Quote(good) + " " +
+                        Quote(dir.File("missing.wav")) + " " + Quote(dir.File("folder")) + " " + Quote(dir.File("broken.wav")));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("+Split 4 sources: 1 written, 3 failed\n"), std::string::npos) << run.out;
+  EXPECT_EQ(test::EntryNames(dir.path() / "out"), (std::vector<std::string>{"mic"}));
+}
+
 TEST_F(MetadataCli, UntaggedSourcesKeepTheClassicHeader) {
   const std::string source = dir.File("plain.wav");
   ASSERT_EQ(Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(source) + " synth 1 sine 440").status, 0);

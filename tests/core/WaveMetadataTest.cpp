@@ -2,6 +2,8 @@
 // back: what is written reads back as the same metadata.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/FileHandle.h"
 #include "core/MetadataChunks.h"
 #include "core/WaveMetadata.h"
@@ -67,7 +69,62 @@ TEST(WaveMetadata, ASegmentKeepsWhatFallsInsideItShiftedToItsStart) {
   EXPECT_EQ(segment.Info, source.Info);
 }
 
+// A cue point's position has 32 bits: a point further into a join of RF64 inputs is left out,
+// where a position held at the largest one would put it at the wrong place; a region's length
+// past 32 bits is cut to the largest one.
+TEST(WaveMetadata, PointsPastThirtyTwoBitsAreLeftOut) {
+  WaveMetadata joined;
+  joined.Markers = {{1, 0, 0, "first", ""}, {2, 4'294'967'295ull, 0, "last one held", ""},
+                    {3, 5'000'000'000ull, 0, "past", ""}, {4, 10, 6'000'000'000ull, "long", ""}};
+  const WaveMetadata read = ReadBack(EncodeMetadataChunks(joined));
+  ASSERT_EQ(read.Markers.size(), 3u);
+  EXPECT_EQ(read.Markers[0], joined.Markers[0]);
+  EXPECT_EQ(read.Markers[1], joined.Markers[1]);
+  EXPECT_EQ(read.Markers[2], (CuePoint{4, 10, 4'294'967'295ull, "long", ""}));
+}
+
+// A bext cut short by its writer grows to the 602 bytes every bext holds (version, UMID,
+// loudness and the reserved bytes after the TimeReference), where other readers take the next
+// chunk's bytes for its UMID; a whole one keeps its size and every byte but the TimeReference.
+TEST(WaveMetadata, ASegmentsBextIsWhole) {
+  for (const std::size_t size : {std::size_t{100}, kBextMinimumSize, std::size_t{400}, kBextWholeSize, std::size_t{700}}) {
+    WaveMetadata source;
+    source.Bext.assign(size, 'd');
+    const WaveMetadata segment = SegmentMetadata(source, 1000, 2000);
+    ASSERT_EQ(segment.Bext.size(), std::max(size, kBextWholeSize)) << size;
+    const std::uint64_t before = size < kBextMinimumSize ? 0 : BextTimeReference(source.Bext);
+    EXPECT_EQ(BextTimeReference(segment.Bext), before + 1000) << size;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i >= kBextTimeReferenceAt && i < kBextMinimumSize) continue;
+      ASSERT_EQ(segment.Bext[i], 'd') << size << " at " << i;
+    }
+  }
+}
+
 TEST(WaveMetadata, NoMetadataWritesNoChunk) { EXPECT_TRUE(EncodeMetadataChunks({}).empty()); }
+
+// A cue chunk holds up to 16 MiB of points: each label finds its point by its id without a
+// walk over all of them, so such a chunk reads as quickly as its size allows.
+TEST(WaveMetadata, EachOfManyLabelsJoinsItsPoint) {
+  constexpr std::uint32_t kCount = 200'000;
+  test::Bytes cue;
+  test::Bytes list = {'a', 'd', 't', 'l'};
+  test::PutLe32(cue, kCount);
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    const std::uint32_t id = kCount - i;  // ids in the reverse of the points' order
+    for (const std::uint32_t field : {id, i, 0x61746164u, 0u, 0u, i}) test::PutLe32(cue, field);
+    list.insert(list.end(), {'l', 'a', 'b', 'l'});
+    test::PutLe32(list, 6);
+    test::PutLe32(list, id);
+    list.insert(list.end(), {'L', 0});
+  }
+  WaveMetadata metadata;
+  TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);
+  TakeMetadataChunk({'L', 'I', 'S', 'T'}, list, metadata);
+  ASSERT_EQ(metadata.Markers.size(), kCount);
+  EXPECT_TRUE(std::all_of(metadata.Markers.begin(), metadata.Markers.end(),
+                          [](const CuePoint& point) { return point.Label == "L" && point.Id == kCount - point.Frame; }));
+}
 
 TEST(WaveMetadata, HostileSizesEndTheWalkQuietly) {
   struct Case {
