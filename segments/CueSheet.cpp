@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/ControlCharacters.h"
 #include "segments/TextEncoding.h"
 #include "segments/TitleCharacters.h"
 
@@ -108,7 +109,7 @@ std::string FrameTime(std::int64_t frames) {
 std::int64_t CueIndexFrame(std::int32_t ms) { return std::clamp<std::int64_t>(MsToCueFrames(ms), 0, kLastIndexFrame); }
 
 bool CanNameInFileLine(std::string_view name) {
-  return name.find('"') == std::string_view::npos && !HoldsControlCharacter(name) && IsValidUtf8(name);
+  return name.find('"') == std::string_view::npos && !HoldsControlCharacter(name) && IsWellFormedUtf8(name);
 }
 
 ParsedMarks ParseCueSheet(std::string_view text) {

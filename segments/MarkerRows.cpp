@@ -24,7 +24,7 @@ std::string MsOfFrame(std::uint64_t frame, std::uint32_t sampleRate) {
 // A label as the table's UTF-8: recorders and editors write their code page, here most often
 // Shift-JIS; a label that is neither is taken as Latin-1, which every byte string decodes as.
 std::string TitleOfLabel(const std::string& label) {
-  if (IsValidUtf8(label)) return label;
+  if (IsWellFormedUtf8(label)) return label;
   if (std::optional<std::string> decoded = DecodeText(label, TextEncoding::Cp932)) return *decoded;
   std::string title;
   for (const char c : label) {

@@ -12,8 +12,6 @@ enum class TextEncoding { Cp932, Utf8 };
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
 
 // UTF-8 when the text starts with the byte-order mark or is valid UTF-8 as a whole; otherwise
 // CP932. The whole text decides: a CP932 line of half-width kana ("ﾅｶ", C5 B6) is valid UTF-8

@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "core/ControlCharacters.h"
 #include "segments/Cp932.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
@@ -89,9 +90,9 @@ TEST_F(MarksFileTest, AFileLargerThanAnyMarksFileIsNotRead) {
 }
 
 TEST(MarksText, Utf8ValidationRefusesOverlongsSurrogatesAndTruncation) {
-  EXPECT_TRUE(IsValidUtf8("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x8E\xB5"));
+  EXPECT_TRUE(IsWellFormedUtf8("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x8E\xB5"));
   for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81", "\x80"}) {
-    EXPECT_FALSE(IsValidUtf8(bad));
+    EXPECT_FALSE(IsWellFormedUtf8(bad));
   }
 }
 
