@@ -5,6 +5,7 @@
 // already, where a wait per file holds the next file's copy until the disk has caught up.
 // Not shared between threads.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,17 +33,26 @@ class DeferredCommits {
     // targets untouched.
     std::optional<std::string> failedWrite;
   };
+  // Commits the outputs taken so far, as CommitAll does, when the file system that is to hold
+  // `path` has less than `bytes` free beside them: each rename frees its old file's blocks, which
+  // a run over a nearly full disk needs for the next output. False when a write failed there.
+  bool MakeRoom(const std::string& path, std::uint64_t bytes, Toolkit& toolkit);
+
   // Flushes every output, then commits each in order (CommitOrShowError), up to the first whose
-  // write fails. Nothing is left pending afterwards.
+  // write fails. Nothing is left pending afterwards. The outcome counts those MakeRoom committed.
   Outcome CommitAll(Toolkit& toolkit);
 
  private:
+  // CommitAll's work, its outcome added to outcome_.
+  void CommitPending(Toolkit& toolkit);
+
   struct Pending {
     std::unique_ptr<AtomicOutputFile> output;
     std::string path;
     std::string name;
   };
   std::vector<Pending> pending_;
+  Outcome outcome_;
 };
 
 }  // namespace k7
