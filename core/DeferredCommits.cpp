@@ -13,6 +13,16 @@ namespace {
 // Room kept beyond an output's own bytes for what the file system adds (its extent blocks).
 constexpr std::uint64_t kRoomSlack = 1 << 20;
 
+// Whether the file system holding `path` has `bytes` free and the slack; true where it cannot
+// say, the write itself then telling.
+bool HasRoom(const std::string& path, std::uint64_t bytes) {
+  std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  if (directory.empty()) directory = ".";
+  struct statvfs room {};
+  if (::statvfs(directory.c_str(), &room) != 0) return true;
+  return static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize >= bytes + kRoomSlack;
+}
+
 }  // namespace
 
 void DeferredCommits::Add(std::unique_ptr<AtomicOutputFile> output, std::string path, std::string name) {
@@ -21,13 +31,7 @@ void DeferredCommits::Add(std::unique_ptr<AtomicOutputFile> output, std::string 
 }
 
 bool DeferredCommits::MakeRoom(const std::string& path, std::uint64_t bytes, Toolkit& toolkit) {
-  if (pending_.empty()) return true;
-  std::filesystem::path directory = std::filesystem::path(path).parent_path();
-  if (directory.empty()) directory = ".";
-  struct statvfs room {};
-  if (::statvfs(directory.c_str(), &room) != 0) return true;  // the write itself tells
-  const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
-  if (free >= bytes + kRoomSlack) return true;
+  if (pending_.empty() || (pending_.size() < kMostWaiting && HasRoom(path, bytes))) return true;
   CommitPending(toolkit);
   return !outcome_.failedWrite;
 }

@@ -19,6 +19,9 @@ class Toolkit;
 
 class DeferredCommits {
  public:
+  // Half the table of listed temporaries, the rest left to the run's other outputs.
+  static constexpr std::size_t kMostWaiting = 32;
+
   DeferredCommits() = default;
   DeferredCommits(const DeferredCommits&) = delete;
   DeferredCommits& operator=(const DeferredCommits&) = delete;
@@ -35,7 +38,9 @@ class DeferredCommits {
   };
   // Commits the outputs taken so far, as CommitAll does, when the file system that is to hold
   // `path` has less than `bytes` free beside them: each rename frees its old file's blocks, which
-  // a run over a nearly full disk needs for the next output. False when a write failed there.
+  // a run over a nearly full disk needs for the next output. So too when kMostWaiting wait: each
+  // holds a place in the table of temporaries a fatal signal removes (ListedTemporaries), which
+  // the next output needs. False when a write failed there.
   bool MakeRoom(const std::string& path, std::uint64_t bytes, Toolkit& toolkit);
 
   // Flushes every output, then commits each in order (CommitOrShowError), up to the first whose

@@ -672,6 +672,30 @@ TEST_F(OutputSafetyTest, ReplacingOnANearlyFullDiskMakesRoomForTheNextSegment) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "kept"), fs::directory_iterator()), 30);
 }
 
+// The files replaced wait for the run's end as temporaries; a fatal signal while they wait
+// removes every one of them, however many rows there are.
+TEST_F(OutputSafetyTest, ASignalWhileManyReplacedFilesWaitLeavesNoTemporary) {
+  if (ShellStatus("strace -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+  std::string rows;
+  for (int row = 0; row < 100; ++row) {
+    rows += std::to_string(row + 1) + " WRITE " + std::to_string(row * 20) + " " + std::to_string(row * 20 + 20) +
+            " s" + std::to_string(row) + "\r\n";
+  }
+  WriteList(rows);
+  for (int row = 0; row < 100; ++row) test::WriteFile(Out("s" + std::to_string(row) + ".wav"), test::Bytes{1, 2, 3});
+  // The first flush of a waiting temporary brings the signal.
+  const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o /dev/null "
+                              "-e trace=fsync -e inject=fsync:signal=TERM '" + std::string(KOLBRANE7_CLI) +
+                              "' split -q --overwrite --list '" + dir.File("list.txt") + "' --out '" + Out("") + "' '" +
+                              source + "' > /dev/null 2>&1";
+  EXPECT_EQ(ShellStatus(command), 128 + SIGTERM);
+  for (const auto& entry : fs::directory_iterator(dir.path() / "out")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.substr(0, 1), "s") << "left: " << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator()), 100);
+}
+
 TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
   // The source by its own name, and by a second hard link, in the directory written to.
   fs::create_hard_link(source, dir.File("again.wav"));
