@@ -5,6 +5,7 @@
 // already, where a wait per file holds the next file's copy until the disk has caught up.
 // Not shared between threads.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ class Toolkit;
 
 class DeferredCommits {
  public:
+  // Half the table of listed temporaries, the rest left to the run's other outputs.
+  static constexpr std::size_t kMostWaiting = 32;
+
   DeferredCommits() = default;
   DeferredCommits(const DeferredCommits&) = delete;
   DeferredCommits& operator=(const DeferredCommits&) = delete;
@@ -32,17 +36,28 @@ class DeferredCommits {
     // targets untouched.
     std::optional<std::string> failedWrite;
   };
+  // Commits the outputs taken so far, as CommitAll does, when the file system that is to hold
+  // `path` has less than `bytes` free beside them: each rename frees its old file's blocks, which
+  // a run over a nearly full disk needs for the next output. So too when kMostWaiting wait: each
+  // holds a place in the table of temporaries a fatal signal removes (ListedTemporaries), which
+  // the next output needs. False when a write failed there.
+  bool MakeRoom(const std::string& path, std::uint64_t bytes, Toolkit& toolkit);
+
   // Flushes every output, then commits each in order (CommitOrShowError), up to the first whose
-  // write fails. Nothing is left pending afterwards.
+  // write fails. Nothing is left pending afterwards. The outcome counts those MakeRoom committed.
   Outcome CommitAll(Toolkit& toolkit);
 
  private:
+  // CommitAll's work, its outcome added to outcome_.
+  void CommitPending(Toolkit& toolkit);
+
   struct Pending {
     std::unique_ptr<AtomicOutputFile> output;
     std::string path;
     std::string name;
   };
   std::vector<Pending> pending_;
+  Outcome outcome_;
 };
 
 }  // namespace k7

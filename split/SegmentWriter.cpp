@@ -138,6 +138,11 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
+  // A page more than the data covers the header and a JUNK chunk.
+  if (run != nullptr && state.ExtendedMode &&
+      !run->Replacing.MakeRoom(outputPath, outputBytes + chunks.size() + kSharedPage, toolkit)) {
+    return kSegmentWriteFailed;
+  }
   auto output = std::make_unique<AtomicOutputFile>(
       outputPath, OutputRules{.mayReplace = state.ExtendedMode, .source = &source});
   if (!output->valid()) {

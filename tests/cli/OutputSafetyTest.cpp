@@ -640,6 +640,62 @@ TEST_F(OutputSafetyTest, AReadOnlyFileSystemIsNamedAsTheReason) {
   EXPECT_EQ(ReadText(err), std::string(kCannotOpenOutput) + (readOnly / "j.wav").string() + ": Read-only file system\n");
 }
 
+// Outputs that replace files wait for the run's end to be renamed, their old files still there:
+// on a disk with room for a few segments beside the old ones, the waiting ones are committed
+// when the next needs their room, as a run that renamed each at once would have found it.
+TEST_F(OutputSafetyTest, ReplacingOnANearlyFullDiskMakesRoomForTheNextSegment) {
+  if (ShellStatus("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace can be made here";
+  std::string rows;
+  for (int row = 0; row < 30; ++row) {
+    rows += std::to_string(row + 1) + " WRITE " + std::to_string(row * 100) + " " + std::to_string(row * 100 + 100) +
+            " s" + std::to_string(row) + "\r\n";
+  }
+  WriteList(rows);
+  test::WaveRecipe silent;
+  silent.data = test::Bytes(176400 * 3, 0);
+  test::WriteFile(dir.File("old.wav"), test::BuildWave(silent));
+  fs::create_directory(dir.path() / "small");
+  fs::create_directory(dir.path() / "kept");
+  const std::string cli = std::string("'") + KOLBRANE7_CLI + "' split -q --list '" + dir.File("list.txt") + "' ";
+  const std::string small = "'" + (dir.path() / "small").string() + "'";
+  // 30 segments of 20 KiB in tmpfs pages, in 800 KiB: room for 10 more beside them.
+  const std::string script = "mount -t tmpfs -o size=800k none " + small + " && " + cli + "--out " + small + " '" +
+                             dir.File("old.wav") + "' && " + cli + "--overwrite --out " + small + " '" + source +
+                             "' && cp " + small + "/* '" + (dir.path() / "kept").string() + "'";
+  ASSERT_EQ(ShellStatus("unshare -m sh -c \"" + script + "\" > /dev/null 2> '" + dir.File("stderr") + "'"), 0)
+      << ReadText(dir.File("stderr"));
+  ASSERT_EQ(ExitCode(RunToEnd({"split", "-q", "--list", dir.File("list.txt"), "--out", Out(""), source}).status), 0);
+  for (int row = 0; row < 30; ++row) {
+    const std::string name = "s" + std::to_string(row) + ".wav";
+    EXPECT_EQ(test::ReadFile((dir.path() / "kept" / name).string()), test::ReadFile(Out(name))) << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "kept"), fs::directory_iterator()), 30);
+}
+
+// The files replaced wait for the run's end as temporaries; a fatal signal while they wait
+// removes every one of them, however many rows there are.
+TEST_F(OutputSafetyTest, ASignalWhileManyReplacedFilesWaitLeavesNoTemporary) {
+  if (ShellStatus("strace -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+  std::string rows;
+  for (int row = 0; row < 100; ++row) {
+    rows += std::to_string(row + 1) + " WRITE " + std::to_string(row * 20) + " " + std::to_string(row * 20 + 20) +
+            " s" + std::to_string(row) + "\r\n";
+  }
+  WriteList(rows);
+  for (int row = 0; row < 100; ++row) test::WriteFile(Out("s" + std::to_string(row) + ".wav"), test::Bytes{1, 2, 3});
+  // The first flush of a waiting temporary brings the signal.
+  const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o /dev/null "
+                              "-e trace=fsync -e inject=fsync:signal=TERM '" + std::string(KOLBRANE7_CLI) +
+                              "' split -q --overwrite --list '" + dir.File("list.txt") + "' --out '" + Out("") + "' '" +
+                              source + "' > /dev/null 2>&1";
+  EXPECT_EQ(ShellStatus(command), 128 + SIGTERM);
+  for (const auto& entry : fs::directory_iterator(dir.path() / "out")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.substr(0, 1), "s") << "left: " << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator()), 100);
+}
+
 TEST_F(OutputSafetyTest, ASplitNeverWritesOntoItsSource) {
   // The source by its own name, and by a second hard link, in the directory written to.
   fs::create_hard_link(source, dir.File("again.wav"));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/DeferredCommits.h"
 #include "split/SegmentWriter.h"
 #include "split/SplitRun.h"
 #include "support/FakeProgress.h"
@@ -108,6 +109,31 @@ TEST_F(ReplacedOutputsTest, AFailedRenameDropsTheLaterFilesAndKeepsTheirOldOnes)
   EXPECT_EQ(test::ReadFile(Out("b")), kOld);
   EXPECT_EQ(test::ReadFile(Out("c")), kOld);
   EXPECT_EQ(test::EntryNames(dir.path() / "out"), (Names{"a.wav", "b.wav", "c.wav"}));
+  EXPECT_EQ(toolkit.log.back(), "+Stopped at row 1 \"a\": it could not be written, and no later row is");
+}
+
+TEST_F(ReplacedOutputsTest, AFailedRenameWhileMakingRoomStopsTheRun) {
+  // More rows than may wait: the rows waiting are committed before the next is written.
+  constexpr int kRows = static_cast<int>(DeferredCommits::kMostWaiting) + 2;
+  constexpr std::int64_t kRowBytes = kBytesPerSecond / 100;
+  for (int row = 0; row < kRows; ++row) {
+    const std::string name = row == 0 ? "a" : "r" + std::to_string(row);
+    toolkit.SetRow(row, "WRITE", std::to_string(row * 10), std::to_string(row * 10 + 10), name);
+    test::WriteFile(Out(name), kOld);
+  }
+  // The first target turns into a directory while the last row that may wait is copied.
+  progress.at = (kRows - 3) * kRowBytes;
+  progress.during = [&] {
+    std::filesystem::remove(Out("a"));
+    std::filesystem::create_directories(Out("a") + "/inside");
+  };
+  EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}, &progress));
+
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(Out("a")));
+  for (int row = 1; row < kRows; ++row) EXPECT_EQ(test::ReadFile(Out("r" + std::to_string(row))), kOld) << row;
+  // The rows' files and the fixture's b.wav and c.wav, no temporary.
+  EXPECT_EQ(test::EntryNames(dir.path() / "out").size(), static_cast<std::size_t>(kRows) + 2);
   EXPECT_EQ(toolkit.log.back(), "+Stopped at row 1 \"a\": it could not be written, and no later row is");
 }
 
