@@ -21,9 +21,7 @@ using test::Shell;
 class CodecFiles : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"sox", "ffmpeg"}) {
-      if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
+    if (const auto missing = test::MissingTool({"sox", "ffmpeg"})) GTEST_SKIP() << *missing << " is not installed";
     std::filesystem::create_directory(dir.path() / "out");
   }
 

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "support/RecorderChunks.h"
+#include "cli/CliRun.h"
 #include "support/Shell.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
 namespace {
 
+using test::Cli;
 using test::Have;
 using test::Quote;
 using test::Sh;
@@ -20,12 +22,9 @@ using test::Shell;
 class MetadataCli : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"ffmpeg", "ffprobe"}) {
-      if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
+    if (const auto missing = test::MissingTool({"ffmpeg", "ffprobe"})) GTEST_SKIP() << *missing << " is not installed";
     std::filesystem::create_directory(dir.path() / "out");
   }
-  Shell Cli(const std::string& arguments) { return Sh(std::string(KOLBRANE7_CLI) + " " + arguments); }
   // The value ffprobe gives the tag `key` of `path`, empty when it has none.
   std::string Tag(const std::string& path, const std::string& key) {
     std::string value = Sh("ffprobe -v error -show_entries format_tags=" + key + " -of default=nw=1:nk=1 " + Quote(path)).out;

@@ -118,9 +118,7 @@ class SharedSplit {
 class SharedLayout : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    for (const char* tool : {"sox", "ffmpeg", "sndfile-info", "shntool"}) {
-      if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
+    if (const auto missing = test::MissingTool({"sox", "ffmpeg", "sndfile-info", "shntool"})) GTEST_SKIP() << *missing << " is not installed";
   }
   test::TempDir dir;
 };

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/CliRun.h"
 #include "support/Shell.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
 namespace {
 
+using test::Cli;
 using test::Have;
 using test::Quote;
 using test::Sh;
@@ -56,9 +58,7 @@ const ToolFile kToolFiles[] = {
 class ToolFiles : public testing::TestWithParam<ToolFile> {
  protected:
   void SetUp() override {
-    for (const char* tool : {"sox", "ffmpeg", "sndfile-convert", "shntool"}) {
-      if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
+    if (const auto missing = test::MissingTool({"sox", "ffmpeg", "sndfile-convert", "shntool"})) GTEST_SKIP() << *missing << " is not installed";
     std::filesystem::create_directory(dir.path() / "out");
   }
 
@@ -70,7 +70,6 @@ class ToolFiles : public testing::TestWithParam<ToolFile> {
     return path;
   }
 
-  Shell Cli(const std::string& arguments) { return Sh(std::string(KOLBRANE7_CLI) + " " + arguments); }
 
   test::TempDir dir;
 };

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace k7::test {
@@ -25,6 +27,14 @@ inline Shell Sh(const std::string& command) {
 }
 
 inline bool Have(const char* tool) { return Sh(std::string("command -v ") + tool).status == 0; }
+
+// The first of `tools` that is not installed, for a test to skip naming it; nothing when all are.
+inline std::optional<std::string> MissingTool(std::initializer_list<const char*> tools) {
+  for (const char* tool : tools) {
+    if (!Have(tool)) return tool;
+  }
+  return std::nullopt;
+}
 
 inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
