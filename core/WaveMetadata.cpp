@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "core/Bytes.h"
 #include "core/FileHandle.h"
@@ -56,19 +57,23 @@ void ForEachSubChunk(std::span<const std::uint8_t> list, Each each) {
   }
 }
 
-CuePoint* PointWithId(WaveMetadata& metadata, std::uint32_t id) {
-  const auto found = std::find_if(metadata.Markers.begin(), metadata.Markers.end(),
-                                  [id](const CuePoint& point) { return point.Id == id; });
-  return found == metadata.Markers.end() ? nullptr : &*found;
+// Each point's index by its id, the first point of a repeated id: one lookup per id, where a
+// search of every point for each of some 700,000 ids took minutes.
+std::unordered_map<std::uint32_t, std::size_t> PointsById(const WaveMetadata& metadata) {
+  std::unordered_map<std::uint32_t, std::size_t> points;
+  for (std::size_t i = 0; i < metadata.Markers.size(); ++i) points.try_emplace(metadata.Markers[i].Id, i);
+  return points;
 }
 
 void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata) {
   if (body.size() < 4) return;
   const std::uint64_t count = std::min<std::uint64_t>(DecodeLe32(body.data()), (body.size() - 4) / kCuePointSize);
+  std::unordered_map<std::uint32_t, std::size_t> points = PointsById(metadata);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* point = body.data() + 4 + i * kCuePointSize;
     const std::uint32_t id = DecodeLe32(point);
-    if (PointWithId(metadata, id) != nullptr) continue;  // a repeated id names the first point
+    // A repeated id names the first point.
+    if (!points.try_emplace(id, metadata.Markers.size()).second) continue;
     CuePoint added;
     added.Id = id;
     added.Frame = DecodeLe32(point + kCueSampleOffsetAt);
@@ -77,10 +82,12 @@ void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata) {
 }
 
 void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
-  ForEachSubChunk(list, [&metadata](const FourCc& id, std::span<const std::uint8_t> body) {
+  const std::unordered_map<std::uint32_t, std::size_t> points = PointsById(metadata);
+  ForEachSubChunk(list, [&metadata, &points](const FourCc& id, std::span<const std::uint8_t> body) {
     if (body.size() < 4) return;
-    CuePoint* point = PointWithId(metadata, DecodeLe32(body.data()));
-    if (point == nullptr) return;
+    const auto found = points.find(DecodeLe32(body.data()));
+    if (found == points.end()) return;
+    CuePoint* point = &metadata.Markers[found->second];
     if (Is(id, "labl")) {
       point->Label = TextOf(body.subspan(4));
     } else if (Is(id, "note")) {

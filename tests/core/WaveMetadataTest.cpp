@@ -92,5 +92,31 @@ TEST(WaveMetadata, HostileSizesEndTheWalkQuietly) {
   EXPECT_EQ(metadata.Markers[0].Label, "");
 }
 
+// A cue chunk as large as the reader takes (about 700,000 points in 16 MiB) and a label for
+// each: every point is read with its label, each id looked up once, not against every point.
+TEST(WaveMetadata, AFullCueChunkAndItsLabelsReadWhole) {
+  constexpr std::uint32_t kPoints = 600'000;
+  test::Bytes cue;
+  test::PutLe32(cue, kPoints);
+  test::Bytes list = {'a', 'd', 't', 'l'};
+  for (std::uint32_t id = 1; id <= kPoints; ++id) {
+    test::PutLe32(cue, id);
+    test::PutLe32(cue, id * 2);
+    cue.insert(cue.end(), {'d', 'a', 't', 'a'});
+    for (int zero = 0; zero < 2; ++zero) test::PutLe32(cue, 0);
+    test::PutLe32(cue, id * 2);
+    list.insert(list.end(), {'l', 'a', 'b', 'l'});
+    test::PutLe32(list, 6);
+    test::PutLe32(list, id);
+    list.insert(list.end(), {'L', 0});
+  }
+  WaveMetadata metadata;
+  TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);
+  TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);  // the same ids again name the same points
+  TakeMetadataChunk({'L', 'I', 'S', 'T'}, list, metadata);
+  ASSERT_EQ(metadata.Markers.size(), kPoints);
+  EXPECT_EQ(metadata.Markers.back(), (CuePoint{kPoints, kPoints * 2ull, 0, "L", ""}));
+}
+
 }  // namespace
 }  // namespace k7
