@@ -158,7 +158,7 @@ std::uint64_t BextTimeReference(std::span<const std::uint8_t> bext) {
 }
 
 void SetBextTimeReference(std::vector<std::uint8_t>& bext, std::uint64_t frames) {
-  if (bext.size() < kBextMinimumSize) bext.resize(kBextMinimumSize, 0);
+  if (bext.size() < kBextFixedSize) bext.resize(kBextFixedSize, 0);
   EncodeLe64(frames, bext.data() + kBextTimeReferenceAt);
 }
 

@@ -118,5 +118,19 @@ TEST(WaveMetadata, AFullCueChunkAndItsLabelsReadWhole) {
   EXPECT_EQ(metadata.Markers.back(), (CuePoint{kPoints, kPoints * 2ull, 0, "L", ""}));
 }
 
+// A bext body shorter than the chunk's fixed 602 bytes (a tagger's cut-short one, or none) is
+// written out whole: its own bytes kept, zeros to the fixed size, the time reference set.
+TEST(WaveMetadata, ASegmentsTimecodeMakesAWholeBextChunk) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, kBextMinimumSize, std::size_t{400},
+                                 kBextFixedSize, std::size_t{700}}) {
+    std::vector<std::uint8_t> bext(size, 'd');
+    SetBextTimeReference(bext, 4000);
+    ASSERT_EQ(bext.size(), std::max(size, kBextFixedSize)) << size;
+    EXPECT_EQ(BextTimeReference(bext), 4000u) << size;
+    EXPECT_EQ(std::count(bext.begin(), bext.end(), 'd'), static_cast<std::ptrdiff_t>(size) - 8 * (size >= kBextMinimumSize))
+        << size;
+  }
+}
+
 }  // namespace
 }  // namespace k7
