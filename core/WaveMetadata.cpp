@@ -126,12 +126,15 @@ bool ReadAt(FileHandle& file, std::uint64_t offset, std::uint8_t* buffer, std::s
   return true;
 }
 
+// Where a known chunk's body is: the walk notes it; its bytes are read when it is taken, one
+// body at a time, so a sparse file of many large chunks never has them all in memory at once.
 struct KnownChunk {
   FourCc Id;
-  std::vector<std::uint8_t> Body;
+  std::uint64_t BodyAt = 0;
+  std::uint32_t Size = 0;
 };
 
-// Walks the chunks in [from, to), keeping the bodies of the known ones.
+// Walks the chunks in [from, to), noting the known ones.
 void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vector<KnownChunk>& chunks) {
   std::uint64_t at = from;
   for (int walked = 0; walked < kWalkLimit && at + kChunkHeaderSize <= to; ++walked) {
@@ -142,11 +145,7 @@ void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vec
     const std::uint64_t bodyAt = at + kChunkHeaderSize;
     if (size > to - bodyAt) return;
     const bool known = Is(id, "cue ") || Is(id, "LIST") || Is(id, "bext") || Is(id, "iXML");
-    if (known && size <= kBodyLimit) {
-      std::vector<std::uint8_t> body(size);
-      if (!ReadAt(file, bodyAt, body.data(), size)) return;
-      chunks.push_back({id, std::move(body)});
-    }
+    if (known && size <= kBodyLimit) chunks.push_back({id, bodyAt, size});
     at = bodyAt + size + (size & 1u);
   }
 }
@@ -186,7 +185,12 @@ WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::ui
   if (afterData < *fileSize) WalkChunks(file, afterData, *fileSize, chunks);
   // The cue points first: a writer may put the labels that name them before them.
   std::stable_partition(chunks.begin(), chunks.end(), [](const KnownChunk& chunk) { return Is(chunk.Id, "cue "); });
-  for (const KnownChunk& chunk : chunks) TakeMetadataChunk(chunk.Id, chunk.Body, metadata);
+  std::vector<std::uint8_t> body;
+  for (const KnownChunk& chunk : chunks) {
+    body.resize(chunk.Size);
+    if (!ReadAt(file, chunk.BodyAt, body.data(), body.size())) break;
+    TakeMetadataChunk(chunk.Id, body, metadata);
+  }
   return metadata;
 }
 

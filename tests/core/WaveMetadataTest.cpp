@@ -1,6 +1,9 @@
 // A recorder's metadata read from its chunks, a segment's share of it, and the chunks written
 // back: what is written reads back as the same metadata.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
 
 #include "core/FileHandle.h"
 #include "core/MetadataChunks.h"
@@ -130,6 +133,43 @@ TEST(WaveMetadata, ASegmentsTimecodeMakesAWholeBextChunk) {
     EXPECT_EQ(std::count(bext.begin(), bext.end(), 'd'), static_cast<std::ptrdiff_t>(size) - 8 * (size >= kBextMinimumSize))
         << size;
   }
+}
+
+// Peak resident memory of this process so far, in KiB.
+long PeakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A sparse file of 64 iXML chunks of 16 MiB each (1 GiB that takes no disk): the chunks are
+// read one at a time, so the memory asked for is one body's, not every body's at once.
+TEST(WaveMetadata, ManyLargeChunksAreHeldOneAtATime) {
+  constexpr std::uint32_t kBody = 16u << 20;
+  constexpr int kChunks = 64;
+  test::TempDir dir;
+  const std::string path = dir.File("sparse.wav");
+  test::Bytes head = {'R', 'I', 'F', 'F'};
+  test::PutLe32(head, 0xFFFFFFF0);
+  head.insert(head.end(), {'W', 'A', 'V', 'E', 'd', 'a', 't', 'a'});
+  test::PutLe32(head, 4);
+  test::PutLe32(head, 0);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    for (int chunk = 0; chunk < kChunks; ++chunk) {
+      test::Bytes chunkHead = {'i', 'X', 'M', 'L'};
+      test::PutLe32(chunkHead, kBody);
+      out.write(reinterpret_cast<const char*>(chunkHead.data()), 8);
+      out.seekp(kBody, std::ios::cur);
+    }
+    out.write("", 1);  // the last body's bytes exist
+  }
+  FileHandle file = FileHandle::OpenForReading(path);
+  const long before = PeakKib();
+  const WaveMetadata metadata = ReadWaveMetadata(file, head.size() - 4, 4);
+  EXPECT_EQ(metadata.Ixml.size(), kBody);
+  EXPECT_LT(PeakKib() - before, 256L << 10);  // far under the 1 GiB of every body
 }
 
 }  // namespace
