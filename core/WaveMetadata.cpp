@@ -58,17 +58,19 @@ void ForEachSubChunk(std::span<const std::uint8_t> list, Each each) {
 }
 
 // Each point's index by its id, the first point of a repeated id: one lookup per id, where a
-// search of every point for each of some 700,000 ids took minutes.
-std::unordered_map<std::uint32_t, std::size_t> PointsById(const WaveMetadata& metadata) {
-  std::unordered_map<std::uint32_t, std::size_t> points;
+// search of every point for each of some 700,000 ids took minutes. Made once for a file and kept
+// up to date as its cue chunks add points.
+using PointIndex = std::unordered_map<std::uint32_t, std::size_t>;
+
+PointIndex PointsById(const WaveMetadata& metadata) {
+  PointIndex points;
   for (std::size_t i = 0; i < metadata.Markers.size(); ++i) points.try_emplace(metadata.Markers[i].Id, i);
   return points;
 }
 
-void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata) {
+void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata, PointIndex& points) {
   if (body.size() < 4) return;
   const std::uint64_t count = std::min<std::uint64_t>(DecodeLe32(body.data()), (body.size() - 4) / kCuePointSize);
-  std::unordered_map<std::uint32_t, std::size_t> points = PointsById(metadata);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* point = body.data() + 4 + i * kCuePointSize;
     const std::uint32_t id = DecodeLe32(point);
@@ -81,8 +83,7 @@ void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata) {
   }
 }
 
-void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
-  const std::unordered_map<std::uint32_t, std::size_t> points = PointsById(metadata);
+void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata, const PointIndex& points) {
   ForEachSubChunk(list, [&metadata, &points](const FourCc& id, std::span<const std::uint8_t> body) {
     if (body.size() < 4) return;
     const auto found = points.find(DecodeLe32(body.data()));
@@ -150,6 +151,21 @@ void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vec
   }
 }
 
+// What TakeMetadataChunk takes, with the index of the points taken so far, which it keeps.
+void TakeChunk(const FourCc& id, std::span<const std::uint8_t> body, WaveMetadata& metadata, PointIndex& points) {
+  if (Is(id, "cue ")) {
+    TakeCue(body, metadata, points);
+  } else if (Is(id, "LIST") && body.size() >= 4) {
+    const FourCc form = IdAt(body.data());
+    if (Is(form, "adtl")) TakeAdtl(body, metadata, points);
+    if (Is(form, "INFO")) TakeInfo(body, metadata);
+  } else if (Is(id, "bext")) {
+    metadata.Bext.assign(body.begin(), body.end());
+  } else if (Is(id, "iXML")) {
+    metadata.Ixml.assign(body.begin(), body.end());
+  }
+}
+
 }  // namespace
 
 std::uint64_t BextTimeReference(std::span<const std::uint8_t> bext) {
@@ -162,17 +178,8 @@ void SetBextTimeReference(std::vector<std::uint8_t>& bext, std::uint64_t frames)
 }
 
 void TakeMetadataChunk(const FourCc& id, std::span<const std::uint8_t> body, WaveMetadata& metadata) {
-  if (Is(id, "cue ")) {
-    TakeCue(body, metadata);
-  } else if (Is(id, "LIST") && body.size() >= 4) {
-    const FourCc form = IdAt(body.data());
-    if (Is(form, "adtl")) TakeAdtl(body, metadata);
-    if (Is(form, "INFO")) TakeInfo(body, metadata);
-  } else if (Is(id, "bext")) {
-    metadata.Bext.assign(body.begin(), body.end());
-  } else if (Is(id, "iXML")) {
-    metadata.Ixml.assign(body.begin(), body.end());
-  }
+  PointIndex points = PointsById(metadata);
+  TakeChunk(id, body, metadata, points);
 }
 
 WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::uint64_t dataBytes) {
@@ -186,10 +193,11 @@ WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::ui
   // The cue points first: a writer may put the labels that name them before them.
   std::stable_partition(chunks.begin(), chunks.end(), [](const KnownChunk& chunk) { return Is(chunk.Id, "cue "); });
   std::vector<std::uint8_t> body;
+  PointIndex points;
   for (const KnownChunk& chunk : chunks) {
     body.resize(chunk.Size);
     if (!ReadAt(file, chunk.BodyAt, body.data(), body.size())) break;
-    TakeMetadataChunk(chunk.Id, body, metadata);
+    TakeChunk(chunk.Id, body, metadata, points);
   }
   return metadata;
 }

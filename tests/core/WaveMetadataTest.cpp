@@ -172,5 +172,38 @@ TEST(WaveMetadata, ManyLargeChunksAreHeldOneAtATime) {
   EXPECT_LT(PeakKib() - before, 256L << 10);  // far under the 1 GiB of every body
 }
 
+// A full cue chunk after the data and a thousand small adtl lists, each labelling a point: the
+// points' index is made once for the file, not once for every list.
+TEST(WaveMetadata, ManyLabelListsAfterAFullCueChunkReadInOnePass) {
+  constexpr std::uint32_t kPoints = 600'000;
+  constexpr std::uint32_t kLists = 1000;
+  test::Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a'};
+  test::PutLe32(file, 0);
+  file.insert(file.end(), {'c', 'u', 'e', ' '});
+  test::PutLe32(file, 4 + kPoints * 24);
+  test::PutLe32(file, kPoints);
+  for (std::uint32_t id = 1; id <= kPoints; ++id) {
+    test::PutLe32(file, id);
+    for (int zero = 0; zero < 5; ++zero) test::PutLe32(file, 0);
+  }
+  for (std::uint32_t list = 1; list <= kLists; ++list) {
+    file.insert(file.end(), {'L', 'I', 'S', 'T'});
+    test::PutLe32(file, 18);
+    file.insert(file.end(), {'a', 'd', 't', 'l', 'l', 'a', 'b', 'l'});
+    test::PutLe32(file, 6);
+    test::PutLe32(file, list);
+    file.insert(file.end(), {'L', 0});
+  }
+  test::TempDir dir;
+  const std::string path = dir.File("labels.wav");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                              static_cast<std::streamsize>(file.size()));
+  FileHandle wave = FileHandle::OpenForReading(path);
+  const WaveMetadata metadata = ReadWaveMetadata(wave, 20, 0);
+  ASSERT_EQ(metadata.Markers.size(), kPoints);
+  EXPECT_EQ(metadata.Markers[kLists - 1].Label, "L");
+  EXPECT_EQ(metadata.Markers[kLists].Label, "");
+}
+
 }  // namespace
 }  // namespace k7
