@@ -5,6 +5,7 @@
 
 #include "core/Bytes.h"
 #include "core/FmtLayout.h"
+#include "core/FormatTags.h"
 #include "core/SampleFormat.h"
 #include "core/WaveHeader.h"
 
@@ -19,7 +20,7 @@ InfoSummary SummarizeWave(const std::string& path, const WaveHeader& header, std
   switch (SampleCodingOf(header).Kind) {
     case SampleKind::Integer: summary.Format = "PCM"; break;
     case SampleKind::Float: summary.Format = "float"; break;
-    case SampleKind::Other: summary.Format = "format tag " + std::to_string(DecodeLe16(body + kFormatTagAt)); break;
+    case SampleKind::Other: summary.Format = EncodingName(header); break;
   }
   summary.SampleRate = header.SampleRate;
   summary.Channels = header.Channels;

@@ -14,7 +14,7 @@ struct WaveHeader;
 struct InfoSummary {
   std::string Path;
   std::string Container;  // "RIFF", "RF64" or "BW64"
-  std::string Format;     // "PCM", "float", or "format tag N" for other samples
+  std::string Format;     // "PCM", "float", or the coding's name ("A-law", "µ-law")
   bool Extensible = false;
   std::uint32_t SampleRate = 0;
   int Channels = 0;

@@ -57,20 +57,24 @@ void ForEachSubChunk(std::span<const std::uint8_t> list, Each each) {
   }
 }
 
-// The index of each cue point by its id; a repeated id names the first point.
-std::unordered_map<std::uint32_t, std::size_t> PointsById(const WaveMetadata& metadata) {
-  std::unordered_map<std::uint32_t, std::size_t> points;
+// Each point's index by its id, the first point of a repeated id: one lookup per id, where a
+// search of every point for each of some 700,000 ids took minutes. Made once for a file and kept
+// up to date as its cue chunks add points.
+using PointIndex = std::unordered_map<std::uint32_t, std::size_t>;
+
+PointIndex PointsById(const WaveMetadata& metadata) {
+  PointIndex points;
   for (std::size_t i = 0; i < metadata.Markers.size(); ++i) points.try_emplace(metadata.Markers[i].Id, i);
   return points;
 }
 
-void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata) {
+void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata, PointIndex& points) {
   if (body.size() < 4) return;
   const std::uint64_t count = std::min<std::uint64_t>(DecodeLe32(body.data()), (body.size() - 4) / kCuePointSize);
-  std::unordered_map<std::uint32_t, std::size_t> points = PointsById(metadata);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* point = body.data() + 4 + i * kCuePointSize;
     const std::uint32_t id = DecodeLe32(point);
+    // A repeated id names the first point.
     if (!points.try_emplace(id, metadata.Markers.size()).second) continue;
     CuePoint added;
     added.Id = id;
@@ -79,8 +83,7 @@ void TakeCue(std::span<const std::uint8_t> body, WaveMetadata& metadata) {
   }
 }
 
-void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
-  const std::unordered_map<std::uint32_t, std::size_t> points = PointsById(metadata);
+void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata, const PointIndex& points) {
   ForEachSubChunk(list, [&metadata, &points](const FourCc& id, std::span<const std::uint8_t> body) {
     if (body.size() < 4) return;
     const auto found = points.find(DecodeLe32(body.data()));
@@ -124,12 +127,15 @@ bool ReadAt(FileHandle& file, std::uint64_t offset, std::uint8_t* buffer, std::s
   return true;
 }
 
+// Where a known chunk's body is: the walk notes it; its bytes are read when it is taken, one
+// body at a time, so a sparse file of many large chunks never has them all in memory at once.
 struct KnownChunk {
   FourCc Id;
-  std::vector<std::uint8_t> Body;
+  std::uint64_t BodyAt = 0;
+  std::uint32_t Size = 0;
 };
 
-// Walks the chunks in [from, to), keeping the bodies of the known ones.
+// Walks the chunks in [from, to), noting the known ones.
 void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vector<KnownChunk>& chunks) {
   std::uint64_t at = from;
   for (int walked = 0; walked < kWalkLimit && at + kChunkHeaderSize <= to; ++walked) {
@@ -140,12 +146,23 @@ void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vec
     const std::uint64_t bodyAt = at + kChunkHeaderSize;
     if (size > to - bodyAt) return;
     const bool known = Is(id, "cue ") || Is(id, "LIST") || Is(id, "bext") || Is(id, "iXML");
-    if (known && size <= kBodyLimit) {
-      std::vector<std::uint8_t> body(size);
-      if (!ReadAt(file, bodyAt, body.data(), size)) return;
-      chunks.push_back({id, std::move(body)});
-    }
+    if (known && size <= kBodyLimit) chunks.push_back({id, bodyAt, size});
     at = bodyAt + size + (size & 1u);
+  }
+}
+
+// What TakeMetadataChunk takes, with the index of the points taken so far, which it keeps.
+void TakeChunk(const FourCc& id, std::span<const std::uint8_t> body, WaveMetadata& metadata, PointIndex& points) {
+  if (Is(id, "cue ")) {
+    TakeCue(body, metadata, points);
+  } else if (Is(id, "LIST") && body.size() >= 4) {
+    const FourCc form = IdAt(body.data());
+    if (Is(form, "adtl")) TakeAdtl(body, metadata, points);
+    if (Is(form, "INFO")) TakeInfo(body, metadata);
+  } else if (Is(id, "bext")) {
+    metadata.Bext.assign(body.begin(), body.end());
+  } else if (Is(id, "iXML")) {
+    metadata.Ixml.assign(body.begin(), body.end());
   }
 }
 
@@ -156,22 +173,13 @@ std::uint64_t BextTimeReference(std::span<const std::uint8_t> bext) {
 }
 
 void SetBextTimeReference(std::vector<std::uint8_t>& bext, std::uint64_t frames) {
-  if (bext.size() < kBextWholeSize) bext.resize(kBextWholeSize, 0);
+  if (bext.size() < kBextFixedSize) bext.resize(kBextFixedSize, 0);
   EncodeLe64(frames, bext.data() + kBextTimeReferenceAt);
 }
 
 void TakeMetadataChunk(const FourCc& id, std::span<const std::uint8_t> body, WaveMetadata& metadata) {
-  if (Is(id, "cue ")) {
-    TakeCue(body, metadata);
-  } else if (Is(id, "LIST") && body.size() >= 4) {
-    const FourCc form = IdAt(body.data());
-    if (Is(form, "adtl")) TakeAdtl(body, metadata);
-    if (Is(form, "INFO")) TakeInfo(body, metadata);
-  } else if (Is(id, "bext")) {
-    metadata.Bext.assign(body.begin(), body.end());
-  } else if (Is(id, "iXML")) {
-    metadata.Ixml.assign(body.begin(), body.end());
-  }
+  PointIndex points = PointsById(metadata);
+  TakeChunk(id, body, metadata, points);
 }
 
 WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::uint64_t dataBytes) {
@@ -184,7 +192,13 @@ WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::ui
   if (afterData < *fileSize) WalkChunks(file, afterData, *fileSize, chunks);
   // The cue points first: a writer may put the labels that name them before them.
   std::stable_partition(chunks.begin(), chunks.end(), [](const KnownChunk& chunk) { return Is(chunk.Id, "cue "); });
-  for (const KnownChunk& chunk : chunks) TakeMetadataChunk(chunk.Id, chunk.Body, metadata);
+  std::vector<std::uint8_t> body;
+  PointIndex points;
+  for (const KnownChunk& chunk : chunks) {
+    body.resize(chunk.Size);
+    if (!ReadAt(file, chunk.BodyAt, body.data(), body.size())) break;
+    TakeChunk(chunk.Id, body, metadata, points);
+  }
   return metadata;
 }
 

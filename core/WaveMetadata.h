@@ -50,10 +50,10 @@ struct WaveMetadata {
 // byte 338 (after description 256, originator 32, its reference 32, date 10 and time 8).
 inline constexpr std::size_t kBextTimeReferenceAt = 338;
 inline constexpr std::size_t kBextMinimumSize = kBextTimeReferenceAt + 8;
-// A whole bext: the version, UMID, loudness and reserved bytes follow the TimeReference.
-inline constexpr std::size_t kBextWholeSize = 602;
+// The fixed part a bext chunk has (version, UMID, loudness, reserved), before its coding history.
+inline constexpr std::size_t kBextFixedSize = 602;
 std::uint64_t BextTimeReference(std::span<const std::uint8_t> bext);
-// Sets it, first making a bext cut short whole (zeros after what it holds).
+// Sets the time reference, first filling a shorter body with zeros to the fixed 602 bytes.
 void SetBextTimeReference(std::vector<std::uint8_t>& bext, std::uint64_t frames);
 
 // Takes what it knows from one top-level chunk's body into `metadata`: `cue `, `LIST` of form

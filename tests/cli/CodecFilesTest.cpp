@@ -115,6 +115,10 @@ TEST_F(CodecFiles, MuLawAndALawAreCutAndJoinedAsTheirBytesAndNeverMixed) {
     ASSERT_EQ(segment.size(), 4000u);  // 250 ms to 750 ms of one byte a frame at 8000 Hz
     EXPECT_TRUE(std::equal(segment.begin(), segment.end(), data.begin() + 2000));
     EXPECT_EQ(Sh("sox --i -e " + Quote(dir.File("out/seg.wav"))).out, source == mu ? "u-law\n" : "A-law\n");
+    // info names the coding as the refusals do, not by its number.
+    EXPECT_NE(Cli("info " + Quote(source), true).out.find(source == mu ? "+summary RIFF µ-law 8 bits, 8000 Hz"
+                                                                          : "+summary RIFF A-law 8 bits, 8000 Hz"),
+              std::string::npos);
   }
   const std::string joined = dir.File("out/j.wav");
   ASSERT_EQ(Cli("join " + Quote(joined) + " " + Quote(mu) + " " + Quote(mu)).status, 0);

@@ -1,6 +1,9 @@
 // A recorder's metadata read from its chunks, a segment's share of it, and the chunks written
 // back: what is written reads back as the same metadata.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
 
 #include <algorithm>
 
@@ -87,11 +90,11 @@ TEST(WaveMetadata, PointsPastThirtyTwoBitsAreLeftOut) {
 // loudness and the reserved bytes after the TimeReference), where other readers take the next
 // chunk's bytes for its UMID; a whole one keeps its size and every byte but the TimeReference.
 TEST(WaveMetadata, ASegmentsBextIsWhole) {
-  for (const std::size_t size : {std::size_t{100}, kBextMinimumSize, std::size_t{400}, kBextWholeSize, std::size_t{700}}) {
+  for (const std::size_t size : {std::size_t{100}, kBextMinimumSize, std::size_t{400}, kBextFixedSize, std::size_t{700}}) {
     WaveMetadata source;
     source.Bext.assign(size, 'd');
     const WaveMetadata segment = SegmentMetadata(source, 1000, 2000);
-    ASSERT_EQ(segment.Bext.size(), std::max(size, kBextWholeSize)) << size;
+    ASSERT_EQ(segment.Bext.size(), std::max(size, kBextFixedSize)) << size;
     const std::uint64_t before = size < kBextMinimumSize ? 0 : BextTimeReference(source.Bext);
     EXPECT_EQ(BextTimeReference(segment.Bext), before + 1000) << size;
     for (std::size_t i = 0; i < size; ++i) {
@@ -147,6 +150,116 @@ TEST(WaveMetadata, HostileSizesEndTheWalkQuietly) {
   metadata.Markers = {{1, 0, 0, "", ""}};
   TakeMetadataChunk({'L', 'I', 'S', 'T'}, list, metadata);
   EXPECT_EQ(metadata.Markers[0].Label, "");
+}
+
+// A cue chunk as large as the reader takes (about 700,000 points in 16 MiB) and a label for
+// each: every point is read with its label, each id looked up once, not against every point.
+TEST(WaveMetadata, AFullCueChunkAndItsLabelsReadWhole) {
+  constexpr std::uint32_t kPoints = 600'000;
+  test::Bytes cue;
+  test::PutLe32(cue, kPoints);
+  test::Bytes list = {'a', 'd', 't', 'l'};
+  for (std::uint32_t id = 1; id <= kPoints; ++id) {
+    test::PutLe32(cue, id);
+    test::PutLe32(cue, id * 2);
+    cue.insert(cue.end(), {'d', 'a', 't', 'a'});
+    for (int zero = 0; zero < 2; ++zero) test::PutLe32(cue, 0);
+    test::PutLe32(cue, id * 2);
+    list.insert(list.end(), {'l', 'a', 'b', 'l'});
+    test::PutLe32(list, 6);
+    test::PutLe32(list, id);
+    list.insert(list.end(), {'L', 0});
+  }
+  WaveMetadata metadata;
+  TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);
+  TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);  // the same ids again name the same points
+  TakeMetadataChunk({'L', 'I', 'S', 'T'}, list, metadata);
+  ASSERT_EQ(metadata.Markers.size(), kPoints);
+  EXPECT_EQ(metadata.Markers.back(), (CuePoint{kPoints, kPoints * 2ull, 0, "L", ""}));
+}
+
+// A bext body shorter than the chunk's fixed 602 bytes (a tagger's cut-short one, or none) is
+// written out whole: its own bytes kept, zeros to the fixed size, the time reference set.
+TEST(WaveMetadata, ASegmentsTimecodeMakesAWholeBextChunk) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, kBextMinimumSize, std::size_t{400},
+                                 kBextFixedSize, std::size_t{700}}) {
+    std::vector<std::uint8_t> bext(size, 'd');
+    SetBextTimeReference(bext, 4000);
+    ASSERT_EQ(bext.size(), std::max(size, kBextFixedSize)) << size;
+    EXPECT_EQ(BextTimeReference(bext), 4000u) << size;
+    EXPECT_EQ(std::count(bext.begin(), bext.end(), 'd'), static_cast<std::ptrdiff_t>(size) - 8 * (size >= kBextMinimumSize))
+        << size;
+  }
+}
+
+// Peak resident memory of this process so far, in KiB.
+long PeakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A sparse file of 64 iXML chunks of 16 MiB each (1 GiB that takes no disk): the chunks are
+// read one at a time, so the memory asked for is one body's, not every body's at once.
+TEST(WaveMetadata, ManyLargeChunksAreHeldOneAtATime) {
+  constexpr std::uint32_t kBody = 16u << 20;
+  constexpr int kChunks = 64;
+  test::TempDir dir;
+  const std::string path = dir.File("sparse.wav");
+  test::Bytes head = {'R', 'I', 'F', 'F'};
+  test::PutLe32(head, 0xFFFFFFF0);
+  head.insert(head.end(), {'W', 'A', 'V', 'E', 'd', 'a', 't', 'a'});
+  test::PutLe32(head, 4);
+  test::PutLe32(head, 0);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    for (int chunk = 0; chunk < kChunks; ++chunk) {
+      test::Bytes chunkHead = {'i', 'X', 'M', 'L'};
+      test::PutLe32(chunkHead, kBody);
+      out.write(reinterpret_cast<const char*>(chunkHead.data()), 8);
+      out.seekp(kBody, std::ios::cur);
+    }
+    out.write("", 1);  // the last body's bytes exist
+  }
+  FileHandle file = FileHandle::OpenForReading(path);
+  const long before = PeakKib();
+  const WaveMetadata metadata = ReadWaveMetadata(file, head.size() - 4, 4);
+  EXPECT_EQ(metadata.Ixml.size(), kBody);
+  EXPECT_LT(PeakKib() - before, 256L << 10);  // far under the 1 GiB of every body
+}
+
+// A full cue chunk after the data and a thousand small adtl lists, each labelling a point: the
+// points' index is made once for the file, not once for every list.
+TEST(WaveMetadata, ManyLabelListsAfterAFullCueChunkReadInOnePass) {
+  constexpr std::uint32_t kPoints = 600'000;
+  constexpr std::uint32_t kLists = 1000;
+  test::Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a'};
+  test::PutLe32(file, 0);
+  file.insert(file.end(), {'c', 'u', 'e', ' '});
+  test::PutLe32(file, 4 + kPoints * 24);
+  test::PutLe32(file, kPoints);
+  for (std::uint32_t id = 1; id <= kPoints; ++id) {
+    test::PutLe32(file, id);
+    for (int zero = 0; zero < 5; ++zero) test::PutLe32(file, 0);
+  }
+  for (std::uint32_t list = 1; list <= kLists; ++list) {
+    file.insert(file.end(), {'L', 'I', 'S', 'T'});
+    test::PutLe32(file, 18);
+    file.insert(file.end(), {'a', 'd', 't', 'l', 'l', 'a', 'b', 'l'});
+    test::PutLe32(file, 6);
+    test::PutLe32(file, list);
+    file.insert(file.end(), {'L', 0});
+  }
+  test::TempDir dir;
+  const std::string path = dir.File("labels.wav");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                              static_cast<std::streamsize>(file.size()));
+  FileHandle wave = FileHandle::OpenForReading(path);
+  const WaveMetadata metadata = ReadWaveMetadata(wave, 20, 0);
+  ASSERT_EQ(metadata.Markers.size(), kPoints);
+  EXPECT_EQ(metadata.Markers[kLists - 1].Label, "L");
+  EXPECT_EQ(metadata.Markers[kLists].Label, "");
 }
 
 }  // namespace
