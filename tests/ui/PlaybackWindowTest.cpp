@@ -44,6 +44,20 @@ void Later(QObject* target, std::function<void()> work) {
   QMetaObject::invokeMethod(target, std::move(work), Qt::QueuedConnection);
 }
 
+// The window in the extended mode, shown, with a traced source of `frames` frames opened from
+// `dir`, which becomes the working directory.
+std::unique_ptr<MainWindow> WindowWithTracedSource(const test::TempDir& dir, test::FakePrompter& prompter,
+                                                   std::int64_t frames) {
+  std::filesystem::current_path(dir.path());
+  test::WriteFile(dir.File("Kolbrane7.exe"), {});
+  test::WriteTracedSource(dir.File("source.wav"), frames);
+  auto form = std::make_unique<MainWindow>(prompter);
+  form->show();
+  prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
+  FindControl<QPushButton>(*form, Control::OpenSource)->click();
+  return form;
+}
+
 // A window with a twenty-second source opened; with a sound server of its own, or with none.
 // Four rounds of steps leave the play well short of its end, where a play would stop itself.
 class PlaybackWindowTest : public testing::TestWithParam<bool> {
@@ -55,13 +69,7 @@ class PlaybackWindowTest : public testing::TestWithParam<bool> {
     } else {
       setenv("PULSE_SERVER", "unix:/nonexistent/k7-no-server", 1);
     }
-    std::filesystem::current_path(dir.path());
-    test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    test::WriteTracedSource(dir.File("source.wav"), 20 * 44100);
-    form = std::make_unique<MainWindow>(prompter);
-    form->show();
-    prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
-    Click(Control::OpenSource);
+    form = WindowWithTracedSource(dir, prompter, 20 * 44100);
     ASSERT_TRUE(form->state().SourceLoaded);
   }
   void TearDown() override {
@@ -158,13 +166,7 @@ class SoundMissingWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     setenv("PULSE_SERVER", noServer.c_str(), 1);
-    std::filesystem::current_path(dir.path());
-    test::WriteFile(dir.File("Kolbrane7.exe"), {});
-    test::WriteTracedSource(dir.File("source.wav"), 60 * 44100);
-    form = std::make_unique<MainWindow>(prompter);
-    form->show();
-    prompter.answers = {QString::fromStdString(dir.File("source.wav"))};
-    Click(Control::OpenSource);
+    form = WindowWithTracedSource(dir, prompter, 60 * 44100);
     ASSERT_TRUE(form->state().SourceLoaded);
   }
   void TearDown() override {
