@@ -16,7 +16,7 @@ void TableToolkit::SetCellText(int col, int row, std::string_view text) {
   if (!rows_.SetCell(col, row, text)) return;
   if (recording) history_.Record({col, row, std::move(before), std::string(text)});
   writing_ = true;
-  window_.SetCellText(col, row, text);
+  ForwardingToolkit::SetCellText(col, row, text);
   writing_ = false;
 }
 

@@ -18,7 +18,7 @@ WorkPlan PlanOf(const Toolkit& window, const SegmentList& rows) {
 
 void PlanToolkit::SetCellText(int col, int row, std::string_view text) {
   plan_.Rows.SetCell(col, row, text);
-  window_.SetCellText(col, row, text);
+  ForwardingToolkit::SetCellText(col, row, text);
 }
 
 bool PlanToolkit::FileExists(std::string_view path) const {

@@ -16,6 +16,19 @@
 namespace k7 {
 namespace {
 
+// A cue point's 24 bytes: its id, its position, "data", chunk and block start 0, and `frame`.
+void PutCuePoint(test::Bytes& out, std::uint32_t id, std::uint32_t frame) {
+  for (const std::uint32_t field : {id, frame, 0x61746164u, 0u, 0u, frame}) test::PutLe32(out, field);
+}
+
+// A labl sub-chunk giving point `id` the label "L".
+void PutLabelL(test::Bytes& out, std::uint32_t id) {
+  out.insert(out.end(), {'l', 'a', 'b', 'l'});
+  test::PutLe32(out, 6);
+  test::PutLe32(out, id);
+  out.insert(out.end(), {'L', 0});
+}
+
 WaveMetadata ReadBack(const std::vector<std::uint8_t>& chunks) {
   WaveMetadata metadata;
   for (std::size_t at = 0; at + 8 <= chunks.size();) {
@@ -115,11 +128,8 @@ TEST(WaveMetadata, EachOfManyLabelsJoinsItsPoint) {
   test::PutLe32(cue, kCount);
   for (std::uint32_t i = 0; i < kCount; ++i) {
     const std::uint32_t id = kCount - i;  // ids in the reverse of the points' order
-    for (const std::uint32_t field : {id, i, 0x61746164u, 0u, 0u, i}) test::PutLe32(cue, field);
-    list.insert(list.end(), {'l', 'a', 'b', 'l'});
-    test::PutLe32(list, 6);
-    test::PutLe32(list, id);
-    list.insert(list.end(), {'L', 0});
+    PutCuePoint(cue, id, i);
+    PutLabelL(list, id);
   }
   WaveMetadata metadata;
   TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);
@@ -160,15 +170,8 @@ TEST(WaveMetadata, AFullCueChunkAndItsLabelsReadWhole) {
   test::PutLe32(cue, kPoints);
   test::Bytes list = {'a', 'd', 't', 'l'};
   for (std::uint32_t id = 1; id <= kPoints; ++id) {
-    test::PutLe32(cue, id);
-    test::PutLe32(cue, id * 2);
-    cue.insert(cue.end(), {'d', 'a', 't', 'a'});
-    for (int zero = 0; zero < 2; ++zero) test::PutLe32(cue, 0);
-    test::PutLe32(cue, id * 2);
-    list.insert(list.end(), {'l', 'a', 'b', 'l'});
-    test::PutLe32(list, 6);
-    test::PutLe32(list, id);
-    list.insert(list.end(), {'L', 0});
+    PutCuePoint(cue, id, id * 2);
+    PutLabelL(list, id);
   }
   WaveMetadata metadata;
   TakeMetadataChunk({'c', 'u', 'e', ' '}, cue, metadata);
@@ -239,17 +242,12 @@ TEST(WaveMetadata, ManyLabelListsAfterAFullCueChunkReadInOnePass) {
   file.insert(file.end(), {'c', 'u', 'e', ' '});
   test::PutLe32(file, 4 + kPoints * 24);
   test::PutLe32(file, kPoints);
-  for (std::uint32_t id = 1; id <= kPoints; ++id) {
-    test::PutLe32(file, id);
-    for (int zero = 0; zero < 5; ++zero) test::PutLe32(file, 0);
-  }
+  for (std::uint32_t id = 1; id <= kPoints; ++id) PutCuePoint(file, id, 0);
   for (std::uint32_t list = 1; list <= kLists; ++list) {
     file.insert(file.end(), {'L', 'I', 'S', 'T'});
     test::PutLe32(file, 18);
-    file.insert(file.end(), {'a', 'd', 't', 'l', 'l', 'a', 'b', 'l'});
-    test::PutLe32(file, 6);
-    test::PutLe32(file, list);
-    file.insert(file.end(), {'L', 0});
+    file.insert(file.end(), {'a', 'd', 't', 'l'});
+    PutLabelL(file, list);
   }
   test::TempDir dir;
   const std::string path = dir.File("labels.wav");
