@@ -218,11 +218,18 @@ JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPat
 
 void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress,
                     bool inputMarkers) {
-  if (list.Count < 1) return;
-  if (!toolkit.RunSaveDialog()) {
-    Log(toolkit, toolkit.SaveDialogFileName());
-    return;
-  }
+  if (ChooseJoinOutput(list, toolkit)) WriteChosenJoin(list, state, toolkit, progress, inputMarkers);
+}
+
+bool ChooseJoinOutput(const JoinList& list, Toolkit& toolkit) {
+  if (list.Count < 1) return false;
+  if (toolkit.RunSaveDialog()) return true;
+  Log(toolkit, toolkit.SaveDialogFileName());
+  return false;
+}
+
+void WriteChosenJoin(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress,
+                     bool inputMarkers) {
   JoinOptions options = ReadJoinOptions(toolkit, toolkit.SaveDialogFileName());
   options.InputMarkers = inputMarkers;
   WriteJoinedFile(list, state, toolkit, options, progress);

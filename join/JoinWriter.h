@@ -39,10 +39,17 @@ struct JoinState {
 // The options as the window's controls hold them, with `outputPath`.
 JoinOptions ReadJoinOptions(const Toolkit& toolkit, const std::string& outputPath);
 
-// The save dialog, then WriteJoinedFile; a cancelled dialog logs the name chosen last.
+// ChooseJoinOutput, then WriteChosenJoin once the user has chosen.
 // `inputMarkers` is JoinOptions::InputMarkers, which no control of the designed window holds.
 void SaveJoinedFile(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress = nullptr,
                     bool inputMarkers = false);
+// The save dialog, on the window's thread before the write starts: true when the user chose the
+// output (SaveDialogFileName). A cancelled dialog logs the name chosen last; an empty list asks
+// nothing and answers false.
+bool ChooseJoinOutput(const JoinList& list, Toolkit& toolkit);
+// WriteJoinedFile to SaveDialogFileName, with the options the controls hold.
+void WriteChosenJoin(const JoinList& list, JoinState state, Toolkit& toolkit, WorkProgress* progress = nullptr,
+                     bool inputMarkers = false);
 
 // Writes the join of the list's files; the output keeps the first file's bext (its time as it
 // is) and iXML. Every failure shows one box and leaves no file (and an existing file

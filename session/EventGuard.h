@@ -6,8 +6,9 @@
 
 namespace k7 {
 
-class Toolkit;
+class WindowPosts;
 
-void RunGuarded(Toolkit& toolkit, const std::function<void()>& handler);
+// `window` may post the box to another thread (long work's does).
+void RunGuarded(WindowPosts& window, const std::function<void()>& handler);
 
 }  // namespace k7

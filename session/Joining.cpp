@@ -23,6 +23,12 @@ void SaveJoinedFile(EditorState& state, Toolkit& toolkit, WorkProgress* progress
   SaveJoinedFile(state.Joins, JoinStateOf(state), toolkit, progress, inputMarkers);
 }
 
+bool ChooseJoinOutput(const EditorState& state, Toolkit& toolkit) { return ChooseJoinOutput(state.Joins, toolkit); }
+
+void WriteChosenJoin(EditorState& state, Toolkit& toolkit, WorkProgress* progress, bool inputMarkers) {
+  WriteChosenJoin(state.Joins, JoinStateOf(state), toolkit, progress, inputMarkers);
+}
+
 void WriteJoinedFile(EditorState& state, Toolkit& toolkit, const JoinOptions& options, WorkProgress* progress) {
   WriteJoinedFile(state.Joins, JoinStateOf(state), toolkit, options, progress);
 }

@@ -3,11 +3,26 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace k7 {
+namespace {
+
+[[noreturn]] void AskedOfTheWindow(const char* what) {
+  throw std::logic_error(std::string("long work asked the window for ") + what);
+}
+
+}  // namespace
 
 WorkPlan PlanOf(const Toolkit& window, const SegmentList& rows) {
-  WorkPlan plan{rows, window.RowCount(), window.ColCount(), window.ShownDirectory(), window.OpenDialogFileName(), {}, {}};
+  WorkPlan plan{rows,
+                window.RowCount(),
+                window.ColCount(),
+                window.ShownDirectory(),
+                window.OpenDialogFileName(),
+                window.SaveDialogFileName(),
+                {},
+                {}};
   for (int value = 0; value <= static_cast<int>(Control::SquareValue); ++value) {
     const auto control = static_cast<Control>(value);
     plan.Checked[control] = window.IsChecked(control);
@@ -18,7 +33,7 @@ WorkPlan PlanOf(const Toolkit& window, const SegmentList& rows) {
 
 void PlanToolkit::SetCellText(int col, int row, std::string_view text) {
   plan_.Rows.SetCell(col, row, text);
-  ForwardingToolkit::SetCellText(col, row, text);
+  window_.SetCellText(col, row, text);
 }
 
 bool PlanToolkit::FileExists(std::string_view path) const {
@@ -35,5 +50,11 @@ std::string PlanToolkit::EditText(Control edit) const {
   const auto found = plan_.Edits.find(edit);
   return found != plan_.Edits.end() ? found->second : std::string();
 }
+
+int PlanToolkit::GridWidth() const { AskedOfTheWindow("the grid's width"); }
+int PlanToolkit::ColWidth(int) const { AskedOfTheWindow("a column's width"); }
+GridCell PlanToolkit::CellAt(int, int) const { AskedOfTheWindow("the cell under a point"); }
+bool PlanToolkit::RunOpenDialog() { AskedOfTheWindow("the open dialog"); }
+bool PlanToolkit::RunSaveDialog() { AskedOfTheWindow("the save dialog"); }
 
 }  // namespace k7

@@ -1,26 +1,29 @@
 #pragma once
 // Runs one piece of long work at a time (a split, a join, a list-file save) on a worker
 // thread, so that the window keeps painting, playing and answering while it lasts. The work
-// reaches the window only through a UiThreadToolkit; an error it raises is reported as the
-// event-loop guard reports one. Its bytes and the user's wish to stop meet in a RunProgress.
+// shows what it does through a UiThreadToolkit, which posts every call and never waits for the
+// window; an error it raises is reported as the event-loop guard reports one. Its bytes and the
+// user's wish to stop meet in a RunProgress.
 //
 // Threads: every member is called on the user-interface thread; the work runs on the job's
-// worker and touches only what it captured (a copy of the window's state, never the window's
-// own) and the RunProgress. What it changed lands back on the user-interface thread, after
-// every toolkit call it made. Ownership: the window owns the LongWork, which owns the job.
-// Unlike the window's reads, the work is never left to end on its own: closing the window and
-// destroying the LongWork cancel it and wait for it through the event loop. It writes (a
-// temporary file beside each target, removed when the work stops) and asks the window through
-// the toolkit, which needs this object; a work abandoned at exit would leave its temporary file
-// behind. A stop is seen at the work's next report, after the write in hand.
-// Locks: none; the toolkit's answers are waited for through the event loop, never under a lock.
+// worker and touches only what it captured (a copy of the window's state and a plan of what it
+// reads, never the window's own) and the RunProgress. Its posts and its landing reach the
+// user-interface thread through one InOrderPoster: in the order made, each after the one
+// before has ended, so the work lands after every box it raised has been dismissed.
+// Ownership: the window owns the LongWork, which owns the job. Unlike the window's reads, the
+// work is never left to end on its own: closing the window and destroying the LongWork cancel
+// it and wait for it through the event loop. It writes (a temporary file beside each target,
+// removed when the work stops) and posts through this object; a work abandoned at exit would
+// leave its temporary file behind. A stop is seen at the work's next report, after the write
+// in hand.
+// Locks: none of its own; the poster's queue lock is never held while a call runs.
 
 #include <QObject>
 #include <functional>
 
 #include "core/BackgroundJob.h"
 #include "core/WorkProgress.h"
-#include "ui/QtCallPoster.h"
+#include "ui/InOrderPoster.h"
 #include "ui/UiThreadToolkit.h"
 
 namespace k7 {
@@ -50,9 +53,9 @@ class RunProgress : public WorkProgress {
 class LongWork : public QObject {
   Q_OBJECT
  public:
-  using Work = std::function<void(Toolkit& toolkit, WorkProgress* progress)>;
+  using Work = std::function<void(WindowPosts& window, WorkProgress* progress)>;
 
-  explicit LongWork(Toolkit& window);
+  explicit LongWork(WindowPosts& window);
   // Stops the work and waits for it.
   ~LongWork() override;
 
@@ -62,8 +65,8 @@ class LongWork : public QObject {
   bool running() const { return running_; }
   // Asks the work to stop at the file in hand; it ends soon after.
   void Cancel() { job_.Cancel(); }
-  // Returns once the work has ended, keeping the event loop going meanwhile (the work may be
-  // waiting for the window). At once when none runs.
+  // Returns once the work has landed, keeping the event loop going meanwhile (its posts, boxes
+  // included, are shown first). At once when none runs.
   void Wait();
   void CancelAndWait();
 
@@ -71,13 +74,13 @@ class LongWork : public QObject {
 
  signals:
   void Started();
-  // After the last of the work's toolkit calls has reached the window.
+  // After the last of the work's posts has been carried out by the window.
   void Finished();
 
  private:
+  // The work's posts and its landing, in one queue: the landing comes after every post.
+  InOrderPoster poster_{*this};
   UiThreadToolkit toolkit_;
-  // Posts to this object, as the toolkit does: the work's landing queues behind its calls.
-  QtCallPoster poster_{*this};
   BackgroundJob job_{poster_};
   RunProgress progress_{job_};
   bool running_ = false;  // from Started to Finished

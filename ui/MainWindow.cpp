@@ -468,8 +468,8 @@ void MainWindow::StartWork(std::function<void(EditorState& state, Toolkit& toolk
   auto copy = std::make_shared<EditorState>(state_);
   auto plan = std::make_shared<WorkPlan>(PlanOf(*table_, rows_));
   longWork_->Start(
-      [copy, plan, work = std::move(work)](Toolkit& toolkit, WorkProgress* progress) {
-        PlanToolkit planned(std::move(*plan), toolkit);
+      [copy, plan, work = std::move(work)](WindowPosts& window, WorkProgress* progress) {
+        PlanToolkit planned(std::move(*plan), window);
         work(*copy, planned, progress);
       },
       [this, copy] { TakeLongWorkResults(state_, *copy); });
@@ -529,8 +529,10 @@ void MainWindow::BindEvents() {
   });
   OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *table_); });
   OnClick(Control::WriteJoined, [this] {
+    // The dialog is the window's: the work starts once the output is chosen, with it in its plan.
+    if (longWork_->running() || !ChooseJoinOutput(state_, *table_)) return;
     StartWork([inputMarkers = joinMarkers_->isChecked()](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
-      SaveJoinedFile(state, toolkit, progress, inputMarkers);
+      WriteChosenJoin(state, toolkit, progress, inputMarkers);
     });
   });
   OnClick(Control::ClearTable, [this] { GuardedStep("clear", [this] { ClearSegmentTable(state_, *table_); }); });

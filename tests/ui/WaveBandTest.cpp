@@ -170,7 +170,7 @@ TEST_F(WaveBandLayoutTest, AtTheDesignedWidthTheToolRowShowsItsCaptionsWholeIdle
   ExpectCaptionsWhole(form->findChild<QWidget*>("SilencePanel"));
 
   std::atomic<bool> release{false};
-  form->longWork().Start([&release](Toolkit&, WorkProgress*) {
+  form->longWork().Start([&release](WindowPosts&, WorkProgress*) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   QApplication::processEvents();
