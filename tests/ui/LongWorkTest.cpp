@@ -167,7 +167,7 @@ TEST_F(LongWorkTest, WhileTheWorkerIsHeldTheWindowPaintsShowsProgressAndKeepsPla
   QWidget* strip = FindControl<QWidget>(*form, Control::PlayBar);
   PaintCount paints(strip);
   Button(Control::Split)->click();
-  // The worker asks the window for cells on its way: the event loop runs while it gets there.
+  // The event loop runs while the worker gets there.
   ProcessUntil([&] { return held.load(); });
   ASSERT_TRUE(held.load());
   const std::int64_t doneWhenHeld = watched.done();
