@@ -1,6 +1,6 @@
 #pragma once
 // A toolkit that passes every call to another: the base of toolkits that change how a few calls
-// answer (the table read from a list, long work's plan) and leave the rest to the window's.
+// answer (the table read from a list) and leave the rest to the window's.
 // Threads: those of the toolkit it passes to.
 
 #include "core/Toolkit.h"
