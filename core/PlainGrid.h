@@ -1,6 +1,7 @@
 #pragma once
 // The segment table's cells and column widths held in memory, for toolkits without a window
-// (the command-line program, tests). Cells outside the grid read as empty and ignore writes.
+// (the command-line program, tests). Cells outside the grid read as empty and ignore writes,
+// unless the grid grows: then a write below its last row adds rows down to it.
 
 #include <string>
 #include <string_view>
@@ -8,9 +9,11 @@
 
 namespace k7 {
 
+enum class GridGrowth { Fixed, ToRowsWritten };
+
 class PlainGrid {
  public:
-  PlainGrid(int rows, int cols, int defaultColWidth);
+  PlainGrid(int rows, int cols, int defaultColWidth, GridGrowth growth = GridGrowth::Fixed);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -25,6 +28,7 @@ class PlainGrid {
 
   int rows_;
   int cols_;
+  GridGrowth growth_;
   std::vector<std::string> cells_;
   std::vector<int> widths_;
 };

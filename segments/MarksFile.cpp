@@ -26,8 +26,12 @@
 namespace k7 {
 namespace {
 
-// A hundred labels take a few kilobytes; anything near this is not a marks file.
+// A hundred labels take a few kilobytes; anything near this is not a marks file for the
+// window's table. The command line's table takes any number of rows: its limit is a few
+// million labels, which its rows then hold as values.
 constexpr std::size_t kMarksFileLimit = 1 << 20;
+constexpr std::size_t kGrowingTableMarksFileLimit = 64 << 20;
+constexpr int kWindowRows = 100;
 
 constexpr std::string_view kCueKeywords[] = {"FILE",      "TRACK", "REM",        "TITLE", "PERFORMER",
                                              "SONGWRITER", "CATALOG", "CDTEXTFILE", "INDEX", "FLAGS"};
@@ -65,13 +69,15 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return std::nullopt;
   }
+  const bool growingTable = toolkit.RowLimit() > kWindowRows;
+  const std::size_t limit = growingTable ? kGrowingTableMarksFileLimit : kMarksFileLimit;
   std::string bytes;
   std::array<char, 65536> block{};
   ssize_t n = 0;
   while ((n = file.Read(block.data(), block.size())) > 0) {
     bytes.append(block.data(), static_cast<std::size_t>(n));
-    if (bytes.size() > kMarksFileLimit) {
-      ShowError(toolkit, msg::kMarksFileTooLarge, msg::kErrorTitle);
+    if (bytes.size() > limit) {
+      ShowError(toolkit, growingTable ? msg::kMarksFileTooLargeForRows : msg::kMarksFileTooLarge, msg::kErrorTitle);
       return std::nullopt;
     }
   }
@@ -91,17 +97,21 @@ ParsedMarks ParseMarks(std::string_view bytes, MarksFormat format) {
 
 // A line's refusal names the line, then the file on a second line (the command line's log is
 // muted where it prints marks); a refusal of the file as a whole (line 0) names the file.
-void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& path) {
+// `lastLine`, when given, ends the box.
+void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& path, const std::string& lastLine = {}) {
+  const std::string after = lastLine.empty() ? std::string() : "\n" + lastLine;
   if (error.Line == 0) {
-    ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(path) + ": " + error.Reason),
+    ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(path) + ": " + error.Reason) + after,
               msg::kErrorTitle);
     return;
   }
   ShowError(toolkit,
             FillPattern(msg::kMarksLineRefused, std::to_string(error.Line) + ": " + error.Reason) + "\n" +
-                EscapeControlCharacters(path),
+                EscapeControlCharacters(path) + after,
             msg::kErrorTitle);
 }
+
+std::string_view SplitOptionOf(MarksFormat format) { return format == MarksFormat::Cue ? "--cue FILE" : "--labels FILE"; }
 
 // Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" unless they are of
 // length 0 (a row ending before it starts stays "WRITE", so that the split names it and fails,
@@ -129,16 +139,19 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
     ShowRefusal(toolkit, *parsed.Error, path);
     return false;
   }
-  return FillMarks(markRow, header, toolkit, path, parsed.Marks);
+  return FillMarks(markRow, header, toolkit, path, parsed.Marks, SplitOptionOf(format));
 }
 
 }  // namespace
 
 bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
-               const std::vector<Mark>& marks) {
-  const ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowCount());
+               const std::vector<Mark>& marks, std::string_view splitOption) {
+  const ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowLimit());
   if (resolved.Error) {
-    ShowRefusal(toolkit, *resolved.Error, path);
+    const bool pastTable = marks.size() > static_cast<std::size_t>(std::max(toolkit.RowLimit(), 0));
+    ShowRefusal(toolkit, *resolved.Error, path,
+                pastTable ? FillPattern(FillPattern(msg::kMarksPastTable, std::to_string(marks.size())), splitOption)
+                          : std::string());
     return false;
   }
   ResetSegmentRows(toolkit);
@@ -199,7 +212,7 @@ bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& to
               msg::kErrorTitle);
     return false;
   }
-  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate));
+  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate), "--markers SOURCE");
 }
 
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
