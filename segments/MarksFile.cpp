@@ -7,6 +7,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "core/FileHandle.h"
 #include "core/Messages.h"
@@ -117,12 +118,14 @@ std::string_view SplitOptionOf(MarksFormat format) { return format == MarksForma
 // length 0 (a row ending before it starts stays "WRITE", so that the split names it and fails,
 // as it does for the same row of a list file), and titled by their index from 0 when the file
 // gives no title.
-std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
+// The marks are taken, so that only one copy of a long file's titles is held at a time.
+std::vector<ListRow> TableRows(std::vector<MarkRow> marks) {
   std::vector<ListRow> rows;
+  rows.reserve(marks.size());
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    const MarkRow& mark = marks[i];
+    MarkRow& mark = marks[i];
     rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs != mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
-                    mark.EndMs, mark.Title.empty() ? std::to_string(i) : mark.Title});
+                    mark.EndMs, mark.Title.empty() ? std::to_string(i) : std::move(mark.Title)});
   }
   return rows;
 }
@@ -134,28 +137,31 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
     FillListRows(markRow, toolkit, ParseListFile(bytes, toolkit.RowCount()));
     return false;
   }
-  const ParsedMarks parsed = ParseMarks(bytes, format);
+  ParsedMarks parsed = ParseMarks(bytes, format);
   if (parsed.Error) {
     ShowRefusal(toolkit, *parsed.Error, path);
     return false;
   }
-  return FillMarks(markRow, header, toolkit, path, parsed.Marks, SplitOptionOf(format));
+  return FillMarks(markRow, header, toolkit, path, std::move(parsed.Marks), SplitOptionOf(format));
 }
 
 }  // namespace
 
 bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
-               const std::vector<Mark>& marks, std::string_view splitOption) {
-  const ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowLimit());
+               std::vector<Mark> marks, std::string_view splitOption) {
+  ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowLimit());
+  const std::size_t count = marks.size();
+  marks = {};
   if (resolved.Error) {
-    const bool pastTable = marks.size() > static_cast<std::size_t>(std::max(toolkit.RowLimit(), 0));
+    const bool pastTable = count > static_cast<std::size_t>(std::max(toolkit.RowLimit(), 0));
     ShowRefusal(toolkit, *resolved.Error, path,
-                pastTable ? FillPattern(FillPattern(msg::kMarksPastTable, std::to_string(marks.size())), splitOption)
+                pastTable ? FillPattern(FillPattern(msg::kMarksPastTable, std::to_string(count)), splitOption)
                           : std::string());
     return false;
   }
+  const std::vector<ListRow> rows = TableRows(std::move(resolved.Rows));
   ResetSegmentRows(toolkit);
-  FillSegmentRows(markRow, toolkit, TableRows(resolved.Rows));
+  FillSegmentRows(markRow, toolkit, rows);
   return true;
 }
 

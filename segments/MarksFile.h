@@ -51,7 +51,7 @@ std::int32_t SourceEndMs(const WaveHeader& header);
 // at the command line's split, given them by `splitOption`: "--cue FILE"); true as for
 // LoadMarksFile.
 [[nodiscard]] bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
-                             const std::vector<Mark>& marks, std::string_view splitOption);
+                             std::vector<Mark> marks, std::string_view splitOption);
 
 // The table filled with a source's own cue points and regions (MarksOfMarkers), after a line
 // that counts them; a source without any is refused with a box naming it. True as for
