@@ -32,7 +32,6 @@ namespace {
 // million labels, which its rows then hold as values.
 constexpr std::size_t kMarksFileLimit = 1 << 20;
 constexpr std::size_t kGrowingTableMarksFileLimit = 64 << 20;
-constexpr int kWindowRows = 100;
 
 constexpr std::string_view kCueKeywords[] = {"FILE",      "TRACK", "REM",        "TITLE", "PERFORMER",
                                              "SONGWRITER", "CATALOG", "CDTEXTFILE", "INDEX", "FLAGS"};
@@ -70,7 +69,7 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return std::nullopt;
   }
-  const bool growingTable = toolkit.RowLimit() > kWindowRows;
+  const bool growingTable = toolkit.RowLimit() > toolkit.RowCount();
   const std::size_t limit = growingTable ? kGrowingTableMarksFileLimit : kMarksFileLimit;
   std::string bytes;
   std::array<char, 65536> block{};
@@ -153,10 +152,9 @@ bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
   const std::size_t count = marks.size();
   marks = {};
   if (resolved.Error) {
-    const bool pastTable = count > static_cast<std::size_t>(std::max(toolkit.RowLimit(), 0));
+    // More rows than the table takes, which the command line's split takes whole.
     ShowRefusal(toolkit, *resolved.Error, path,
-                pastTable ? FillPattern(FillPattern(msg::kMarksPastTable, std::to_string(count)), splitOption)
-                          : std::string());
+                FillPattern(FillPattern(msg::kMarksPastTable, std::to_string(count)), splitOption));
     return false;
   }
   const std::vector<ListRow> rows = TableRows(std::move(resolved.Rows));
