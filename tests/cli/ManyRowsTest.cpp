@@ -2,6 +2,7 @@
 // a list file keeps its 100.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +102,35 @@ TEST_F(ManyRowsTest, ADetectionOfMoreThanAHundredSoundsSplitsWhole) {
   EXPECT_NE(text.find("TITLE \"120\""), std::string::npos) << text;
   ASSERT_EQ(Cli("split --quiet --cue " + Quote(sheet) + " --out " + Quote(dir.File("out")) + " " + Quote(source)).status, 0);
   EXPECT_EQ(test::EntryNames(dir.path() / "out").size(), 120u);
+}
+
+// A source with 200 cue points, one at each input of a join, splits back into those inputs.
+TEST_F(ManyRowsTest, TwoHundredMarkersSplitBackIntoTheirPieces) {
+  const std::string source = NoiseSource("noise.wav", 10);
+  std::string labels;
+  std::string pieces;
+  for (int i = 0; i < 200; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%03d", i + 1);
+    char line[64];
+    std::snprintf(line, sizeof line, "%d.%03d000\t%d.%03d000\t%s\n", i * 50 / 1000, i * 50 % 1000, (i + 1) * 50 / 1000,
+                  (i + 1) * 50 % 1000, name);
+    labels += line;
+    pieces += " " + Quote(dir.File("pieces/" + std::string(name) + ".wav"));
+  }
+  WriteText(dir.File("labels.txt"), labels);
+  std::filesystem::create_directory(dir.path() / "pieces");
+  ASSERT_EQ(Cli("split --quiet --labels " + Quote(dir.File("labels.txt")) + " --out " + Quote(dir.File("pieces")) + " " +
+                Quote(source)).status, 0);
+  const std::string joined = dir.File("joined.wav");
+  ASSERT_EQ(Cli("join --quiet --markers " + Quote(joined) + pieces).status, 0);
+  ASSERT_EQ(Cli("split --quiet --markers --out " + Quote(dir.File("out")) + " " + Quote(joined)).status, 0);
+  EXPECT_EQ(test::EntryNames(dir.path() / "out").size(), 200u);
+  for (const char* piece : {"p001.wav", "p101.wav", "p200.wav"}) {
+    SCOPED_TRACE(piece);
+    EXPECT_EQ(Samples(Out(piece)), Samples(dir.File(std::string("pieces/") + piece)));
+  }
+  EXPECT_EQ(Samples(Out("p101.wav")), Samples(source, "trim 40000s 400s"));
 }
 
 // Our list file holds the window's 100 rows: more are refused with nothing printed, while a
