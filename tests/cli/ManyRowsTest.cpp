@@ -86,6 +86,24 @@ TEST_F(ManyRowsTest, AThousandLabelsPrintBackWholeAndSplitIntoAThousandFiles) {
   EXPECT_EQ(Samples(Out("r999.wav")), Samples(source, "trim 799200s 400s"));
 }
 
+// A label file past the window's 1 MiB: the command line's table takes its 50,000 rows.
+TEST_F(ManyRowsTest, ALabelFilePastAMebibyteLoadsWhole) {
+  const std::string source = NoiseSource("take.wav", 51);
+  std::string labels;
+  for (int i = 0; i < 50000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%d.%03d000\t%d.%03d000\tlabel number %d\n", i / 1000, i % 1000, (i + 1) / 1000,
+                  (i + 1) % 1000, i);
+    labels += line;
+  }
+  ASSERT_GT(labels.size(), 1u << 20);
+  const std::string file = dir.File("labels.txt");
+  WriteText(file, labels);
+  const Shell printed = Cli("marks --to labels --labels " + Quote(file) + " " + Quote(source));
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_TRUE(printed.out == labels) << printed.out.size() << " bytes printed of " << labels.size();
+}
+
 // A detection of more sounds than the table's rows gives a CUE sheet of all of them, which
 // splits into as many files.
 TEST_F(ManyRowsTest, ADetectionOfMoreThanAHundredSoundsSplitsWhole) {
