@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <limits>
 
 #include "app/EnglishBoxLine.h"
 #include "app/TerminalProgress.h"
@@ -22,7 +23,8 @@ constexpr int kCols = 5;
 constexpr int kColWidth = 83;
 }  // namespace
 
-CliToolkit::CliToolkit() : grid_(kRows, kCols, kColWidth), terminal_(isatty(STDERR_FILENO) == 1) {}
+CliToolkit::CliToolkit()
+    : grid_(kRows, kCols, kColWidth, GridGrowth::ToRowsWritten), terminal_(isatty(STDERR_FILENO) == 1) {}
 
 void CliToolkit::AppendLine(Pane pane, std::string_view line) {
   if (pane == Pane::Log) {
@@ -69,6 +71,8 @@ void CliToolkit::CheckStandardOutput() {
     ShowError(*this, std::string(msg::kCannotWriteOutput) + "\n" + StandardOutputReasonLine(error), msg::kErrorTitle);
   }
 }
+
+int CliToolkit::RowLimit() const { return std::numeric_limits<int>::max(); }
 
 int CliToolkit::GridWidth() const { return kCols * kColWidth + 1; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The window's operations for the command-line program: log lines to standard output, each
 // message box to standard error as "TITLE: TEXT" (a Japanese box followed by its English line),
-// the table in memory, and progress on standard error while it is a terminal.
+// the table in memory, and progress on standard error while it is a terminal. The table starts
+// with the window's 100 rows and grows to as many as a load fills.
 
 #include <cstdio>
 #include <iostream>
@@ -27,6 +28,7 @@ class CliToolkit : public Toolkit {
   std::string CellText(int col, int row) const override { return grid_.Cell(col, row); }
   void SetCellText(int col, int row, std::string_view text) override { grid_.SetCell(col, row, text); }
   int RowCount() const override { return grid_.rows(); }
+  int RowLimit() const override;
   int ColCount() const override { return grid_.cols(); }
   int GridWidth() const override;
   int ColWidth(int col) const override { return grid_.Width(col); }

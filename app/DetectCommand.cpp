@@ -62,7 +62,8 @@ constexpr const char* kHelp =
     "The proposals go to standard output, the detection's log to standard error.\n"
     "Exit status: 0 with proposals; 1 when nothing was found, when one segment covers nearly the\n"
     "whole file with the noise floor near the threshold, when fewer tracks than --tracks asks for\n"
-    "were found, when there are more than 100 proposals, or on an error; 2 for a usage error.\n";
+    "were found, when there are more than the 100 rows of a list file for --to list or --write-list,\n"
+    "or on an error; 2 for a usage error. Labels and CUE sheets take any number of proposals.\n";
 
 int UsageError(const std::string& problem) { return ReportUsageError(problem, kUsage); }
 
@@ -214,6 +215,8 @@ int Detect(CliToolkit& toolkit, const DetectOptions& options) {
   EditorState state;
   const int rows =
       FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate, WithoutCut::FillTheSegment);
+  // List-file lines, printed or saved, are a list file's rows: as many as the table's.
+  if ((options.format == "list" || options.writeList) && RefusedPastListFile(toolkit, rows)) return kExitNothingFound;
   PrintProposals(toolkit, rows, options.format);
   toolkit.CheckStandardOutput();
   if (options.gaps) {

@@ -21,6 +21,7 @@ class ForwardingToolkit : public Toolkit {
   std::string CellText(int col, int row) const override { return to_.CellText(col, row); }
   void SetCellText(int col, int row, std::string_view text) override { to_.SetCellText(col, row, text); }
   int RowCount() const override { return to_.RowCount(); }
+  int RowLimit() const override { return to_.RowLimit(); }
   int ColCount() const override { return to_.ColCount(); }
   int GridWidth() const override { return to_.GridWidth(); }
   int ColWidth(int col) const override { return to_.ColWidth(col); }

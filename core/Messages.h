@@ -34,6 +34,10 @@ inline constexpr std::string_view kListFileUnreadable = "Cannot Read list file";
 // The number of lines holding text after the 100th row fills the pattern.
 inline constexpr std::string_view kListLinesPastTable =
     "Cannot Read list file: only its first 100 rows were loaded; lines not loaded: %s";
+// A table of more rows than a list file holds; the count fills both lines.
+inline constexpr std::string_view kListRowsPastFile = "Cannot Save list file: %s rows, more than its 100";
+inline constexpr std::string_view kListRowsPointer =
+    "%s rows: the list file holds 100; --to labels or --to cue prints them all";
 inline constexpr std::string_view kCannotChmod = "Cannot change chmod";
 inline constexpr std::string_view kCannotWriteOutput = "Cannot write output file";
 // A source whose samples could not be read while being written out (an I/O error); the file
@@ -61,6 +65,9 @@ inline constexpr std::string_view kSilenceTooLong =
 // The number of proposals fills the pattern.
 inline constexpr std::string_view kSilenceTooMany =
     "Cannot fill the table: %s segments found, more than its 100 rows; a longer minimum silence gives fewer";
+// The line after it, which points at the command line that takes them all; the count fills it.
+inline constexpr std::string_view kSilencePastTable =
+    "%s segments: the table holds 100; split them with kolbrane7-cli detect --to cue SOURCE > FILE, then split --cue FILE SOURCE";
 inline constexpr std::string_view kSilenceParameterBad = "Cannot find silence: %s";
 inline constexpr std::string_view kSilenceTitle = Translatable("Messages", "無音で区切る");
 inline constexpr std::string_view kReplaceRowsQuestion = Translatable("Messages", "表の区間を、無音で区切った区間に置き換えますか？");
@@ -70,6 +77,11 @@ inline constexpr std::string_view kMarksLineRefused = "Cannot read marks file: l
 // A read of the marks file that failed; the file and the system's reason follow on a second line.
 inline constexpr std::string_view kMarksFileUnreadable = "Cannot read marks file";
 inline constexpr std::string_view kMarksFileTooLarge = "Cannot read marks file: it is larger than 1 MiB";
+// The same for the command line's table, which takes any number of rows.
+inline constexpr std::string_view kMarksFileTooLargeForRows = "Cannot read marks file: it is larger than 64 MiB";
+// The last line of a refusal of more rows than the table's: the count, then how the command
+// line is given them ("--cue FILE"), fill the pattern.
+inline constexpr std::string_view kMarksPastTable = "%s rows: the table holds 100; split them with kolbrane7-cli split %s";
 // What `marks` refuses to print, since its reader would not take it back.
 inline constexpr std::string_view kLabelsRowBeforeSource =
     "Cannot write labels: row %s starts or ends before the source, which a label file cannot hold";

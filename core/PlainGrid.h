@@ -1,6 +1,9 @@
 #pragma once
 // The segment table's cells and column widths held in memory, for toolkits without a window
-// (the command-line program, tests). Cells outside the grid read as empty and ignore writes.
+// (the command-line program, tests). Cells outside the grid read as empty and ignore writes,
+// unless the grid grows: then a write below its last row adds rows down to it. A row's cells
+// are held together in one string, each after its length, so that a table of a million rows
+// takes little more than its text.
 
 #include <string>
 #include <string_view>
@@ -8,11 +11,13 @@
 
 namespace k7 {
 
+enum class GridGrowth { Fixed, ToRowsWritten };
+
 class PlainGrid {
  public:
-  PlainGrid(int rows, int cols, int defaultColWidth);
+  PlainGrid(int rows, int cols, int defaultColWidth, GridGrowth growth = GridGrowth::Fixed);
 
-  int rows() const { return rows_; }
+  int rows() const { return static_cast<int>(rows_.size()); }
   int cols() const { return cols_; }
   std::string Cell(int col, int row) const;
   void SetCell(int col, int row, std::string_view text);
@@ -21,11 +26,10 @@ class PlainGrid {
 
  private:
   bool Inside(int col, int row) const;
-  std::size_t Index(int col, int row) const;
 
-  int rows_;
   int cols_;
-  std::vector<std::string> cells_;
+  GridGrowth growth_;
+  std::vector<std::string> rows_;  // each row's cells: a length (RowCells), then the bytes
   std::vector<int> widths_;
 };
 

@@ -23,6 +23,9 @@ class Toolkit : public WindowPosts {
   // The segment table; a cell never written is "".
   virtual std::string CellText(int col, int row) const = 0;
   virtual int RowCount() const = 0;
+  // How many rows a load may fill: the grid's own rows where they are fixed (the window's 100);
+  // a table that grows as its rows are written (the command line's) takes any number.
+  virtual int RowLimit() const { return RowCount(); }
   virtual int ColCount() const = 0;
   virtual int GridWidth() const = 0;  // pixels
   virtual int ColWidth(int col) const = 0;

@@ -60,7 +60,18 @@ void SaveSourceListFile(Toolkit& toolkit, const std::string& sourcePath) {
 
 void OpenSourceListFile(std::int32_t& markRow, Toolkit& toolkit) { LoadListFile(markRow, toolkit, ListFilePath(toolkit)); }
 
+bool RefusedPastListFile(Toolkit& toolkit, int rows) {
+  if (rows <= kListFileRows) return false;
+  const std::string count = std::to_string(rows);
+  ShowError(toolkit, FillPattern(msg::kListRowsPastFile, count) + "\n" + FillPattern(msg::kListRowsPointer, count),
+            msg::kErrorTitle);
+  return true;
+}
+
 void SaveListFile(Toolkit& toolkit, const std::string& path, const FileHandle* source) {
+  int rows = 0;
+  while (rows < toolkit.RowCount() && !toolkit.CellText(kEndColumn, rows).empty()) ++rows;
+  if (RefusedPastListFile(toolkit, rows)) return;
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::KeepExisting, .source = source});
   if (!file.valid()) {
     ShowError(toolkit, std::string(msg::kCannotOpenList) + "\n" + file.OpenFailureLine(), msg::kErrorTitle);

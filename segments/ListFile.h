@@ -16,11 +16,19 @@ std::string ListFilePath(const Toolkit& toolkit);
 // The list file of the source at `sourcePath`.
 std::string ListFilePathOf(const std::string& sourcePath);
 
+// The rows a list file holds, as many as the window's table.
+inline constexpr int kListFileRows = 100;
+
+// True, after a box that counts them, when `rows` are more than a list file holds.
+bool RefusedPastListFile(Toolkit& toolkit, int rows);
+
 // Saves rows from the first up to the first without an end. A number, start or end cell that
 // is not a whole number raises PlatformError after the rows before it are saved. A flag or title
 // that Shift-JIS cannot store, or that holds a blank (a load would split it), refuses the save
 // with a box naming the row; the file is then left as it was. A `source` given is never
-// replaced: a path that names it is refused as one that cannot be opened.
+// replaced: a path that names it is refused as one that cannot be opened. A table of more rows
+// than a list file's 100 (the command line's may hold any number) is refused with a box that
+// counts them, and nothing is written.
 void SaveListFile(Toolkit& toolkit, const std::string& path, const FileHandle* source = nullptr);
 
 // Loads lines into rows 0, 1, ... until the end of the file or a full table; later rows keep

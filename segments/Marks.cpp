@@ -21,18 +21,20 @@ SecondsParts SplitAtPoint(std::string_view text) {
   return {text.substr(0, point), point == std::string_view::npos ? std::string_view() : text.substr(point + 1)};
 }
 
-// The end of the cut point at `index`: the next cut point in time, so an unsorted file still
-// cuts the source into consecutive pieces. Of points at one time the later in the file is
-// next, so the earlier gets a length of 0 rather than both the whole piece.
-std::int32_t CutPointEnd(const std::vector<Mark>& marks, std::size_t index, std::int32_t sourceEndMs) {
-  const std::pair<std::int32_t, std::size_t> at{marks[index].StartMs, index};
-  std::optional<std::pair<std::int32_t, std::size_t>> next;
-  for (std::size_t other = 0; other < marks.size(); ++other) {
-    const std::pair<std::int32_t, std::size_t> candidate{marks[other].StartMs, other};
-    if (marks[other].EndMs || candidate <= at) continue;
-    if (!next || candidate < *next) next = candidate;
+// The ends of the cut points, by their index in `marks`: the next cut point in time, so an
+// unsorted file still cuts the source into consecutive pieces. Of points at one time the later
+// in the file is next, so the earlier gets a length of 0 rather than both the whole piece. The
+// last ends at the source's end. Sorted once, so that a file of a million labels resolves as
+// fast as it reads.
+std::vector<std::int32_t> CutPointEnds(const std::vector<Mark>& marks, std::int32_t sourceEndMs) {
+  std::vector<std::pair<std::int32_t, std::size_t>> points;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (!marks[i].EndMs) points.emplace_back(marks[i].StartMs, i);
   }
-  return next ? next->first : sourceEndMs;
+  std::sort(points.begin(), points.end());
+  std::vector<std::int32_t> ends(marks.size(), sourceEndMs);
+  for (std::size_t k = 0; k + 1 < points.size(); ++k) ends[points[k].second] = points[k + 1].first;
+  return ends;
 }
 
 }  // namespace
@@ -42,10 +44,12 @@ ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEnd
     return {{}, MarksError{marks[static_cast<std::size_t>(capacity)].Line,
                            "more rows than the table's " + std::to_string(capacity)}};
   }
+  const std::vector<std::int32_t> cutPointEnds = CutPointEnds(marks, sourceEndMs);
   ResolvedRows resolved;
+  resolved.Rows.reserve(marks.size());
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& mark = marks[i];
-    resolved.Rows.push_back({mark.StartMs, mark.EndMs ? *mark.EndMs : CutPointEnd(marks, i, sourceEndMs), mark.Title});
+    resolved.Rows.push_back({mark.StartMs, mark.EndMs ? *mark.EndMs : cutPointEnds[i], mark.Title});
   }
   return resolved;
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "core/FileHandle.h"
 #include "core/Messages.h"
@@ -26,8 +27,11 @@
 namespace k7 {
 namespace {
 
-// A hundred labels take a few kilobytes; anything near this is not a marks file.
+// A hundred labels take a few kilobytes; anything near this is not a marks file for the
+// window's table. The command line's table takes any number of rows: its limit is a few
+// million labels, which its rows then hold as values.
 constexpr std::size_t kMarksFileLimit = 1 << 20;
+constexpr std::size_t kGrowingTableMarksFileLimit = 64 << 20;
 
 constexpr std::string_view kCueKeywords[] = {"FILE",      "TRACK", "REM",        "TITLE", "PERFORMER",
                                              "SONGWRITER", "CATALOG", "CDTEXTFILE", "INDEX", "FLAGS"};
@@ -65,13 +69,15 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
     ShowError(toolkit, WithSystemReason(msg::kCannotOpenList, path, errno), msg::kErrorTitle);
     return std::nullopt;
   }
+  const bool growingTable = toolkit.RowLimit() > toolkit.RowCount();
+  const std::size_t limit = growingTable ? kGrowingTableMarksFileLimit : kMarksFileLimit;
   std::string bytes;
   std::array<char, 65536> block{};
   ssize_t n = 0;
   while ((n = file.Read(block.data(), block.size())) > 0) {
     bytes.append(block.data(), static_cast<std::size_t>(n));
-    if (bytes.size() > kMarksFileLimit) {
-      ShowError(toolkit, msg::kMarksFileTooLarge, msg::kErrorTitle);
+    if (bytes.size() > limit) {
+      ShowError(toolkit, growingTable ? msg::kMarksFileTooLargeForRows : msg::kMarksFileTooLarge, msg::kErrorTitle);
       return std::nullopt;
     }
   }
@@ -91,28 +97,34 @@ ParsedMarks ParseMarks(std::string_view bytes, MarksFormat format) {
 
 // A line's refusal names the line, then the file on a second line (the command line's log is
 // muted where it prints marks); a refusal of the file as a whole (line 0) names the file.
-void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& path) {
+// `lastLine`, when given, ends the box.
+void ShowRefusal(Toolkit& toolkit, const MarksError& error, const std::string& path, const std::string& lastLine = {}) {
+  const std::string after = lastLine.empty() ? std::string() : "\n" + lastLine;
   if (error.Line == 0) {
-    ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(path) + ": " + error.Reason),
+    ShowError(toolkit, FillPattern(msg::kMarksFileRefused, EscapeControlCharacters(path) + ": " + error.Reason) + after,
               msg::kErrorTitle);
     return;
   }
   ShowError(toolkit,
             FillPattern(msg::kMarksLineRefused, std::to_string(error.Line) + ": " + error.Reason) + "\n" +
-                EscapeControlCharacters(path),
+                EscapeControlCharacters(path) + after,
             msg::kErrorTitle);
 }
+
+std::string_view SplitOptionOf(MarksFormat format) { return format == MarksFormat::Cue ? "--cue FILE" : "--labels FILE"; }
 
 // Labels' or tracks' rows as the table holds them: numbered from 1, "WRITE" unless they are of
 // length 0 (a row ending before it starts stays "WRITE", so that the split names it and fails,
 // as it does for the same row of a list file), and titled by their index from 0 when the file
 // gives no title.
-std::vector<ListRow> TableRows(const std::vector<MarkRow>& marks) {
+// The marks are taken, so that only one copy of a long file's titles is held at a time.
+std::vector<ListRow> TableRows(std::vector<MarkRow> marks) {
   std::vector<ListRow> rows;
+  rows.reserve(marks.size());
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    const MarkRow& mark = marks[i];
+    MarkRow& mark = marks[i];
     rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs != mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
-                    mark.EndMs, mark.Title.empty() ? std::to_string(i) : mark.Title});
+                    mark.EndMs, mark.Title.empty() ? std::to_string(i) : std::move(mark.Title)});
   }
   return rows;
 }
@@ -124,25 +136,30 @@ bool LoadMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit
     FillListRows(markRow, toolkit, ParseListFile(bytes, toolkit.RowCount()));
     return false;
   }
-  const ParsedMarks parsed = ParseMarks(bytes, format);
+  ParsedMarks parsed = ParseMarks(bytes, format);
   if (parsed.Error) {
     ShowRefusal(toolkit, *parsed.Error, path);
     return false;
   }
-  return FillMarks(markRow, header, toolkit, path, parsed.Marks);
+  return FillMarks(markRow, header, toolkit, path, std::move(parsed.Marks), SplitOptionOf(format));
 }
 
 }  // namespace
 
 bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
-               const std::vector<Mark>& marks) {
-  const ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowCount());
+               std::vector<Mark> marks, std::string_view splitOption) {
+  ResolvedRows resolved = ResolveMarks(marks, SourceEndMs(header), toolkit.RowLimit());
+  const std::size_t count = marks.size();
+  marks = {};
   if (resolved.Error) {
-    ShowRefusal(toolkit, *resolved.Error, path);
+    // More rows than the table takes, which the command line's split takes whole.
+    ShowRefusal(toolkit, *resolved.Error, path,
+                FillPattern(FillPattern(msg::kMarksPastTable, std::to_string(count)), splitOption));
     return false;
   }
+  const std::vector<ListRow> rows = TableRows(std::move(resolved.Rows));
   ResetSegmentRows(toolkit);
-  FillSegmentRows(markRow, toolkit, TableRows(resolved.Rows));
+  FillSegmentRows(markRow, toolkit, rows);
   return true;
 }
 
@@ -199,7 +216,7 @@ bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& to
               msg::kErrorTitle);
     return false;
   }
-  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate));
+  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate), "--markers SOURCE");
 }
 
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {

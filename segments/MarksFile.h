@@ -28,7 +28,7 @@ MarksFormat DetectMarksFormat(std::string_view bytes);
 std::int32_t SourceEndMs(const WaveHeader& header);
 
 // Our list file loads as LoadListFile says. A label file or CUE sheet is read whole
-// first: when it is refused (a line it cannot read, more rows than the table holds, neither
+// first: when it is refused (a line it cannot read, more rows than the table takes, neither
 // UTF-8 nor Shift-JIS) a box names the line and the table stays as it was. Otherwise its rows
 // fill the table from row 0 (number, "WRITE" or "ignore" as a marked end gives them, start,
 // end, and the title, or the row's index from 0 when it has none), later rows are emptied and
@@ -47,9 +47,11 @@ std::int32_t SourceEndMs(const WaveHeader& header);
                                         const std::string& path);
 
 // The table filled with `marks` as a label file's fill it (a refusal names the mark's Line and
-// `path`); true as for LoadMarksFile.
+// `path`; one of more rows than toolkit.RowLimit() ends with a line that counts them and points
+// at the command line's split, given them by `splitOption`: "--cue FILE"); true as for
+// LoadMarksFile.
 [[nodiscard]] bool FillMarks(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit, const std::string& path,
-                             const std::vector<Mark>& marks);
+                             std::vector<Mark> marks, std::string_view splitOption);
 
 // The table filled with a source's own cue points and regions (MarksOfMarkers), after a line
 // that counts them; a source without any is refused with a box naming it. True as for

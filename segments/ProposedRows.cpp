@@ -28,8 +28,10 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
   Log(toolkit, ParametersLine(parameters, report));
   if (report.FrameCount > 0) Log(toolkit, FloorLine(report, sampleRate));
   const int count = static_cast<int>(std::min<std::size_t>(report.Segments.size(), std::numeric_limits<int>::max()));
-  if (count > toolkit.RowCount()) {
-    ShowError(toolkit, FillPattern(msg::kSilenceTooMany, std::to_string(count)), msg::kErrorTitle);
+  if (count > toolkit.RowLimit()) {
+    const std::string found = std::to_string(count);
+    ShowError(toolkit, FillPattern(msg::kSilenceTooMany, found) + "\n" + FillPattern(msg::kSilencePastTable, found),
+              msg::kErrorTitle);
     return std::nullopt;
   }
   // A detection that cuts nothing leaves the rows the user had: it says why and changes no row.

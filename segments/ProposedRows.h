@@ -19,7 +19,8 @@ enum class WithoutCut { KeepRows, FillTheSegment };
 bool TableHoldsRows(const Toolkit& toolkit);
 
 // Logs "+Find silence" and the parameters with the threshold used. More proposals than the
-// table's rows are refused with a box, the table left as it was, as are no proposals, and one
+// table takes (RowLimit) are refused with a box that ends pointing at the command line, the
+// table left as it was, as are no proposals, and one
 // segment over a file whose noise floor lies near the threshold when `withoutCut` keeps the
 // rows; those log why. Otherwise empties the table,
 // then writes each proposed segment into rows 0, 1, ... as an end mark completes a row (start

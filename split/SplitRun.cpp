@@ -41,11 +41,13 @@ class HiddenWhileRunning {
 enum class RowOutcome { Written, NotWritten, StopRun };
 
 // What every row of one run reads besides the table: the source's metadata, how the outputs are
-// named and tagged, and what the rows share (SplitRunShared).
+// named and tagged, the table's rows (counted once: a table may hold a million), and what the
+// rows share (SplitRunShared).
 struct RunContext {
   const std::string& SourcePath;
   const WaveMetadata& Metadata;
   const SplitOutputs& Outputs;
+  int TrackCount;
   SplitRunShared& Shared;
 };
 
@@ -65,7 +67,7 @@ int TrackNumber(const Toolkit& toolkit, int row) {
 
 // The row's title, or what the name template makes of it.
 std::string OutputName(const Toolkit& toolkit, int row, const std::string& sourcePath, const WaveMetadata& sourceMetadata,
-                       const SplitOutputs& outputs) {
+                       const SplitOutputs& outputs, int trackCount) {
   const std::string title = toolkit.CellText(kTitleColumn, row);
   if (outputs.NameTemplate.empty()) return title;
   const FourCc artist = *InfoTagOfName("artist");
@@ -77,7 +79,7 @@ std::string OutputName(const Toolkit& toolkit, int row, const std::string& sourc
   }
   return ExpandNameTemplate(outputs.NameTemplate,
                             {.Track = TrackNumber(toolkit, row),
-                             .TrackCount = TableRowCount(toolkit),
+                             .TrackCount = trackCount,
                              .Title = title,
                              .Performer = performer,
                              .SourceName = std::filesystem::path(sourcePath).stem().string()});
@@ -97,7 +99,7 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   const std::string title = toolkit.CellText(kTitleColumn, row);
   const std::string rowName = TitledRowName(toolkit, row);
   const std::optional<std::string> path =
-      SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, run.SourcePath, run.Metadata, run.Outputs));
+      SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, run.SourcePath, run.Metadata, run.Outputs, run.TrackCount));
   if (!path) {
     ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + rowName +
                            ": the title cannot name a file in the output directory",
@@ -193,7 +195,8 @@ bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit,
                                                  state.Header.DataPresent);
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
-  const auto outputName = [&](int row) { return OutputName(toolkit, row, sourcePath, metadata, outputs); };
+  const int trackCount = TableRowCount(toolkit);
+  const auto outputName = [&](int row) { return OutputName(toolkit, row, sourcePath, metadata, outputs, trackCount); };
   if (const std::optional<std::string> clash =
           SameOutputRows(toolkit, state.Header, IgnoresLetterCase(toolkit.ShownDirectory()), outputName)) {
     ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + *clash, msg::kJapaneseErrorTitle);
@@ -204,7 +207,7 @@ bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit,
   DeferredCommits replacing;
   SourceHoles holes(source);
   SplitRunShared shared{replacing, holes};
-  const RunContext run{sourcePath, metadata, outputs, shared};
+  const RunContext run{sourcePath, metadata, outputs, trackCount, shared};
   bool everyRowWritten = false;
   try {
     everyRowWritten = WriteRows(state, toolkit, source, options, progress, run);

@@ -89,7 +89,9 @@ TEST_F(SilenceProposalsTest, MoreProposalsThanRowsAreRefused) {
   EXPECT_EQ(FillProposedRows(state, toolkit, parameters, ReportOf(segments), kRate), 0);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text,
-            "Cannot fill the table: 103 segments found, more than its 100 rows; a longer minimum silence gives fewer");
+            "Cannot fill the table: 103 segments found, more than its 100 rows; a longer minimum silence gives fewer\n"
+            "103 segments: the table holds 100; split them with kolbrane7-cli detect --to cue SOURCE > FILE, then "
+            "split --cue FILE SOURCE");
   EXPECT_EQ(toolkit.boxes[0].title, "ErrorMessage");
   EXPECT_EQ(RowCells(toolkit, 5), (Lines{"6", "ignore", "1", "2", "old"}));
   EXPECT_EQ(RowCells(toolkit, 0), (Lines{"1", "", "", "", ""}));

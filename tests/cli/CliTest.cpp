@@ -729,20 +729,27 @@ TEST_F(CliTest, DetectPrintsLabelsAndCueSheets) {
             (Lines{"0.400000\t2.400000\t01", "4.400000\t5.900000\t02", "8.000000\t9.200000\t03"}));
 }
 
-// More proposals than rows: an error naming the count, nothing printed, no list written.
-TEST_F(CliTest, DetectRefusesMoreProposalsThanTheTableHolds) {
+// More proposals than a list file's 100 rows: a list, printed or saved, is refused naming the
+// count, with nothing printed and no list written; a label file and a CUE sheet take them all.
+TEST_F(CliTest, DetectTakesMoreProposalsThanAListFileHoldsOnlyAsLabelsOrCue) {
   std::vector<test::Stretch> stretches;
   for (int i = 0; i < 101; ++i) stretches.insert(stretches.end(), {test::Tone(400), test::Quiet(300)});
   const std::string path = dir.File("many.wav");
   test::WriteFile(path, test::RecipeWave({stretches, 8000, 1}));
-  const Result result = Run("detect --min-silence 200 --write-list '" + path + "'");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.out.empty());
-  EXPECT_NE(result.err.find("ErrorMessage: Cannot fill the table: 101 segments found, more than its 100 rows; a "
-                            "longer minimum silence gives fewer"),
-            std::string::npos)
-      << result.err;
-  EXPECT_FALSE(std::filesystem::exists(path + ".txt"));
+  for (const char* asList : {"", "--write-list --to labels"}) {
+    const Result result = Run("detect --min-silence 200 " + std::string(asList) + " '" + path + "'");
+    EXPECT_EQ(result.status, 1) << asList;
+    EXPECT_TRUE(result.out.empty()) << asList;
+    EXPECT_NE(result.err.find("ErrorMessage: Cannot Save list file: 101 rows, more than its 100\n"
+                              "101 rows: the list file holds 100; --to labels or --to cue prints them all\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(path + ".txt")) << asList;
+  }
+  const Result labels = Run("detect --min-silence 200 --to labels '" + path + "'");
+  EXPECT_EQ(labels.status, 0) << labels.err;
+  ASSERT_EQ(labels.out.size(), 101u);
+  EXPECT_EQ(labels.out.back().substr(labels.out.back().rfind('\t')), "\t101");
 }
 
 // A noise floor just under a typed threshold makes one segment of everything: said, exit 1;

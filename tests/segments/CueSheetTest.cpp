@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"badRemMs", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1 x\n    INDEX 01 00:00:00\n",
                    "Cannot read marks file: line 3: a REM MS that is not two whole numbers of milliseconds"},
         RefusalCase{"hundredAndTwentyTracks", Tracks(120),
-                   "Cannot read marks file: line 202: more rows than the table's 100"},
+                   "Cannot read marks file: line 202: more rows than the table's 100",
+                   "120 rows: the table holds 100; split them with kolbrane7-cli split --cue FILE"},
         RefusalCase{"byteOrderMarkBeforeALaterTrack",
                    "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n\xEF\xBB\xBF  TRACK 02 AUDIO\n"
                    "    INDEX 01 00:05:00\n",

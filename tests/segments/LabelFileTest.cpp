@@ -115,7 +115,8 @@ TEST_F(MarksFileTest, MoreLabelsThanTheTableHoldsAreRefusedNotDropped) {
   std::string text;
   for (int i = 0; i < 101; ++i) text += std::to_string(i) + "\t" + std::to_string(i) + ".5\tx\n";
   Load(text);
-  EXPECT_EQ(BoxText(), "Cannot read marks file: line 101: more rows than the table's 100\n" + dir.File("marks.txt"));
+  EXPECT_EQ(BoxText(), "Cannot read marks file: line 101: more rows than the table's 100\n" + dir.File("marks.txt") +
+                           "\n101 rows: the table holds 100; split them with kolbrane7-cli split --labels FILE");
   EXPECT_EQ(toolkit.CellText(kEndColumn, 0), "");
   text.erase(text.rfind("100\t"));
   toolkit.boxes.clear();

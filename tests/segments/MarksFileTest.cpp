@@ -36,7 +36,8 @@ TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
   Load(GetParam().text);
   // A line's refusal names the file on a second line.
   const std::string box = std::string(GetParam().box);
-  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{box.find(": line ") != std::string::npos ? box + "\n" + dir.File("marks.txt") : box,
+  const std::string lastLine = GetParam().lastLine.empty() ? "" : "\n" + GetParam().lastLine;
+  EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{box.find(": line ") != std::string::npos ? box + "\n" + dir.File("marks.txt") + lastLine : box,
                                                     "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
   EXPECT_EQ(toolkit.CellText(kEndColumn, 1), "");

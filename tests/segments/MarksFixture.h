@@ -67,6 +67,7 @@ struct RefusalCase {
   const char* name;
   std::string text;
   std::string box;
+  std::string lastLine = {};  // after the file's name, when the box has one
 };
 
 class MarksFileLoads : public MarksFileTest, public testing::WithParamInterface<LoadCase> {};

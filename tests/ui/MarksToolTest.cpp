@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "core/Messages.h"
+#include "support/ManyTracks.h"
 #include "support/RecorderChunks.h"
 #include "support/Shell.h"
 #include "support/WaveFixture.h"
@@ -219,6 +220,24 @@ TEST_F(MarksToolTest, ASourceWithoutMarkersKeepsTheTable) {
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_NE(prompter.boxes[0].text.find("it has no markers"), std::string::npos);
   EXPECT_EQ(Cell(0, 4), "一曲目");
+}
+
+// A CUE sheet of more tracks than the table's 100 is refused as a whole, the box ending with a
+// line that counts them and points at the command line, which splits it whole; the table stays.
+TEST_F(MarksToolTest, ASheetOfMoreTracksThanTheTablePointsAtTheCommandLine) {
+  OpenSource();
+  Trigger("MarksOpenAction", list);
+  ASSERT_EQ(Cell(1, 4), "second");
+  prompter.boxes.clear();
+  const std::string sheet = dir.File("long.cue");
+  const std::string text = test::CueSheetOfTracks("take.wav", 150, 1);
+  test::WriteFile(sheet, test::Bytes(text.begin(), text.end()));
+  Trigger("MarksOpenAction", sheet);
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].text, "Cannot read marks file: line 302: more rows than the table's 100\n" + sheet +
+                                        "\n150 rows: the table holds 100; split them with kolbrane7-cli split --cue FILE");
+  EXPECT_EQ(Cell(1, 4), "second");
+  EXPECT_EQ(Cell(2, 3), "");
 }
 
 // The band's タグ box: each segment the window splits carries its row's title and number.

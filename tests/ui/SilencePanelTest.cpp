@@ -236,7 +236,9 @@ TEST_F(SilencePanelTest, MoreProposalsThanRowsLeaveTheTableAsItWas) {
   ASSERT_TRUE(WaitForEnd(panel));
   ASSERT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(prompter.boxes[0].text,
-            "Cannot fill the table: 101 segments found, more than its 100 rows; a longer minimum silence gives fewer");
+            "Cannot fill the table: 101 segments found, more than its 100 rows; a longer minimum silence gives fewer\n"
+            "101 segments: the table holds 100; split them with kolbrane7-cli detect --to cue SOURCE > FILE, then "
+            "split --cue FILE SOURCE");
   EXPECT_EQ(Row(0), (Lines{"1", "", "", "", ""}));
 }
 
