@@ -45,7 +45,8 @@ ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEnd
   ResolvedRows resolved;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& mark = marks[i];
-    resolved.Rows.push_back({mark.StartMs, mark.EndMs ? *mark.EndMs : CutPointEnd(marks, i, sourceEndMs), mark.Title});
+    resolved.Rows.push_back(
+        {mark.StartMs, mark.EndMs ? *mark.EndMs : CutPointEnd(marks, i, sourceEndMs), mark.Title, 0, mark.Tags});
   }
   return resolved;
 }

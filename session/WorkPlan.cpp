@@ -21,6 +21,11 @@ void PlanToolkit::SetCellText(int col, int row, std::string_view text) {
   ForwardingToolkit::SetCellText(col, row, text);
 }
 
+void PlanToolkit::SetRowTags(int row, const RowTags& tags) {
+  plan_.Rows.SetTags(row, tags);
+  ForwardingToolkit::SetRowTags(row, tags);
+}
+
 bool PlanToolkit::FileExists(std::string_view path) const {
   struct stat info {};
   return ::stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);

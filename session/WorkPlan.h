@@ -34,6 +34,8 @@ class PlanToolkit : public ForwardingToolkit {
 
   std::string CellText(int col, int row) const override { return plan_.Rows.Cell(col, row); }
   void SetCellText(int col, int row, std::string_view text) override;
+  RowTags RowTagsOf(int row) const override { return plan_.Rows.Tags(row); }
+  void SetRowTags(int row, const RowTags& tags) override;
   int RowCount() const override { return plan_.RowCount; }
   int ColCount() const override { return plan_.ColCount; }
   bool IsChecked(Control checkBox) const override;
