@@ -224,6 +224,8 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
       for (std::size_t i = 0; i < written.size(); ++i) {
         MarkRow expected = written[i];
         expected.Title = EscapeControlCharacters(expected.Title);
+        // A sheet's track with a TITLE reads back as a track titled by its sheet.
+        expected.Tags.TitledTrack = format == MarksFormat::Cue && !expected.Title.empty();
         EXPECT_EQ(back.Rows[i], expected) << output.Text;
       }
       EXPECT_EQ(output.Text.find_first_of("\x1b\a\r"), std::string::npos);
