@@ -90,6 +90,22 @@ TEST_F(CueTagsCli, TagOptionsGoOverTheSheetsAndTheNameTemplateTakesTheTracksPerf
             (std::vector<std::string>{"Ann Solo - Opening.wav", "The Trio - 2.wav", "The Trio - Second Song.wav"}));
 }
 
+// --tag over the row's over the source's own: what the source says of itself stays where
+// neither says more.
+TEST_F(CueTagsCli, TagsGoOverTheSheetsWhichGoOverTheSources) {
+  ASSERT_EQ(Sh("ffmpeg -loglevel error -y -f lavfi -i sine=f=330:r=44100:d=3 -ac 2 -c:a pcm_s16le -metadata artist=Source "
+               "-metadata album=SourceAlbum -metadata genre=Jazz -metadata date=1990 " + Quote(source)).status, 0);
+  const std::string out = Split("--cue " + Quote(sheet) + " --tag date=2024", "out");
+  EXPECT_EQ(Tag(out + "/Opening.wav", "artist"), "Ann Solo");
+  EXPECT_EQ(Tag(out + "/Second Song.wav", "artist"), "The Trio");
+  for (const char* file : {"Opening.wav", "Second Song.wav", "2.wav"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Tag(out + "/" + file, "album"), "Live at Home");
+    EXPECT_EQ(Tag(out + "/" + file, "genre"), "Jazz");
+    EXPECT_EQ(Tag(out + "/" + file, "date"), "2024");
+  }
+}
+
 TEST_F(CueTagsCli, AnId3ChunkCarriesTheSameTags) {
   if (const auto missing = test::MissingTool({"exiftool"})) GTEST_SKIP() << *missing << " is not installed";
   const std::string out = Split("--cue " + Quote(sheet) + " --id3", "out");
