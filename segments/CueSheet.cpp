@@ -166,10 +166,11 @@ ParsedMarks ParseCueSheet(std::string_view text) {
 
 std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& soundFileName) {
   std::string text;
-  // A REM's value goes bare, as sheets write dates, unless a quote would begin it.
+  // A REM's value goes bare, as sheets write dates, unless it would not read back so: one that
+  // a quote begins, or that blanks begin or end.
   const auto field = [&text](std::string_view indent, std::string_view keyword, const std::string& value) {
     if (value.empty()) return;
-    const bool bare = keyword.starts_with("REM") && !value.starts_with('"');
+    const bool bare = keyword.starts_with("REM") && !value.starts_with('"') && TrimBlanks(value) == value;
     text += std::string(indent) + std::string(keyword) + (bare ? " " + value : " \"" + value + "\"") + "\n";
   };
   const RowTags sheet = rows.empty() ? RowTags{} : rows.front().Tags;
