@@ -114,7 +114,10 @@ void TagSegment(WaveMetadata& metadata, const SegmentMetadataSource& from) {
   ApplyRowTags(metadata, from.Row);
   const bool titleTags = from.Tagging != nullptr && from.Tagging->TitleTags;
   if (from.Tagging != nullptr) {
-    for (const InfoTag& tag : from.Tagging->Tags) SetInfoTag(metadata, tag.Id, tag.Text);
+    const SplitOutputs& split = *from.Tagging;
+    for (const InfoTag& tag : split.Tags) SetInfoTag(metadata, tag.Id, tag.Text);
+    const bool tagged = !split.Tags.empty() || split.TitleTags || split.Id3 || !from.Row.empty();
+    if (tagged && split.Software.Id != FourCc{}) SetInfoTag(metadata, split.Software.Id, split.Software.Text);
   }
   if (titleTags || from.Row.TitledTrack) SetInfoTag(metadata, *InfoTagOfName("title"), from.Title);
   if (titleTags) SetInfoTag(metadata, *InfoTagOfName("track"), from.Track > 0 ? std::to_string(from.Track) : "");

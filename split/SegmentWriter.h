@@ -39,6 +39,9 @@ struct SplitOutputs {
   bool TitleTags = false;     // each output's INAM and ITRK: its row's title and number
   std::string NameTemplate;   // ExpandNameTemplate's, %a the output's IART; empty: the title
   bool Id3 = false;           // the tags again as an `id3 ` chunk
+  // ISFT, the program that wrote the output, in every output that carries tags of the split's
+  // or of its row's; none where its Id is empty.
+  InfoTag Software;
 };
 
 // The caller's state that a split reads and changes, referred to for the length of one call:
@@ -60,7 +63,8 @@ struct SegmentMetadataSource {
 };
 
 // The tags of one output over `metadata` (its share of the source's): the row's over the
-// source's (ApplyRowTags), the split's over the row's, then INAM the row's title where the
+// source's (ApplyRowTags), the split's over the row's, the split's Software where either gave
+// any (or titles, or id3 are asked for), then INAM the row's title where the
 // split asks for titles or the row is a track titled by its sheet, and ITRK its number where the
 // split asks for titles.
 void TagSegment(WaveMetadata& metadata, const SegmentMetadataSource& from);

@@ -77,6 +77,7 @@ TEST_F(CueTagsCli, EveryTrackCarriesItsOwnTagsAndTheSheets) {
     EXPECT_EQ(Tag(path, "album"), "Live at Home");
     EXPECT_EQ(Tag(path, "date"), track.date);
     EXPECT_EQ(Tag(path, "track"), "");  // a track number only with --tags
+    EXPECT_EQ(Tag(path, "encoder"), "Kolbrane7 " KOLBRANE7_VERSION);
   }
 }
 
