@@ -34,6 +34,8 @@ class CliToolkit : public Toolkit {
   int ColWidth(int col) const override { return grid_.Width(col); }
   void SetColWidth(int col, int width) override { grid_.SetWidth(col, width); }
   GridCell CellAt(int, int) const override { return {}; }
+  RowTags RowTagsOf(int row) const override { return rowTags_.Of(row); }
+  void SetRowTags(int row, const RowTags& tags) override { rowTags_.Set(row, tags); }
   bool IsChecked(Control checkBox) const override;
   std::string EditText(Control) const override { return {}; }
   bool RunOpenDialog() override { return !openFileName.empty(); }
@@ -71,6 +73,7 @@ class CliToolkit : public Toolkit {
 
  private:
   PlainGrid grid_;
+  RowTagsByRow rowTags_;
   bool terminal_;
   bool progressShown_ = false;
   std::string progressLine_;

@@ -134,8 +134,7 @@ int SplitCommand(int argc, char** argv) {
                                                });
   if (!line.problem.empty()) return ReportProgramUsageError(line.problem);
   if (line.operands.empty()) return ReportProgramUsageError("split needs a SOURCE");
-  SplitOutputs& outputs = request.Outputs;
-  if (!outputs.Tags.empty() || outputs.TitleTags || outputs.Id3) outputs.Tags.push_back(SoftwareTag());
+  request.Outputs.Software = SoftwareTag();
   request.Quiet = line.quiet;
 
   const std::string into = directory.empty() ? std::filesystem::current_path().string() : directory;

@@ -27,6 +27,8 @@ class ForwardingToolkit : public Toolkit {
   int ColWidth(int col) const override { return to_.ColWidth(col); }
   void SetColWidth(int col, int width) override { to_.SetColWidth(col, width); }
   GridCell CellAt(int x, int y) const override { return to_.CellAt(x, y); }
+  RowTags RowTagsOf(int row) const override { return to_.RowTagsOf(row); }
+  void SetRowTags(int row, const RowTags& tags) override { to_.SetRowTags(row, tags); }
   bool IsChecked(Control checkBox) const override { return to_.IsChecked(checkBox); }
   std::string EditText(Control edit) const override { return to_.EditText(edit); }
   bool RunOpenDialog() override { return to_.RunOpenDialog(); }

@@ -156,6 +156,16 @@ void SetInfoTag(WaveMetadata& metadata, const FourCc& id, const std::string& tex
   }
 }
 
+void ApplyRowTags(WaveMetadata& metadata, const RowTags& tags) {
+  const auto set = [&metadata](std::string_view name, const std::string& first, const std::string& second) {
+    const std::string& text = first.empty() ? second : first;
+    if (!text.empty()) SetInfoTag(metadata, *InfoTagOfName(name), text);
+  };
+  set("artist", tags.Performer, tags.Artist);
+  set("album", tags.Album, {});
+  set("date", tags.Date, tags.AlbumDate);
+}
+
 std::vector<std::uint8_t> EncodeMetadataChunks(const WaveMetadata& metadata) {
   std::vector<std::uint8_t> out;
   ChunkBuilder chunks(out);

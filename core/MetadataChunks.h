@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RowTags.h"
 #include "core/WaveMetadata.h"
 
 namespace k7 {
@@ -17,6 +18,11 @@ WaveMetadata SegmentMetadata(const WaveMetadata& source, std::uint64_t firstFram
 
 // Sets tag `id` to `text`, in place of any it had; an empty text removes it.
 void SetInfoTag(WaveMetadata& metadata, const FourCc& id, const std::string& text);
+
+// A row's tags over those `metadata` holds (the source's): IART its performer, else its
+// sheet's; IPRD its album; ICRD its date, else its sheet's. An empty field keeps what was there;
+// the title is the caller's, who knows the row's cells.
+void ApplyRowTags(WaveMetadata& metadata, const RowTags& tags);
 
 // The chunks of `metadata`, each padded to an even length, in the order recorders write them:
 // bext, iXML, LIST/INFO, id3, cue, LIST/adtl (without the cue points past 32-bit frames).

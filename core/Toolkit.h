@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/RowTags.h"
 #include "core/WindowPosts.h"
 
 namespace k7 {
@@ -31,6 +32,10 @@ class Toolkit : public WindowPosts {
   virtual int ColWidth(int col) const = 0;
   // The cell under a point in the grid's own pixel coordinates, following its scrolling.
   virtual GridCell CellAt(int x, int y) const = 0;
+  // The tags a row carries beside its cells (a CUE sheet's track), kept with the table by the
+  // toolkits that keep one; none elsewhere.
+  virtual RowTags RowTagsOf(int /*row*/) const { return {}; }
+  virtual void SetRowTags(int /*row*/, const RowTags& /*tags*/) {}
 
   virtual bool IsChecked(Control checkBox) const = 0;
   virtual std::string EditText(Control edit) const = 0;

@@ -67,6 +67,9 @@ void CheckMarksRoundTrip(const std::string& utf8, k7::MarksFormat format) {
     // A label file leaves out a row of length 0, which would read back as a cut point.
     if (format == k7::MarksFormat::Labels && row.StartMs == row.EndMs) continue;
     row.Title = k7::EscapeControlCharacters(row.Title);
+    for (std::string* tag : {&row.Tags.Performer, &row.Tags.Date, &row.Tags.Album, &row.Tags.Artist, &row.Tags.AlbumDate}) {
+      *tag = k7::EscapeControlCharacters(*tag);
+    }
     written.push_back(row);
   }
   if (ReadBack(output.Text, format) != written) __builtin_trap();

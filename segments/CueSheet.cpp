@@ -18,6 +18,7 @@ constexpr std::int64_t kMsPerSecond = 1000;
 struct Track {
   int Line = 0;
   std::string Title;
+  RowTags Tags;  // the sheet's, then the track's own
   std::optional<std::int64_t> IndexFrames;    // INDEX 01
   std::optional<std::int32_t> ExactStartMs;  // REM MS
   std::optional<std::int32_t> ExactEndMs;
@@ -86,13 +87,15 @@ std::optional<std::int64_t> ParseIndexTime(std::string_view text) {
 std::optional<MarksError> CloseTrack(const std::optional<Track>& track, std::vector<Mark>& marks) {
   if (!track) return std::nullopt;
   if (!track->IndexFrames) return MarksError{track->Line, "a TRACK without INDEX 01"};
+  RowTags tags = track->Tags;
+  tags.TitledTrack = !track->Title.empty();
   if (track->ExactStartMs && CueIndexFrame(*track->ExactStartMs) == *track->IndexFrames) {
-    marks.push_back({*track->ExactStartMs, track->ExactEndMs, track->Title, track->Line});
+    marks.push_back({*track->ExactStartMs, track->ExactEndMs, track->Title, track->Line, std::move(tags)});
     return std::nullopt;
   }
   const std::int64_t startMs = CueFramesToMs(*track->IndexFrames);
   if (startMs > std::numeric_limits<std::int32_t>::max()) return MarksError{track->Line, "a time past the longest source"};
-  marks.push_back({static_cast<std::int32_t>(startMs), std::nullopt, track->Title, track->Line});
+  marks.push_back({static_cast<std::int32_t>(startMs), std::nullopt, track->Title, track->Line, std::move(tags)});
   return std::nullopt;
 }
 
@@ -115,6 +118,7 @@ bool CanNameInFileLine(std::string_view name) {
 ParsedMarks ParseCueSheet(std::string_view text) {
   ParsedMarks parsed;
   std::optional<Track> track;
+  RowTags sheet;  // what every track inherits: the fields before the first TRACK
   bool fileSeen = false;
   int number = 0;
   auto refuse = [&](std::string reason) {
@@ -125,6 +129,8 @@ ParsedMarks ParseCueSheet(std::string_view text) {
     ++number;
     std::string_view rest = line;
     const std::string keyword = Upper(TakeWord(rest));
+    // A REM's own keyword: "REM MS", "REM DATE".
+    const std::string remark = keyword == "REM" ? Upper(TakeWord(rest)) : std::string();
     if (keyword == "FILE") {
       if (fileSeen) return refuse("a second FILE line");
       fileSeen = true;
@@ -133,15 +139,19 @@ ParsedMarks ParseCueSheet(std::string_view text) {
         parsed.Error = error;
         return parsed;
       }
-      track = Track{number, {}, {}, {}, {}};
-    } else if (keyword == "TITLE" && track) {
-      track->Title = Unquoted(rest);
+      track = Track{number, {}, sheet, {}, {}, {}};
+    } else if (keyword == "TITLE") {
+      (track ? track->Title : sheet.Album) = Unquoted(rest);
+    } else if (keyword == "PERFORMER") {
+      (track ? track->Tags.Performer : sheet.Artist) = Unquoted(rest);
     } else if (keyword == "INDEX" && track) {
       const auto index = WholeNumber<int>(TakeWord(rest));
       const auto frames = ParseIndexTime(TakeWord(rest));
       if (!index || !frames) return refuse("an INDEX that is not a number and mm:ss:ff");
       if (*index == 1) track->IndexFrames = frames;
-    } else if (keyword == "REM" && track && Upper(TakeWord(rest)) == "MS") {
+    } else if (remark == "DATE") {
+      (track ? track->Tags.Date : sheet.AlbumDate) = Unquoted(rest);
+    } else if (remark == "MS" && track) {
       const auto start = SignedNumber<std::int32_t>(TakeWord(rest));
       const auto end = SignedNumber<std::int32_t>(TakeWord(rest));
       if (!start || !end) return refuse("a REM MS that is not two whole numbers of milliseconds");
@@ -155,13 +165,31 @@ ParsedMarks ParseCueSheet(std::string_view text) {
 }
 
 std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& soundFileName) {
-  std::string text = "FILE \"" + soundFileName + "\" WAVE\n";
+  std::string text;
+  // A REM's value goes bare, as sheets write dates, unless it would not read back so: one that
+  // a quote begins, or that blanks begin or end.
+  const auto field = [&text](std::string_view indent, std::string_view keyword, const std::string& value) {
+    if (value.empty()) return;
+    const bool bare = keyword.starts_with("REM") && !value.starts_with('"') && TrimBlanks(value) == value;
+    text += std::string(indent) + std::string(keyword) + (bare ? " " + value : " \"" + value + "\"") + "\n";
+  };
+  const RowTags sheet = rows.empty() ? RowTags{} : rows.front().Tags;
+  field("", "REM DATE", sheet.AlbumDate);
+  field("", "PERFORMER", sheet.Artist);
+  field("", "TITLE", sheet.Album);
+  text += "FILE \"" + soundFileName + "\" WAVE\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MarkRow& row = rows[i];
     std::string number = std::to_string(i + 1);
     if (i + 1 < 10) number.insert(number.begin(), '0');
     text += "  TRACK " + number + " AUDIO\n";
-    text += "    TITLE \"" + row.Title + "\"\n";
+    // A sheet's track without a title of its own reads back with its index as title: such a
+    // row still holding that title is written without one, so that it reads back untitled.
+    if (row.Tags.TitledTrack || row.Tags.empty() || row.Title != std::to_string(i)) {
+      text += "    TITLE \"" + row.Title + "\"\n";
+    }
+    field("    ", "PERFORMER", row.Tags.Performer);
+    field("    ", "REM DATE", row.Tags.Date);
     text += "    REM MS " + std::to_string(row.StartMs) + " " + std::to_string(row.EndMs) + "\n";
     // A start typed before the source cannot be an index, nor one past the last frame that
     // reads back within 32 bits; the nearest index that can be stands there.

@@ -18,15 +18,19 @@ namespace k7 {
 inline constexpr std::string_view kNoTrack = "no TRACK, so it is not a CUE sheet";
 
 // UTF-8 text in. Keywords are read in any case; INDEX 00 (a pregap) and every line but FILE,
-// TRACK, TITLE, INDEX and "REM MS" are passed over. Refused: a second FILE line, a TRACK
+// TRACK, TITLE, PERFORMER, INDEX, "REM DATE" and "REM MS" are passed over. A track's TITLE,
+// PERFORMER and REM DATE are its own (Mark's Title and Tags); those before the first TRACK are
+// the sheet's, which every track carries as album, artist and date (RowTags). Refused: a second FILE line, a TRACK
 // without INDEX 01, an INDEX time that is not mm:ss:ff, a text without TRACK.
 // "REM MS start end" in a track (written by FormatCueSheet) gives its exact times, which
 // frames cannot hold, a start before the source's included; it counts only while INDEX 01
 // still falls on CueIndexFrame of its start.
 ParsedMarks ParseCueSheet(std::string_view text);
 
-// A sheet naming `soundFileName` with every row as a track: its title, "REM MS start end" and
-// CueIndexFrame of its start as INDEX 01. LF-ended lines. The name must pass CanNameInFileLine.
+// A sheet naming `soundFileName` with every row as a track: its title, its performer and date
+// where it has them, "REM MS start end" and CueIndexFrame of its start as INDEX 01; the first
+// row's sheet fields (album, artist, date) before the FILE line. LF-ended lines. The name must
+// pass CanNameInFileLine.
 std::string FormatCueSheet(const std::vector<MarkRow>& rows, const std::string& soundFileName);
 
 // False for a name a FILE line cannot hold: one with a quote, which would end it early, or with

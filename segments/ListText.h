@@ -11,6 +11,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "core/RowTags.h"
+
 namespace k7 {
 
 // One line of the list as the file gives it; the texts in UTF-8.
@@ -20,6 +22,7 @@ struct ListRow {
   std::int32_t StartMs = 0;
   std::int32_t EndMs = 0;
   std::string Title;
+  RowTags Tags{};  // none from a list file, which holds none
   bool operator==(const ListRow&) const = default;
 };
 

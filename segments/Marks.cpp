@@ -49,7 +49,7 @@ ResolvedRows ResolveMarks(const std::vector<Mark>& marks, std::int32_t sourceEnd
   resolved.Rows.reserve(marks.size());
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& mark = marks[i];
-    resolved.Rows.push_back({mark.StartMs, mark.EndMs ? *mark.EndMs : cutPointEnds[i], mark.Title});
+    resolved.Rows.push_back({mark.StartMs, mark.EndMs ? *mark.EndMs : cutPointEnds[i], mark.Title, 0, mark.Tags});
   }
   return resolved;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/RowTags.h"
+
 namespace k7 {
 
 // One label or track as its file gives it.
@@ -18,6 +20,7 @@ struct Mark {
   std::optional<std::int32_t> EndMs;
   std::string Title;  // UTF-8; may hold blanks and tabs
   int Line = 0;       // where the file gives it, from 1
+  RowTags Tags{};     // what a CUE sheet gives its track besides the title
 };
 
 // One row of the segment table: [StartMs, EndMs) and its title.
@@ -28,6 +31,7 @@ struct MarkRow {
   // The number the table's number column shows for the row, which messages name it by; 0 for a
   // row that has none (from a file, or a cell that is no number): it is named by its place.
   std::int32_t Number = 0;
+  RowTags Tags{};
   bool operator==(const MarkRow&) const = default;
 };
 

@@ -124,7 +124,7 @@ std::vector<ListRow> TableRows(std::vector<MarkRow> marks) {
   for (std::size_t i = 0; i < marks.size(); ++i) {
     MarkRow& mark = marks[i];
     rows.push_back({static_cast<std::int32_t>(i + 1), mark.StartMs != mark.EndMs ? "WRITE" : "ignore", mark.StartMs,
-                    mark.EndMs, mark.Title.empty() ? std::to_string(i) : std::move(mark.Title)});
+                    mark.EndMs, mark.Title.empty() ? std::to_string(i) : std::move(mark.Title), std::move(mark.Tags)});
   }
   return rows;
 }
@@ -234,7 +234,7 @@ std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit) {
     std::int32_t shown = 0;
     std::from_chars(number.data(), number.data() + number.size(), shown);
     rows.push_back({StrToInt(toolkit.CellText(kStartColumn, row)), StrToInt(toolkit.CellText(kEndColumn, row)),
-                    toolkit.CellText(kTitleColumn, row), shown});
+                    toolkit.CellText(kTitleColumn, row), shown, toolkit.RowTagsOf(row)});
   }
   return rows;
 }

@@ -65,8 +65,8 @@ std::int32_t SourceEndMs(const WaveHeader& header);
 [[nodiscard]] bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit,
                                  const std::string& sourcePath);
 
-// The table's rows up to the first without an end, as a split walks them. A start or end
-// cell that is not a whole number raises PlatformError.
+// The table's rows up to the first without an end, as a split walks them, with their tags. A
+// start or end cell that is not a whole number raises PlatformError.
 std::vector<MarkRow> SegmentTableRows(const Toolkit& toolkit);
 
 }  // namespace k7

@@ -3,6 +3,7 @@
 #include "core/ControlCharacters.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "segments/Cp932.h"
 #include "segments/CueSheet.h"
 #include "segments/LabelFile.h"
 #include "segments/TextEncoding.h"
@@ -16,6 +17,20 @@ std::string RowNumber(const std::vector<MarkRow>& rows, std::size_t index) {
   return std::to_string(rows[index].Number != 0 ? rows[index].Number : static_cast<std::int32_t>(index + 1));
 }
 
+// A title as the UTF-8 that label files and CUE sheets hold: the table's cells from a list
+// file may still be in the list file's Shift-JIS; bytes that are neither are written "\xNN".
+std::string Utf8Title(const std::string& title) {
+  if (IsWellFormedUtf8(title)) return EscapeControlCharacters(title);
+  if (const std::optional<std::string> decoded = Cp932ToUtf8(title)) return EscapeControlCharacters(*decoded);
+  return EscapeForTerminal(title);
+}
+
+void EscapeTags(RowTags& tags) {
+  for (std::string* field : {&tags.Performer, &tags.Date, &tags.Album, &tags.Artist, &tags.AlbumDate}) {
+    *field = Utf8Title(*field);
+  }
+}
+
 }  // namespace
 
 MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, const std::string& soundFileName) {
@@ -25,7 +40,10 @@ MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, con
       return {{}, FillPattern(msg::kLabelsTitleHoldsTab, RowNumber(rows, i)), {}};
     }
   }
-  for (MarkRow& row : rows) row.Title = EscapeControlCharacters(row.Title);
+  for (MarkRow& row : rows) {
+    row.Title = Utf8Title(row.Title);
+    EscapeTags(row.Tags);
+  }
   if (format == MarksFormat::Cue) {
     if (!CanNameInFileLine(soundFileName)) {
       std::string refusal(msg::kCueNameUnfit);

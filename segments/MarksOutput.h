@@ -17,7 +17,9 @@ struct MarksOutput {
 };
 
 // `rows` as a label file (format Labels) or a CUE sheet naming `soundFileName` (format Cue),
-// titles with their control characters escaped (EscapeControlCharacters). Refused rather than
+// titles and tags as UTF-8 (one that is not is read as Shift-JIS, else its bytes written "\xNN")
+// with their control characters escaped (EscapeControlCharacters); a CUE sheet carries the
+// rows' tags (FormatCueSheet). Refused rather than
 // written wrong: a label row that starts or ends before the source (a label file holds no
 // negative time), a label title holding a tab (a label file's field separator), a sound file name that a FILE line cannot hold, a sheet without rows (its
 // reader takes a text without TRACK for no CUE sheet), a label file without a row of sound (its

@@ -8,6 +8,7 @@ namespace k7 {
 namespace {
 
 const std::string kEmpty;
+const RowTags kNoTags;
 
 // The cell of a row, const or not.
 template <typename Row>
@@ -37,6 +38,18 @@ bool SegmentList::SetCell(int col, int row, std::string_view text) {
   if (Cell(col, row) == text) return false;
   if (static_cast<std::size_t>(row) >= rows_.size()) rows_.resize(static_cast<std::size_t>(row) + 1);
   *CellOf(rows_[static_cast<std::size_t>(row)], col) = std::string(text);
+  return true;
+}
+
+const RowTags& SegmentList::Tags(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return kNoTags;
+  return rows_[static_cast<std::size_t>(row)].Extras.Tags;
+}
+
+bool SegmentList::SetTags(int row, const RowTags& tags) {
+  if (row < 0 || Tags(row) == tags) return false;
+  if (static_cast<std::size_t>(row) >= rows_.size()) rows_.resize(static_cast<std::size_t>(row) + 1);
+  rows_[static_cast<std::size_t>(row)].Extras.Tags = tags;
   return true;
 }
 

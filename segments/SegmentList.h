@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/RowTags.h"
+
 namespace k7 {
 
 // What later work keeps of a row beside its cells (tags, markers).
 struct RowExtras {
+  RowTags Tags;
   bool operator==(const RowExtras&) const = default;
 };
 
@@ -34,6 +37,10 @@ class SegmentList {
   // True when the cell now holds `text` and held something else before. Negative indices and
   // columns past the title are refused (false).
   bool SetCell(int col, int row, std::string_view text);
+  // The row's tags; none for a row the list does not hold. Setting them is true when they
+  // changed; a negative index is refused (false). A cell written keeps them.
+  const RowTags& Tags(int row) const;
+  bool SetTags(int row, const RowTags& tags);
 
   const std::vector<SegmentRow>& rows() const { return rows_; }
   // True when some row holds anything besides its number.

@@ -31,6 +31,7 @@ void ResetSegmentRows(Toolkit& toolkit) {
   NumberSegmentRows(toolkit);
   for (int row = 0; row < toolkit.RowCount(); ++row) {
     for (int col = kNumberColumn + 1; col < toolkit.ColCount(); ++col) toolkit.SetCellText(col, row, "");
+    toolkit.SetRowTags(row, {});
   }
 }
 
@@ -42,6 +43,7 @@ void FillSegmentRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<
     toolkit.SetCellText(kStartColumn, row, std::to_string(rows[i].StartMs));
     toolkit.SetCellText(kEndColumn, row, std::to_string(rows[i].EndMs));
     toolkit.SetCellText(kTitleColumn, row, rows[i].Title);
+    toolkit.SetRowTags(row, rows[i].Tags);
   }
   markRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
 }

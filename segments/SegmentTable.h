@@ -22,11 +22,12 @@ inline constexpr int kTitleColumn = 4;   // names the output file
 // Column 0 of the grid: "1" to RowCount().
 void NumberSegmentRows(Toolkit& toolkit);
 
-// Every row back to its start-up content: column 0 numbered from 1, the rest empty. Column
+// Every row back to its start-up content: column 0 numbered from 1, the rest empty, no tags. Column
 // widths stay. Whatever else the grid showed (the join list) is the caller's to forget.
 void ResetSegmentRows(Toolkit& toolkit);
 
-// `rows` into the table from row 0, all five cells; rows after them keep what they held.
+// `rows` into the table from row 0, all five cells and their tags; rows after them keep what
+// they held.
 // `markRow` (the row the next mark goes to) follows them, staying in the table.
 void FillSegmentRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<ListRow>& rows);
 

@@ -17,17 +17,21 @@ std::string StepText(const TableStep& step) {
 
 void TableHistory::Begin(const std::string& label, std::int32_t markRow) {
   if (depth_++ > 0) return;
-  open_ = TableStep{label, {}, markRow, markRow};
+  open_ = TableStep{label, {}, {}, markRow, markRow};
 }
 
 void TableHistory::Record(CellChange change) {
   if (depth_ > 0) open_.Changes.push_back(std::move(change));
 }
 
+void TableHistory::Record(TagsChange change) {
+  if (depth_ > 0) open_.TagChanges.push_back(std::move(change));
+}
+
 void TableHistory::End(std::int32_t markRow) {
   if (depth_ == 0 || --depth_ > 0) return;
   open_.MarkRowAfter = markRow;
-  if (open_.Changes.empty() && open_.MarkRowBefore == open_.MarkRowAfter) return;
+  if (open_.Changes.empty() && open_.TagChanges.empty() && open_.MarkRowBefore == open_.MarkRowAfter) return;
   steps_.resize(done_);
   steps_.push_back(std::move(open_));
   if (steps_.size() > limit_) steps_.erase(steps_.begin());

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/RowTags.h"
+
 namespace k7 {
 
 struct CellChange {
@@ -20,9 +22,17 @@ struct CellChange {
   std::string After;
 };
 
+// A row's tags changed beside its cells (a CUE sheet's loaded over it).
+struct TagsChange {
+  int Row = 0;
+  RowTags Before;
+  RowTags After;
+};
+
 struct TableStep {
   std::string Label;  // what the user did: "mark end", "load marks", ...
   std::vector<CellChange> Changes;  // in the order they were made
+  std::vector<TagsChange> TagChanges;  // likewise; apart from the cells, which they never touch
   std::int32_t MarkRowBefore = 0;  // the row the next mark went to, before and after
   std::int32_t MarkRowAfter = 0;
 };
@@ -40,7 +50,8 @@ class TableHistory {
   void Begin(const std::string& label, std::int32_t markRow);
   // A change, kept when a step is open.
   void Record(CellChange change);
-  // Closes the outermost step; one that changed nothing (no cell, the same mark row) is dropped,
+  void Record(TagsChange change);
+  // Closes the outermost step; one that changed nothing (no cell, no tags, the same mark row) is dropped,
   // and one that changed something drops the steps undone before it.
   void End(std::int32_t markRow);
   bool Recording() const { return depth_ > 0; }

@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view kMagic = "kolbrane7 table 1";
 constexpr std::size_t kLargestJournal = 8 << 20;
 constexpr int kColumns = kTitleColumn + 1;
+constexpr std::size_t kTagFields = 6;
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -79,6 +80,28 @@ std::uint64_t Fingerprint(std::string_view text) {
   return hash;
 }
 
+// A row's tags as the fields after its cells.
+std::string EncodedTags(const RowTags& tags) {
+  std::string text = tags.TitledTrack ? "\t1" : "\t0";
+  for (const std::string* field : {&tags.Performer, &tags.Date, &tags.Album, &tags.Artist, &tags.AlbumDate}) {
+    text += '\t' + Escaped(*field);
+  }
+  return text;
+}
+
+std::optional<RowTags> DecodedTags(const std::vector<std::string_view>& fields) {
+  if (fields[0] != "0" && fields[0] != "1") return std::nullopt;
+  RowTags tags;
+  tags.TitledTrack = fields[0] == "1";
+  std::string* into[] = {&tags.Performer, &tags.Date, &tags.Album, &tags.Artist, &tags.AlbumDate};
+  for (std::size_t i = 0; i < std::size(into); ++i) {
+    std::optional<std::string> field = Unescaped(fields[i + 1]);
+    if (!field) return std::nullopt;
+    *into[i] = std::move(*field);
+  }
+  return tags;
+}
+
 }  // namespace
 
 std::optional<SourceIdentity> IdentityOf(const std::string& path) {
@@ -115,6 +138,7 @@ std::string EncodeJournal(const TableJournal& journal) {
       if (col > 0) text += '\t';
       text += Escaped(journal.Rows.Cell(col, static_cast<int>(row)));
     }
+    if (!rows[row].Extras.Tags.empty()) text += EncodedTags(rows[row].Extras.Tags);
     text += '\n';
   }
   return text;
@@ -136,12 +160,17 @@ std::optional<TableJournal> DecodeJournal(std::string_view bytes) {
   journal.MarkRow = *markRow;
   for (std::size_t line = 3; line < lines.size(); ++line) {
     const std::vector<std::string_view> cells = Split(lines[line], '\t');
-    if (cells.size() != kColumns) return std::nullopt;
+    if (cells.size() != kColumns && cells.size() != kColumns + kTagFields) return std::nullopt;
+    const int row = static_cast<int>(line - 3);
     for (int col = 0; col < kColumns; ++col) {
       const std::optional<std::string> cell = Unescaped(cells[static_cast<std::size_t>(col)]);
       if (!cell) return std::nullopt;
-      journal.Rows.SetCell(col, static_cast<int>(line - 3), *cell);
+      journal.Rows.SetCell(col, row, *cell);
     }
+    if (cells.size() == kColumns) continue;
+    const std::optional<RowTags> tags = DecodedTags({cells.begin() + kColumns, cells.end()});
+    if (!tags) return std::nullopt;
+    journal.Rows.SetTags(row, *tags);
   }
   return journal;
 }

@@ -6,7 +6,9 @@
 //
 // The file: "kolbrane7 table 1", the source's path, "SIZE MTIME_NS MARKROW", then one line per
 // row up to the last that holds anything, its five cells separated by tabs, with "\\", "\t",
-// "\n" and "\r" escaped as two characters.
+// "\n" and "\r" escaped as two characters. A row with tags (RowTags) goes on after its cells
+// with six fields more: "1" or "0" for TitledTrack, then Performer, Date, Album, Artist and
+// AlbumDate; a file of rows without them reads as before.
 
 #include <cstdint>
 #include <optional>

@@ -15,6 +15,9 @@ bool UndoTableStep(EditorState& state, TableToolkit& table) {
   for (auto change = step->Changes.rbegin(); change != step->Changes.rend(); ++change) {
     table.SetCellText(change->Col, change->Row, change->Before);
   }
+  for (auto change = step->TagChanges.rbegin(); change != step->TagChanges.rend(); ++change) {
+    table.SetRowTags(change->Row, change->Before);
+  }
   state.MarkRow = step->MarkRowBefore;
   Log(table, "undo: " + StepText(*step));
   return true;
@@ -25,6 +28,7 @@ bool RedoTableStep(EditorState& state, TableToolkit& table) {
   const std::optional<TableStep> step = table.history().Redo();
   if (!step) return false;
   for (const CellChange& change : step->Changes) table.SetCellText(change.Col, change.Row, change.After);
+  for (const TagsChange& change : step->TagChanges) table.SetRowTags(change.Row, change.After);
   state.MarkRow = step->MarkRowAfter;
   Log(table, "redo: " + StepText(*step));
   return true;

@@ -25,6 +25,9 @@ class TableToolkit : public ForwardingToolkit {
   std::string CellText(int col, int row) const override;
   // Cells outside the grid are not written, as the grid writes none.
   void SetCellText(int col, int row, std::string_view text) override;
+  // A row's tags, kept in the list (and the open step) alone: the grid shows none of them.
+  RowTags RowTagsOf(int row) const override;
+  void SetRowTags(int row, const RowTags& tags) override;
 
  private:
   SegmentList& rows_;

@@ -36,6 +36,9 @@ void PlanToolkit::SetCellText(int col, int row, std::string_view text) {
   window_.SetCellText(col, row, text);
 }
 
+// The window's grid shows no tags, so only the plan's rows take them.
+void PlanToolkit::SetRowTags(int row, const RowTags& tags) { plan_.Rows.SetTags(row, tags); }
+
 bool PlanToolkit::FileExists(std::string_view path) const {
   struct stat info {};
   return ::stat(std::string(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -48,6 +48,8 @@ class PlanToolkit : public Toolkit {
   void CloseWindow() override { window_.CloseWindow(); }
 
   std::string CellText(int col, int row) const override { return plan_.Rows.Cell(col, row); }
+  RowTags RowTagsOf(int row) const override { return plan_.Rows.Tags(row); }
+  void SetRowTags(int row, const RowTags& tags) override;
   int RowCount() const override { return plan_.RowCount; }
   int ColCount() const override { return plan_.ColCount; }
   bool IsChecked(Control checkBox) const override;

@@ -103,18 +103,25 @@ std::vector<std::uint8_t> SegmentChunks(const SegmentMetadataSource& from, std::
     metadata = SegmentMetadata(*from.Source, static_cast<std::uint64_t>(startByte) / frameSize,
                                static_cast<std::uint64_t>(std::max<std::int64_t>(0, length)) / frameSize);
   }
-  if (from.Tagging != nullptr) {
-    for (const InfoTag& tag : from.Tagging->Tags) SetInfoTag(metadata, tag.Id, tag.Text);
-    if (from.Tagging->TitleTags) {
-      SetInfoTag(metadata, *InfoTagOfName("title"), from.Title);
-      SetInfoTag(metadata, *InfoTagOfName("track"), from.Track > 0 ? std::to_string(from.Track) : "");
-    }
-    if (from.Tagging->Id3) metadata.Id3 = EncodeId3Tag(metadata.Info);
-  }
+  TagSegment(metadata, from);
+  if (from.Tagging != nullptr && from.Tagging->Id3) metadata.Id3 = EncodeId3Tag(metadata.Info);
   return EncodeMetadataChunks(metadata);
 }
 
 }  // namespace
+
+void TagSegment(WaveMetadata& metadata, const SegmentMetadataSource& from) {
+  ApplyRowTags(metadata, from.Row);
+  const bool titleTags = from.Tagging != nullptr && from.Tagging->TitleTags;
+  if (from.Tagging != nullptr) {
+    const SplitOutputs& split = *from.Tagging;
+    for (const InfoTag& tag : split.Tags) SetInfoTag(metadata, tag.Id, tag.Text);
+    const bool tagged = !split.Tags.empty() || split.TitleTags || split.Id3 || !from.Row.empty();
+    if (tagged && split.Software.Id != FourCc{}) SetInfoTag(metadata, split.Software.Id, split.Software.Text);
+  }
+  if (titleTags || from.Row.TitledTrack) SetInfoTag(metadata, *InfoTagOfName("title"), from.Title);
+  if (titleTags) SetInfoTag(metadata, *InfoTagOfName("track"), from.Track > 0 ? std::to_string(from.Track) : "");
+}
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,
                  const SplitOptions& options, SplitState state, Toolkit& toolkit,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RowTags.h"
 #include "core/WaveMetadata.h"
 
 namespace k7 {
@@ -36,8 +37,11 @@ struct SplitOptions {
 struct SplitOutputs {
   std::vector<InfoTag> Tags;  // in every output's LIST/INFO, over the source's own
   bool TitleTags = false;     // each output's INAM and ITRK: its row's title and number
-  std::string NameTemplate;   // ExpandNameTemplate's; empty: the title
+  std::string NameTemplate;   // ExpandNameTemplate's, %a the output's IART; empty: the title
   bool Id3 = false;           // the tags again as an `id3 ` chunk
+  // ISFT, the program that wrote the output, in every output that carries tags of the split's
+  // or of its row's; none where its Id is empty.
+  InfoTag Software;
 };
 
 // The caller's state that a split reads and changes, referred to for the length of one call:
@@ -49,13 +53,21 @@ struct SplitState {
 };
 
 // What one output of a split carries besides its sound: the source's metadata (each segment
-// keeps its share), the split's tags and its row's title and number (from 1).
+// keeps its share), the split's tags and its row's title, number (from 1) and tags.
 struct SegmentMetadataSource {
   const WaveMetadata* Source = nullptr;
   const SplitOutputs* Tagging = nullptr;
   std::string Title;
   int Track = 0;
+  RowTags Row{};
 };
+
+// The tags of one output over `metadata` (its share of the source's): the row's over the
+// source's (ApplyRowTags), the split's over the row's, the split's Software where either gave
+// any (or titles, or id3 are asked for), then INAM the row's title where the
+// split asks for titles or the row is a track titled by its sheet, and ITRK its number where the
+// split asks for titles.
+void TagSegment(WaveMetadata& metadata, const SegmentMetadataSource& from);
 
 // Byte offset within the sample data of a position: ms × 0.001 × rate in double precision,
 // truncated to whole frames, times the frame size; an offset beyond the 64-bit range saturates.

@@ -65,17 +65,26 @@ int TrackNumber(const Toolkit& toolkit, int row) {
   return track;
 }
 
+// What the output of `row` carries besides its sound, but for the source's share.
+SegmentMetadataSource RowMetadata(const Toolkit& toolkit, int row, const WaveMetadata& sourceMetadata,
+                                  const SplitOutputs& outputs) {
+  return {.Source = &sourceMetadata, .Tagging = &outputs, .Title = toolkit.CellText(kTitleColumn, row),
+          .Track = TrackNumber(toolkit, row), .Row = toolkit.RowTagsOf(row)};
+}
+
 // The row's title, or what the name template makes of it.
 std::string OutputName(const Toolkit& toolkit, int row, const std::string& sourcePath, const WaveMetadata& sourceMetadata,
                        const SplitOutputs& outputs, int trackCount) {
   const std::string title = toolkit.CellText(kTitleColumn, row);
   if (outputs.NameTemplate.empty()) return title;
+  // %a is the artist the output carries.
+  WaveMetadata tagged;
+  tagged.Info = sourceMetadata.Info;
+  TagSegment(tagged, RowMetadata(toolkit, row, sourceMetadata, outputs));
   const FourCc artist = *InfoTagOfName("artist");
   std::string performer;
-  for (const std::vector<InfoTag>* tags : {&sourceMetadata.Info, &outputs.Tags}) {
-    for (const InfoTag& tag : *tags) {
-      if (tag.Id == artist) performer = tag.Text;
-    }
+  for (const InfoTag& tag : tagged.Info) {
+    if (tag.Id == artist) performer = tag.Text;
   }
   return ExpandNameTemplate(outputs.NameTemplate,
                             {.Track = TrackNumber(toolkit, row),
@@ -96,7 +105,6 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   toolkit.AppendLine(Pane::Status, std::to_string(row));
   const SegmentRange range{StrToInt(toolkit.CellText(kStartColumn, row)),
                            StrToInt(toolkit.CellText(kEndColumn, row))};
-  const std::string title = toolkit.CellText(kTitleColumn, row);
   const std::string rowName = TitledRowName(toolkit, row);
   const std::optional<std::string> path =
       SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, run.SourcePath, run.Metadata, run.Outputs, run.TrackCount));
@@ -112,9 +120,7 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
     return RowOutcome::NotWritten;
   }
   const int written = WriteSegment(range, *path, source, options, state, toolkit, progress, rowName,
-                                   {.Source = &run.Metadata, .Tagging = &run.Outputs, .Title = title,
-                                    .Track = TrackNumber(toolkit, row)},
-                                   &run.Shared);
+                                   RowMetadata(toolkit, row, run.Metadata, run.Outputs), &run.Shared);
   if (written == 0) return RowOutcome::Written;
   if (StopRequested(progress)) {
     Log(toolkit, CancelledWhileWriting(*path));

@@ -387,6 +387,7 @@ void MainWindow::RestoreJournal() {
   GuardedStep("restore", [&] {
     for (int row = 0; row < table_->RowCount(); ++row) {
       for (int col = 0; col < table_->ColCount(); ++col) table_->SetCellText(col, row, journal.Rows.Cell(col, row));
+      table_->SetRowTags(row, journal.Rows.Tags(row));
     }
     state_.MarkRow = std::min(journal.MarkRow, table_->RowCount() - 1);
   });

@@ -131,6 +131,42 @@ TEST(Cue, FormatGivesEveryRowAsATrackWithItsExactTimes) {
             "  TRACK 02 AUDIO\n    TITLE \"two words\"\n    REM MS 20000 30000\n    INDEX 01 00:20:00\n");
 }
 
+TEST(Cue, TracksCarryTheirOwnTagsAndTheSheets) {
+  const ParsedMarks parsed = ParseCueSheet(
+      "REM GENRE Folk\nREM DATE \"1999\"\nPERFORMER \"The Trio\"\nTITLE \"Live\"\nFILE \"a.wav\" WAVE\n"
+      "  TRACK 01 AUDIO\n    TITLE \"One\"\n    PERFORMER Ann\n    REM DATE 2001\n    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
+  ASSERT_FALSE(parsed.Error);
+  ASSERT_EQ(parsed.Marks.size(), 2u);
+  EXPECT_EQ(parsed.Marks[0].Tags, (RowTags{true, "Ann", "2001", "Live", "The Trio", "1999"}));
+  EXPECT_EQ(parsed.Marks[1].Tags, (RowTags{false, "", "", "Live", "The Trio", "1999"}));
+  EXPECT_TRUE(ParseCueSheet("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n").Marks[0].Tags.empty());
+}
+
+TEST(Cue, ASheetWrittenWithItsTagsReadsBackRowForRow) {
+  const RowTags sheet{false, "", "", "Live \"at\" Home", "The Trio", "1999"};
+  RowTags first = sheet;
+  first.TitledTrack = true;
+  first.Performer = "Ann";
+  first.Date = "2001";
+  const std::vector<MarkRow> rows = {{0, 1000, "One", 0, first}, {1000, 2000, "1", 0, sheet},
+                                     {2000, 3000, "renamed", 0, sheet}};
+  const std::string text = FormatCueSheet(rows, "a.wav");
+  EXPECT_EQ(text.rfind("REM DATE 1999\nPERFORMER \"The Trio\"\nTITLE \"Live \"at\" Home\"\nFILE \"a.wav\" WAVE\n", 0), 0u)
+      << text;
+  const ParsedMarks parsed = ParseCueSheet(text);
+  ASSERT_FALSE(parsed.Error) << text;
+  const ResolvedRows back = ResolveMarks(parsed.Marks, 3000, 100);
+  ASSERT_EQ(back.Rows.size(), 3u);
+  EXPECT_EQ(back.Rows[0], rows[0]);
+  // An untitled track keeps the title its reader gives it, and stays untitled.
+  EXPECT_EQ(back.Rows[1].Tags, sheet);
+  EXPECT_EQ(parsed.Marks[1].Title, "");
+  // A title typed over that one is written, and reads back as the track's own.
+  EXPECT_EQ(back.Rows[2].Title, "renamed");
+  EXPECT_TRUE(back.Rows[2].Tags.TitledTrack);
+}
+
 TEST(Cue, ATypedStartBeforeTheSourceGetsAnIndexOtherToolsRead) {
   const std::string sheet = FormatCueSheet({{-500, 1000, "early"}, {-20000, 5000, "earlier"}}, "a.wav");
   EXPECT_EQ(sheet.find(":-"), std::string::npos) << sheet;

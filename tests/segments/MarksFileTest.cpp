@@ -225,11 +225,24 @@ TEST(MarksOutput, ReadsBackRowForRowOrIsRefused) {
       for (std::size_t i = 0; i < written.size(); ++i) {
         MarkRow expected = written[i];
         expected.Title = EscapeControlCharacters(expected.Title);
+        // A sheet's track with a TITLE reads back as a track titled by its sheet.
+        expected.Tags.TitledTrack = format == MarksFormat::Cue && !expected.Title.empty();
         EXPECT_EQ(back.Rows[i], expected) << output.Text;
       }
       EXPECT_EQ(output.Text.find_first_of("\x1b\a\r"), std::string::npos);
     }
   }
+}
+
+// Label files and CUE sheets are UTF-8: a cell still in a list file's Shift-JIS is decoded, and
+// bytes of neither encoding are written as escapes rather than copied raw.
+TEST(MarksOutput, TitlesThatAreNotUtf8AreWrittenAsUtf8) {
+  const std::vector<MarkRow> rows = {{0, 1000, "\x83\x65\x83\x58\x83\x67"}, {1000, 2000, "a\x82"}};
+  EXPECT_EQ(FormatMarksOutput(rows, MarksFormat::Labels, "a.wav").Text,
+            "0.000000\t1.000000\t\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\n1.000000\t2.000000\ta\\x82\n");
+  const std::string sheet = FormatMarksOutput(rows, MarksFormat::Cue, "a.wav").Text;
+  EXPECT_NE(sheet.find("TITLE \"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\""), std::string::npos) << sheet;
+  EXPECT_TRUE(IsWellFormedUtf8(sheet));
 }
 
 TEST(MarksOutput, ControlAndBidirectionalCharactersAreEscapedAndRefusedInTitles) {

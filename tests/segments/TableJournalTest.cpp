@@ -45,6 +45,28 @@ TEST(TableJournal, WhatIsNoJournalIsRefused) {
   for (const std::string& bytes : cases) EXPECT_FALSE(DecodeJournal(bytes).has_value()) << bytes;
 }
 
+TEST(TableJournal, ARowsTagsAreKeptAndAPreviousVersionsTableStillReads) {
+  TableJournal journal = Sample();
+  journal.Rows.SetTags(0, {true, "Ann\tSolo\n", "2020", "Live", "The Trio", "2019"});
+  journal.Rows.SetTags(1, {false, "", "", "Live", "", ""});
+  const std::string text = EncodeJournal(journal);
+  const std::optional<TableJournal> read = DecodeJournal(text);
+  ASSERT_TRUE(read.has_value()) << text;
+  EXPECT_TRUE(read->Rows == journal.Rows);
+  EXPECT_EQ(read->Rows.Tags(0).Performer, "Ann\tSolo\n");
+  // A row without tags is written as before, so a table of such rows reads the same both ways.
+  EXPECT_NE(EncodeJournal(Sample()).find("\n1\tWRITE\t$1F\t900\tintro\n"), std::string::npos);
+  const std::optional<TableJournal> previous = DecodeJournal("kolbrane7 table 1\n/a\n1 2 0\n1\tWRITE\t0\t9\tx\n");
+  ASSERT_TRUE(previous.has_value());
+  EXPECT_EQ(previous->Rows.Cell(4, 0), "x");
+  EXPECT_TRUE(previous->Rows.Tags(0).empty());
+  for (const std::string bytes : {"kolbrane7 table 1\n/a\n1 2 0\n1\tWRITE\t0\t9\tx\t2\ta\tb\tc\td\te\n",
+                                  "kolbrane7 table 1\n/a\n1 2 0\n1\tWRITE\t0\t9\tx\t1\ta\tb\n",
+                                  "kolbrane7 table 1\n/a\n1 2 0\n1\tWRITE\t0\t9\tx\t1\ta\\q\tb\tc\td\te\n"}) {
+    EXPECT_FALSE(DecodeJournal(bytes).has_value()) << bytes;
+  }
+}
+
 TEST(TableJournal, OnlyTheSameSourceFindsItsRows) {
   test::TempDir dir;
   const std::string source = dir.File("a.wav");

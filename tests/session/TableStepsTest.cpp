@@ -63,8 +63,10 @@ class TableStepsTest : public testing::Test {
     const std::string list = "1 WRITE 0 1500 intro\r\n2 WRITE 1500 4000 song\r\n3 ignore 4000 4100 gap\r\n";
     listFile = dir.File("marks.txt");
     test::WriteFile(listFile, test::Bytes(list.begin(), list.end()));
-    const std::string cue = "FILE \"source.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                            "  TRACK 02 AUDIO\n    INDEX 01 00:03:00\n";
+    // Tags of the sheet's and of a track's own, which its rows carry beside their cells.
+    const std::string cue = "PERFORMER \"Trio\"\nFILE \"source.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                            "  TRACK 02 AUDIO\n    TITLE \"two\"\n    PERFORMER \"Ann\"\n    REM DATE 2020\n"
+                            "    INDEX 01 00:03:00\n";
     cueFile = dir.File("marks.cue");
     test::WriteFile(cueFile, test::Bytes(cue.begin(), cue.end()));
   }
@@ -126,6 +128,52 @@ TEST_F(TableStepsTest, AHundredStepsAndMoreAreKept) {
   while (UndoTableStep(state, table)) ++undone;
   EXPECT_EQ(undone, 150);
   EXPECT_EQ(toolkit.CellText(kTitleColumn, 0), "");
+}
+
+// The tags in an output's LIST/INFO chunk, as "IART=Ann" lines in the chunk's order.
+std::vector<std::string> InfoTagsOf(const test::Bytes& file) {
+  std::vector<std::string> tags;
+  const std::string bytes(file.begin(), file.end());
+  const std::size_t info = bytes.find("INFO");
+  if (info == std::string::npos) return tags;
+  for (std::size_t at = info + 4; at + 8 <= bytes.size() && bytes.compare(at, 4, "data") != 0;) {
+    const auto size = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 4]) |
+                                               static_cast<unsigned char>(bytes[at + 5]) << 8);
+    tags.push_back(bytes.substr(at, 4) + "=" + std::string(bytes.c_str() + at + 8));
+    at += 8 + size + size % 2;
+  }
+  return tags;
+}
+
+TEST_F(TableStepsTest, ASheetsTagsStayWithItsRowsThroughEditsUndoAndTheSplit) {
+  const RowTags second{true, "Ann", "2020", "", "Trio", ""};
+  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, cueFile); });
+  EXPECT_EQ(table.RowTagsOf(1), second);
+  EXPECT_EQ(table.RowTagsOf(0), (RowTags{false, "", "", "", "Trio", ""}));
+  TypeCell(state, table, kTitleColumn, 1, "retitled");
+  EXPECT_EQ(table.RowTagsOf(1), second);
+
+  ASSERT_TRUE(UndoTableStep(state, table));
+  ASSERT_TRUE(UndoTableStep(state, table));  // the load, tags and all, in one step
+  EXPECT_TRUE(table.RowTagsOf(1).empty());
+  ASSERT_TRUE(RedoTableStep(state, table));
+  EXPECT_EQ(table.RowTagsOf(1), second);
+  ASSERT_TRUE(RedoTableStep(state, table));
+
+  std::filesystem::create_directory(dir.path() / "out");
+  toolkit.shownDirectory = dir.File("out");
+  EXPECT_TRUE(RunSplit(state, table, {}));
+  EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/retitled.wav"))),
+            (std::vector<std::string>{"IART=Ann", "ICRD=2020", "INAM=retitled"}));
+  EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/0.wav"))), (std::vector<std::string>{"IART=Trio"}));
+
+  // A list file's rows hold no tags: a load of one takes the sheet's away.
+  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, listFile); });
+  EXPECT_TRUE(table.RowTagsOf(1).empty());
+  AsTableStep(state, history, "clear", [&] { ClearSegmentTable(state, table); });
+  ASSERT_TRUE(UndoTableStep(state, table));
+  ASSERT_TRUE(UndoTableStep(state, table));
+  EXPECT_EQ(table.RowTagsOf(1), second);
 }
 
 TEST_F(TableStepsTest, RandomActionsUndoneAndRedoneSplitTheSameFiles) {

@@ -37,6 +37,8 @@ class FakeToolkit : public Toolkit {
   int ColWidth(int col) const override { return grid_.Width(col); }
   void SetColWidth(int col, int width) override { grid_.SetWidth(col, width); }
   GridCell CellAt(int x, int y) const override;
+  RowTags RowTagsOf(int row) const override { return rowTags_.Of(row); }
+  void SetRowTags(int row, const RowTags& tags) override { rowTags_.Set(row, tags); }
   bool IsChecked(Control checkBox) const override;
   std::string EditText(Control edit) const override;
   bool RunOpenDialog() override;
@@ -71,6 +73,7 @@ class FakeToolkit : public Toolkit {
 
  private:
   PlainGrid grid_;
+  RowTagsByRow rowTags_;
   int gridWidth_;
 };
 

@@ -255,5 +255,39 @@ TEST_F(MarksToolTest, TheTagsBoxTagsEachSegmentWithItsRow) {
   EXPECT_EQ(tagged, "TAG:title=second\nTAG:track=2\n");
 }
 
+// A CUE sheet's tags come in with its rows in one step, stay with a row whose title is typed
+// over, and reach each segment the window splits.
+TEST_F(MarksToolTest, ASheetsTagsStayWithItsRowsThroughAnEditAndTheSplit) {
+  if (!test::Have("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  const std::string sheet = dir.File("take.cue");
+  const std::string text = "PERFORMER \"The Trio\"\nTITLE \"Live\"\nFILE \"take.wav\" WAVE\n"
+                           "  TRACK 01 AUDIO\n    TITLE \"one\"\n    PERFORMER \"Ann\"\n    INDEX 01 00:00:00\n"
+                           "  TRACK 02 AUDIO\n    TITLE \"two\"\n    REM DATE 2020\n    INDEX 01 00:01:00\n";
+  test::WriteFile(sheet, test::Bytes(text.begin(), text.end()));
+  OpenSource();
+  Trigger("MarksOpenAction", sheet);
+  EXPECT_EQ(form->rows().Tags(0), (RowTags{true, "Ann", "", "Live", "The Trio", ""}));
+  FindControl<QTableWidget>(*form, Control::SegmentTable)->item(1, 4)->setText("renamed");
+  EXPECT_EQ(form->rows().Cell(4, 1), "renamed");
+  EXPECT_EQ(form->rows().Tags(1).Date, "2020");
+
+  FindControl<QPushButton>(*form, Control::Split)->click();
+  form->longWork().Wait();
+  const auto tags = [&](const char* file) {
+    return test::Sh("ffprobe -v error -show_entries format_tags=title,artist,album,date -of default=nw=1 " +
+                    test::Quote(dir.File(file))).out;
+  };
+  EXPECT_EQ(tags("one.wav"), "TAG:artist=Ann\nTAG:album=Live\nTAG:title=one\n");
+  EXPECT_EQ(tags("renamed.wav"), "TAG:artist=The Trio\nTAG:album=Live\nTAG:date=2020\nTAG:title=renamed\n");
+
+  auto* undo = form->findChild<QToolButton*>("UndoButton");
+  undo->click();
+  EXPECT_EQ(form->rows().Tags(1).Date, "2020");  // the edit alone taken back
+  undo->click();
+  EXPECT_TRUE(form->rows().Tags(0).empty());
+  EXPECT_TRUE(form->rows().Tags(1).empty());
+  EXPECT_EQ(Cell(0, 4), "");
+}
+
 }  // namespace
 }  // namespace k7

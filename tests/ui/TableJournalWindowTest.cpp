@@ -80,6 +80,21 @@ TEST_F(TableJournalWindowTest, TheSourceOpenedAgainOffersItsRowsBackAsOneStep) {
   EXPECT_FALSE(form->rows().HoldsRows());
 }
 
+// A row's tags (a CUE sheet's) are kept with its cells and come back with them.
+TEST_F(TableJournalWindowTest, ARowsTagsComeBackWithIt) {
+  const RowTags tags{true, "Ann", "2020", "Live", "The Trio", ""};
+  {
+    auto form = OpenWindow();
+    Fill(*form);
+    form->table().SetRowTags(1, tags);
+    ASSERT_TRUE(Journaled(*form));
+  }
+  auto form = OpenWindow();
+  Restore(*form)->click();
+  EXPECT_EQ(form->rows().Tags(1), tags);
+  EXPECT_EQ(form->toolkit().CellText(4, 1), "間\t奏");
+}
+
 TEST_F(TableJournalWindowTest, AChangedSourceIsNotOffered) {
   {
     auto form = OpenWindow();
