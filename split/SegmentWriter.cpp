@@ -111,16 +111,20 @@ std::vector<std::uint8_t> SegmentChunks(const SegmentMetadataSource& from, std::
 }  // namespace
 
 void TagSegment(WaveMetadata& metadata, const SegmentMetadataSource& from) {
-  ApplyRowTags(metadata, from.Row);
-  const bool titleTags = from.Tagging != nullptr && from.Tagging->TitleTags;
+  // A marks file's tags (a CUE sheet's performer, album, date) are written when tags are asked
+  // for, as the title and track are: a split that asks for none keeps the source's own chunks only.
+  const bool rowTags = from.Tagging != nullptr && from.Tagging->TitleTags;
+  if (rowTags) ApplyRowTags(metadata, from.Row);
   if (from.Tagging != nullptr) {
     const SplitOutputs& split = *from.Tagging;
     for (const InfoTag& tag : split.Tags) SetInfoTag(metadata, tag.Id, tag.Text);
-    const bool tagged = !split.Tags.empty() || split.TitleTags || split.Id3 || !from.Row.empty();
+    const bool tagged = !split.Tags.empty() || split.TitleTags || split.Id3;
     if (tagged && split.Software.Id != FourCc{}) SetInfoTag(metadata, split.Software.Id, split.Software.Text);
   }
-  if (titleTags || from.Row.TitledTrack) SetInfoTag(metadata, *InfoTagOfName("title"), from.Title);
-  if (titleTags) SetInfoTag(metadata, *InfoTagOfName("track"), from.Track > 0 ? std::to_string(from.Track) : "");
+  if (rowTags) {
+    SetInfoTag(metadata, *InfoTagOfName("title"), from.Title);
+    SetInfoTag(metadata, *InfoTagOfName("track"), from.Track > 0 ? std::to_string(from.Track) : "");
+  }
 }
 
 int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileHandle& source,

@@ -36,11 +36,13 @@ struct SplitOptions {
 // How a split names and tags its outputs beyond the designed <title>.wav.
 struct SplitOutputs {
   std::vector<InfoTag> Tags;  // in every output's LIST/INFO, over the source's own
-  bool TitleTags = false;     // each output's INAM and ITRK: its row's title and number
+  // Each output's INAM and ITRK (its row's title and number) and its row's own tags (a CUE
+  // sheet's performer, album and date).
+  bool TitleTags = false;
   std::string NameTemplate;   // ExpandNameTemplate's, %a the output's IART; empty: the title
   bool Id3 = false;           // the tags again as an `id3 ` chunk
-  // ISFT, the program that wrote the output, in every output that carries tags of the split's
-  // or of its row's; none where its Id is empty.
+  // ISFT, the program that wrote the output, in every output that carries tags of the split's;
+  // none where its Id is empty.
   InfoTag Software;
 };
 

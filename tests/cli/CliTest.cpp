@@ -242,19 +242,14 @@ TEST_F(CliTest, SplitTakesItsRowsFromALabelFileOrACueSheet) {
     std::size_t firstBytes;
     std::string second;
     std::size_t secondBytes;
-    std::size_t header;
   };
-  // A sheet's track titles travel as INAM, with the program as ISFT: LIST and INFO take 12
-  // bytes, INAM with "track a" 16, ISFT its header and the program's name padded to even.
-  const std::size_t software = std::string("Kolbrane7 " KOLBRANE7_VERSION).size() + 1;
-  const std::size_t sheetHeader = 44 + 12 + 16 + 8 + software + software % 2;
-  for (const Case& split : {Case{"--labels '" + labels + "'", "label a", 176400, "label b", 264600, 44},
-                            Case{"--cue '" + cue + "'", "track a", 352800, "track b", 176400, sheetHeader}}) {
+  for (const Case& split : {Case{"--labels '" + labels + "'", "label a", 176400, "label b", 264600},
+                            Case{"--cue '" + cue + "'", "track a", 352800, "track b", 176400}}) {
     const Result result = Run("split " + split.option + " --out '" + dir.File("out") + "' '" + source + "'");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), "+File Open"), 1);  // the header logged once
-    EXPECT_EQ(test::ReadFile(Out(split.first + ".wav")).size(), split.header + split.firstBytes);
-    EXPECT_EQ(test::ReadFile(Out(split.second + ".wav")).size(), split.header + split.secondBytes);
+    EXPECT_EQ(test::ReadFile(Out(split.first + ".wav")).size(), 44u + split.firstBytes);
+    EXPECT_EQ(test::ReadFile(Out(split.second + ".wav")).size(), 44u + split.secondBytes);
   }
 }
 

@@ -59,25 +59,32 @@ class CueTagsCli : public testing::Test {
   std::string sheet;
 };
 
-TEST_F(CueTagsCli, EveryTrackCarriesItsOwnTagsAndTheSheets) {
-  const std::string out = Split("--cue " + Quote(sheet), "out");
+// Asked for with --tags, as the title and track are; without it a sheet's tags are not written.
+TEST_F(CueTagsCli, EveryTrackCarriesItsOwnTagsAndTheSheetsWhenTagsAreAskedFor) {
+  const std::string out = Split("--cue " + Quote(sheet) + " --tags", "out");
+  const std::string plain = Split("--cue " + Quote(sheet), "plain");
   struct Expected {
     const char* file;
-    const char* title;
+    const char* title;   // the track's, else its row's
     const char* artist;  // the track's performer, else the sheet's
     const char* date;    // the track's, else the sheet's
+    const char* track;
   };
-  for (const Expected& track : {Expected{"Opening.wav", "Opening", "Ann Solo", "2019"},
-                                Expected{"Second Song.wav", "Second Song", "The Trio", "2020"},
-                                Expected{"2.wav", "", "The Trio", "2019"}}) {
+  for (const Expected& track : {Expected{"Opening.wav", "Opening", "Ann Solo", "2019", "1"},
+                                Expected{"Second Song.wav", "Second Song", "The Trio", "2020", "2"},
+                                Expected{"2.wav", "2", "The Trio", "2019", "3"}}) {
     SCOPED_TRACE(track.file);
     const std::string path = out + "/" + track.file;
     EXPECT_EQ(Tag(path, "title"), track.title);
     EXPECT_EQ(Tag(path, "artist"), track.artist);
     EXPECT_EQ(Tag(path, "album"), "Live at Home");
     EXPECT_EQ(Tag(path, "date"), track.date);
-    EXPECT_EQ(Tag(path, "track"), "");  // a track number only with --tags
+    EXPECT_EQ(Tag(path, "track"), track.track);
     EXPECT_EQ(Tag(path, "encoder"), "Kolbrane7 " KOLBRANE7_VERSION);
+    // Unasked, an output keeps only what the source says of itself (ffmpeg's encoder tag).
+    const std::string classic = plain + "/" + track.file;
+    for (const char* key : {"title", "artist", "album", "date", "track"}) EXPECT_EQ(Tag(classic, key), "") << key;
+    EXPECT_EQ(Tag(classic, "encoder"), Tag(source, "encoder"));
   }
 }
 
@@ -96,7 +103,7 @@ TEST_F(CueTagsCli, TagOptionsGoOverTheSheetsAndTheNameTemplateTakesTheTracksPerf
 TEST_F(CueTagsCli, TagsGoOverTheSheetsWhichGoOverTheSources) {
   ASSERT_EQ(Sh("ffmpeg -loglevel error -y -f lavfi -i sine=f=330:r=44100:d=3 -ac 2 -c:a pcm_s16le -metadata artist=Source "
                "-metadata album=SourceAlbum -metadata genre=Jazz -metadata date=1990 " + Quote(source)).status, 0);
-  const std::string out = Split("--cue " + Quote(sheet) + " --tag date=2024", "out");
+  const std::string out = Split("--cue " + Quote(sheet) + " --tags --tag date=2024", "out");
   EXPECT_EQ(Tag(out + "/Opening.wav", "artist"), "Ann Solo");
   EXPECT_EQ(Tag(out + "/Second Song.wav", "artist"), "The Trio");
   for (const char* file : {"Opening.wav", "Second Song.wav", "2.wav"}) {
@@ -109,7 +116,7 @@ TEST_F(CueTagsCli, TagsGoOverTheSheetsWhichGoOverTheSources) {
 
 TEST_F(CueTagsCli, AnId3ChunkCarriesTheSameTags) {
   if (const auto missing = test::MissingTool({"exiftool"})) GTEST_SKIP() << *missing << " is not installed";
-  const std::string out = Split("--cue " + Quote(sheet) + " --id3", "out");
+  const std::string out = Split("--cue " + Quote(sheet) + " --tags --id3", "out");
   const std::string id3 = Sh("exiftool -s -ID3:Title -ID3:Artist -ID3:Album " + Quote(out + "/Opening.wav")).out;
   EXPECT_NE(id3.find("Opening"), std::string::npos) << id3;
   EXPECT_NE(id3.find("Ann Solo"), std::string::npos) << id3;
@@ -122,8 +129,8 @@ TEST_F(CueTagsCli, ASheetWrittenBackFromTheTableSplitsIntoTheSameFiles) {
   ASSERT_EQ(written.status, 0);
   const std::string back = dir.File("back.cue");
   test::WriteFile(back, test::Bytes(written.out.begin(), written.out.end()));
-  const std::string first = Split("--cue " + Quote(sheet), "first");
-  const std::string second = Split("--cue " + Quote(back), "second");
+  const std::string first = Split("--cue " + Quote(sheet) + " --tags", "first");
+  const std::string second = Split("--cue " + Quote(back) + " --tags", "second");
   const std::vector<std::string> names = test::EntryNames(first);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(test::EntryNames(second), names);

@@ -162,10 +162,10 @@ TEST_F(TableStepsTest, ASheetsTagsStayWithItsRowsThroughEditsUndoAndTheSplit) {
 
   std::filesystem::create_directory(dir.path() / "out");
   toolkit.shownDirectory = dir.File("out");
-  EXPECT_TRUE(RunSplit(state, table, {}));
+  EXPECT_TRUE(RunSplit(state, table, {}, nullptr, SplitOutputs{.TitleTags = true}));
   EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/retitled.wav"))),
-            (std::vector<std::string>{"IART=Ann", "ICRD=2020", "INAM=retitled"}));
-  EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/0.wav"))), (std::vector<std::string>{"IART=Trio"}));
+            (std::vector<std::string>{"IART=Ann", "ICRD=2020", "INAM=retitled", "ITRK=2"}));
+  EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/0.wav"))), (std::vector<std::string>{"IART=Trio", "INAM=0", "ITRK=1"}));
 
   // A list file's rows hold no tags: a load of one takes the sheet's away.
   AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, listFile); });

@@ -256,7 +256,7 @@ TEST_F(MarksToolTest, TheTagsBoxTagsEachSegmentWithItsRow) {
 }
 
 // A CUE sheet's tags come in with its rows in one step, stay with a row whose title is typed
-// over, and reach each segment the window splits.
+// over, and reach each segment the window splits with its タグ box checked.
 TEST_F(MarksToolTest, ASheetsTagsStayWithItsRowsThroughAnEditAndTheSplit) {
   if (!test::Have("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   const std::string sheet = dir.File("take.cue");
@@ -271,8 +271,11 @@ TEST_F(MarksToolTest, ASheetsTagsStayWithItsRowsThroughAnEditAndTheSplit) {
   EXPECT_EQ(form->rows().Cell(4, 1), "renamed");
   EXPECT_EQ(form->rows().Tags(1).Date, "2020");
 
+  auto* tagsBox = form->findChild<QCheckBox*>("TitleTagsBox");
+  tagsBox->setChecked(true);
   FindControl<QPushButton>(*form, Control::Split)->click();
   form->longWork().Wait();
+  tagsBox->setChecked(false);  // remembered: the next test starts as the user would
   const auto tags = [&](const char* file) {
     return test::Sh("ffprobe -v error -show_entries format_tags=title,artist,album,date -of default=nw=1 " +
                     test::Quote(dir.File(file))).out;
