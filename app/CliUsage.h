@@ -61,7 +61,7 @@ inline constexpr const char* kProgramHelp =
     "           --markers from SOURCE's own cue points and regions; every segment keeps the\n"
     "           source's markers inside it, its timecode (bext, advanced), iXML and tags;\n"
     "           --tag KEY=VALUE (artist, album, date, comment, genre) tags every output,\n"
-    "           --tags adds each row's title and number, --id3 the tags as an id3 chunk too;\n"
+    "           --tags adds each row's title, number and CUE tags, --id3 an id3 chunk too;\n"
     "           --name TEMPLATE names the outputs (%n number, %t title, %a performer,\n"
     "           %s the source's name, %% a per cent sign); several SOURCEs are each split\n"
     "           by the same rows into a folder of their own in DIR; label files, CUE sheets\n"
