@@ -1,6 +1,8 @@
 #include "segments/TableJournal.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -79,6 +81,33 @@ std::uint64_t Fingerprint(std::string_view text) {
   return hash;
 }
 
+// The bytes of the regular file at `path` (never through a link), or nothing.
+std::optional<std::string> ReadKeptFile(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  FileHandle file = FileHandle::OpenRegularForReading(path);
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  std::array<char, 65536> block{};
+  for (;;) {
+    const auto read = file.Read(block.data(), block.size());
+    if (read <= 0) break;
+    bytes.append(block.data(), static_cast<std::size_t>(read));
+    if (bytes.size() > kLargestJournal) return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string JournalStem(const std::string& directory, const SourceIdentity& source) {
+  const std::string key = source.Path + '\n' + std::to_string(source.Size) + '\n' + std::to_string(source.ModifiedNs);
+  std::array<char, 17> name{};
+  std::snprintf(name.data(), name.size(), "%016llx", static_cast<unsigned long long>(Fingerprint(key)));
+  return directory + "/" + name.data();
+}
+
+constexpr std::string_view kJoinMagic = "kolbrane7 joins 1";
+constexpr std::size_t kJoinFields = 6;
+
 }  // namespace
 
 std::optional<SourceIdentity> IdentityOf(const std::string& path) {
@@ -97,10 +126,39 @@ std::string JournalDirectory() {
 }
 
 std::string JournalPath(const std::string& directory, const SourceIdentity& source) {
-  const std::string key = source.Path + '\n' + std::to_string(source.Size) + '\n' + std::to_string(source.ModifiedNs);
-  std::array<char, 17> name{};
-  std::snprintf(name.data(), name.size(), "%016llx", static_cast<unsigned long long>(Fingerprint(key)));
-  return directory + "/" + name.data() + ".table";
+  return JournalStem(directory, source) + ".table";
+}
+
+std::string OfferedJournalPath(const std::string& directory, const SourceIdentity& source) {
+  return JournalStem(directory, source) + ".offered.table";
+}
+
+std::string JournalLockPath(const std::string& directory, const SourceIdentity& source) {
+  return JournalStem(directory, source) + ".lock";
+}
+
+bool NotAFileAt(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
+}
+
+std::optional<KeepingLock> KeepingLock::Take(const std::string& path, int& error) {
+  // O_NOFOLLOW refuses a link and O_NONBLOCK a FIFO's wait; what is not a regular file is refused below.
+  FileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+  if (!file.valid()) {
+    error = errno;
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = ENXIO;
+    return std::nullopt;
+  }
+  if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  return KeepingLock(std::move(file));
 }
 
 std::string EncodeJournal(const TableJournal& journal) {
@@ -169,19 +227,59 @@ std::optional<std::string> CrashedSource(const std::string& directory) {
 
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {
   if (directory.empty()) return std::nullopt;
-  FileHandle file = FileHandle::OpenRegularForReading(JournalPath(directory, source));
-  if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  std::array<char, 65536> block{};
-  for (;;) {
-    const auto read = file.Read(block.data(), block.size());
-    if (read <= 0) break;
-    bytes.append(block.data(), static_cast<std::size_t>(read));
-    if (bytes.size() > kLargestJournal) return std::nullopt;
-  }
-  std::optional<TableJournal> journal = DecodeJournal(bytes);
+  return ReadJournalAt(JournalPath(directory, source), source);
+}
+
+std::optional<TableJournal> ReadJournalAt(const std::string& path, const SourceIdentity& source) {
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return std::nullopt;
+  std::optional<TableJournal> journal = DecodeJournal(*bytes);
   if (!journal || !(journal->Source == source) || !journal->Rows.HoldsRows()) return std::nullopt;
   return journal;
+}
+
+std::string JoinJournalPath(const std::string& directory) { return directory + "/joins.list"; }
+std::string OfferedJoinJournalPath(const std::string& directory) { return directory + "/joins.offered.list"; }
+std::string JoinJournalLockPath(const std::string& directory) { return directory + "/joins.lock"; }
+
+std::string EncodeJoinJournal(const KeptJoinList& entries) {
+  std::string text = std::string(kJoinMagic) + "\n";
+  for (const KeptJoinEntry& entry : entries) {
+    text += Escaped(entry.File.Path) + '\t' + std::to_string(entry.File.Size) + '\t' +
+            std::to_string(entry.File.ModifiedNs) + '\t' + std::to_string(entry.SampleRate) + '\t' +
+            std::to_string(entry.Channels) + '\t' + std::to_string(entry.DataSize) + '\n';
+  }
+  return text;
+}
+
+std::optional<KeptJoinList> DecodeJoinJournal(std::string_view bytes) {
+  std::vector<std::string_view> lines = Split(bytes, '\n');
+  if (lines.size() < 2 || lines[0] != kJoinMagic || !lines.back().empty()) return std::nullopt;
+  KeptJoinList entries;
+  for (std::size_t line = 1; line + 1 < lines.size(); ++line) {
+    const std::vector<std::string_view> fields = Split(lines[line], '\t');
+    if (fields.size() != kJoinFields) return std::nullopt;
+    const std::optional<std::string> path = Unescaped(fields[0]);
+    const auto size = NumberOf<std::int64_t>(fields[1]);
+    const auto modified = NumberOf<std::int64_t>(fields[2]);
+    const auto rate = NumberOf<std::uint32_t>(fields[3]);
+    const auto channels = NumberOf<std::int16_t>(fields[4]);
+    const auto dataSize = NumberOf<std::uint64_t>(fields[5]);
+    if (!path || !size || !modified || !rate || !channels || !dataSize) return std::nullopt;
+    entries.push_back({{*path, *size, *modified}, *rate, *channels, *dataSize});
+  }
+  return entries;
+}
+
+std::optional<KeptJoinList> ReadJoinJournal(const std::string& path) {
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return std::nullopt;
+  std::optional<KeptJoinList> entries = DecodeJoinJournal(*bytes);
+  if (!entries || entries->empty()) return std::nullopt;
+  for (const KeptJoinEntry& entry : *entries) {
+    if (IdentityOf(entry.File.Path) != entry.File) return std::nullopt;
+  }
+  return entries;
 }
 
 }  // namespace k7

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/FileHandle.h"
 #include "segments/SegmentList.h"
 
 namespace k7 {
@@ -35,8 +37,31 @@ std::optional<SourceIdentity> IdentityOf(const std::string& path);
 
 // The directory of the journals, or "" when neither XDG_STATE_HOME (absolute) nor HOME is set.
 std::string JournalDirectory();
-// The journal file of `source` in `directory`.
+// The journal file of `source` in `directory`, which follows the table as it changes.
 std::string JournalPath(const std::string& directory, const SourceIdentity& source);
+// The table the band offers to restore, kept apart from JournalPath while the offer stands, so
+// that new work never replaces it before the user has taken or dismissed it.
+std::string OfferedJournalPath(const std::string& directory, const SourceIdentity& source);
+// The lock a window holds while it keeps `source`'s table, so that a second window on the same
+// source does not write over it.
+std::string JournalLockPath(const std::string& directory, const SourceIdentity& source);
+
+// True when something that is neither a regular file nor a link stands at `path` (a directory,
+// a FIFO): no file can be kept there.
+bool NotAFileAt(const std::string& path);
+
+// An advisory lock (flock) on a file of its own, held while the object lives. Taking it never
+// waits: another holder, in this process or another, makes Take fail with EWOULDBLOCK.
+class KeepingLock {
+ public:
+  // Nothing, with `error` the errno, when the lock is held elsewhere or the file cannot be
+  // opened as a regular file of ours (a link, a FIFO or a directory at the name is not opened).
+  static std::optional<KeepingLock> Take(const std::string& path, int& error);
+
+ private:
+  explicit KeepingLock(FileHandle file) : file_(std::move(file)) {}
+  FileHandle file_;
+};
 
 std::string EncodeJournal(const TableJournal& journal);
 // Nothing for bytes that are not a journal.
@@ -51,7 +76,30 @@ std::string EncodeSession(long pid, const std::string& sourcePath);
 std::optional<std::string> CrashedSource(const std::string& directory);
 
 // The journal of `source` with at least one row, or nothing (none, unreadable, another
-// source's, or empty). Reads at most a few megabytes.
+// source's, or empty). Reads at most a few megabytes, and only a regular file: a link, a FIFO or
+// a directory at the name is not followed or opened.
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source);
+std::optional<TableJournal> ReadJournalAt(const std::string& path, const SourceIdentity& source);
+
+// The join list kept on disk the same way, one file for the user's join list: "kolbrane7 joins
+// 1", then one line per entry, its path (escaped as a cell is), size, modification time, sample
+// rate, channel count and data size separated by tabs.
+struct KeptJoinEntry {
+  SourceIdentity File;  // as the file stood when it was added
+  std::uint32_t SampleRate = 0;
+  std::int16_t Channels = 0;
+  std::uint64_t DataSize = 0;  // bytes
+  bool operator==(const KeptJoinEntry&) const = default;
+};
+using KeptJoinList = std::vector<KeptJoinEntry>;
+
+std::string JoinJournalPath(const std::string& directory);
+std::string OfferedJoinJournalPath(const std::string& directory);
+std::string JoinJournalLockPath(const std::string& directory);
+std::string EncodeJoinJournal(const KeptJoinList& entries);
+std::optional<KeptJoinList> DecodeJoinJournal(std::string_view bytes);
+// The list kept at `path` with at least one entry and every file as it was when added (a file
+// changed since would join other bytes than the list recorded), or nothing. Read as ReadJournal.
+std::optional<KeptJoinList> ReadJoinJournal(const std::string& path);
 
 }  // namespace k7

@@ -1,0 +1,221 @@
+#include "session/TableKeeping.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/SystemReason.h"
+#include "core/Toolkit.h"
+#include "join/JoinList.h"
+#include "session/EditorState.h"
+#include "session/TableSteps.h"
+#include "session/TableToolkit.h"
+
+namespace k7 {
+
+TableKeeping::TableKeeping(std::string directory, long pid) : directory_(std::move(directory)), pid_(pid) {}
+
+void TableKeeping::Start() {
+  if (directory_.empty()) return;
+  // A window that ended without closing left the source it worked on: its table is offered.
+  if (const std::optional<std::string> crashed = CrashedSource(directory_)) {
+    const std::optional<SourceIdentity> identity = IdentityOf(*crashed);
+    if (identity && ReadJournal(directory_, *identity)) {
+      crashedSource_ = *crashed;
+      offer_ = Offer::CrashedTable;
+      return;
+    }
+  }
+  std::optional<KeptJoinList> kept = ReadJoinJournal(JoinJournalPath(directory_));
+  const bool setApart = kept.has_value();
+  if (!kept) kept = ReadJoinJournal(OfferedJoinJournalPath(directory_));
+  if (!kept) return;
+  // Another window that keeps the join list offers it, or joins with it: this one keeps out.
+  joinLock_ = TakeLock(JoinJournalLockPath(directory_), JoinJournalPath(directory_),
+                       OfferedJoinJournalPath(directory_), "join list", nullptr);
+  if (!joinLock_) return;
+  if (setApart) writer_.Write(OfferedJoinJournalPath(directory_), EncodeJoinJournal(*kept));
+  offeredJoins_ = std::move(kept);
+  offer_ = Offer::JoinList;
+}
+
+void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows, Toolkit& log) {
+  // A window that splits joins nothing: a join list offered stays on disk, unanswered.
+  offeredJoins_.reset();
+  joinLock_.reset();
+  offer_ = Offer::None;
+  offeredTable_.reset();
+  crashedSource_.clear();
+  source_.reset();
+  tableLock_.reset();
+  reported_.clear();
+  if (directory_.empty()) return;
+  const std::optional<SourceIdentity> identity = IdentityOf(path);
+  if (!identity) return;
+  const std::string kept = JournalPath(directory_, *identity);
+  const std::string apart = OfferedJournalPath(directory_, *identity);
+  tableLock_ = TakeLock(JournalLockPath(directory_, *identity), kept, apart, "table of " + path, &log);
+  if (!tableLock_) return;
+  source_ = identity;
+  keptRows_ = rows;
+  keptMarkRow_ = 0;
+  // The kept table is set apart before any new work is kept under its name; a table already
+  // set apart, by a window that ended with its offer unanswered, is offered when no later one is.
+  offeredTable_ = ReadJournalAt(kept, *identity);
+  if (offeredTable_) {
+    writer_.Write(apart, EncodeJournal(*offeredTable_));
+  } else {
+    offeredTable_ = ReadJournalAt(apart, *identity);
+  }
+  if (offeredTable_) offer_ = Offer::Table;
+  writer_.Write(SessionPath(directory_), EncodeSession(pid_, path));
+}
+
+void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolkit& log) {
+  ReportFailures(log);
+  if (source_ && (!(rows == keptRows_) || state.MarkRow != keptMarkRow_)) HandTable(rows, state.MarkRow);
+  if (!state.SourceLoaded) KeepJoinList(state, log);
+}
+
+void TableKeeping::Closed() {
+  // A window closed is no crash: its source is not offered at the next start.
+  if (source_) writer_.Write(SessionPath(directory_), {});
+}
+
+bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
+  if (offer_ == Offer::Table && offeredTable_) {
+    const TableJournal journal = std::move(*offeredTable_);
+    offeredTable_.reset();
+    offer_ = Offer::None;
+    AsTableStep(state, table.history(), "restore", [&] {
+      for (int row = 0; row < table.RowCount(); ++row) {
+        for (int col = 0; col < table.ColCount(); ++col) table.SetCellText(col, row, journal.Rows.Cell(col, row));
+      }
+      state.MarkRow = std::min(journal.MarkRow, table.RowCount() - 1);
+    });
+    // The rows taken back are on their way to disk before the copy set apart goes.
+    HandTable(table.rows(), state.MarkRow);
+    writer_.Remove(OfferedJournalPath(directory_, *source_));
+    return true;
+  }
+  if (offer_ == Offer::JoinList && offeredJoins_) {
+    const KeptJoinList entries = std::move(*offeredJoins_);
+    offeredJoins_.reset();
+    offer_ = Offer::None;
+    AsTableStep(state, table.history(), "restore", [&] {
+      for (const KeptJoinEntry& entry : entries) {
+        AppendJoinEntry(state.Joins, state.GridWidth, table,
+                        {entry.File.Path, entry.SampleRate, entry.Channels, entry.DataSize});
+      }
+    });
+    HandJoinList(JoinListOf(state));
+    writer_.Remove(OfferedJoinJournalPath(directory_));
+    return true;
+  }
+  return false;
+}
+
+void TableKeeping::Dismiss(const EditorState& state, const SegmentList& rows, Toolkit& log) {
+  switch (offer_) {
+    case Offer::None: return;
+    case Offer::CrashedTable:
+      writer_.Write(SessionPath(directory_), {});
+      Log(log, "restore dismissed: the table kept for " + crashedSource_ + " is offered when it opens again");
+      crashedSource_.clear();
+      break;
+    case Offer::Table:
+      // The kept name takes the table as it is now, so the dismissed one is not offered again.
+      HandTable(rows, state.MarkRow);
+      writer_.Remove(OfferedJournalPath(directory_, *source_));
+      offeredTable_.reset();
+      Log(log, "restore dismissed: the table kept for " + source_->Path + " is removed");
+      break;
+    case Offer::JoinList:
+      HandJoinList(JoinListOf(state));
+      writer_.Remove(OfferedJoinJournalPath(directory_));
+      offeredJoins_.reset();
+      Log(log, "restore dismissed: the join list kept before is removed");
+      break;
+  }
+  offer_ = Offer::None;
+}
+
+std::optional<KeepingLock> TableKeeping::TakeLock(const std::string& lockPath, const std::string& keptPath,
+                                                  const std::string& offeredPath, const std::string& what,
+                                                  Toolkit* log) {
+  for (const std::string& path : {keptPath, offeredPath, lockPath}) {
+    // Nothing is written through, or in place of, a directory or a FIFO at the name.
+    if (NotAFileAt(path)) {
+      if (log != nullptr) Log(*log, what + " not kept: " + path + " is not a regular file");
+      return std::nullopt;
+    }
+  }
+  std::error_code ignored;
+  if (std::filesystem::create_directories(directory_, ignored)) {
+    std::filesystem::permissions(directory_, std::filesystem::perms::owner_all, ignored);
+  }
+  int error = 0;
+  std::optional<KeepingLock> lock = KeepingLock::Take(lockPath, error);
+  if (!lock && log != nullptr) {
+    Log(*log, error == EWOULDBLOCK ? what + " not kept: another window keeps it"
+                                   : what + " not kept: " + SystemReasonLine(lockPath, error));
+  }
+  return lock;
+}
+
+void TableKeeping::HandTable(const SegmentList& rows, std::int32_t markRow) {
+  if (!source_) return;
+  keptRows_ = rows;
+  keptMarkRow_ = markRow;
+  writer_.Write(JournalPath(directory_, *source_), EncodeJournal({*source_, rows, markRow}));
+}
+
+KeptJoinList TableKeeping::JoinListOf(const EditorState& state) const {
+  KeptJoinList entries;
+  for (int i = 0; i < state.Joins.Count; ++i) {
+    const JoinEntry& entry = state.Joins.Entries[static_cast<std::size_t>(i)];
+    KeptJoinEntry kept{{entry.FileName, 0, 0}, entry.SampleRate, entry.Channels, entry.DataSize};
+    const auto index = static_cast<std::size_t>(i);
+    if (index < keptJoins_.size() && keptJoins_[index].File.Path == entry.FileName &&
+        keptJoins_[index].SampleRate == kept.SampleRate && keptJoins_[index].Channels == kept.Channels &&
+        keptJoins_[index].DataSize == kept.DataSize) {
+      kept.File = keptJoins_[index].File;
+    } else if (const std::optional<SourceIdentity> identity = IdentityOf(entry.FileName)) {
+      kept.File = *identity;
+    }
+    entries.push_back(std::move(kept));
+  }
+  return entries;
+}
+
+void TableKeeping::KeepJoinList(const EditorState& state, Toolkit& log) {
+  if (directory_.empty() || (state.Joins.Count == 0 && keptJoins_.empty())) return;
+  KeptJoinList entries = JoinListOf(state);
+  if (entries == keptJoins_) return;
+  if (!joinLock_) {
+    if (joinNotKept_) return;
+    joinLock_ = TakeLock(JoinJournalLockPath(directory_), JoinJournalPath(directory_),
+                         OfferedJoinJournalPath(directory_), "join list", &log);
+    if (!joinLock_) {
+      joinNotKept_ = true;  // said once
+      return;
+    }
+  }
+  HandJoinList(std::move(entries));
+}
+
+void TableKeeping::HandJoinList(KeptJoinList entries) {
+  if (!joinLock_) return;
+  keptJoins_ = std::move(entries);
+  writer_.Write(JoinJournalPath(directory_), EncodeJoinJournal(keptJoins_));
+}
+
+void TableKeeping::ReportFailures(Toolkit& log) {
+  for (const WriteFailure& failure : writer_.TakeFailures()) {
+    if (reported_.insert(failure.Path).second) Log(log, "not kept: " + SystemReasonLine(failure.Path, failure.Error));
+  }
+}
+
+}  // namespace k7
