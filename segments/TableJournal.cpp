@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "core/FileHandle.h"
@@ -204,25 +205,36 @@ std::optional<TableJournal> DecodeJournal(std::string_view bytes) {
   return journal;
 }
 
-std::string SessionPath(const std::string& directory) { return directory + "/session"; }
+std::string SessionPath(const std::string& directory, long pid) { return directory + "/session." + std::to_string(pid); }
 
 std::string EncodeSession(long pid, const std::string& sourcePath) {
   return std::to_string(pid) + "\n" + Escaped(sourcePath) + "\n";
 }
 
-std::optional<std::string> CrashedSource(const std::string& directory) {
+std::optional<CrashedSession> CrashedSource(const std::string& directory) {
   if (directory.empty()) return std::nullopt;
-  FileHandle file = FileHandle::OpenRegularForReading(SessionPath(directory));
-  if (!file.valid()) return std::nullopt;
-  std::array<char, 8192> block{};
-  const auto read = file.Read(block.data(), block.size());
-  if (read <= 0) return std::nullopt;
-  const std::vector<std::string_view> lines = Split(std::string_view(block.data(), static_cast<std::size_t>(read)), '\n');
-  if (lines.size() != 3 || !lines[2].empty()) return std::nullopt;
-  const auto pid = NumberOf<long>(lines[0]);
-  // A process still there (this one, another window) is no crash.
-  if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) return std::nullopt;
-  return Unescaped(lines[1]);
+  std::optional<CrashedSession> newest;
+  std::filesystem::file_time_type newestTime{};
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    constexpr std::string_view kPrefix = "session.";
+    if (!name.starts_with(kPrefix)) continue;
+    const auto pid = NumberOf<long>(std::string_view(name).substr(kPrefix.size()));
+    // A process still there (this one, another window) is no crash.
+    if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+    const std::optional<std::string> bytes = ReadKeptFile(entry->path().string());
+    if (!bytes) continue;
+    const std::vector<std::string_view> lines = Split(*bytes, '\n');
+    if (lines.size() != 3 || !lines[2].empty() || NumberOf<long>(lines[0]) != pid) continue;
+    std::optional<std::string> source = Unescaped(lines[1]);
+    std::error_code timeError;
+    const auto time = std::filesystem::last_write_time(entry->path(), timeError);
+    if (!source || source->empty() || timeError || (newest && time < newestTime)) continue;
+    newest = CrashedSession{entry->path().string(), std::move(*source)};
+    newestTime = time;
+  }
+  return newest;
 }
 
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {

@@ -67,13 +67,17 @@ std::string EncodeJournal(const TableJournal& journal);
 // Nothing for bytes that are not a journal.
 std::optional<TableJournal> DecodeJournal(std::string_view bytes);
 
-// The record of a window that has a source open: "PID\nPATH\n", written when it opens one and
-// emptied when the window closes. A record left by a process that is gone names the source a
-// crashed window was working on.
-std::string SessionPath(const std::string& directory);
+// The record of a window that has a source open, one per window ("session.PID"): "PID\nPATH\n",
+// written when it opens one and removed when the window closes. A record left by a process
+// that is gone names the source a crashed window was working on.
+std::string SessionPath(const std::string& directory, long pid);
 std::string EncodeSession(long pid, const std::string& sourcePath);
-// The source of a record whose process is gone, or nothing.
-std::optional<std::string> CrashedSource(const std::string& directory);
+struct CrashedSession {
+  std::string RecordPath;
+  std::string Source;
+};
+// The newest record whose process is gone, or nothing.
+std::optional<CrashedSession> CrashedSource(const std::string& directory);
 
 // The journal of `source` with at least one row, or nothing (none, unreadable, another
 // source's, or empty). Reads at most a few megabytes, and only a regular file: a link, a FIFO or

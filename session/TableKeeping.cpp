@@ -20,10 +20,11 @@ TableKeeping::TableKeeping(std::string directory, long pid) : directory_(std::mo
 void TableKeeping::Start() {
   if (directory_.empty()) return;
   // A window that ended without closing left the source it worked on: its table is offered.
-  if (const std::optional<std::string> crashed = CrashedSource(directory_)) {
-    const std::optional<SourceIdentity> identity = IdentityOf(*crashed);
+  if (std::optional<CrashedSession> crashed = CrashedSource(directory_)) {
+    const std::optional<SourceIdentity> identity = IdentityOf(crashed->Source);
     if (identity && ReadJournal(directory_, *identity)) {
-      crashedSource_ = *crashed;
+      crashedSource_ = crashed->Source;
+      crashedRecord_ = crashed->RecordPath;
       offer_ = Offer::CrashedTable;
       return;
     }
@@ -47,7 +48,8 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   joinLock_.reset();
   offer_ = Offer::None;
   offeredTable_.reset();
-  crashedSource_.clear();
+  // The crashed window's source is offered when it opens: its record has served.
+  ForgetCrashedRecord();
   source_.reset();
   tableLock_.reset();
   reported_.clear();
@@ -70,7 +72,7 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
     offeredTable_ = ReadJournalAt(apart, *identity);
   }
   if (offeredTable_) offer_ = Offer::Table;
-  writer_.Write(SessionPath(directory_), EncodeSession(pid_, path));
+  writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, path));
 }
 
 void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolkit& log) {
@@ -81,7 +83,7 @@ void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolk
 
 void TableKeeping::Closed() {
   // A window closed is no crash: its source is not offered at the next start.
-  if (source_) writer_.Write(SessionPath(directory_), {});
+  if (source_) writer_.Remove(SessionPath(directory_, pid_));
 }
 
 bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
@@ -121,9 +123,8 @@ void TableKeeping::Dismiss(const EditorState& state, const SegmentList& rows, To
   switch (offer_) {
     case Offer::None: return;
     case Offer::CrashedTable:
-      writer_.Write(SessionPath(directory_), {});
       Log(log, "restore dismissed: the table kept for " + crashedSource_ + " is offered when it opens again");
-      crashedSource_.clear();
+      ForgetCrashedRecord();
       break;
     case Offer::Table:
       // The kept name takes the table as it is now, so the dismissed one is not offered again.
@@ -163,6 +164,12 @@ std::optional<KeepingLock> TableKeeping::TakeLock(const std::string& lockPath, c
                                    : what + " not kept: " + SystemReasonLine(lockPath, error));
   }
   return lock;
+}
+
+void TableKeeping::ForgetCrashedRecord() {
+  if (!crashedRecord_.empty()) writer_.Remove(crashedRecord_);
+  crashedRecord_.clear();
+  crashedSource_.clear();
 }
 
 void TableKeeping::HandTable(const SegmentList& rows, std::int32_t markRow) {

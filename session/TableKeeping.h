@@ -53,7 +53,7 @@ class TableKeeping {
 
   Offer offer() const { return offer_; }
   // The source of a CrashedTable offer: the window opens it, which makes the offer a Table one.
-  const std::string& crashedSource() const { return crashedSource_; }
+  std::string crashedSource() const { return crashedSource_; }
   // Takes a Table or JoinList offer as one undo step ("restore"): the kept rows replace the
   // table's, its mark row with them, or the kept entries are appended to the join list. False,
   // changing nothing, when there is no such offer.
@@ -69,6 +69,7 @@ class TableKeeping {
   // nothing is kept (`what` names it: "table", "join list").
   std::optional<KeepingLock> TakeLock(const std::string& lockPath, const std::string& keptPath,
                                       const std::string& offeredPath, const std::string& what, Toolkit* log);
+  void ForgetCrashedRecord();
   void HandTable(const SegmentList& rows, std::int32_t markRow);
   // The join list as kept: each entry with its file's identity, taken when it was first kept.
   KeptJoinList JoinListOf(const EditorState& state) const;
@@ -80,6 +81,7 @@ class TableKeeping {
   long pid_;
   Offer offer_ = Offer::None;
   std::string crashedSource_;
+  std::string crashedRecord_;  // the crash record that names it
 
   std::optional<SourceIdentity> source_;  // whose table is kept, while its lock is held
   std::optional<KeepingLock> tableLock_;

@@ -209,6 +209,37 @@ TEST_F(TableKeepingTest, ASecondWindowOnTheSameSourceKeepsNothingAndSaysSo) {
   EXPECT_TRUE(third->rows == kept);
 }
 
+// Each window keeps its own crash record: one window closing, or opening a source, leaves the
+// record of another that crashed.
+TEST_F(TableKeepingTest, AWindowThatCrashedBesideAnotherIsOfferedAtStart) {
+  const std::string other = dir.File("other.wav");
+  ASSERT_EQ(test::Sh("sox -n -r 8000 -c 1 -b 16 " + test::Quote(other) + " synth 2 sine 880").status, 0);
+  auto closed = NewWindow();
+  auto crashed = NewWindow();
+  ASSERT_TRUE(crashed->Open(source));
+  crashed->MarkEndAt(1000);
+  crashed->KeepNow();
+  {
+    ASSERT_TRUE(closed->Open(other));
+    closed->MarkEndAt(500);
+    closed->KeepNow();
+    closed->keeping.Closed();
+    closed.reset();
+  }
+  const SegmentList rows = crashed->rows;
+  crashed.reset();  // without Closed: as a killed window leaves it
+  auto started = NewWindow();
+  ASSERT_EQ(started->keeping.offer(), TableKeeping::Offer::CrashedTable);
+  EXPECT_EQ(started->keeping.crashedSource(), source);
+  ASSERT_TRUE(started->Open(started->keeping.crashedSource()));
+  ASSERT_TRUE(started->keeping.Restore(started->state, started->table));
+  EXPECT_TRUE(started->rows == rows);
+  started->keeping.Closed();
+  started->keeping.Flush();
+  // Served, the record is gone: the next start offers nothing.
+  EXPECT_EQ(NewWindow()->keeping.offer(), TableKeeping::Offer::None);
+}
+
 // Held by another process (flock(1) here, another window program in the window tests).
 TEST_F(TableKeepingTest, ALockHeldByAnotherProcessKeepsTheTableOut) {
   if (const auto missing = test::MissingTool({"flock"})) GTEST_SKIP() << *missing << " is not installed";
