@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/Messages.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "join/JoinList.h"
@@ -107,6 +108,10 @@ bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
     offeredJoins_.reset();
     offer_ = Offer::None;
     AsTableStep(state, table.history(), "restore", [&] {
+      // What does not fit is refused as an add to a full list is, once.
+      if (state.Joins.Count + static_cast<std::int64_t>(entries.size()) > kJoinListCapacity) {
+        ShowError(table, msg::kJoinListFull, msg::kErrorTitle);
+      }
       for (const KeptJoinEntry& entry : entries) {
         AppendJoinEntry(state.Joins, state.GridWidth, table,
                         {entry.File.Path, entry.SampleRate, entry.Channels, entry.DataSize});
@@ -198,11 +203,10 @@ KeptJoinList TableKeeping::JoinListOf(const EditorState& state) const {
 }
 
 void TableKeeping::KeepJoinList(const EditorState& state, Toolkit& log) {
-  if (directory_.empty() || (state.Joins.Count == 0 && keptJoins_.empty())) return;
+  if (directory_.empty() || joinNotKept_ || (state.Joins.Count == 0 && keptJoins_.empty())) return;
   KeptJoinList entries = JoinListOf(state);
   if (entries == keptJoins_) return;
   if (!joinLock_) {
-    if (joinNotKept_) return;
     joinLock_ = TakeLock(JoinJournalLockPath(directory_), JoinJournalPath(directory_),
                          OfferedJoinJournalPath(directory_), "join list", &log);
     if (!joinLock_) {
