@@ -2,7 +2,7 @@
 // The changes made to the segment table, one step per user action, for undo and redo. A step
 // is opened when the action begins and closed when it ends (a drag from press to release, a
 // load, a detection, a clear); every cell the action changed in between belongs to it. Changes
-// made while no step is open (the numbering at start-up, an open's clear, the join list) are not
+// made while no step is open (the numbering at start-up, an open's clear) are not
 // steps. A step also holds the length of the join list before and after it, which the grid
 // shows on the join side. Not thread-safe: it belongs to the user-interface thread.
 

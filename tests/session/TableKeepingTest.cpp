@@ -384,6 +384,24 @@ TEST_F(JoinKeepingTest, TheJoinListLeftIsOfferedAtStartAndRestoredAsOneStep) {
   EXPECT_FALSE(std::filesystem::exists(OfferedJoinJournalPath(directory)));
 }
 
+// The restore is a step among the join list's others: a clear undone gives the list back whole.
+TEST_F(JoinKeepingTest, AClearOfTheJoinListIsUndoneAsAStep) {
+  auto window = NewWindow();
+  window->AddJoin(parts[0]);
+  window->AddJoin(parts[1]);
+  const SegmentList rows = window->rows;
+  AsTableStep(window->state, window->history, "clear", [&] { ClearSegmentTable(window->state, window->table); });
+  EXPECT_EQ(window->state.Joins.Count, 0);
+  EXPECT_FALSE(window->toolkit.enabled[Control::WriteJoined]);
+  ASSERT_TRUE(UndoTableStep(window->state, window->table));
+  EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[0], parts[1]}));
+  EXPECT_TRUE(window->rows == rows);
+  EXPECT_TRUE(window->toolkit.enabled[Control::WriteJoined]);
+  window->AddJoin(parts[2]);  // a new step: the clear is not made again over it
+  EXPECT_FALSE(RedoTableStep(window->state, window->table));
+  EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[0], parts[1], parts[2]}));
+}
+
 TEST_F(JoinKeepingTest, AListWithAChangedFileIsNotOffered) {
   {
     auto window = NewWindow();
