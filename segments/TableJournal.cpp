@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <array>
 #include <charconv>
@@ -107,6 +108,13 @@ std::string JournalStem(const std::string& directory, const SourceIdentity& sour
 }
 
 constexpr std::string_view kJoinMagic = "kolbrane7 joins 1";
+constexpr std::string_view kSetApartMagic = "kolbrane7 set apart 1";
+
+// The join list's entries when every file is as it was when added.
+bool JoinFilesUnchanged(const KeptJoinList& entries) {
+  return std::all_of(entries.begin(), entries.end(),
+                     [](const KeptJoinEntry& entry) { return IdentityOf(entry.File.Path) == entry.File; });
+}
 constexpr std::size_t kJoinFields = 6;
 
 }  // namespace
@@ -250,6 +258,38 @@ std::optional<TableJournal> ReadJournalAt(const std::string& path, const SourceI
   return journal;
 }
 
+std::string EncodeSetApart(const std::vector<std::string>& encodings) {
+  std::string text = std::string(kSetApartMagic) + "\n";
+  for (const std::string& encoding : encodings) text += std::to_string(encoding.size()) + "\n" + encoding;
+  return text;
+}
+
+std::vector<std::string> DecodeSetApart(std::string_view bytes) {
+  if (!bytes.starts_with(kSetApartMagic) || bytes.substr(kSetApartMagic.size(), 1) != "\n") return {};
+  std::vector<std::string> encodings;
+  std::size_t at = kSetApartMagic.size() + 1;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) return {};
+    const auto length = NumberOf<std::size_t>(bytes.substr(at, end - at));
+    if (!length || *length > bytes.size() - end - 1) return {};
+    encodings.emplace_back(bytes.substr(end + 1, *length));
+    at = end + 1 + *length;
+  }
+  return encodings;
+}
+
+std::vector<TableJournal> ReadSetApartTables(const std::string& path, const SourceIdentity& source) {
+  std::vector<TableJournal> tables;
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return tables;
+  for (const std::string& encoding : DecodeSetApart(*bytes)) {
+    std::optional<TableJournal> journal = DecodeJournal(encoding);
+    if (journal && journal->Source == source && journal->Rows.HoldsRows()) tables.push_back(std::move(*journal));
+  }
+  return tables;
+}
+
 std::string JoinJournalPath(const std::string& directory) { return directory + "/joins.list"; }
 std::string OfferedJoinJournalPath(const std::string& directory) { return directory + "/joins.offered.list"; }
 std::string JoinJournalLockPath(const std::string& directory) { return directory + "/joins.lock"; }
@@ -287,11 +327,19 @@ std::optional<KeptJoinList> ReadJoinJournal(const std::string& path) {
   const std::optional<std::string> bytes = ReadKeptFile(path);
   if (!bytes) return std::nullopt;
   std::optional<KeptJoinList> entries = DecodeJoinJournal(*bytes);
-  if (!entries || entries->empty()) return std::nullopt;
-  for (const KeptJoinEntry& entry : *entries) {
-    if (IdentityOf(entry.File.Path) != entry.File) return std::nullopt;
-  }
+  if (!entries || entries->empty() || !JoinFilesUnchanged(*entries)) return std::nullopt;
   return entries;
+}
+
+std::vector<KeptJoinList> ReadSetApartJoinLists(const std::string& path) {
+  std::vector<KeptJoinList> lists;
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return lists;
+  for (const std::string& encoding : DecodeSetApart(*bytes)) {
+    std::optional<KeptJoinList> entries = DecodeJoinJournal(encoding);
+    if (entries && !entries->empty() && JoinFilesUnchanged(*entries)) lists.push_back(std::move(*entries));
+  }
+  return lists;
 }
 
 }  // namespace k7

@@ -42,6 +42,12 @@ std::string JournalPath(const std::string& directory, const SourceIdentity& sour
 // The table the band offers to restore, kept apart from JournalPath while the offer stands, so
 // that new work never replaces it before the user has taken or dismissed it.
 std::string OfferedJournalPath(const std::string& directory, const SourceIdentity& source);
+// The file of the tables (or join lists) set apart, newest first, as an offer goes unanswered
+// more than once: "kolbrane7 set apart 1", then each one's encoding after a line that holds its
+// length in bytes.
+std::string EncodeSetApart(const std::vector<std::string>& encodings);
+// The encodings, or none for bytes that are no such file.
+std::vector<std::string> DecodeSetApart(std::string_view bytes);
 // The lock a window holds while it keeps `source`'s table, so that a second window on the same
 // source does not write over it.
 std::string JournalLockPath(const std::string& directory, const SourceIdentity& source);
@@ -84,6 +90,8 @@ std::optional<CrashedSession> CrashedSource(const std::string& directory);
 // a directory at the name is not followed or opened.
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source);
 std::optional<TableJournal> ReadJournalAt(const std::string& path, const SourceIdentity& source);
+// The tables of `source` with rows set apart at `path`, newest first.
+std::vector<TableJournal> ReadSetApartTables(const std::string& path, const SourceIdentity& source);
 
 // The join list kept on disk the same way, one file for the user's join list: "kolbrane7 joins
 // 1", then one line per entry, its path (escaped as a cell is), size, modification time, sample
@@ -105,5 +113,7 @@ std::optional<KeptJoinList> DecodeJoinJournal(std::string_view bytes);
 // The list kept at `path` with at least one entry and every file as it was when added (a file
 // changed since would join other bytes than the list recorded), or nothing. Read as ReadJournal.
 std::optional<KeptJoinList> ReadJoinJournal(const std::string& path);
+// The lists set apart at `path` that ReadJoinJournal would take, newest first.
+std::vector<KeptJoinList> ReadSetApartJoinLists(const std::string& path);
 
 }  // namespace k7

@@ -30,25 +30,26 @@ void TableKeeping::Start() {
       return;
     }
   }
-  std::optional<KeptJoinList> kept = ReadJoinJournal(JoinJournalPath(directory_));
-  const bool setApart = kept.has_value();
-  if (!kept) kept = ReadJoinJournal(OfferedJoinJournalPath(directory_));
-  if (!kept) return;
+  std::vector<KeptJoinList> lists = ReadSetApartJoinLists(OfferedJoinJournalPath(directory_));
+  std::optional<KeptJoinList> latest = ReadJoinJournal(JoinJournalPath(directory_));
+  const bool setApart = latest && (lists.empty() || lists.front() != *latest);
+  if (setApart) lists.insert(lists.begin(), std::move(*latest));
+  if (lists.empty()) return;
   // Another window that keeps the join list offers it, or joins with it: this one keeps out.
   joinLock_ = TakeLock(JoinJournalLockPath(directory_), JoinJournalPath(directory_),
                        OfferedJoinJournalPath(directory_), "join list", nullptr);
   if (!joinLock_) return;
-  if (setApart) writer_.Write(OfferedJoinJournalPath(directory_), EncodeJoinJournal(*kept));
-  offeredJoins_ = std::move(kept);
+  offeredJoins_ = std::move(lists);
+  if (setApart) SetJoinListsApart();
   offer_ = Offer::JoinList;
 }
 
 void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows, Toolkit& log) {
   // A window that splits joins nothing: a join list offered stays on disk, unanswered.
-  offeredJoins_.reset();
+  offeredJoins_.clear();
   joinLock_.reset();
   offer_ = Offer::None;
-  offeredTable_.reset();
+  offeredTables_.clear();
   // The crashed window's source is offered when it opens: its record has served.
   ForgetCrashedRecord();
   source_.reset();
@@ -64,15 +65,15 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   source_ = identity;
   keptRows_ = rows;
   keptMarkRow_ = 0;
-  // The kept table is set apart before any new work is kept under its name; a table already
-  // set apart, by a window that ended with its offer unanswered, is offered when no later one is.
-  offeredTable_ = ReadJournalAt(kept, *identity);
-  if (offeredTable_) {
-    writer_.Write(apart, EncodeJournal(*offeredTable_));
-  } else {
-    offeredTable_ = ReadJournalAt(apart, *identity);
+  // The kept table is set apart before any new work is kept under its name, above those an
+  // earlier offer left unanswered.
+  offeredTables_ = ReadSetApartTables(apart, *identity);
+  std::optional<TableJournal> latest = ReadJournalAt(kept, *identity);
+  if (latest && (offeredTables_.empty() || !(offeredTables_.front().Rows == latest->Rows))) {
+    offeredTables_.insert(offeredTables_.begin(), std::move(*latest));
+    SetTablesApart();
   }
-  if (offeredTable_) offer_ = Offer::Table;
+  if (!offeredTables_.empty()) offer_ = Offer::Table;
   writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, path));
 }
 
@@ -88,10 +89,10 @@ void TableKeeping::Closed() {
 }
 
 bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
-  if (offer_ == Offer::Table && offeredTable_) {
-    const TableJournal journal = std::move(*offeredTable_);
-    offeredTable_.reset();
-    offer_ = Offer::None;
+  if (offer_ == Offer::Table && !offeredTables_.empty()) {
+    const TableJournal journal = std::move(offeredTables_.front());
+    offeredTables_.erase(offeredTables_.begin());
+    offer_ = offeredTables_.empty() ? Offer::None : Offer::Table;
     AsTableStep(state, table.history(), "restore", [&] {
       for (int row = 0; row < table.RowCount(); ++row) {
         for (int col = 0; col < table.ColCount(); ++col) table.SetCellText(col, row, journal.Rows.Cell(col, row));
@@ -100,13 +101,13 @@ bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
     });
     // The rows taken back are on their way to disk before the copy set apart goes.
     HandTable(table.rows(), state.MarkRow);
-    writer_.Remove(OfferedJournalPath(directory_, *source_));
+    SetTablesApart();
     return true;
   }
-  if (offer_ == Offer::JoinList && offeredJoins_) {
-    const KeptJoinList entries = std::move(*offeredJoins_);
-    offeredJoins_.reset();
-    offer_ = Offer::None;
+  if (offer_ == Offer::JoinList && !offeredJoins_.empty()) {
+    const KeptJoinList entries = std::move(offeredJoins_.front());
+    offeredJoins_.erase(offeredJoins_.begin());
+    offer_ = offeredJoins_.empty() ? Offer::None : Offer::JoinList;
     AsTableStep(state, table.history(), "restore", [&] {
       // What does not fit is refused as an add to a full list is, once.
       if (state.Joins.Count + static_cast<std::int64_t>(entries.size()) > kJoinListCapacity) {
@@ -118,7 +119,7 @@ bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
       }
     });
     HandJoinList(JoinListOf(state));
-    writer_.Remove(OfferedJoinJournalPath(directory_));
+    SetJoinListsApart();
     return true;
   }
   return false;
@@ -130,22 +131,54 @@ void TableKeeping::Dismiss(const EditorState& state, const SegmentList& rows, To
     case Offer::CrashedTable:
       Log(log, "restore dismissed: the table kept for " + crashedSource_ + " is offered when it opens again");
       ForgetCrashedRecord();
+      offer_ = Offer::None;
       break;
     case Offer::Table:
       // The kept name takes the table as it is now, so the dismissed one is not offered again.
       HandTable(rows, state.MarkRow);
-      writer_.Remove(OfferedJournalPath(directory_, *source_));
-      offeredTable_.reset();
+      offeredTables_.erase(offeredTables_.begin());
+      SetTablesApart();
       Log(log, "restore dismissed: the table kept for " + source_->Path + " is removed");
+      if (offeredTables_.empty()) offer_ = Offer::None;
       break;
     case Offer::JoinList:
       HandJoinList(JoinListOf(state));
-      writer_.Remove(OfferedJoinJournalPath(directory_));
-      offeredJoins_.reset();
+      offeredJoins_.erase(offeredJoins_.begin());
+      SetJoinListsApart();
       Log(log, "restore dismissed: the join list kept before is removed");
+      if (offeredJoins_.empty()) offer_ = Offer::None;
       break;
   }
-  offer_ = Offer::None;
+}
+
+namespace {
+
+// As many unanswered offers as a user could want back; older ones are let go.
+constexpr std::size_t kMostSetApart = 8;
+
+template <typename Kept, typename Encode>
+void WriteSetApart(LatestFileWriter& writer, const std::string& path, std::vector<Kept>& kept, Encode encode) {
+  if (kept.size() > kMostSetApart) kept.resize(kMostSetApart);
+  if (kept.empty()) {
+    writer.Remove(path);
+    return;
+  }
+  std::vector<std::string> encodings;
+  for (const Kept& one : kept) encodings.push_back(encode(one));
+  writer.Write(path, EncodeSetApart(encodings));
+}
+
+}  // namespace
+
+void TableKeeping::SetTablesApart() {
+  if (!source_) return;
+  WriteSetApart(writer_, OfferedJournalPath(directory_, *source_), offeredTables_,
+                [](const TableJournal& table) { return EncodeJournal(table); });
+}
+
+void TableKeeping::SetJoinListsApart() {
+  WriteSetApart(writer_, OfferedJoinJournalPath(directory_), offeredJoins_,
+                [](const KeptJoinList& list) { return EncodeJoinJournal(list); });
 }
 
 std::optional<KeepingLock> TableKeeping::TakeLock(const std::string& lockPath, const std::string& keptPath,

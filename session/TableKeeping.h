@@ -5,7 +5,9 @@
 // joined. Nothing is restored without the user's restore, which is one undo step.
 //
 // An offered table or list is set apart on disk (OfferedJournalPath) until the user takes or
-// dismisses it: the new work, kept as usual, never replaces it before the user chose. A window
+// dismisses it: the new work, kept as usual, never replaces it before the user chose. An offer
+// left unanswered when the window ends, or its source opens again, stays set apart beneath the
+// later work, which is offered first; once that is taken or dismissed the one beneath is offered. A window
 // keeps a source's table, and the join list, only while it holds its lock: a second window on the
 // same source keeps nothing and says so once in the log, as the window does when something that
 // is not a regular file stands at a kept file's name or a write fails.
@@ -16,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/LatestFileWriter.h"
 #include "segments/SegmentList.h"
@@ -56,9 +59,10 @@ class TableKeeping {
   std::string crashedSource() const { return crashedSource_; }
   // Takes a Table or JoinList offer as one undo step ("restore"): the kept rows replace the
   // table's, its mark row with them, or the kept entries are appended to the join list. False,
-  // changing nothing, when there is no such offer.
+  // changing nothing, when there is no such offer. One set apart beneath it is offered next.
   bool Restore(EditorState& state, TableToolkit& table);
-  // Dismisses the offer, with a log line: the table or list set apart is removed. A crashed
+  // Dismisses the offer, with a log line: the table or list set apart is removed (one beneath it
+  // is offered next). A crashed
   // window's table stays kept for its source, offered when that opens again.
   void Dismiss(const EditorState& state, const SegmentList& rows, Toolkit& log);
   // Waits until everything handed has been written.
@@ -70,6 +74,8 @@ class TableKeeping {
   std::optional<KeepingLock> TakeLock(const std::string& lockPath, const std::string& keptPath,
                                       const std::string& offeredPath, const std::string& what, Toolkit* log);
   void ForgetCrashedRecord();
+  void SetTablesApart();
+  void SetJoinListsApart();
   void HandTable(const SegmentList& rows, std::int32_t markRow);
   // The join list as kept: each entry with its file's identity, taken when it was first kept.
   KeptJoinList JoinListOf(const EditorState& state) const;
@@ -87,12 +93,12 @@ class TableKeeping {
   std::optional<KeepingLock> tableLock_;
   SegmentList keptRows_;  // as last handed to the writer
   std::int32_t keptMarkRow_ = 0;
-  std::optional<TableJournal> offeredTable_;
+  std::vector<TableJournal> offeredTables_;  // set apart, newest first: the first is offered
 
   std::optional<KeepingLock> joinLock_;
   bool joinNotKept_ = false;  // said so once
   KeptJoinList keptJoins_;    // as last handed to the writer
-  std::optional<KeptJoinList> offeredJoins_;
+  std::vector<KeptJoinList> offeredJoins_;  // the same for join lists
 
   std::set<std::string> reported_;  // the files whose failure has been logged
   LatestFileWriter writer_;  // last: it writes what is pending before the rest goes

@@ -77,8 +77,8 @@ class TableKeepingTest : public testing::Test {
   std::unique_ptr<Window> NewWindow() { return std::make_unique<Window>(directory, ++pid); }
   SourceIdentity Identity() const { return *IdentityOf(source); }
   std::optional<TableJournal> Kept() const { return ReadJournal(directory, Identity()); }
-  std::optional<TableJournal> SetApart() const {
-    return ReadJournalAt(OfferedJournalPath(directory, Identity()), Identity());
+  std::vector<TableJournal> SetApart() const {
+    return ReadSetApartTables(OfferedJournalPath(directory, Identity()), Identity());
   }
   // A window that marked two rows and closed: the table kept before.
   SegmentList KeepTwoRows() {
@@ -108,8 +108,8 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughNewWorkAndIsTakenOverItAsOneStep) {
   const SegmentList newWork = window->rows;
   ASSERT_TRUE(Kept().has_value());
   EXPECT_TRUE(Kept()->Rows == newWork);  // the new work is kept, as always
-  ASSERT_TRUE(SetApart().has_value());
-  EXPECT_TRUE(SetApart()->Rows == before);  // and the offered table with it
+  ASSERT_EQ(SetApart().size(), 1u);
+  EXPECT_TRUE(SetApart()[0].Rows == before);  // and the offered table with it
 
   ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
   EXPECT_TRUE(window->rows == before);
@@ -154,8 +154,41 @@ TEST_F(TableKeepingTest, AnOfferLeftUnansweredIsOfferedAgain) {
     ASSERT_TRUE(next->Open(source));
     ASSERT_EQ(next->keeping.offer(), TableKeeping::Offer::Table) << c.name;
     ASSERT_TRUE(next->keeping.Restore(next->state, next->table));
-    EXPECT_TRUE(next->rows == (c.marks && !c.clears ? latest : before)) << c.name;
+    const bool newRows = c.marks && !c.clears;
+    EXPECT_TRUE(next->rows == (newRows ? latest : before)) << c.name;
+    // The offer the window before left unanswered is offered once the later one is taken.
+    ASSERT_EQ(next->keeping.offer(), newRows ? TableKeeping::Offer::Table : TableKeeping::Offer::None) << c.name;
+    if (newRows) {
+      ASSERT_TRUE(next->keeping.Restore(next->state, next->table));
+      EXPECT_TRUE(next->rows == before) << c.name;
+      EXPECT_EQ(next->keeping.offer(), TableKeeping::Offer::None) << c.name;
+    }
   }
+}
+
+// The same source opened again in one window while its offer stands: the rows just marked and
+// the table offered before are both offered, the later first, until each is answered.
+TEST_F(TableKeepingTest, AnOfferStandsThroughTheSourceOpenedAgain) {
+  const SegmentList before = KeepTwoRows();
+  auto window = NewWindow();
+  ASSERT_TRUE(window->Open(source));
+  window->MarkEndAt(700);
+  window->KeepNow();
+  const SegmentList marked = window->rows;
+  ASSERT_TRUE(window->Open(source));
+  window->MarkEndAt(900);  // more new work, kept over the rows marked before
+  window->KeepNow();
+  ASSERT_EQ(SetApart().size(), 2u);
+  ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
+  EXPECT_TRUE(window->rows == marked);
+  ASSERT_EQ(window->keeping.offer(), TableKeeping::Offer::Table);
+  ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
+  EXPECT_TRUE(window->rows == before);
+  ASSERT_TRUE(UndoTableStep(window->state, window->table));
+  EXPECT_TRUE(window->rows == marked);
+  EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
+  window->keeping.Flush();
+  EXPECT_TRUE(SetApart().empty());
 }
 
 TEST_F(TableKeepingTest, ADismissedOfferIsGoneWithALogLine) {
@@ -170,7 +203,7 @@ TEST_F(TableKeepingTest, ADismissedOfferIsGoneWithALogLine) {
     window->keeping.Flush();
   }
   EXPECT_FALSE(Kept().has_value());
-  EXPECT_FALSE(SetApart().has_value());
+  EXPECT_TRUE(SetApart().empty());
   auto window = NewWindow();
   ASSERT_TRUE(window->Open(source));
   EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
