@@ -79,6 +79,12 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
 
 void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolkit& log) {
   ReportFailures(log);
+  // A window that joins opens no source: the crashed window's table waits for the next start.
+  if (offer_ == Offer::CrashedTable && state.Joins.Count > 0) {
+    offer_ = Offer::None;
+    crashedSource_.clear();
+    crashedRecord_.clear();
+  }
   if (source_ && (!(rows == keptRows_) || state.MarkRow != keptMarkRow_)) HandTable(rows, state.MarkRow);
   if (!state.SourceLoaded) KeepJoinList(state, log);
 }

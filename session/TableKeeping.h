@@ -49,7 +49,8 @@ class TableKeeping {
   void SourceOpened(const std::string& path, const SegmentList& rows, Toolkit& log);
   // Hands the table, or the join list, to the writer when it has changed since it was last
   // handed, and logs a write that failed (once a file). Called on a beat, before an open and
-  // when the window closes.
+  // when the window closes. A crashed window's table is no longer offered once this window
+  // joins (it can open no source), and is offered at the next start instead.
   void Keep(const EditorState& state, const SegmentList& rows, Toolkit& log);
   // The window has closed, which is no crash: its record is emptied.
   void Closed();

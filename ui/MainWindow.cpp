@@ -370,7 +370,11 @@ void MainWindow::ShowOffer() {
   }
 }
 
-void MainWindow::KeepTable() { keeping_->Keep(state_, rows_, *table_); }
+void MainWindow::KeepTable() {
+  const TableKeeping::Offer offer = keeping_->offer();
+  keeping_->Keep(state_, rows_, *table_);
+  if (keeping_->offer() != offer) ShowOffer();
+}
 
 void MainWindow::RestoreKept() {
   if (longWork_->running()) return;

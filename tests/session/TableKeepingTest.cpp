@@ -273,6 +273,28 @@ TEST_F(TableKeepingTest, AWindowThatCrashedBesideAnotherIsOfferedAtStart) {
   EXPECT_EQ(NewWindow()->keeping.offer(), TableKeeping::Offer::None);
 }
 
+// A window that joins can open no source: the crashed window's table is offered at the next
+// start instead.
+TEST_F(TableKeepingTest, ACrashOfferWaitsForTheNextStartWhenTheWindowJoins) {
+  {
+    auto crashed = NewWindow();
+    ASSERT_TRUE(crashed->Open(source));
+    crashed->MarkEndAt(1000);
+    crashed->KeepNow();
+  }
+  {
+    auto joining = NewWindow();
+    ASSERT_EQ(joining->keeping.offer(), TableKeeping::Offer::CrashedTable);
+    joining->AddJoin(source);
+    joining->KeepNow();
+    EXPECT_EQ(joining->keeping.offer(), TableKeeping::Offer::None);
+    joining->keeping.Closed();
+  }
+  auto started = NewWindow();
+  ASSERT_EQ(started->keeping.offer(), TableKeeping::Offer::CrashedTable);
+  EXPECT_EQ(started->keeping.crashedSource(), source);
+}
+
 // Held by another process (flock(1) here, another window program in the window tests).
 TEST_F(TableKeepingTest, ALockHeldByAnotherProcessKeepsTheTableOut) {
   if (const auto missing = test::MissingTool({"flock"})) GTEST_SKIP() << *missing << " is not installed";
