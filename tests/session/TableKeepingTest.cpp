@@ -457,6 +457,22 @@ TEST_F(JoinKeepingTest, AClearOfTheJoinListIsUndoneAsAStep) {
   EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[0], parts[1], parts[2]}));
 }
 
+TEST_F(JoinKeepingTest, ASecondWindowThatJoinsKeepsNothingAndSaysSo) {
+  auto first = NewWindow();
+  first->AddJoin(parts[0]);
+  first->KeepNow();
+  auto second = NewWindow();
+  for (const std::string& part : parts) {
+    second->AddJoin(part);
+    second->KeepNow();
+  }
+  EXPECT_EQ(second->LogCount("join list not kept: another window keeps it"), 1);
+  const std::optional<KeptJoinList> kept = ReadJoinJournal(JoinJournalPath(directory));
+  ASSERT_TRUE(kept.has_value());
+  ASSERT_EQ(kept->size(), 1u);
+  EXPECT_EQ(kept->front().File.Path, parts[0]);
+}
+
 TEST_F(JoinKeepingTest, AListWithAChangedFileIsNotOffered) {
   {
     auto window = NewWindow();
