@@ -238,7 +238,7 @@ std::optional<CrashedSession> CrashedSource(const std::string& directory) {
     std::optional<std::string> source = Unescaped(lines[1]);
     std::error_code timeError;
     const auto time = std::filesystem::last_write_time(entry->path(), timeError);
-    if (!source || source->empty() || timeError || (newest && time < newestTime)) continue;
+    if (!source || timeError || (newest && time < newestTime)) continue;
     newest = CrashedSession{entry->path().string(), std::move(*source)};
     newestTime = time;
   }

@@ -73,14 +73,15 @@ std::string EncodeJournal(const TableJournal& journal);
 // Nothing for bytes that are not a journal.
 std::optional<TableJournal> DecodeJournal(std::string_view bytes);
 
-// The record of a window that has a source open, one per window ("session.PID"): "PID\nPATH\n",
-// written when it opens one and removed when the window closes. A record left by a process
-// that is gone names the source a crashed window was working on.
+// The record of a window that has a source open, or keeps a join list, one per window
+// ("session.PID"): "PID\nPATH\n", PATH empty for the join list, written when it opens a source
+// or first keeps its join list and removed when the window closes. A record left by a process
+// that is gone names what a crashed window was working on.
 std::string SessionPath(const std::string& directory, long pid);
 std::string EncodeSession(long pid, const std::string& sourcePath);
 struct CrashedSession {
   std::string RecordPath;
-  std::string Source;
+  std::string Source;  // empty for a window that joined
 };
 // The newest record whose process is gone, or nothing.
 std::optional<CrashedSession> CrashedSource(const std::string& directory);

@@ -21,15 +21,18 @@ TableKeeping::TableKeeping(std::string directory, long pid) : directory_(std::mo
 void TableKeeping::Start() {
   if (directory_.empty()) return;
   // A window that ended without closing left the source it worked on: its table is offered.
-  if (std::optional<CrashedSession> crashed = CrashedSource(directory_)) {
+  const std::optional<CrashedSession> crashed = CrashedSource(directory_);
+  if (!crashed) return;
+  if (!crashed->Source.empty()) {
     const std::optional<SourceIdentity> identity = IdentityOf(crashed->Source);
     if (identity && ReadJournal(directory_, *identity)) {
       crashedSource_ = crashed->Source;
       crashedRecord_ = crashed->RecordPath;
       offer_ = Offer::CrashedTable;
-      return;
     }
+    return;
   }
+  // A crashed window that joined: the join list left is offered, the latest first.
   std::vector<KeptJoinList> lists = ReadSetApartJoinLists(OfferedJoinJournalPath(directory_));
   std::optional<KeptJoinList> latest = ReadJoinJournal(JoinJournalPath(directory_));
   const bool setApart = latest && (lists.empty() || lists.front() != *latest);
@@ -41,6 +44,7 @@ void TableKeeping::Start() {
   if (!joinLock_) return;
   offeredJoins_ = std::move(lists);
   if (setApart) SetJoinListsApart();
+  crashedRecord_ = crashed->RecordPath;
   offer_ = Offer::JoinList;
 }
 
@@ -90,8 +94,8 @@ void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolk
 }
 
 void TableKeeping::Closed() {
-  // A window closed is no crash: its source is not offered at the next start.
-  if (source_) writer_.Remove(SessionPath(directory_, pid_));
+  // A window closed is no crash: what it worked on is not offered at the next start.
+  if (source_ || joinRecorded_) writer_.Remove(SessionPath(directory_, pid_));
 }
 
 bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
@@ -126,6 +130,7 @@ bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
     });
     HandJoinList(JoinListOf(state));
     SetJoinListsApart();
+    if (offer_ == Offer::None) ForgetCrashedRecord();
     return true;
   }
   return false;
@@ -152,7 +157,10 @@ void TableKeeping::Dismiss(const EditorState& state, const SegmentList& rows, To
       offeredJoins_.erase(offeredJoins_.begin());
       SetJoinListsApart();
       Log(log, "restore dismissed: the join list kept before is removed");
-      if (offeredJoins_.empty()) offer_ = Offer::None;
+      if (offeredJoins_.empty()) {
+        offer_ = Offer::None;
+        ForgetCrashedRecord();
+      }
       break;
   }
 }
@@ -258,6 +266,9 @@ void TableKeeping::KeepJoinList(const EditorState& state, Toolkit& log) {
 
 void TableKeeping::HandJoinList(KeptJoinList entries) {
   if (!joinLock_) return;
+  // The record that a crash of this window leaves names its join list.
+  if (!joinRecorded_) writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, {}));
+  joinRecorded_ = true;
   keptJoins_ = std::move(entries);
   writer_.Write(JoinJournalPath(directory_), EncodeJoinJournal(keptJoins_));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The window's table, or its join list, kept on disk as it changes (TableJournal), and the one
-// kept before offered back: a source's table when the source opens again, and at start the
-// table of a window that ended without closing, else the join list left by the last window that
-// joined. Nothing is restored without the user's restore, which is one undo step.
+// kept before offered back: a source's table when the source opens again, and at start what a
+// window that ended without closing worked on (its source's table, or its join list). Nothing
+// is restored without the user's restore, which is one undo step.
 //
 // An offered table or list is set apart on disk (OfferedJournalPath) until the user takes or
 // dismisses it: the new work, kept as usual, never replaces it before the user chose. An offer
@@ -42,7 +42,7 @@ class TableKeeping {
   // Keeps nothing when `directory` is empty; `pid` names this window in the crash record.
   TableKeeping(std::string directory, long pid);
 
-  // At start: a crashed window's table to offer, else a join list left on disk.
+  // At start: what the newest crashed window worked on, to offer.
   void Start();
   // A source has been opened and its table emptied (`rows`): its kept table is offered, and the
   // table is kept from now on. An offer standing before goes unanswered and stays on disk.
@@ -98,6 +98,7 @@ class TableKeeping {
 
   std::optional<KeepingLock> joinLock_;
   bool joinNotKept_ = false;  // said so once
+  bool joinRecorded_ = false;  // the crash record names the join list
   KeptJoinList keptJoins_;    // as last handed to the writer
   std::vector<KeptJoinList> offeredJoins_;  // the same for join lists
 

@@ -473,6 +473,17 @@ TEST_F(JoinKeepingTest, ASecondWindowThatJoinsKeepsNothingAndSaysSo) {
   EXPECT_EQ(kept->front().File.Path, parts[0]);
 }
 
+// As the designed window, one closed leaves its join list behind: only a crash's is offered.
+TEST_F(JoinKeepingTest, TheJoinListOfAWindowThatClosedIsNotOffered) {
+  {
+    auto window = NewWindow();
+    window->AddJoin(parts[0]);
+    window->KeepNow();
+    window->keeping.Closed();
+  }
+  EXPECT_EQ(NewWindow()->keeping.offer(), TableKeeping::Offer::None);
+}
+
 TEST_F(JoinKeepingTest, AListWithAChangedFileIsNotOffered) {
   {
     auto window = NewWindow();
