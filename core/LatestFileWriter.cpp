@@ -1,5 +1,7 @@
 #include "core/LatestFileWriter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -9,7 +11,8 @@
 namespace k7 {
 namespace {
 
-void WriteWhole(const std::string& path, const std::string& contents) {
+// 0, or the errno of the failure.
+int WriteWhole(const std::string& path, const std::string& contents) {
   std::error_code ignored;
   const std::filesystem::path directory = std::filesystem::path(path).parent_path();
   if (std::filesystem::create_directories(directory, ignored)) {
@@ -21,9 +24,20 @@ void WriteWhole(const std::string& path, const std::string& contents) {
     std::filesystem::remove(path, ignored);
   }
   AtomicOutputFile file(path, {.mayReplace = true, .permission = OutputPermission::OwnerReadWrite});
-  if (!file.valid()) return;
+  if (!file.valid()) return file.error() != 0 ? file.error() : EIO;
   file.Write(contents.data(), contents.size());
-  file.Commit();
+  if (file.Commit() == AtomicOutputFile::CommitResult::Done) return 0;
+  return file.error() != 0 ? file.error() : EIO;
+}
+
+// Only a file or a link of ours is removed: a directory standing at the name is not.
+int RemoveFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (!std::filesystem::exists(status)) return 0;
+  if (std::filesystem::is_directory(status)) return EISDIR;
+  std::filesystem::remove(path, error);
+  return error ? error.value() : 0;
 }
 
 }  // namespace
@@ -39,10 +53,15 @@ LatestFileWriter::~LatestFileWriter() {
   thread_.join();
 }
 
-void LatestFileWriter::Write(const std::string& path, std::string contents) {
+void LatestFileWriter::Write(const std::string& path, std::string contents) { Hand(path, std::move(contents)); }
+
+void LatestFileWriter::Remove(const std::string& path) { Hand(path, std::nullopt); }
+
+void LatestFileWriter::Hand(const std::string& path, std::optional<std::string> contents) {
   {
     const std::lock_guard lock(mutex_);
-    pending_[path] = std::move(contents);
+    std::erase_if(pending_, [&](const auto& entry) { return entry.first == path; });
+    pending_.emplace_back(path, std::move(contents));
   }
   wake_.notify_one();
 }
@@ -52,17 +71,24 @@ void LatestFileWriter::Flush() {
   idle_.wait(lock, [this] { return pending_.empty() && !writing_; });
 }
 
+std::vector<WriteFailure> LatestFileWriter::TakeFailures() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(failures_, {});
+}
+
 void LatestFileWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
     if (pending_.empty()) return;  // stopping, with nothing left to write
-    auto next = pending_.extract(pending_.begin());
+    auto [path, contents] = std::move(pending_.front());
+    pending_.erase(pending_.begin());
     writing_ = true;
     lock.unlock();
-    WriteWhole(next.key(), next.mapped());
+    const int error = contents ? WriteWhole(path, *contents) : RemoveFile(path);
     lock.lock();
     writing_ = false;
+    if (error != 0) failures_.push_back({std::move(path), error});
     if (pending_.empty()) idle_.notify_all();
   }
 }

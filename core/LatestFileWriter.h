@@ -1,20 +1,30 @@
 #pragma once
 // Writes small files on a thread of its own, so that the window's thread never waits on the
 // disk: each file is written whole (AtomicOutputFile) or not at all, and of the contents handed
-// for one path while a write is in hand only the newest is written next. A link standing at a
-// path is replaced by the file, not followed.
+// for one path while a write is in hand only the newest is written next. The paths are written
+// and removed in the order they were last handed, so a file handed before another is on disk
+// before it. A link standing at a path is replaced by the file, not followed; a directory, FIFO
+// or other file that is not a regular one is left as it is and the write fails.
 //
-// Threads: Write and the destructor are called on the owner's thread; the writes happen on the
-// writer's thread. Locks: `mutex_` guards the pending contents and the stop flag; no write is
-// made under it. The destructor writes what is pending, then joins the thread.
+// Threads: Write, Remove, TakeFailures and the destructor are called on the owner's thread; the
+// writes happen on the writer's thread. Locks: `mutex_` guards the pending contents, the
+// failures and the stop flag; no write is made under it. The destructor writes what is pending,
+// then joins the thread.
 
 #include <condition_variable>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace k7 {
+
+struct WriteFailure {
+  std::string Path;
+  int Error = 0;  // errno
+};
 
 class LatestFileWriter {
  public:
@@ -26,16 +36,23 @@ class LatestFileWriter {
   // `contents` for `path`, replacing what is still pending for it. The directory is created
   // (owner only) when missing.
   void Write(const std::string& path, std::string contents);
+  // Removes the file (or link) at `path`, in its turn; what is still pending for it is dropped.
+  void Remove(const std::string& path);
   // Returns once everything handed before has been written (or has failed).
   void Flush();
+  // The writes that failed since the last call, oldest first.
+  std::vector<WriteFailure> TakeFailures();
 
  private:
+  void Hand(const std::string& path, std::optional<std::string> contents);
   void Run();
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::map<std::string, std::string> pending_;
+  // In the order handed; nothing means a removal.
+  std::vector<std::pair<std::string, std::optional<std::string>>> pending_;
+  std::vector<WriteFailure> failures_;
   bool writing_ = false;
   bool stop_ = false;
   std::thread thread_;  // last: it starts once the rest is built

@@ -65,16 +65,22 @@ void AddJoinFile(JoinList& list, WaveHeader& header, std::int32_t gridWidth, Too
     return;
   }
   if (!ParseWaveHeader(file, header, toolkit)) return;
+  // The channel count is shown as the field is logged.
+  AppendJoinEntry(list, gridWidth, toolkit,
+                  {path, header.SampleRate, static_cast<std::int16_t>(header.Channels), header.DataPresent});
+}
 
+void AppendJoinEntry(JoinList& list, std::int32_t gridWidth, Toolkit& toolkit, const JoinEntry& added) {
+  if (list.Count >= kJoinListCapacity) return;
   const int row = list.Count;
   JoinEntry& entry = list.Entries[static_cast<std::size_t>(row)];
-  entry.FileName = path;
-  toolkit.SetCellText(1, row, path);
-  entry.SampleRate = header.SampleRate;
+  entry.FileName = added.FileName;
+  toolkit.SetCellText(1, row, entry.FileName);
+  entry.SampleRate = added.SampleRate;
   toolkit.SetCellText(2, row, std::to_string(static_cast<std::int32_t>(entry.SampleRate)));
-  entry.Channels = static_cast<std::int16_t>(header.Channels);  // shown as the field is logged
+  entry.Channels = added.Channels;
   toolkit.SetCellText(3, row, std::to_string(entry.Channels));
-  entry.DataSize = header.DataPresent;
+  entry.DataSize = added.DataSize;
   toolkit.SetCellText(4, row, std::to_string(entry.DataSize));
   if (!list.LayoutDone) SwitchToJoinLayout(list, gridWidth, toolkit);
   // Also after "全クリア", which disabled it, so a refilled list can be written.

@@ -37,6 +37,10 @@ void ChooseJoinFile(JoinList& list, WaveHeader& header, std::int32_t gridWidth, 
 void AddJoinFile(JoinList& list, WaveHeader& header, std::int32_t gridWidth, Toolkit& toolkit,
                  const std::string& path);
 
+// Appends `entry` as entry Count, shown in row Count of the grid, as AddJoinFile does once it
+// has parsed the file. Nothing when the list is full.
+void AppendJoinEntry(JoinList& list, std::int32_t gridWidth, Toolkit& toolkit, const JoinEntry& entry);
+
 // The entry of the join list that `outputPath` names, under its own name or any other (a hard
 // or symbolic link): the join would replace it while reading it. Nothing when none is.
 std::optional<std::string> JoinInputAt(const JoinList& list, const std::string& outputPath);

@@ -15,9 +15,9 @@ std::string StepText(const TableStep& step) {
   return step.Label + ", rows " + std::to_string(first) + "-" + std::to_string(last);
 }
 
-void TableHistory::Begin(const std::string& label, std::int32_t markRow) {
+void TableHistory::Begin(const std::string& label, std::int32_t markRow, std::int32_t joinCount) {
   if (depth_++ > 0) return;
-  open_ = TableStep{label, {}, {}, markRow, markRow};
+  open_ = TableStep{label, {}, {}, markRow, markRow, joinCount, joinCount};
 }
 
 void TableHistory::Record(CellChange change) {
@@ -28,10 +28,14 @@ void TableHistory::Record(TagsChange change) {
   if (depth_ > 0) open_.TagChanges.push_back(std::move(change));
 }
 
-void TableHistory::End(std::int32_t markRow) {
+void TableHistory::End(std::int32_t markRow, std::int32_t joinCount) {
   if (depth_ == 0 || --depth_ > 0) return;
   open_.MarkRowAfter = markRow;
-  if (open_.Changes.empty() && open_.TagChanges.empty() && open_.MarkRowBefore == open_.MarkRowAfter) return;
+  open_.JoinCountAfter = joinCount;
+  if (open_.Changes.empty() && open_.TagChanges.empty() && open_.MarkRowBefore == open_.MarkRowAfter &&
+      open_.JoinCountBefore == open_.JoinCountAfter) {
+    return;
+  }
   steps_.resize(done_);
   steps_.push_back(std::move(open_));
   if (steps_.size() > limit_) steps_.erase(steps_.begin());

@@ -2,8 +2,9 @@
 // The changes made to the segment table, one step per user action, for undo and redo. A step
 // is opened when the action begins and closed when it ends (a drag from press to release, a
 // load, a detection, a clear); every cell the action changed in between belongs to it. Changes
-// made while no step is open (the numbering at start-up, an open's clear, the join list) are not
-// steps. Not thread-safe: it belongs to the user-interface thread.
+// made while no step is open (the numbering at start-up, an open's clear) are not
+// steps. A step also holds the length of the join list before and after it, which the grid
+// shows on the join side. Not thread-safe: it belongs to the user-interface thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ struct TableStep {
   std::vector<TagsChange> TagChanges;  // likewise; apart from the cells, which they never touch
   std::int32_t MarkRowBefore = 0;  // the row the next mark went to, before and after
   std::int32_t MarkRowAfter = 0;
+  std::int32_t JoinCountBefore = 0;  // entries of the join list, before and after
+  std::int32_t JoinCountAfter = 0;
 };
 
 // "mark end, row 3": the label and the rows the step changed, from 1.
@@ -47,13 +50,13 @@ class TableHistory {
   static constexpr std::size_t kDefaultLimit = 1000;
 
   // Opens a step for an action; an action inside another belongs to the outer one.
-  void Begin(const std::string& label, std::int32_t markRow);
+  void Begin(const std::string& label, std::int32_t markRow, std::int32_t joinCount = 0);
   // A change, kept when a step is open.
   void Record(CellChange change);
   void Record(TagsChange change);
-  // Closes the outermost step; one that changed nothing (no cell, no tags, the same mark row) is dropped,
-  // and one that changed something drops the steps undone before it.
-  void End(std::int32_t markRow);
+  // Closes the outermost step; one that changed nothing (no cell, no tags, the same mark row and
+  // join list length) is dropped, and one that changed something drops the steps undone before it.
+  void End(std::int32_t markRow, std::int32_t joinCount = 0);
   bool Recording() const { return depth_ > 0; }
 
   // The step to take back (its changes undone in reverse order), or nothing.

@@ -1,13 +1,17 @@
 #include "segments/TableJournal.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "core/FileHandle.h"
@@ -102,6 +106,40 @@ std::optional<RowTags> DecodedTags(const std::vector<std::string_view>& fields) 
   return tags;
 }
 
+// The bytes of the regular file at `path` (never through a link), or nothing.
+std::optional<std::string> ReadKeptFile(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  FileHandle file = FileHandle::OpenRegularForReading(path);
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  std::array<char, 65536> block{};
+  for (;;) {
+    const auto read = file.Read(block.data(), block.size());
+    if (read <= 0) break;
+    bytes.append(block.data(), static_cast<std::size_t>(read));
+    if (bytes.size() > kLargestJournal) return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string JournalStem(const std::string& directory, const SourceIdentity& source) {
+  const std::string key = source.Path + '\n' + std::to_string(source.Size) + '\n' + std::to_string(source.ModifiedNs);
+  std::array<char, 17> name{};
+  std::snprintf(name.data(), name.size(), "%016llx", static_cast<unsigned long long>(Fingerprint(key)));
+  return directory + "/" + name.data();
+}
+
+constexpr std::string_view kJoinMagic = "kolbrane7 joins 1";
+constexpr std::string_view kSetApartMagic = "kolbrane7 set apart 1";
+
+// The join list's entries when every file is as it was when added.
+bool JoinFilesUnchanged(const KeptJoinList& entries) {
+  return std::all_of(entries.begin(), entries.end(),
+                     [](const KeptJoinEntry& entry) { return IdentityOf(entry.File.Path) == entry.File; });
+}
+constexpr std::size_t kJoinFields = 6;
+
 }  // namespace
 
 std::optional<SourceIdentity> IdentityOf(const std::string& path) {
@@ -120,10 +158,39 @@ std::string JournalDirectory() {
 }
 
 std::string JournalPath(const std::string& directory, const SourceIdentity& source) {
-  const std::string key = source.Path + '\n' + std::to_string(source.Size) + '\n' + std::to_string(source.ModifiedNs);
-  std::array<char, 17> name{};
-  std::snprintf(name.data(), name.size(), "%016llx", static_cast<unsigned long long>(Fingerprint(key)));
-  return directory + "/" + name.data() + ".table";
+  return JournalStem(directory, source) + ".table";
+}
+
+std::string OfferedJournalPath(const std::string& directory, const SourceIdentity& source) {
+  return JournalStem(directory, source) + ".offered.table";
+}
+
+std::string JournalLockPath(const std::string& directory, const SourceIdentity& source) {
+  return JournalStem(directory, source) + ".lock";
+}
+
+bool NotAFileAt(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
+}
+
+std::optional<KeepingLock> KeepingLock::Take(const std::string& path, int& error) {
+  // O_NOFOLLOW refuses a link and O_NONBLOCK a FIFO's wait; what is not a regular file is refused below.
+  FileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+  if (!file.valid()) {
+    error = errno;
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = ENXIO;
+    return std::nullopt;
+  }
+  if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  return KeepingLock(std::move(file));
 }
 
 std::string EncodeJournal(const TableJournal& journal) {
@@ -175,42 +242,133 @@ std::optional<TableJournal> DecodeJournal(std::string_view bytes) {
   return journal;
 }
 
-std::string SessionPath(const std::string& directory) { return directory + "/session"; }
+std::string SessionPath(const std::string& directory, long pid) { return directory + "/session." + std::to_string(pid); }
 
 std::string EncodeSession(long pid, const std::string& sourcePath) {
   return std::to_string(pid) + "\n" + Escaped(sourcePath) + "\n";
 }
 
-std::optional<std::string> CrashedSource(const std::string& directory) {
+std::optional<CrashedSession> CrashedSource(const std::string& directory) {
   if (directory.empty()) return std::nullopt;
-  FileHandle file = FileHandle::OpenRegularForReading(SessionPath(directory));
-  if (!file.valid()) return std::nullopt;
-  std::array<char, 8192> block{};
-  const auto read = file.Read(block.data(), block.size());
-  if (read <= 0) return std::nullopt;
-  const std::vector<std::string_view> lines = Split(std::string_view(block.data(), static_cast<std::size_t>(read)), '\n');
-  if (lines.size() != 3 || !lines[2].empty()) return std::nullopt;
-  const auto pid = NumberOf<long>(lines[0]);
-  // A process still there (this one, another window) is no crash.
-  if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) return std::nullopt;
-  return Unescaped(lines[1]);
+  std::optional<CrashedSession> newest;
+  std::filesystem::file_time_type newestTime{};
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    constexpr std::string_view kPrefix = "session.";
+    if (!name.starts_with(kPrefix)) continue;
+    const auto pid = NumberOf<long>(std::string_view(name).substr(kPrefix.size()));
+    // A process still there (this one, another window) is no crash.
+    if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+    const std::optional<std::string> bytes = ReadKeptFile(entry->path().string());
+    if (!bytes) continue;
+    const std::vector<std::string_view> lines = Split(*bytes, '\n');
+    if (lines.size() != 3 || !lines[2].empty() || NumberOf<long>(lines[0]) != pid) continue;
+    std::optional<std::string> source = Unescaped(lines[1]);
+    std::error_code timeError;
+    const auto time = std::filesystem::last_write_time(entry->path(), timeError);
+    if (!source || timeError || (newest && time < newestTime)) continue;
+    newest = CrashedSession{entry->path().string(), std::move(*source)};
+    newestTime = time;
+  }
+  return newest;
 }
 
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {
   if (directory.empty()) return std::nullopt;
-  FileHandle file = FileHandle::OpenRegularForReading(JournalPath(directory, source));
-  if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  std::array<char, 65536> block{};
-  for (;;) {
-    const auto read = file.Read(block.data(), block.size());
-    if (read <= 0) break;
-    bytes.append(block.data(), static_cast<std::size_t>(read));
-    if (bytes.size() > kLargestJournal) return std::nullopt;
-  }
-  std::optional<TableJournal> journal = DecodeJournal(bytes);
+  return ReadJournalAt(JournalPath(directory, source), source);
+}
+
+std::optional<TableJournal> ReadJournalAt(const std::string& path, const SourceIdentity& source) {
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return std::nullopt;
+  std::optional<TableJournal> journal = DecodeJournal(*bytes);
   if (!journal || !(journal->Source == source) || !journal->Rows.HoldsRows()) return std::nullopt;
   return journal;
+}
+
+std::string EncodeSetApart(const std::vector<std::string>& encodings) {
+  std::string text = std::string(kSetApartMagic) + "\n";
+  for (const std::string& encoding : encodings) text += std::to_string(encoding.size()) + "\n" + encoding;
+  return text;
+}
+
+std::vector<std::string> DecodeSetApart(std::string_view bytes) {
+  if (!bytes.starts_with(kSetApartMagic) || bytes.substr(kSetApartMagic.size(), 1) != "\n") return {};
+  std::vector<std::string> encodings;
+  std::size_t at = kSetApartMagic.size() + 1;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) return {};
+    const auto length = NumberOf<std::size_t>(bytes.substr(at, end - at));
+    if (!length || *length > bytes.size() - end - 1) return {};
+    encodings.emplace_back(bytes.substr(end + 1, *length));
+    at = end + 1 + *length;
+  }
+  return encodings;
+}
+
+std::vector<TableJournal> ReadSetApartTables(const std::string& path, const SourceIdentity& source) {
+  std::vector<TableJournal> tables;
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return tables;
+  for (const std::string& encoding : DecodeSetApart(*bytes)) {
+    std::optional<TableJournal> journal = DecodeJournal(encoding);
+    if (journal && journal->Source == source && journal->Rows.HoldsRows()) tables.push_back(std::move(*journal));
+  }
+  return tables;
+}
+
+std::string JoinJournalPath(const std::string& directory) { return directory + "/joins.list"; }
+std::string OfferedJoinJournalPath(const std::string& directory) { return directory + "/joins.offered.list"; }
+std::string JoinJournalLockPath(const std::string& directory) { return directory + "/joins.lock"; }
+
+std::string EncodeJoinJournal(const KeptJoinList& entries) {
+  std::string text = std::string(kJoinMagic) + "\n";
+  for (const KeptJoinEntry& entry : entries) {
+    text += Escaped(entry.File.Path) + '\t' + std::to_string(entry.File.Size) + '\t' +
+            std::to_string(entry.File.ModifiedNs) + '\t' + std::to_string(entry.SampleRate) + '\t' +
+            std::to_string(entry.Channels) + '\t' + std::to_string(entry.DataSize) + '\n';
+  }
+  return text;
+}
+
+std::optional<KeptJoinList> DecodeJoinJournal(std::string_view bytes) {
+  std::vector<std::string_view> lines = Split(bytes, '\n');
+  if (lines.size() < 2 || lines[0] != kJoinMagic || !lines.back().empty()) return std::nullopt;
+  KeptJoinList entries;
+  for (std::size_t line = 1; line + 1 < lines.size(); ++line) {
+    const std::vector<std::string_view> fields = Split(lines[line], '\t');
+    if (fields.size() != kJoinFields) return std::nullopt;
+    const std::optional<std::string> path = Unescaped(fields[0]);
+    const auto size = NumberOf<std::int64_t>(fields[1]);
+    const auto modified = NumberOf<std::int64_t>(fields[2]);
+    const auto rate = NumberOf<std::uint32_t>(fields[3]);
+    const auto channels = NumberOf<std::int16_t>(fields[4]);
+    const auto dataSize = NumberOf<std::uint64_t>(fields[5]);
+    if (!path || !size || !modified || !rate || !channels || !dataSize) return std::nullopt;
+    entries.push_back({{*path, *size, *modified}, *rate, *channels, *dataSize});
+  }
+  return entries;
+}
+
+std::optional<KeptJoinList> ReadJoinJournal(const std::string& path) {
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return std::nullopt;
+  std::optional<KeptJoinList> entries = DecodeJoinJournal(*bytes);
+  if (!entries || entries->empty() || !JoinFilesUnchanged(*entries)) return std::nullopt;
+  return entries;
+}
+
+std::vector<KeptJoinList> ReadSetApartJoinLists(const std::string& path) {
+  std::vector<KeptJoinList> lists;
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (!bytes) return lists;
+  for (const std::string& encoding : DecodeSetApart(*bytes)) {
+    std::optional<KeptJoinList> entries = DecodeJoinJournal(encoding);
+    if (entries && !entries->empty() && JoinFilesUnchanged(*entries)) lists.push_back(std::move(*entries));
+  }
+  return lists;
 }
 
 }  // namespace k7

@@ -3,6 +3,16 @@
 #include <optional>
 
 namespace k7 {
+namespace {
+
+// The entries past the length stay as they were, so the length alone takes a join step back.
+void SetJoinCount(EditorState& state, Toolkit& toolkit, std::int32_t before, std::int32_t after) {
+  if (before == after) return;
+  state.Joins.Count = after;
+  toolkit.SetEnabled(Control::WriteJoined, after > 0);
+}
+
+}  // namespace
 
 void TypeCell(EditorState& state, TableToolkit& table, int col, int row, std::string_view text) {
   AsTableStep(state, table.history(), "edit cell", [&] { table.SetCellText(col, row, text); });
@@ -19,6 +29,7 @@ bool UndoTableStep(EditorState& state, TableToolkit& table) {
     table.SetRowTags(change->Row, change->Before);
   }
   state.MarkRow = step->MarkRowBefore;
+  SetJoinCount(state, table, step->JoinCountAfter, step->JoinCountBefore);
   Log(table, "undo: " + StepText(*step));
   return true;
 }
@@ -30,6 +41,7 @@ bool RedoTableStep(EditorState& state, TableToolkit& table) {
   for (const CellChange& change : step->Changes) table.SetCellText(change.Col, change.Row, change.After);
   for (const TagsChange& change : step->TagChanges) table.SetRowTags(change.Row, change.After);
   state.MarkRow = step->MarkRowAfter;
+  SetJoinCount(state, table, step->JoinCountBefore, step->JoinCountAfter);
   Log(table, "redo: " + StepText(*step));
   return true;
 }

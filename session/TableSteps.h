@@ -19,9 +19,9 @@ void AsTableStep(EditorState& state, TableHistory& history, const std::string& l
   struct Closer {
     EditorState& state;
     TableHistory& history;
-    ~Closer() { history.End(state.MarkRow); }
+    ~Closer() { history.End(state.MarkRow, state.Joins.Count); }
   };
-  history.Begin(label, state.MarkRow);
+  history.Begin(label, state.MarkRow, state.Joins.Count);
   const Closer closer{state, history};
   std::forward<Action>(action)();
 }
@@ -29,7 +29,8 @@ void AsTableStep(EditorState& state, TableHistory& history, const std::string& l
 // A cell the user typed into the grid: into the list as a step of its own ("edit cell").
 void TypeCell(EditorState& state, TableToolkit& table, int col, int row, std::string_view text);
 
-// Takes back the last step done (or makes the last one undone again), its mark row with it,
+// Takes back the last step done (or makes the last one undone again), its mark row and join
+// list length with it (the join's write enabled while the list holds an entry),
 // and logs "undo: mark end, row 3" ("redo: ..."). Nothing while a step is open (a drag in hand)
 // or when there is nothing to take back. True when a step was taken back or made again.
 bool UndoTableStep(EditorState& state, TableToolkit& table);

@@ -105,25 +105,33 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileDrops::Run(Action action, const QStringList& paths) {
-  for (const QString& path : paths) {
-    RunGuarded(toolkit_, [&] {
-      switch (action) {
-        case Action::OpenSource:
-          // Through the button itself, so that whatever follows an opening (the waveform) follows too.
-          toolkit_.ChooseInNextOpenDialog(path.toStdString());
-          FindControl<QPushButton>(window_, Control::OpenSource)->click();
-          break;
-        case Action::AddToJoin:
-          toolkit_.ChooseInNextOpenDialog(path.toStdString());
-          ChooseJoinFile(state_, table_);
-          break;
-        case Action::LoadMarks:
-          AsTableStep(state_, table_.history(), "load marks",
-                      [&] { LoadRegularMarksFile(state_, table_, path.toStdString()); });
-          break;
-        case Action::None: break;
-      }
-    });
+  const auto runAll = [&] {
+    for (const QString& path : paths) {
+      RunGuarded(toolkit_, [&] {
+        switch (action) {
+          case Action::OpenSource:
+            // Through the button itself, so that whatever follows an opening (the waveform) follows too.
+            toolkit_.ChooseInNextOpenDialog(path.toStdString());
+            FindControl<QPushButton>(window_, Control::OpenSource)->click();
+            break;
+          case Action::AddToJoin:
+            toolkit_.ChooseInNextOpenDialog(path.toStdString());
+            ChooseJoinFile(state_, table_);
+            break;
+          case Action::LoadMarks:
+            AsTableStep(state_, table_.history(), "load marks",
+                        [&] { LoadRegularMarksFile(state_, table_, path.toStdString()); });
+            break;
+          case Action::None: break;
+        }
+      });
+    }
+  };
+  // The files of one drop join the list as one step.
+  if (action == Action::AddToJoin) {
+    AsTableStep(state_, table_.history(), "add join file", runAll);
+  } else {
+    runAll();
   }
 }
 

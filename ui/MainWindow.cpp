@@ -185,7 +185,7 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
   connect(FindControl<QPushButton>(*this, Control::OpenSource), &QPushButton::clicked, marksTool_,
           &MarksTool::SourceChanged);
   CreateUndoControls();
-  CreateJournal();
+  CreateKeeping();
   sourceName_ = new SourceName(waveBand_);
   waveBand_->AddTool(sourceName_, WaveBand::ToolRow::Second);
   Guarded([this, mode] { InitialiseMainWindow(state_, *table_, mode); });
@@ -283,10 +283,6 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
 void MainWindow::GuardedStep(const char* step, const std::function<void()>& handler) {
   // Another change while an edge is held (a key, a detection landing) is a step of its own.
   if (dragging_) waveBand_->view()->DropEdge();
-  if (!state_.SourceLoaded) {
-    Guarded(handler);
-    return;
-  }
   Guarded([&] { AsTableStep(state_, history_, step, handler); });
 }
 
@@ -331,66 +327,64 @@ void MainWindow::TakeTypedCell(const QTableWidget* grid, int row, int col) {
   GuardedStep("edit cell", [&] { table_->SetCellText(col, row, text); });
 }
 
-void MainWindow::CreateJournal() {
-  journalDirectory_ = JournalDirectory();
+void MainWindow::CreateKeeping() {
+  keeping_ = std::make_unique<TableKeeping>(JournalDirectory(), QCoreApplication::applicationPid());
   restoreButton_ = new QPushButton(tr("前回の表を戻す"), waveBand_);
   restoreButton_->setObjectName("RestoreTableButton");
-  restoreButton_->setToolTip(RestoreHint());
   restoreButton_->hide();
   waveBand_->AddTool(restoreButton_, WaveBand::ToolRow::Second);
-  connect(restoreButton_, &QPushButton::clicked, this, [this] { RestoreJournal(); });
-  // A window that ended without closing left the source it worked on: its table is offered.
-  crashedSource_ = CrashedSource(journalDirectory_);
-  if (crashedSource_) {
-    const std::optional<SourceIdentity> identity = IdentityOf(*crashedSource_);
-    if (identity && ReadJournal(journalDirectory_, *identity)) {
-      restoreButton_->setToolTip(RestoreHint() + QStringLiteral("\n") + QString::fromStdString(*crashedSource_));
-      restoreButton_->show();
-    } else {
-      crashedSource_.reset();
-    }
-  }
+  connect(restoreButton_, &QPushButton::clicked, this, [this] { RestoreKept(); });
+  dismissButton_ = new QToolButton(waveBand_);
+  dismissButton_->setText(QStringLiteral("×"));
+  dismissButton_->setObjectName("DismissRestoreButton");
+  dismissButton_->setToolTip(tr("前回の表を戻さずに消します"));
+  dismissButton_->hide();
+  waveBand_->AddTool(dismissButton_, WaveBand::ToolRow::Second);
+  connect(dismissButton_, &QToolButton::clicked, this, [this] {
+    Guarded([this] { keeping_->Dismiss(state_, rows_, *table_); });
+    ShowOffer();
+  });
+  keeping_->Start();
+  ShowOffer();
   // At most half a second after a change the table is on its way to the disk.
-  constexpr int kJournalIntervalMs = 500;
-  journalTimer_ = new QTimer(this);
-  journalTimer_->setInterval(kJournalIntervalMs);
-  connect(journalTimer_, &QTimer::timeout, this, [this] { JournalTable(); });
-  journalTimer_->start();
+  constexpr int kKeepIntervalMs = 500;
+  keepTimer_ = new QTimer(this);
+  keepTimer_->setInterval(kKeepIntervalMs);
+  connect(keepTimer_, &QTimer::timeout, this, [this] { KeepTable(); });
+  keepTimer_->start();
 }
 
-void MainWindow::OfferJournal(const std::string& sourcePath) {
-  journaled_ = journalDirectory_.empty() ? std::nullopt : IdentityOf(sourcePath);
-  journaledRows_ = rows_;
-  offered_ = journaled_ ? ReadJournal(journalDirectory_, *journaled_) : std::nullopt;
-  restoreButton_->setVisible(offered_.has_value());
-  restoreButton_->setToolTip(RestoreHint());
-  crashedSource_.reset();
-  if (journaled_) journalWriter_.Write(SessionPath(journalDirectory_), EncodeSession(QCoreApplication::applicationPid(), sourcePath));
+void MainWindow::ShowOffer() {
+  const TableKeeping::Offer offer = keeping_->offer();
+  restoreButton_->setVisible(offer != TableKeeping::Offer::None);
+  dismissButton_->setVisible(offer != TableKeeping::Offer::None);
+  switch (offer) {
+    case TableKeeping::Offer::CrashedTable:
+      restoreButton_->setToolTip(RestoreHint() + QStringLiteral("\n") + QString::fromStdString(keeping_->crashedSource()));
+      break;
+    case TableKeeping::Offer::JoinList:
+      restoreButton_->setToolTip(tr("前に選んだ合体するものの一覧を戻します（元に戻すで取り消せます）"));
+      break;
+    case TableKeeping::Offer::Table:
+    case TableKeeping::Offer::None: restoreButton_->setToolTip(RestoreHint()); break;
+  }
 }
 
-void MainWindow::JournalTable() {
-  if (!journaled_ || rows_ == journaledRows_) return;
-  journaledRows_ = rows_;
-  journalWriter_.Write(JournalPath(journalDirectory_, *journaled_), EncodeJournal({*journaled_, rows_, state_.MarkRow}));
+void MainWindow::KeepTable() {
+  const TableKeeping::Offer offer = keeping_->offer();
+  keeping_->Keep(state_, rows_, *table_);
+  if (keeping_->offer() != offer) ShowOffer();
 }
 
-void MainWindow::RestoreJournal() {
-  if (crashedSource_ && !offered_ && !longWork_->running()) {
+void MainWindow::RestoreKept() {
+  if (longWork_->running()) return;
+  if (keeping_->offer() == TableKeeping::Offer::CrashedTable) {
     // The crashed window's source opens first, as if chosen; its table is then the one offered.
-    toolkit_->ChooseInNextOpenDialog(*crashedSource_);
+    toolkit_->ChooseInNextOpenDialog(keeping_->crashedSource());
     FindControl<QPushButton>(*this, Control::OpenSource)->click();
   }
-  if (!offered_ || longWork_->running()) return;
-  const TableJournal journal = std::move(*offered_);
-  offered_.reset();
-  restoreButton_->hide();
-  GuardedStep("restore", [&] {
-    for (int row = 0; row < table_->RowCount(); ++row) {
-      for (int col = 0; col < table_->ColCount(); ++col) table_->SetCellText(col, row, journal.Rows.Cell(col, row));
-      table_->SetRowTags(row, journal.Rows.Tags(row));
-    }
-    state_.MarkRow = std::min(journal.MarkRow, table_->RowCount() - 1);
-  });
+  GuardedStep("restore", [this] { keeping_->Restore(state_, *table_); });
+  ShowOffer();
   waveBand_->view()->update();
 }
 
@@ -495,17 +489,18 @@ void MainWindow::BindEvents() {
   MediaPlayer& player = playerHost_.player();
   OnClick(Control::Quit, [this, &player] { Quit(state_, *table_, player); });
   OnClick(Control::OpenSource, [this, &player] {
-    JournalTable();  // the source before keeps its last rows, which the open clears
+    KeepTable();  // the source before keeps its last rows, which the open clears
     const HeaderReader read = [this](const std::string& path, const WaveHeader& start) {
       std::optional<SourceHeaderRead> header = ReadHeaderOffThread(path, start);
-      JournalTable();  // and what was marked while the header was read, before the clear
+      KeepTable();  // and what was marked while the header was read, before the clear
       return header;
     };
     if (const std::optional<OpenedSource> source = OpenSourceFile(state_, *table_, player, read)) {
       // Another source's rows are not this one's to take back.
       history_.Clear();
       sourceName_->Show(QString::fromStdString(source->Path));
-      OfferJournal(source->Path);
+      keeping_->SourceOpened(source->Path, rows_, *table_);
+      ShowOffer();
       waveBand_->view()->ShowSource(source->Path, source->DataStart,
                                     static_cast<std::int64_t>(source->Header.DataPresent),
                                     source->Header.SampleRate, source->Format);
@@ -528,7 +523,7 @@ void MainWindow::BindEvents() {
       SaveSourceListFile(toolkit, path);
     });
   });
-  OnClick(Control::AddJoinFile, [this] { ChooseJoinFile(state_, *table_); });
+  OnClick(Control::AddJoinFile, [this] { GuardedStep("add join file", [this] { ChooseJoinFile(state_, *table_); }); });
   OnClick(Control::WriteJoined, [this] {
     // The dialog is the window's: the work starts once the output is chosen, with it in its plan.
     if (longWork_->running() || !ChooseJoinOutput(state_, *table_)) return;
@@ -618,9 +613,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // An open still reading its header ends with nothing.
   DropHeaderRead();
   if (headerWait_ != nullptr) headerWait_->quit();
-  JournalTable();
-  // A window closed is no crash: its source is not offered at the next start.
-  if (journaled_) journalWriter_.Write(SessionPath(journalDirectory_), {});
+  KeepTable();
+  keeping_->Closed();
   // Closing the window by its frame ends the run as "終了" does: the device is released.
   if (playerHost_.player().IsOpen()) playerHost_.player().Close();
   QWidget::closeEvent(event);

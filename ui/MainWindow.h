@@ -9,12 +9,11 @@
 #include <mutex>
 
 #include "core/Control.h"
-#include "core/LatestFileWriter.h"
 #include "segments/SegmentList.h"
 #include "segments/TableHistory.h"
-#include "segments/TableJournal.h"
 #include "session/EditorState.h"
 #include "session/SourceHeaderRead.h"
+#include "session/TableKeeping.h"
 #include "session/TableToolkit.h"
 #include "ui/QtCallPoster.h"
 #include "media/PlayerHost.h"
@@ -80,18 +79,18 @@ class MainWindow : public QWidget {
   // A mark: the handler, then the marking row brought into sight.
   void OnMark(Control button, const char* step, std::function<void()> handler);
   void Guarded(const std::function<void()>& handler);
-  // The handler with its changes to the table as one undo step named `step`. Only the table of
-  // a split has steps: the join list it shows on the join side is no user's edit.
+  // The handler with its changes to the table, or to the join list the grid shows on the join
+  // side, as one undo step named `step`.
   void GuardedStep(const char* step, const std::function<void()>& handler);
   void CreateUndoControls();
   void Undo(bool redo);
   void TakeTypedCell(const QTableWidget* grid, int row, int col);
   void FollowHistory();
-  // The table kept on disk for the open source, and offered back when it opens again.
-  void CreateJournal();
-  void OfferJournal(const std::string& sourcePath);
-  void JournalTable();
-  void RestoreJournal();
+  // The table (or join list) kept on disk, and the one kept before offered back.
+  void CreateKeeping();
+  void ShowOffer();
+  void KeepTable();
+  void RestoreKept();
   // Reads an opened file's header on a worker while the window goes on; nothing when another
   // open or the window's closing dropped the read.
   std::optional<SourceHeaderRead> ReadHeaderOffThread(const std::string& path, const WaveHeader& start);
@@ -118,14 +117,10 @@ class MainWindow : public QWidget {
   QToolButton* undoButton_ = nullptr;
   QToolButton* redoButton_ = nullptr;
   bool dragging_ = false;  // an edge drag's step is open
-  std::string journalDirectory_;
-  std::optional<SourceIdentity> journaled_;  // the open source, whose table is kept
-  SegmentList journaledRows_;                // the rows as last handed to the writer
-  std::optional<TableJournal> offered_;      // a kept table the band offers to restore
-  std::optional<std::string> crashedSource_;  // a crashed window's source, offered at start
+  std::unique_ptr<TableKeeping> keeping_;
   QPushButton* restoreButton_ = nullptr;
-  QTimer* journalTimer_ = nullptr;
-  LatestFileWriter journalWriter_;
+  QToolButton* dismissButton_ = nullptr;  // declines the restore
+  QTimer* keepTimer_ = nullptr;
   // The header read of an open runs on a thread of its own (no job of the window's waits behind
   // a held disk's reads), sharing with the window only whether its result is still wanted.
   struct HeaderReadRun {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/WaveFixture.h"
 
@@ -32,6 +33,30 @@ TEST(LatestFileWriter, ALinkAtTheNameIsReplacedNotWrittenThrough) {
     EXPECT_EQ(test::ReadFile(other), kept) << target;
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
   }
+}
+
+// A removal is a write in its turn; what cannot be written (a directory at the name) is left
+// as it stands and reported once, by path and errno.
+TEST(LatestFileWriter, RemovesInTurnAndReportsWhatFailed) {
+  test::TempDir dir;
+  const std::string gone = dir.File("gone.table");
+  const std::string taken = dir.File("taken.table");
+  std::filesystem::create_directories(taken + "/inside");
+  LatestFileWriter writer;
+  writer.Write(gone, "first");
+  writer.Remove(gone);
+  writer.Write(taken, "lost");
+  writer.Flush();
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(taken + "/inside"));
+  const std::vector<WriteFailure> failures = writer.TakeFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].Path, taken);
+  EXPECT_NE(failures[0].Error, 0);
+  EXPECT_TRUE(writer.TakeFailures().empty());
+  writer.Remove(taken);  // a directory is not the writer's to remove
+  writer.Flush();
+  EXPECT_TRUE(std::filesystem::exists(taken + "/inside"));
 }
 
 }  // namespace

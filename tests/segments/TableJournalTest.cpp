@@ -85,5 +85,22 @@ TEST(TableJournal, OnlyTheSameSourceFindsItsRows) {
   EXPECT_FALSE(ReadJournal(dir.path().string(), changed).has_value());
 }
 
+TEST(TableJournal, JoinListsAndWhatIsSetApartRoundTripAndRefuseWhatIsNone) {
+  const KeptJoinList list = {{{"/music/a\tb.wav", 1234, 1700000000123456789}, 44100, 2, 1000},
+                             {{"/music/c.wav", 5, 6}, 8000, 1, 4294967296}};
+  const std::optional<KeptJoinList> read = DecodeJoinJournal(EncodeJoinJournal(list));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, list);
+  const std::vector<std::string> apart = {EncodeJoinJournal(list), EncodeJournal(Sample()), ""};
+  EXPECT_EQ(DecodeSetApart(EncodeSetApart(apart)), apart);
+  const std::string good = EncodeSetApart(apart);
+  const std::string noSetApart[] = {"", "kolbrane7 set apart 2\n", good.substr(0, good.size() - 1),
+                                    "kolbrane7 set apart 1\n9\nshort", "kolbrane7 set apart 1\nx\n"};
+  for (const std::string& bytes : noSetApart) EXPECT_TRUE(DecodeSetApart(bytes).empty()) << bytes;
+  const std::string noList[] = {"kolbrane7 joins 1", "kolbrane7 joins 1\n/a\t1\t2\t3\t4\n",
+                                "kolbrane7 joins 1\n/a\t1\t2\t3\t4\t-5\n"};
+  for (const std::string& bytes : noList) EXPECT_FALSE(DecodeJoinJournal(bytes).has_value()) << bytes;
+}
+
 }  // namespace
 }  // namespace k7

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
 
 #include "segments/TableJournal.h"
 #include "support/Gate.h"
@@ -51,6 +53,27 @@ class TableJournalWindowTest : public testing::Test {
       const auto journal = ReadJournal(JournalDirectory(), *identity);
       return journal && journal->Rows == form.rows();
     }, 10000);
+  }
+
+  static QToolButton* Dismiss(MainWindow& form) { return form.findChild<QToolButton*>("DismissRestoreButton"); }
+  static QString Log(MainWindow& form) { return FindControl<QPlainTextEdit>(form, Control::Log)->toPlainText(); }
+  // A new mark: a typed cell, one step of its own.
+  static void MarkAnew(MainWindow& form) { form.toolkit().SetCellText(3, 0, "1500"); }
+  // The window program started with `arguments`, waited for until it says it is ready.
+  std::string StartChild(const std::string& arguments) {
+    const std::string ready = dir.File("ready");
+    std::filesystem::remove(ready);
+    const std::string script = "XDG_STATE_HOME=" + test::Quote(state.path().string()) + " " +
+                               test::Quote(KOLBRANE7_JOURNAL_CHILD) + " " + arguments + " > " + test::Quote(ready) +
+                               " & child=$!; until grep -q ready " + test::Quote(ready) +
+                               "; do kill -0 $child || exit 3; sleep 0.02; done; echo $child";
+    const test::Shell started = test::Sh(script);
+    EXPECT_EQ(started.status, 0);
+    return started.out.substr(0, started.out.find('\n'));
+  }
+  static void Kill(const std::string& pid) {
+    // Not this process's child (the shell that started it has ended): it is gone once kill -0 fails.
+    ASSERT_EQ(test::Sh("kill -KILL " + pid + "; while kill -0 " + pid + "; do sleep 0.02; done").status, 0);
   }
 
   QByteArray previousState = qgetenv("XDG_STATE_HOME");
@@ -157,6 +180,85 @@ TEST_F(TableJournalWindowTest, AWindowKilledMidEditLeavesItsRowsToRestore) {
   Restore(*form)->click();
   EXPECT_TRUE(form->rows() == expected.rows());
   EXPECT_EQ(form->toolkit().CellText(3, 0), "900");
+}
+
+// The offer stands through new work until the user answers it: taken after a new mark it gives
+// back the kept rows as one step, undone to the new mark; dismissed it goes with a log line and
+// is not offered again.
+TEST_F(TableJournalWindowTest, AnOfferSurvivesANewMarkUntilItIsTakenOrDismissed) {
+  SegmentList kept;
+  {
+    auto form = OpenWindow();
+    Fill(*form);
+    ASSERT_TRUE(Journaled(*form));
+    kept = form->rows();
+  }
+  {
+    auto form = OpenWindow();
+    ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
+    MarkAnew(*form);
+    ASSERT_TRUE(Journaled(*form));  // the new mark on disk, the offer still standing
+    const SegmentList newWork = form->rows();
+    ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
+    Restore(*form)->click();
+    EXPECT_TRUE(form->rows() == kept);
+    EXPECT_FALSE(Dismiss(*form)->isVisibleTo(form.get()));
+    form->findChild<QToolButton*>("UndoButton")->click();
+    EXPECT_TRUE(form->rows() == newWork);
+    EXPECT_TRUE(Log(*form).endsWith("undo: restore, rows 1-2"));
+    form->findChild<QToolButton*>("RedoButton")->click();
+    ASSERT_TRUE(Journaled(*form));
+  }
+  {
+    auto form = OpenWindow();
+    ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
+    MarkAnew(*form);
+    Dismiss(*form)->click();
+    EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+    EXPECT_TRUE(Log(*form).endsWith(QString::fromStdString("restore dismissed: the table kept for " + source + " is removed")));
+    ASSERT_TRUE(Journaled(*form));
+  }
+  auto form = OpenWindow();
+  ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));  // the table of the window before
+  Restore(*form)->click();
+  EXPECT_EQ(form->toolkit().CellText(3, 0), "1500");
+}
+
+// Two window programs on one source: the second keeps nothing, says so, and leaves the first's
+// table as the first keeps it.
+TEST_F(TableJournalWindowTest, ASecondWindowOnTheSourceLeavesTheFirstsTable) {
+  const std::string child = StartChild(test::Quote(source));
+  MainWindow expected(prompter, ModeRequest::Extended);
+  Fill(expected);
+  {
+    auto form = OpenWindow();
+    EXPECT_TRUE(Log(*form).contains(QString::fromStdString("table of " + source + " not kept: another window keeps it")));
+    EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+    MarkAnew(*form);
+  }
+  // Gone, the window has written all it would have kept.
+  const auto journal = ReadJournal(JournalDirectory(), *IdentityOf(source));
+  ASSERT_TRUE(journal.has_value());
+  EXPECT_TRUE(journal->Rows == expected.rows());
+  Kill(child);
+}
+
+TEST_F(TableJournalWindowTest, AJoinListKilledMidWorkIsOfferedAtStart) {
+  const std::string other = dir.File("other.wav");
+  test::WriteFile(other, test::RecipeWave({{test::Tone(1000)}}));
+  Kill(StartChild("--join " + test::Quote(source) + " " + test::Quote(other)));
+  MainWindow started(prompter, ModeRequest::Extended);
+  ASSERT_TRUE(Restore(started)->isVisibleTo(&started));
+  Restore(started)->click();
+  ASSERT_EQ(started.state().Joins.Count, 2);
+  EXPECT_EQ(started.state().Joins.Entries[0].FileName, source);
+  EXPECT_EQ(started.state().Joins.Entries[1].FileName, other);
+  EXPECT_EQ(started.toolkit().CellText(1, 1), other);
+  EXPECT_TRUE(FindControl<QPushButton>(started, Control::WriteJoined)->isEnabled());
+  EXPECT_FALSE(FindControl<QPushButton>(started, Control::OpenSource)->isEnabled());
+  started.findChild<QToolButton*>("UndoButton")->click();
+  EXPECT_EQ(started.state().Joins.Count, 0);
+  EXPECT_EQ(started.toolkit().CellText(1, 0), "");
 }
 
 }  // namespace

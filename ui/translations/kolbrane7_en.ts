@@ -229,6 +229,14 @@
         <source>このファイルで前に作った表を戻します（元に戻すで取り消せます）</source>
         <translation>Gives back the table made earlier for this file (undo takes it back)</translation>
     </message>
+    <message>
+        <source>前回の表を戻さずに消します</source>
+        <translation>Removes the earlier table without restoring it</translation>
+    </message>
+    <message>
+        <source>前に選んだ合体するものの一覧を戻します（元に戻すで取り消せます）</source>
+        <translation>Gives back the list of files chosen earlier to join (undo takes it back)</translation>
+    </message>
 </context>
 <context>
     <name>k7::SourceName</name>
