@@ -1,7 +1,9 @@
 #include "join/JoinWriter.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
@@ -38,6 +40,12 @@ struct JoinFormat {
 
 JoinFormat FormatOf(const WaveHeader& header) {
   return {header.SampleRate, header.Channels, header.BlockAlign, SampleTagOf(header), ValidBitsPerSample(header)};
+}
+
+// A join keeps only the first input's bext and iXML of its metadata.
+bool IsCarriedByJoin(const FourCc& id) {
+  const std::string text(id.data(), id.size());
+  return text == "bext" || text == "iXML";
 }
 
 bool Rewrites(const JoinOptions& options) {
@@ -111,6 +119,10 @@ class JoinWrite {
     WaveMetadata joined;
     joined.Bext = source.Bext;
     joined.Ixml = source.Ixml;
+    std::vector<OversizedChunk> notCarried;
+    std::copy_if(source.Oversized.begin(), source.Oversized.end(), std::back_inserter(notCarried),
+                 [](const OversizedChunk& chunk) { return IsCarriedByJoin(chunk.Id); });
+    if (const std::optional<std::string> line = NotCarriedLine(notCarried)) Log(toolkit_, *line);
     if (options_.InputMarkers && state_.Header.BlockAlign > 0) {
       std::uint64_t frame = 0;
       for (int i = 0; i < list_.Count; ++i) {
