@@ -1,0 +1,101 @@
+#include "analysis/OffsetLevels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace k7 {
+namespace {
+
+constexpr double kFullScale = 2147483648.0;  // 2^31
+// The window's blocks are held for every channel: a file of thousands of channels has a
+// narrower window rather than a larger memory.
+constexpr std::size_t kMostHeldBytes = 8u << 20;
+
+std::int64_t Range(const SamplePeak& peak) { return std::int64_t{peak.Max} - peak.Min; }
+
+std::int64_t HalfWindow(int channels) {
+  const auto perBlock = static_cast<std::int64_t>(sizeof(SamplePeak) + sizeof(SampleMoments)) * std::max(channels, 1);
+  return std::clamp<std::int64_t>(static_cast<std::int64_t>(kMostHeldBytes) / perBlock / 2, 1, kOffsetWindowBlocks);
+}
+
+}  // namespace
+
+std::uint32_t PeakMagnitude(std::span<const SamplePeak> channels) {
+  std::int64_t magnitude = 0;
+  for (const SamplePeak& peak : channels) {
+    magnitude = std::max({magnitude, -static_cast<std::int64_t>(peak.Min), static_cast<std::int64_t>(peak.Max)});
+  }
+  return static_cast<std::uint32_t>(magnitude);
+}
+
+OffsetLevels::OffsetLevels(int channels, Sink sink)
+    : channels_(std::max(channels, 1)),
+      sink_(std::move(sink)),
+      half_(HalfWindow(channels)),
+      slots_(2 * half_ + 1),
+      ring_(static_cast<std::size_t>(slots_ * channels_)),
+      power_(static_cast<std::size_t>(slots_)),
+      quietest_(static_cast<std::size_t>(channels_)),
+      offset_(static_cast<std::size_t>(channels_), 0.0) {}
+
+OffsetLevels::Entry& OffsetLevels::At(std::int64_t block, int channel) {
+  return ring_[static_cast<std::size_t>((block % slots_) * channels_ + channel)];
+}
+
+void OffsetLevels::Add(std::span<const SamplePeak> peaks, float power, std::span<const SampleMoments> moments) {
+  const std::int64_t block = added_++;
+  power_[static_cast<std::size_t>(block % slots_)] = power;
+  for (int channel = 0; channel < channels_; ++channel) {
+    const auto c = static_cast<std::size_t>(channel);
+    At(block, channel) = {peaks[c], moments[c]};
+    std::deque<std::int64_t>& quietest = quietest_[c];
+    while (!quietest.empty() && Range(At(quietest.back(), channel).Peak) >= Range(peaks[c])) quietest.pop_back();
+    quietest.push_back(block);
+  }
+  if (block >= half_) Emit(block - half_);
+}
+
+void OffsetLevels::Finish() {
+  while (emitted_ < added_) Emit(emitted_);
+}
+
+void OffsetLevels::Emit(std::int64_t block) {
+  static const double kNegligible = kFullScale * std::pow(10.0, kNegligibleOffsetDb / 20);
+  emitted_ = block + 1;
+  bool offsetAny = false;
+  for (int channel = 0; channel < channels_; ++channel) {
+    const auto c = static_cast<std::size_t>(channel);
+    std::deque<std::int64_t>& quietest = quietest_[c];
+    while (quietest.front() < block - half_) quietest.pop_front();
+    const Entry& quiet = At(quietest.front(), channel);
+    const double halfRange = static_cast<double>(Range(quiet.Peak)) / 2;
+    if (std::abs(quiet.Moments.Mean) >= 2 * halfRange) {
+      offset_[c] = std::abs(quiet.Moments.Mean) < kNegligible ? 0.0 : quiet.Moments.Mean;
+    }
+    offsetAny = offsetAny || offset_[c] != 0.0;
+  }
+  const float given = power_[static_cast<std::size_t>(block % slots_)];
+  if (!offsetAny) {
+    std::uint32_t magnitude = 0;
+    for (int channel = 0; channel < channels_; ++channel) {
+      magnitude = std::max(magnitude, PeakMagnitude({&At(block, channel).Peak, 1}));
+    }
+    sink_(magnitude, given);
+    return;
+  }
+  double level = 0;
+  double power = 0;
+  for (int channel = 0; channel < channels_; ++channel) {
+    const Entry& entry = At(block, channel);
+    const double offset = offset_[static_cast<std::size_t>(channel)];
+    level = std::max({level, static_cast<double>(entry.Peak.Max) - offset, offset - static_cast<double>(entry.Peak.Min)});
+    const SampleMoments& m = entry.Moments;
+    power = std::max(power, m.MeanSquare - 2 * offset * m.Mean + offset * offset);
+  }
+  const auto magnitude = static_cast<std::uint32_t>(std::clamp(std::round(level), 0.0, 4294967295.0));
+  // Samples all at the offset have no energy, whatever the rounding of their squares says.
+  sink_(magnitude, magnitude == 0 ? 0.0f : static_cast<float>(power / (kFullScale * kFullScale)));
+}
+
+}  // namespace k7
