@@ -98,8 +98,16 @@ void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata, const 
   });
 }
 
+// An INFO field's id: four capital letters or digits (IART, ICRD, ITRK, ...). A list nested
+// in the INFO list, or bytes that name no field, hold no tag.
+bool IsInfoFieldId(const FourCc& id) {
+  if (Is(id, "LIST") || Is(id, "RIFF")) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 void TakeInfo(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
   ForEachSubChunk(list, [&metadata](const FourCc& id, std::span<const std::uint8_t> body) {
+    if (!IsInfoFieldId(id)) return;
     std::string text = TextOf(body);
     if (!text.empty()) metadata.Info.push_back({id, std::move(text)});
   });
