@@ -11,6 +11,10 @@ constexpr double kFullScale = 2147483648.0;  // 2^31
 // The window's blocks are held for every channel: a file of thousands of channels has a
 // narrower window rather than a larger memory.
 constexpr std::size_t kMostHeldBytes = 8u << 20;
+// The offset is found again every this many blocks, from the window's blocks whose range is
+// at most this many times its quietest one's.
+constexpr std::int64_t kOffsetStepBlocks = 20;
+constexpr std::int64_t kQuietRangeFactor = 2;
 
 std::int64_t Range(const SamplePeak& peak) { return std::int64_t{peak.Max} - peak.Min; }
 
@@ -58,20 +62,37 @@ void OffsetLevels::Add(std::span<const SamplePeak> peaks, float power, std::span
 
 void OffsetLevels::Finish() {
   while (emitted_ < added_) Emit(emitted_);
+  // Ready for another source, whose offsets are its own.
+  added_ = 0;
+  emitted_ = 0;
+  for (std::deque<std::int64_t>& quietest : quietest_) quietest.clear();
+  std::fill(offset_.begin(), offset_.end(), 0.0);
 }
 
 void OffsetLevels::Emit(std::int64_t block) {
   static const double kNegligible = kFullScale * std::pow(10.0, kNegligibleOffsetDb / 20);
   emitted_ = block + 1;
+  const std::int64_t first = std::max<std::int64_t>(0, block - half_);
+  const std::int64_t last = std::min(added_, block + half_ + 1);
   bool offsetAny = false;
   for (int channel = 0; channel < channels_; ++channel) {
     const auto c = static_cast<std::size_t>(channel);
     std::deque<std::int64_t>& quietest = quietest_[c];
-    while (quietest.front() < block - half_) quietest.pop_front();
-    const Entry& quiet = At(quietest.front(), channel);
-    const double halfRange = static_cast<double>(Range(quiet.Peak)) / 2;
-    if (std::abs(quiet.Moments.Mean) >= 2 * halfRange) {
-      offset_[c] = std::abs(quiet.Moments.Mean) < kNegligible ? 0.0 : quiet.Moments.Mean;
+    while (quietest.front() < first) quietest.pop_front();
+    if (block % kOffsetStepBlocks == 0) {
+      // The quiet blocks' means together: hiss averages out of the offset, and a constant
+      // silence gives its value exactly.
+      const std::int64_t range = Range(At(quietest.front(), channel).Peak);
+      double sum = 0;
+      std::int64_t quiet = 0;
+      for (std::int64_t i = first; i < last; ++i) {
+        const Entry& entry = At(i, channel);
+        if (Range(entry.Peak) > kQuietRangeFactor * range) continue;
+        sum += entry.Moments.Mean;
+        ++quiet;
+      }
+      const double mean = sum / static_cast<double>(quiet);
+      if (std::abs(mean) >= static_cast<double>(range)) offset_[c] = std::abs(mean) < kNegligible ? 0.0 : mean;
     }
     offsetAny = offsetAny || offset_[c] != 0.0;
   }

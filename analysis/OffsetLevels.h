@@ -3,11 +3,12 @@
 // a transfer sitting at +2 % of full scale (vinyl and tape transfers often do) has the levels of
 // its clean copy: its silences are as quiet, its quiet passages no louder.
 //
-// A block is measured around the mean of the quietest block (by its range, which no offset
-// moves) within kOffsetWindowBlocks on either side, when that block lies away from zero by at
-// least twice its half-range: only an offset (or a wave far below the lowest notes) leaves a
-// quiet block on one side of zero. A window whose quietest block crosses zero keeps the offset
-// found last, 0 at first. An offset under kNegligibleOffsetDb is none, so that the levels of a
+// A block is measured around the mean of the quiet blocks within kOffsetWindowBlocks on either
+// side (those whose range, which no offset moves, is at most twice the quietest one's), when it
+// lies away from zero by at least the quietest block's range: only an offset (or a wave far
+// below the lowest notes) leaves quiet blocks on one side of zero. A window whose quiet blocks
+// cross zero keeps the offset found last, 0 at first. The offset is found again every fifth of
+// a second. An offset under kNegligibleOffsetDb is none, so that the levels of a
 // clean source are exactly its peaks and mean squares.
 // Blocks come out in order, kOffsetWindowBlocks after they go in (all of them by Finish).
 
@@ -37,7 +38,7 @@ class OffsetLevels {
 
   // One block: its channels' peaks and moments, and its power as ComputeBlockPeaks gives it.
   void Add(std::span<const SamplePeak> peaks, float power, std::span<const SampleMoments> moments);
-  // Gives the blocks still held.
+  // Gives the blocks still held; the next block added starts a new source.
   void Finish();
 
  private:

@@ -51,7 +51,8 @@ TEST_P(OffsetSilence, AnOffsetCopyIsCutAsItsCleanCopy) {
   ASSERT_EQ(Sh("sox -D " + Quote(dir.File("a.wav")) + " " + Quote(dir.File("b.wav")) + " " + Quote(dir.File("c.wav")) +
                " " + Quote(tones)).status, 0);
   if (c.hiss) {
-    ASSERT_EQ(Sh("sox -D -n " + tone + Quote(dir.File("hiss.wav")) + " synth 9.8 pinknoise vol 0.002").status, 0);
+    // -R: the same noise every run.
+    ASSERT_EQ(Sh("sox -R -D -n " + tone + Quote(dir.File("hiss.wav")) + " synth 9.8 pinknoise vol 0.002").status, 0);
     ASSERT_EQ(Sh("sox -D -m -v 1 " + Quote(tones) + " -v 1 " + Quote(dir.File("hiss.wav")) + " " + Quote(clean)).status, 0);
   }
   ASSERT_EQ(Sh("sox -D " + Quote(clean) + " " + Quote(shifted) + " dcshift " + c.shift).status, 0);
@@ -68,7 +69,7 @@ TEST_P(OffsetSilence, AnOffsetCopyIsCutAsItsCleanCopy) {
     EXPECT_EQ(shiftedScan.Report.Segments[i].Segment, cleanScan.Report.Segments[i].Segment);
   }
   // Over hiss the offset is found to within the noise's own mean, which moves the floor a little.
-  EXPECT_NEAR(shiftedScan.Report.ThresholdDb, cleanScan.Report.ThresholdDb, c.hiss ? 0.5 : 0.0);
+  EXPECT_NEAR(shiftedScan.Report.ThresholdDb, cleanScan.Report.ThresholdDb, c.hiss ? 0.3 : 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, OffsetSilence,
