@@ -43,19 +43,21 @@ OffsetLevels::OffsetLevels(int channels, Sink sink)
       quietest_(static_cast<std::size_t>(channels_)),
       offset_(static_cast<std::size_t>(channels_), 0.0) {}
 
-OffsetLevels::Entry& OffsetLevels::At(std::int64_t block, int channel) {
-  return ring_[static_cast<std::size_t>((block % slots_) * channels_ + channel)];
+OffsetLevels::Entry& OffsetLevels::At(std::int64_t slot, int channel) {
+  return ring_[static_cast<std::size_t>(slot * channels_ + channel)];
 }
 
 void OffsetLevels::Add(std::span<const SamplePeak> peaks, float power, std::span<const SampleMoments> moments) {
   const std::int64_t block = added_++;
-  power_[static_cast<std::size_t>(block % slots_)] = power;
+  const std::int64_t slot = block % slots_;
+  power_[static_cast<std::size_t>(slot)] = power;
   for (int channel = 0; channel < channels_; ++channel) {
     const auto c = static_cast<std::size_t>(channel);
-    At(block, channel) = {peaks[c], moments[c]};
-    std::deque<std::int64_t>& quietest = quietest_[c];
-    while (!quietest.empty() && Range(At(quietest.back(), channel).Peak) >= Range(peaks[c])) quietest.pop_back();
-    quietest.push_back(block);
+    At(slot, channel) = {peaks[c], moments[c]};
+    const std::int64_t range = Range(peaks[c]);
+    std::deque<Quiet>& quietest = quietest_[c];
+    while (!quietest.empty() && quietest.back().Range >= range) quietest.pop_back();
+    quietest.push_back({block, range});
   }
   if (block >= half_) Emit(block - half_);
 }
@@ -65,7 +67,7 @@ void OffsetLevels::Finish() {
   // Ready for another source, whose offsets are its own.
   added_ = 0;
   emitted_ = 0;
-  for (std::deque<std::int64_t>& quietest : quietest_) quietest.clear();
+  for (std::deque<Quiet>& quietest : quietest_) quietest.clear();
   std::fill(offset_.begin(), offset_.end(), 0.0);
 }
 
@@ -75,18 +77,19 @@ void OffsetLevels::Emit(std::int64_t block) {
   const std::int64_t first = std::max<std::int64_t>(0, block - half_);
   const std::int64_t last = std::min(added_, block + half_ + 1);
   bool offsetAny = false;
+  const std::int64_t slot = block % slots_;
   for (int channel = 0; channel < channels_; ++channel) {
     const auto c = static_cast<std::size_t>(channel);
-    std::deque<std::int64_t>& quietest = quietest_[c];
-    while (quietest.front() < first) quietest.pop_front();
+    std::deque<Quiet>& quietest = quietest_[c];
+    while (quietest.front().Block < first) quietest.pop_front();
     if (block % kOffsetStepBlocks == 0) {
       // The quiet blocks' means together: hiss averages out of the offset, and a constant
       // silence gives its value exactly.
-      const std::int64_t range = Range(At(quietest.front(), channel).Peak);
+      const std::int64_t range = quietest.front().Range;
       double sum = 0;
       std::int64_t quiet = 0;
-      for (std::int64_t i = first; i < last; ++i) {
-        const Entry& entry = At(i, channel);
+      for (std::int64_t i = first, at = first % slots_; i < last; ++i, at = at + 1 == slots_ ? 0 : at + 1) {
+        const Entry& entry = At(at, channel);
         if (Range(entry.Peak) > kQuietRangeFactor * range) continue;
         sum += entry.Moments.Mean;
         ++quiet;
@@ -96,11 +99,11 @@ void OffsetLevels::Emit(std::int64_t block) {
     }
     offsetAny = offsetAny || offset_[c] != 0.0;
   }
-  const float given = power_[static_cast<std::size_t>(block % slots_)];
+  const float given = power_[static_cast<std::size_t>(slot)];
   if (!offsetAny) {
     std::uint32_t magnitude = 0;
     for (int channel = 0; channel < channels_; ++channel) {
-      magnitude = std::max(magnitude, PeakMagnitude({&At(block, channel).Peak, 1}));
+      magnitude = std::max(magnitude, PeakMagnitude({&At(slot, channel).Peak, 1}));
     }
     sink_(magnitude, given);
     return;
@@ -108,7 +111,7 @@ void OffsetLevels::Emit(std::int64_t block) {
   double level = 0;
   double power = 0;
   for (int channel = 0; channel < channels_; ++channel) {
-    const Entry& entry = At(block, channel);
+    const Entry& entry = At(slot, channel);
     const double offset = offset_[static_cast<std::size_t>(channel)];
     level = std::max({level, static_cast<double>(entry.Peak.Max) - offset, offset - static_cast<double>(entry.Peak.Min)});
     const SampleMoments& m = entry.Moments;

@@ -46,8 +46,13 @@ class OffsetLevels {
     SamplePeak Peak;
     SampleMoments Moments;
   };
+  // A block that may yet be a window's quietest, with its range.
+  struct Quiet {
+    std::int64_t Block;
+    std::int64_t Range;
+  };
   void Emit(std::int64_t block);
-  Entry& At(std::int64_t block, int channel);
+  Entry& At(std::int64_t slot, int channel);  // slot: a block's place in the ring
 
   const int channels_;
   const Sink sink_;
@@ -56,7 +61,7 @@ class OffsetLevels {
   std::vector<Entry> ring_;   // slots_ × channels_
   std::vector<float> power_;  // slots_
   // Per channel, the blocks that may yet be a window's quietest: increasing in range.
-  std::vector<std::deque<std::int64_t>> quietest_;
+  std::vector<std::deque<Quiet>> quietest_;
   std::vector<double> offset_;  // per channel, the one found last
   std::int64_t added_ = 0;
   std::int64_t emitted_ = 0;
