@@ -35,10 +35,11 @@ void StartPeaks(int channels, SamplePeak* out) {
 // are added to the channel's entry of `power`.
 template <typename Read, bool WithPower>
 void PeaksOfChannels(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, int sampleBytes,
-                     const Read& read, SamplePeak* out, double* power) {
+                     const Read& read, SamplePeak* out, double* power, std::int64_t* sums) {
   constexpr int kSums = 4;
   for (int channel = 0; channel < layout.Channels; ++channel) {
     std::array<double, kSums> squares{};
+    std::int64_t total = 0;  // exact: a block holds far fewer than 2^32 samples of 2^31 at most
     std::int32_t low = out[channel].Min;
     std::int32_t high = out[channel].Max;
     const std::uint8_t* sample = frame + channel * sampleBytes;
@@ -49,6 +50,7 @@ void PeaksOfChannels(const std::uint8_t* frame, std::int64_t frames, const PcmLa
       if constexpr (WithPower) {
         const double scaled = static_cast<double>(value);
         sum += scaled * scaled;
+        total += value;
       }
     };
     std::int64_t i = 0;
@@ -57,13 +59,16 @@ void PeaksOfChannels(const std::uint8_t* frame, std::int64_t frames, const PcmLa
     }
     for (; i < frames; ++i, sample += layout.BlockAlign) take(sample, squares[0]);
     out[channel] = {low, high};
-    if constexpr (WithPower) power[channel] += (squares[0] + squares[1]) + (squares[2] + squares[3]);
+    if constexpr (WithPower) {
+      power[channel] += (squares[0] + squares[1]) + (squares[2] + squares[3]);
+      sums[channel] += total;
+    }
   }
 }
 
 template <int Bytes, bool WithPower>
 void PeaksOfFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
-                   double* power) {
+                   double* power, std::int64_t* sums) {
   const auto read = [](const std::uint8_t* bytes) { return ReadSample32Of<Bytes>(bytes); };
   if constexpr (Bytes == 3) {
     // A 24-bit sample read as the four bytes from its first, the byte after it shifted out:
@@ -73,21 +78,22 @@ void PeaksOfFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
       std::memcpy(&word, bytes, sizeof word);
       return static_cast<std::int32_t>(word << 8);
     };
-    if (frames > 1) PeaksOfChannels<decltype(wide), WithPower>(frame, frames - 1, layout, Bytes, wide, out, power);
+    if (frames > 1) PeaksOfChannels<decltype(wide), WithPower>(frame, frames - 1, layout, Bytes, wide, out, power, sums);
     if (frames > 0) {
       PeaksOfChannels<decltype(read), WithPower>(frame + (frames - 1) * layout.BlockAlign, 1, layout, Bytes, read, out,
-                                                 power);
+                                                 power, sums);
     }
   } else {
-    PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, Bytes, read, out, power);
+    PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, Bytes, read, out, power, sums);
   }
 }
 
 template <typename Float, bool WithPower>
 void PeaksOfFloatFrames(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
-                        double* power) {
+                        double* power, std::int64_t* sums) {
   const auto read = [](const std::uint8_t* bytes) { return FloatSample32<Float>(bytes); };
-  PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, static_cast<int>(sizeof(Float)), read, out, power);
+  PeaksOfChannels<decltype(read), WithPower>(frame, frames, layout, static_cast<int>(sizeof(Float)), read, out, power,
+                                             sums);
 }
 
 #if defined(__SSE2__)
@@ -97,7 +103,7 @@ void PeaksOfFloatFrames(const std::uint8_t* frame, std::int64_t frames, const Pc
 // so that each 32-bit sum holds the square of one lane, at most 2^30, before it is widened.
 template <bool WithPower>
 bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
-                   double* power) {
+                   double* power, std::int64_t* sampleSums) {
   constexpr int kLanes = 8;
   if (kLanes % layout.Channels != 0) return false;
   const std::int64_t samples = frames * layout.Channels;
@@ -114,6 +120,27 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
   __m128i evensHigh = zero;
   __m128i oddsLow = zero;
   __m128i oddsHigh = zero;
+  // The samples themselves the same way: lane 2k of an even sum, lane 2k + 1 of an odd one, as
+  // 32-bit sums moved to 64-bit ones before 2^15 vectors could overflow them.
+  const __m128i evenOne = _mm_set1_epi32(1);
+  const __m128i oddOne = _mm_set1_epi32(0x10000);
+  __m128i evenSums = zero;
+  __m128i oddSums = zero;
+  std::array<std::int64_t, kLanes> laneSums{};
+  const auto flushSums = [&] {
+    std::array<std::int32_t, 4> evens{};
+    std::array<std::int32_t, 4> odds{};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(evens.data()), evenSums);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(odds.data()), oddSums);
+    for (std::size_t k = 0; k < evens.size(); ++k) {
+      laneSums[2 * k] += evens[k];
+      laneSums[2 * k + 1] += odds[k];
+    }
+    evenSums = zero;
+    oddSums = zero;
+  };
+  constexpr std::int64_t kFlushEvery = 1 << 14;  // vector pairs: 2^15 samples of 2^15 per lane
+  std::int64_t unflushed = 0;
   const auto addSquares = [&](const __m128i v) {
     const __m128i evens = _mm_madd_epi16(v, _mm_and_si128(v, even));
     const __m128i odds = _mm_madd_epi16(v, _mm_and_si128(v, odd));
@@ -132,6 +159,12 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
     if constexpr (WithPower) {
       addSquares(a);
       addSquares(b);
+      evenSums = _mm_add_epi32(evenSums, _mm_add_epi32(_mm_madd_epi16(a, evenOne), _mm_madd_epi16(b, evenOne)));
+      oddSums = _mm_add_epi32(oddSums, _mm_add_epi32(_mm_madd_epi16(a, oddOne), _mm_madd_epi16(b, oddOne)));
+      if (++unflushed == kFlushEvery) {
+        flushSums();
+        unflushed = 0;
+      }
     }
   }
   std::array<std::int16_t, kLanes> lows{};
@@ -157,35 +190,41 @@ bool VectorPeaks16(const std::uint8_t* frame, std::int64_t frames, const PcmLayo
     for (std::size_t k = 0; k < sums.size(); ++k) {
       power[kLaneOf[k] % layout.Channels] += static_cast<double>(sums[k]) * kTo32BitScale;
     }
+    flushSums();
+    constexpr std::int64_t kTo32Bit = 65536;  // a 16-bit sample on the 32-bit scale
+    for (int lane = 0; lane < kLanes; ++lane) {
+      sampleSums[lane % layout.Channels] += laneSums[static_cast<std::size_t>(lane)] * kTo32Bit;
+    }
   }
   const std::int64_t doneFrames = vectorSamples / layout.Channels;
-  PeaksOfFrames<2, WithPower>(frame + doneFrames * layout.BlockAlign, frames - doneFrames, layout, out, power);
+  PeaksOfFrames<2, WithPower>(frame + doneFrames * layout.BlockAlign, frames - doneFrames, layout, out, power,
+                              sampleSums);
   return true;
 }
 #endif
 
 template <bool WithPower>
 void PeaksOfBlock(const std::uint8_t* frame, std::int64_t frames, const PcmLayout& layout, SamplePeak* out,
-                  double* power) {
+                  double* power, std::int64_t* sums) {
   StartPeaks(layout.Channels, out);
   if (layout.Float) {
     if (layout.BytesPerSample == 8) {
-      PeaksOfFloatFrames<double, WithPower>(frame, frames, layout, out, power);
+      PeaksOfFloatFrames<double, WithPower>(frame, frames, layout, out, power, sums);
     } else {
-      PeaksOfFloatFrames<float, WithPower>(frame, frames, layout, out, power);
+      PeaksOfFloatFrames<float, WithPower>(frame, frames, layout, out, power, sums);
     }
     return;
   }
   switch (layout.BytesPerSample) {
-    case 1: PeaksOfFrames<1, WithPower>(frame, frames, layout, out, power); break;
+    case 1: PeaksOfFrames<1, WithPower>(frame, frames, layout, out, power, sums); break;
     case 2:
 #if defined(__SSE2__)
-      if (VectorPeaks16<WithPower>(frame, frames, layout, out, power)) break;
+      if (VectorPeaks16<WithPower>(frame, frames, layout, out, power, sums)) break;
 #endif
-      PeaksOfFrames<2, WithPower>(frame, frames, layout, out, power);
+      PeaksOfFrames<2, WithPower>(frame, frames, layout, out, power, sums);
       break;
-    case 3: PeaksOfFrames<3, WithPower>(frame, frames, layout, out, power); break;
-    default: PeaksOfFrames<4, WithPower>(frame, frames, layout, out, power); break;
+    case 3: PeaksOfFrames<3, WithPower>(frame, frames, layout, out, power, sums); break;
+    default: PeaksOfFrames<4, WithPower>(frame, frames, layout, out, power, sums); break;
   }
 }
 
@@ -194,6 +233,7 @@ struct BufferWork {
   std::vector<std::uint8_t> bytes;
   std::vector<SamplePeak> peaks;
   std::vector<float> power;  // empty unless the scan wants the blocks' mean squares
+  std::vector<SampleMoments> moments;  // with power
   std::int64_t wantFrames = 0;
   std::int64_t gotFrames = 0;
   bool failed = false;
@@ -201,7 +241,7 @@ struct BufferWork {
 };
 
 // The scan of both public entry points; the mean squares only when `withPower`.
-ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sink, const std::atomic<bool>* cancel,
+ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const MomentSink& sink, const std::atomic<bool>* cancel,
                       std::atomic<std::int64_t>* framesDone) {
   const PcmLayout& layout = scan.Layout;
   // Whole blocks per buffer, at least one block whatever its size.
@@ -216,6 +256,7 @@ ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sin
     work.bytes.resize(static_cast<std::size_t>(bufferFrames * layout.BlockAlign));
     work.peaks.resize(static_cast<std::size_t>(bufferBlocks * layout.Channels));
     if (withPower) work.power.resize(static_cast<std::size_t>(bufferBlocks));
+    if (withPower) work.moments.resize(static_cast<std::size_t>(bufferBlocks * layout.Channels));
   }
 
   std::int64_t done = 0;
@@ -238,7 +279,7 @@ ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sin
       work.error = work.failed ? errno : 0;
       work.gotFrames = work.failed ? 0 : got / layout.BlockAlign;
       ComputeBlockPeaks({work.bytes.data(), static_cast<std::size_t>(work.gotFrames * layout.BlockAlign)}, layout,
-                        scan.FramesPerBlock, work.peaks, work.power);
+                        scan.FramesPerBlock, work.peaks, work.power, work.moments);
     });
     // A read that gave up waiting for its turn is short for that reason, not the file's.
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return ScanResult::Cancelled;
@@ -252,7 +293,8 @@ ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sin
       if (work.gotFrames > 0) {
         const std::int64_t blocks = (work.gotFrames + scan.FramesPerBlock - 1) / scan.FramesPerBlock;
         sink(block, {work.peaks.data(), static_cast<std::size_t>(blocks * layout.Channels)},
-             {work.power.data(), withPower ? static_cast<std::size_t>(blocks) : 0});
+             {work.power.data(), withPower ? static_cast<std::size_t>(blocks) : 0},
+             {work.moments.data(), withPower ? static_cast<std::size_t>(blocks * layout.Channels) : 0});
         block += blocks;
         done += work.gotFrames;
         if (framesDone != nullptr) framesDone->store(done, std::memory_order_relaxed);
@@ -266,35 +308,54 @@ ScanResult ScanBlocks(const PeakScan& scan, bool withPower, const LevelSink& sin
 }  // namespace
 
 void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& layout, std::int64_t framesPerBlock,
-                       std::span<SamplePeak> out, std::span<float> power) {
+                       std::span<SamplePeak> out, std::span<float> power, std::span<SampleMoments> moments) {
   constexpr double kFullScaleSquare = 2147483648.0 * 2147483648.0;
   const std::int64_t frameCount = static_cast<std::int64_t>(frames.size()) / layout.BlockAlign;
-  std::vector<double> squares(power.empty() ? 0 : static_cast<std::size_t>(layout.Channels));  // per channel
+  const bool withPower = !power.empty() || !moments.empty();
+  const auto channels = static_cast<std::size_t>(layout.Channels);
+  std::vector<double> squares(withPower ? channels : 0);  // per channel
+  std::vector<std::int64_t> sums(withPower ? channels : 0);
   std::int64_t block = 0;
   for (std::int64_t first = 0; first < frameCount; first += framesPerBlock, ++block) {
     const std::int64_t count = std::min(framesPerBlock, frameCount - first);
     const std::uint8_t* frame = frames.data() + first * layout.BlockAlign;
     SamplePeak* peaks = out.data() + block * layout.Channels;
-    if (power.empty()) {
-      PeaksOfBlock<false>(frame, count, layout, peaks, nullptr);
-    } else {
-      std::fill(squares.begin(), squares.end(), 0.0);
-      PeaksOfBlock<true>(frame, count, layout, peaks, squares.data());
+    if (!withPower) {
+      PeaksOfBlock<false>(frame, count, layout, peaks, nullptr, nullptr);
+      continue;
+    }
+    std::fill(squares.begin(), squares.end(), 0.0);
+    std::fill(sums.begin(), sums.end(), 0);
+    PeaksOfBlock<true>(frame, count, layout, peaks, squares.data(), sums.data());
+    if (!power.empty()) {
       power[static_cast<std::size_t>(block)] = static_cast<float>(
           *std::max_element(squares.begin(), squares.end()) / kFullScaleSquare / static_cast<double>(count));
+    }
+    if (!moments.empty()) {
+      for (std::size_t channel = 0; channel < channels; ++channel) {
+        moments[static_cast<std::size_t>(block) * channels + channel] = {
+            static_cast<double>(sums[channel]) / static_cast<double>(count), squares[channel] / static_cast<double>(count)};
+      }
     }
   }
 }
 
 ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std::atomic<bool>* cancel,
                           std::atomic<std::int64_t>* framesDone) {
-  return ScanBlocks(scan, false, [&](std::int64_t first, std::span<const SamplePeak> peaks, std::span<const float>) {
-    sink(first, peaks);
-  }, cancel, framesDone);
+  return ScanBlocks(scan, false, [&](std::int64_t first, std::span<const SamplePeak> peaks, std::span<const float>,
+                                     std::span<const SampleMoments>) { sink(first, peaks); },
+                    cancel, framesDone);
 }
 
 ScanResult ScanBlockLevels(const PeakScan& scan, const LevelSink& sink, const std::atomic<bool>* cancel,
                            std::atomic<std::int64_t>* framesDone) {
+  return ScanBlocks(scan, true, [&](std::int64_t first, std::span<const SamplePeak> peaks, std::span<const float> power,
+                                    std::span<const SampleMoments>) { sink(first, peaks, power); },
+                    cancel, framesDone);
+}
+
+ScanResult ScanBlockMoments(const PeakScan& scan, const MomentSink& sink, const std::atomic<bool>* cancel,
+                            std::atomic<std::int64_t>* framesDone) {
   return ScanBlocks(scan, true, sink, cancel, framesDone);
 }
 

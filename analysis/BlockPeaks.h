@@ -17,14 +17,21 @@ struct SamplePeak {
   std::int32_t Max = 0;
 };
 
+// One channel's samples over a block: their mean and mean square, on the scale of the peaks.
+struct SampleMoments {
+  double Mean = 0;
+  double MeanSquare = 0;
+};
+
 // Peaks of the whole frames in `frames` (a multiple of layout.BlockAlign bytes), block by block
 // of `framesPerBlock` frames; the last block may be shorter. `out` receives, per block, one
 // SamplePeak per channel, and must hold ceil(frameCount / framesPerBlock) × Channels entries.
 // `power`, when not empty, receives one entry per block: the mean square of the samples of its
 // loudest channel, full scale 1.0 (a full-scale square wave), as the peaks are the loudest
-// channel's: a sound in one channel of many is not diluted by the quiet ones.
+// channel's: a sound in one channel of many is not diluted by the quiet ones. `moments`, when
+// not empty, receives per block one SampleMoments per channel.
 void ComputeBlockPeaks(std::span<const std::uint8_t> frames, const PcmLayout& layout, std::int64_t framesPerBlock,
-                       std::span<SamplePeak> out, std::span<float> power = {});
+                       std::span<SamplePeak> out, std::span<float> power = {}, std::span<SampleMoments> moments = {});
 
 struct PeakScan {
   int Fd = -1;                  // read with pread; the caller keeps it open
@@ -41,6 +48,9 @@ using PeakSink = std::function<void(std::int64_t firstBlock, std::span<const Sam
 // The same with the mean square of each block (one entry per block, as ComputeBlockPeaks).
 using LevelSink = std::function<void(std::int64_t firstBlock, std::span<const SamplePeak> peaks,
                                      std::span<const float> power)>;
+// The same with each channel's moments of each block as well (Channels entries per block).
+using MomentSink = std::function<void(std::int64_t firstBlock, std::span<const SamplePeak> peaks,
+                                      std::span<const float> power, std::span<const SampleMoments> moments)>;
 
 enum class ScanResult { Done, EndOfFile, Cancelled, ReadError };
 
@@ -53,5 +63,8 @@ ScanResult ScanBlockPeaks(const PeakScan& scan, const PeakSink& sink, const std:
 // ScanBlockPeaks with the blocks' mean squares as well.
 ScanResult ScanBlockLevels(const PeakScan& scan, const LevelSink& sink, const std::atomic<bool>* cancel = nullptr,
                            std::atomic<std::int64_t>* framesDone = nullptr);
+// ScanBlockLevels with the channels' moments as well.
+ScanResult ScanBlockMoments(const PeakScan& scan, const MomentSink& sink, const std::atomic<bool>* cancel = nullptr,
+                            std::atomic<std::int64_t>* framesDone = nullptr);
 
 }  // namespace k7

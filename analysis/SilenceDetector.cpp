@@ -15,14 +15,6 @@ constexpr std::uint32_t kBlocksPerSecond = 100;
 constexpr std::int32_t kBurstGapMs = 200;  // loud blocks closer than this belong to one burst
 constexpr std::int64_t kLoneSilenceFactor = 2;
 
-std::uint32_t Magnitude(std::span<const SamplePeak> channels) {
-  std::int64_t magnitude = 0;
-  for (const SamplePeak& peak : channels) {
-    magnitude = std::max({magnitude, -static_cast<std::int64_t>(peak.Min), static_cast<std::int64_t>(peak.Max)});
-  }
-  return static_cast<std::uint32_t>(magnitude);
-}
-
 double MagnitudeDb(std::uint32_t magnitude) {
   if (magnitude == 0) return -std::numeric_limits<double>::infinity();
   return 20.0 * std::log10(static_cast<double>(magnitude) / kFullScale);
@@ -390,7 +382,7 @@ std::vector<GapCandidate> GapVerdicts(const std::vector<FrameSpan>& bursts, cons
 
 }  // namespace
 
-double PeakDb(std::span<const SamplePeak> channels) { return MagnitudeDb(Magnitude(channels)); }
+double PeakDb(std::span<const SamplePeak> channels) { return MagnitudeDb(PeakMagnitude(channels)); }
 
 std::int64_t FramesPerDetectionBlock(std::uint32_t sampleRate) {
   return std::max<std::int64_t>(1, sampleRate / kBlocksPerSecond);
@@ -398,17 +390,30 @@ std::int64_t FramesPerDetectionBlock(std::uint32_t sampleRate) {
 
 SilenceDetector::SilenceDetector(const SilenceParameters& parameters, std::uint32_t sampleRate, int channels,
                                  std::int64_t framesPerBlock)
-    : parameters_(parameters), sampleRate_(sampleRate), framesPerBlock_(framesPerBlock), channels_(channels) {}
+    : parameters_(parameters),
+      sampleRate_(sampleRate),
+      framesPerBlock_(framesPerBlock),
+      channels_(channels),
+      offsets_(channels, [this](std::uint32_t level, float power) {
+        levels_.push_back(level);
+        power_.push_back(power);
+      }) {}
 
-void SilenceDetector::Feed(std::span<const SamplePeak> peaks, std::span<const float> power) {
+void SilenceDetector::Feed(std::span<const SamplePeak> peaks, std::span<const float> power,
+                           std::span<const SampleMoments> moments) {
   std::size_t block = 0;
   for (std::size_t first = 0; first + channels_ <= peaks.size(); first += channels_, ++block) {
-    levels_.push_back(Magnitude(peaks.subspan(first, channels_)));
+    if (!moments.empty() && block < power.size()) {
+      offsets_.Add(peaks.subspan(first, channels_), power[block], moments.subspan(first, channels_));
+      continue;
+    }
+    levels_.push_back(PeakMagnitude(peaks.subspan(first, channels_)));
     power_.push_back(block < power.size() ? power[block] : static_cast<float>(SinePower(levels_.back())));
   }
 }
 
 SilenceReport SilenceDetector::Finish(std::int64_t frameCount) {
+  offsets_.Finish();
   SilenceReport report;
   report.FrameCount = frameCount;
   const auto blocks = static_cast<std::size_t>((frameCount + framesPerBlock_ - 1) / framesPerBlock_);

@@ -25,6 +25,7 @@
 // widened by the padding on both sides, never past the middle of the silence beside it nor
 // past the file's ends; the silence before the first sound and after the last one belongs to
 // no segment. Every silence between bursts is reported as a candidate gap with what became of it.
+// Levels are measured around each channel's DC offset where one is found (OffsetLevels).
 // The floor needs the whole recording first, so one peak and one energy per block are kept:
 // 800 bytes for each second of sound.
 
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "analysis/BlockPeaks.h"
+#include "analysis/OffsetLevels.h"
 
 namespace k7 {
 
@@ -128,10 +130,16 @@ class SilenceDetector {
  public:
   SilenceDetector(const SilenceParameters& parameters, std::uint32_t sampleRate, int channels,
                   std::int64_t framesPerBlock);
+  // offsets_ calls back into this detector.
+  SilenceDetector(const SilenceDetector&) = delete;
+  SilenceDetector& operator=(const SilenceDetector&) = delete;
 
   // Whole blocks, `channels` peaks each, with each block's mean square (full scale 1.0); without
-  // them, each block counts as a sine of its peak.
-  void Feed(std::span<const SamplePeak> peaks, std::span<const float> power = {});
+  // them, each block counts as a sine of its peak. With each channel's moments of each block as
+  // well, a block's peak and mean square are measured around its channels' DC offsets
+  // (OffsetLevels), so that a source sitting off zero has the silences of its clean copy.
+  void Feed(std::span<const SamplePeak> peaks, std::span<const float> power = {},
+            std::span<const SampleMoments> moments = {});
   SilenceReport Finish(std::int64_t frameCount);
 
  private:
@@ -141,6 +149,7 @@ class SilenceDetector {
   const int channels_;
   std::vector<std::uint32_t> levels_;  // per block, the largest magnitude of any channel
   std::vector<float> power_;           // per block, the mean square
+  OffsetLevels offsets_;               // fills levels_ and power_ from blocks fed with moments
 };
 
 // The whole detection over peaks held in memory: `peaks` holds `channels` entries per block.

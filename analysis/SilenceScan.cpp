@@ -64,9 +64,10 @@ SilenceScanResult ScanForSilence(const std::string& path, const SilenceParameter
   shared.Total.store(frames, std::memory_order_relaxed);
   const PeakScan scan{file.fd(), header.DataOffset, 0, frames, *layout, FramesPerDetectionBlock(header.SampleRate)};
   SilenceDetector detector(parameters, header.SampleRate, layout->Channels, scan.FramesPerBlock);
-  const ScanResult scanned = ScanBlockLevels(
+  const ScanResult scanned = ScanBlockMoments(
       scan,
-      [&](std::int64_t, std::span<const SamplePeak> peaks, std::span<const float> power) { detector.Feed(peaks, power); },
+      [&](std::int64_t, std::span<const SamplePeak> peaks, std::span<const float> power,
+          std::span<const SampleMoments> moments) { detector.Feed(peaks, power, moments); },
       &shared.Cancel, &shared.Done);
   switch (scanned) {
     case ScanResult::Cancelled: result.Status = SilenceScanStatus::Cancelled; return result;

@@ -21,6 +21,13 @@ namespace {
 constexpr int kRows = 100;
 constexpr int kCols = 5;
 constexpr int kColWidth = 83;
+// The split's log lines of a row passed over or of the run stopped: the reasons of its failing
+// exit, which the closing line on standard error points at.
+bool PassesOverRows(std::string_view line) { return line.starts_with("+Skipped ") || line.starts_with("+Stopped at "); }
+
+// The line of metadata that no output carries, which is no failure and so has no closing line.
+bool LeavesOutMetadata(std::string_view line) { return line.starts_with("+Not carried: "); }
+
 }  // namespace
 
 CliToolkit::CliToolkit()
@@ -28,6 +35,9 @@ CliToolkit::CliToolkit()
 
 void CliToolkit::AppendLine(Pane pane, std::string_view line) {
   if (pane == Pane::Log) {
+    // A line saying why a row is left out reaches standard error in a quiet run too, and one
+    // saying a chunk is left out however the log goes: a script still learns the reason.
+    if (LeavesOutMetadata(line) || (muteLog && PassesOverRows(line))) ShowReason(line.substr(1));
     if (muteLog) return;
     // A log line goes above the progress line, which is then shown again.
     if (progressShown_) std::cerr << "\r\033[K" << std::flush;
@@ -52,6 +62,14 @@ void CliToolkit::AppendLine(Pane pane, std::string_view line) {
 }
 
 void CliToolkit::ClearPane(Pane) {}
+
+void CliToolkit::ShowReason(std::string_view line) {
+  if (!muteLog && logStream == &std::cerr) return;  // the log itself shows it there
+  if (progressShown_) std::cerr << "\r\033[K";
+  std::cerr << "kolbrane7-cli: " << EscapeForTerminal(line) << '\n';
+  if (progressShown_) std::cerr << progressLine_;
+  std::cerr << std::flush;
+}
 
 void CliToolkit::ShowMessage(std::string_view text, std::string_view title, BoxIcon) {
   EndProgress();

@@ -50,8 +50,14 @@ class CliToolkit : public Toolkit {
   void Progress(const std::string& line);
   void EndProgress();
 
-  // --quiet: no log lines and no progress line; boxes still show.
+  // --quiet: no log lines and no progress line; boxes still show, and so do the log lines that
+  // say why a row is passed over (on standard error). A line saying a chunk is not carried goes
+  // there whether quiet or not.
   void Quiet();
+
+  // A line giving the reason for a failing exit or for something left out, as
+  // "kolbrane7-cli: LINE" on standard error, unless the log already puts it there.
+  void ShowReason(std::string_view line);
 
   // Shows "Cannot write output file" and the system's reason when what went to standard output
   // did not all reach it (a full disk, an I/O error, or it was closed at start), for the

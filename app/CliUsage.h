@@ -24,7 +24,8 @@ inline int ReportUsageError(std::string_view problem, std::string_view usage) {
 // What every command takes, at the end of the program's help and of each command's own.
 inline constexpr const char* kEveryCommandHelp =
     "Every command also takes:\n"
-    "  -q, --quiet        leaves out the log lines and the progress line (boxes still show)\n"
+    "  -q, --quiet        leaves out the log lines and the progress line (boxes, and the reason\n"
+    "                     for a failing exit, still show)\n"
     "  -h, --help         prints the command's help\n"
     "  -V, -v, --version  prints the program's version\n"
     "Files are named; \"-\" is refused: standard input and output are not read or written as files.\n"

@@ -224,6 +224,7 @@ int Detect(CliToolkit& toolkit, const DetectOptions& options) {
   }
   if (rows == 0 || OneSegmentAtTheFloor(options.parameters, result.Report) ||
       FewerTracksThanAsked(options.parameters, result.Report)) {
+    toolkit.ShowReason(SummaryLine(options.parameters, result.Report, result.SampleRate));
     return kExitNothingFound;
   }
 

@@ -94,4 +94,10 @@ std::uint16_t ValidBitsPerSample(const WaveHeader& header) {
   return BitsPerSample(header);
 }
 
+std::optional<std::uint32_t> ChannelMaskOf(const WaveHeader& header) {
+  const std::uint8_t* body = header.FmtData.data();
+  if (header.FmtSize < kExtensibleFmtSize || DecodeLe16(body + kFormatTagAt) != kFormatExtensible) return std::nullopt;
+  return DecodeLe32(body + kChannelMaskAt);
+}
+
 }  // namespace k7

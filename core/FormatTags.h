@@ -4,6 +4,7 @@
 // refusal can say what the file holds.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,9 @@ std::uint16_t BitsPerSample(const WaveHeader& header);
 
 // Valid bits per sample: an extensible fmt's valid bits where it names them, else the bits.
 std::uint16_t ValidBitsPerSample(const WaveHeader& header);
+
+// The speaker positions of an extensible fmt's channels (its channel mask), or nothing for a
+// classic fmt, which names none.
+std::optional<std::uint32_t> ChannelMaskOf(const WaveHeader& header);
 
 }  // namespace k7

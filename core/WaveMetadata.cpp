@@ -20,8 +20,6 @@ namespace {
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::uint64_t kRiffHeaderSize = 12;
 constexpr int kWalkLimit = 1024;  // chunks passed on each side of the data before giving up
-// Larger bodies are passed over: no recorder writes take data or marks of this size.
-constexpr std::uint32_t kBodyLimit = 16u << 20;
 
 // cue body: a count, then per point id, position, fccChunk, chunkStart, blockStart, sampleOffset.
 constexpr std::size_t kCuePointSize = 24;
@@ -100,8 +98,16 @@ void TakeAdtl(std::span<const std::uint8_t> list, WaveMetadata& metadata, const 
   });
 }
 
+// An INFO field's id: four capital letters or digits (IART, ICRD, ITRK, ...). A list nested
+// in the INFO list, or bytes that name no field, hold no tag.
+bool IsInfoFieldId(const FourCc& id) {
+  if (Is(id, "LIST") || Is(id, "RIFF")) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 void TakeInfo(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
   ForEachSubChunk(list, [&metadata](const FourCc& id, std::span<const std::uint8_t> body) {
+    if (!IsInfoFieldId(id)) return;
     std::string text = TextOf(body);
     if (!text.empty()) metadata.Info.push_back({id, std::move(text)});
   });
@@ -135,8 +141,16 @@ struct KnownChunk {
   std::uint32_t Size = 0;
 };
 
+// Whether the chunk at `bodyAt` is one TakeChunk would take: a LIST only of form adtl or INFO.
+bool TakenForm(FileHandle& file, const FourCc& id, std::uint64_t bodyAt) {
+  if (!Is(id, "LIST")) return true;
+  std::uint8_t form[4];
+  return ReadAt(file, bodyAt, form, sizeof form) && (Is(IdAt(form), "adtl") || Is(IdAt(form), "INFO"));
+}
+
 // Walks the chunks in [from, to), noting the known ones.
-void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vector<KnownChunk>& chunks) {
+void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vector<KnownChunk>& chunks,
+                std::vector<OversizedChunk>& oversized) {
   std::uint64_t at = from;
   for (int walked = 0; walked < kWalkLimit && at + kChunkHeaderSize <= to; ++walked) {
     std::uint8_t head[kChunkHeaderSize];
@@ -146,7 +160,8 @@ void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vec
     const std::uint64_t bodyAt = at + kChunkHeaderSize;
     if (size > to - bodyAt) return;
     const bool known = Is(id, "cue ") || Is(id, "LIST") || Is(id, "bext") || Is(id, "iXML");
-    if (known && size <= kBodyLimit) chunks.push_back({id, bodyAt, size});
+    if (known && size <= kMetadataBodyLimit) chunks.push_back({id, bodyAt, size});
+    if (known && size > kMetadataBodyLimit && TakenForm(file, id, bodyAt)) oversized.push_back({id, size});
     at = bodyAt + size + (size & 1u);
   }
 }
@@ -187,9 +202,9 @@ WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::ui
   const std::optional<std::uint64_t> fileSize = RegularFileSize(file);
   if (!fileSize || dataStart < kRiffHeaderSize + kChunkHeaderSize) return metadata;
   std::vector<KnownChunk> chunks;
-  WalkChunks(file, kRiffHeaderSize, dataStart - kChunkHeaderSize, chunks);
+  WalkChunks(file, kRiffHeaderSize, dataStart - kChunkHeaderSize, chunks, metadata.Oversized);
   const std::uint64_t afterData = dataStart + dataBytes + (dataBytes & 1u);
-  if (afterData < *fileSize) WalkChunks(file, afterData, *fileSize, chunks);
+  if (afterData < *fileSize) WalkChunks(file, afterData, *fileSize, chunks, metadata.Oversized);
   // The cue points first: a writer may put the labels that name them before them.
   std::stable_partition(chunks.begin(), chunks.end(), [](const KnownChunk& chunk) { return Is(chunk.Id, "cue "); });
   std::vector<std::uint8_t> body;
@@ -200,6 +215,17 @@ WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::ui
     TakeChunk(chunk.Id, body, metadata, points);
   }
   return metadata;
+}
+
+std::optional<std::string> NotCarriedLine(std::span<const OversizedChunk> oversized) {
+  if (oversized.empty()) return std::nullopt;
+  std::string line = "+Not carried:";
+  for (const OversizedChunk& chunk : oversized) {
+    if (&chunk != oversized.data()) line += ',';
+    line += ' ' + std::string(chunk.Id.data(), chunk.Id.size()) + " chunk of " +
+            std::to_string(chunk.Size) + " bytes";
+  }
+  return line + ", over the " + std::to_string(kMetadataBodyLimit) + " a chunk may have";
 }
 
 std::optional<FourCc> InfoTagOfName(std::string_view name) {

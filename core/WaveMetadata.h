@@ -36,12 +36,25 @@ struct InfoTag {
   bool operator==(const InfoTag&) const = default;
 };
 
+// A chunk of a kind taken (`cue `, `LIST`, `bext`, `iXML`) whose body is larger than
+// kMetadataBodyLimit: passed over, and noted so that what the outputs leave out is said.
+struct OversizedChunk {
+  FourCc Id{};
+  std::uint32_t Size = 0;  // bytes of its body
+  bool operator==(const OversizedChunk&) const = default;
+};
+
+// Larger bodies are passed over: no recorder writes take data or marks of this size, and each
+// body taken is held in memory.
+inline constexpr std::uint32_t kMetadataBodyLimit = 16u << 20;
+
 struct WaveMetadata {
   std::vector<CuePoint> Markers;  // in the file's order
   std::vector<std::uint8_t> Bext;  // the chunk's body, empty when the file has none
   std::vector<std::uint8_t> Ixml;
   std::vector<InfoTag> Info;
   std::vector<std::uint8_t> Id3;  // an `id3 ` chunk's body (an ID3v2 tag)
+  std::vector<OversizedChunk> Oversized;  // read but not taken; never written
   bool empty() const { return Markers.empty() && Bext.empty() && Ixml.empty() && Info.empty() && Id3.empty(); }
   bool operator==(const WaveMetadata&) const = default;
 };
@@ -66,6 +79,10 @@ void TakeMetadataChunk(const FourCc& id, std::span<const std::uint8_t> body, Wav
 // file, taking each chunk TakeMetadataChunk knows. A walk that leads nowhere ends quietly: what
 // was read stays. Reads at offsets: the file's position stays where it was.
 WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::uint64_t dataBytes);
+
+// The log line saying which of `oversized` no output carries ("+Not carried: iXML chunk of
+// 17825792 bytes, over the 16777216 a chunk may have"), or nothing when there are none.
+std::optional<std::string> NotCarriedLine(std::span<const OversizedChunk> oversized);
 
 // The tag of a name a user gives (`artist`, `album`, `date`, `comment`, `genre`, `title`,
 // `track`), or nothing for another name.

@@ -1,7 +1,10 @@
 #include "join/JoinWriter.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
@@ -25,19 +28,33 @@ namespace k7 {
 namespace {
 
 // One sample format, whichever header form carries it: the coding by its tag, so that µ-law
-// and A-law never mix with each other or with PCM, and the valid bits, so that 20 bits in 24
-// never pass for 24.
+// and A-law never mix with each other or with PCM, the valid bits, so that 20 bits in 24
+// never pass for 24, and the speakers of an extensible input's channels, so that a 5.1 with
+// side speakers never passes for one with back speakers (a classic fmt names none, and
+// matches any).
 struct JoinFormat {
   std::uint32_t SampleRate;
   std::uint16_t Channels;
   std::uint16_t BlockAlign;
   std::uint16_t Tag;
   std::uint16_t ValidBits;
-  bool operator==(const JoinFormat&) const = default;
+  std::optional<std::uint32_t> ChannelMask;
+  bool Matches(const JoinFormat& other) const {
+    const bool speakersMatch = !ChannelMask || !other.ChannelMask || *ChannelMask == *other.ChannelMask;
+    return SampleRate == other.SampleRate && Channels == other.Channels && BlockAlign == other.BlockAlign &&
+           Tag == other.Tag && ValidBits == other.ValidBits && speakersMatch;
+  }
 };
 
 JoinFormat FormatOf(const WaveHeader& header) {
-  return {header.SampleRate, header.Channels, header.BlockAlign, SampleTagOf(header), ValidBitsPerSample(header)};
+  return {header.SampleRate, header.Channels, header.BlockAlign, SampleTagOf(header), ValidBitsPerSample(header),
+          ChannelMaskOf(header)};
+}
+
+// A join keeps only the first input's bext and iXML of its metadata.
+bool IsCarriedByJoin(const FourCc& id) {
+  const std::string text(id.data(), id.size());
+  return text == "bext" || text == "iXML";
 }
 
 bool Rewrites(const JoinOptions& options) {
@@ -59,7 +76,7 @@ class JoinWrite {
     ShowFormatPart(reading, toolkit_);
     if (!reading.FormatAccepted) return false;
     state_.Header = reading.Header;
-    const JoinFormat format = FormatOf(state_.Header);
+    JoinFormat format = FormatOf(state_.Header);
     const std::optional<SineWave> wave = PrepareRewrite(options_, state_.Header, toolkit_);
     if (!wave) return false;
     wave_ = *wave;
@@ -85,10 +102,12 @@ class JoinWrite {
       const WaveReading next = ReadWaveHeader(source);
       ShowFormatPart(next, toolkit_);
       if (!next.FormatAccepted) return false;
-      if (FormatOf(next.Header) != format) {
+      if (!FormatOf(next.Header).Matches(format)) {
         ShowError(toolkit_, msg::kFormatNotSame, msg::kErrorTitle);
         return false;
       }
+      // The speakers the first input to name them names hold for every later one.
+      if (!format.ChannelMask) format.ChannelMask = ChannelMaskOf(next.Header);
       ShowDataPart(next, toolkit_);
       if (!next.Accepted) return false;
       state_.Header = next.Header;
@@ -111,6 +130,10 @@ class JoinWrite {
     WaveMetadata joined;
     joined.Bext = source.Bext;
     joined.Ixml = source.Ixml;
+    std::vector<OversizedChunk> notCarried;
+    std::copy_if(source.Oversized.begin(), source.Oversized.end(), std::back_inserter(notCarried),
+                 [](const OversizedChunk& chunk) { return IsCarriedByJoin(chunk.Id); });
+    if (const std::optional<std::string> line = NotCarriedLine(notCarried)) Log(toolkit_, *line);
     if (options_.InputMarkers && state_.Header.BlockAlign > 0) {
       std::uint64_t frame = 0;
       for (int i = 0; i < list_.Count; ++i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
+#include "core/Bytes.h"
 #include "core/Id3Tag.h"
 #include "core/MetadataChunks.h"
 #include "core/DeferredCommits.h"
@@ -27,6 +28,7 @@ namespace k7 {
 namespace {
 
 constexpr std::int64_t kLargeStep = 262144;        // 0x40000
+constexpr std::size_t kRiffSizeFieldAt = 4;        // after "RIFF" (or "RF64", 0xFFFFFFFF there)
 constexpr std::int64_t kLargeStepAbove = 524288;   // 0x80000 bytes remaining
 constexpr std::int64_t kSmallStep = 1024;
 constexpr std::int64_t kSmallStepAbove = 2048;
@@ -145,7 +147,15 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   const std::vector<std::uint8_t> chunks =
       options.RawData ? std::vector<std::uint8_t>{}
                       : SegmentChunks(metadata, static_cast<std::uint64_t>(header.BlockAlign), startByte, length);
-  const std::uint32_t riffSize = OutputRiffSize(header, outputBytes, chunks);
+  // The header as it is written: sharing blocks puts a JUNK chunk before the data, which the
+  // RIFF size counts, and the size line says the file's own.
+  const bool share = options.ShareBlocks && !options.SwapBytes;
+  const std::vector<std::uint8_t> headerBytes =
+      options.RawData ? std::vector<std::uint8_t>{}
+      : share         ? AlignedWaveHeader(EncodeWaveHeader(header, outputBytes, chunks), state.DataStart + startByte)
+                      : EncodeWaveHeader(header, outputBytes, chunks);
+  const std::uint32_t riffSize =
+      options.RawData ? OutputRiffSize(header, outputBytes, chunks) : DecodeLe32(headerBytes.data() + kRiffSizeFieldAt);
   Log(toolkit, " length=" + std::to_string(length));
   Log(toolkit, " size  =" + std::to_string(static_cast<std::int32_t>(riffSize)));
 
@@ -165,10 +175,7 @@ int WriteSegment(const SegmentRange& range, const std::string& outputPath, FileH
   if (options.RawData) {
     Log(toolkit, "Ignore header write");
   } else {
-    const bool share = options.ShareBlocks && !options.SwapBytes;
-    const auto bytes = share ? AlignedWaveHeader(EncodeWaveHeader(header, outputBytes, chunks), state.DataStart + startByte)
-                             : EncodeWaveHeader(header, outputBytes, chunks);
-    output->Write(bytes.data(), bytes.size());
+    output->Write(headerBytes.data(), headerBytes.size());
   }
   if (source.Seek(state.DataStart, SEEK_SET) < 0) {
     ShowError(toolkit, msg::kSeekToDataFailed, msg::kErrorTitle);

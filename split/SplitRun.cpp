@@ -202,6 +202,9 @@ bool RunSplit(const std::string& sourcePath, SplitState state, Toolkit& toolkit,
   Log(toolkit, "data start point = " + std::to_string(state.DataStart));
   const WaveMetadata metadata = ReadWaveMetadata(source, static_cast<std::uint64_t>(state.DataStart),
                                                  state.Header.DataPresent);
+  if (const std::optional<std::string> line = NotCarriedLine(metadata.Oversized); line && !options.RawData) {
+    Log(toolkit, *line);
+  }
   if (progress != nullptr) progress->Begin(PlannedSplitBytes(toolkit, state.Header));
 
   const int trackCount = TableRowCount(toolkit);

@@ -130,6 +130,42 @@ TEST_P(BlockPeaksTest, LevelsScanGivesPeaksAndMeanSquares) {
   }
 }
 
+// The moments scan gives each channel's mean and mean square of each block, on the 32-bit
+// scale, as worked out from the brute-force samples: exact sums, whichever path read them.
+TEST_P(BlockPeaksTest, MomentsScanGivesEachChannelsMeanAndMeanSquare) {
+  const PeakCase& c = GetParam();
+  const Bytes frames = RandomFrames(c);
+  test::TempDir dir;
+  test::WriteFile(dir.File("source.raw"), frames);
+  FileHandle handle = FileHandle::OpenForReading(dir.File("source.raw"));
+  const PcmLayout layout{c.channels, c.bytesPerSample, c.channels * c.bytesPerSample};
+  std::vector<SampleMoments> moments;
+  ASSERT_EQ(ScanBlockMoments({handle.fd(), 0, 0, c.frames, layout, c.framesPerBlock},
+                             [&](std::int64_t, std::span<const SamplePeak>, std::span<const float>,
+                                 std::span<const SampleMoments> each) { moments.insert(moments.end(), each.begin(), each.end()); }),
+            ScanResult::Done);
+  const std::int64_t blocks = (c.frames + c.framesPerBlock - 1) / c.framesPerBlock;
+  ASSERT_EQ(moments.size(), static_cast<std::size_t>(blocks * c.channels));
+  const int align = c.channels * c.bytesPerSample;
+  for (std::int64_t block = 0; block < blocks; ++block) {
+    const std::int64_t first = block * c.framesPerBlock;
+    const std::int64_t last = std::min(c.frames, first + c.framesPerBlock);
+    for (int channel = 0; channel < c.channels; ++channel) {
+      std::int64_t sum = 0;
+      double squares = 0;
+      for (std::int64_t f = first; f < last; ++f) {
+        const std::int32_t value = ReadSample32(frames.data() + f * align + channel * c.bytesPerSample, c.bytesPerSample);
+        sum += value;
+        squares += static_cast<double>(value) * value;
+      }
+      const SampleMoments& got = moments[static_cast<std::size_t>(block * c.channels + channel)];
+      const auto count = static_cast<double>(last - first);
+      EXPECT_EQ(got.Mean, static_cast<double>(sum) / count) << "block " << block << " channel " << channel;
+      EXPECT_NEAR(got.MeanSquare, squares / count, 1e-9 * squares / count) << "block " << block << " channel " << channel;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, BlockPeaksTest,
     ::testing::Values(PeakCase{"u8_mono", 1, 1, 1000, 64}, PeakCase{"s16_stereo", 2, 2, 300001, 256},

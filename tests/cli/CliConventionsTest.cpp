@@ -158,7 +158,56 @@ TEST_F(CliConventions, QuietLeavesOutTheLogButNotTheBoxesOrTheProduct) {
   EXPECT_EQ(run.status, loud.status);
   EXPECT_EQ(run.out, loud.out);
   EXPECT_NE(loud.err, "");
-  EXPECT_EQ(run.err, "");
+  // Counting bytes hold no silence: the exit fails, and its reason (the log's last line) stays.
+  // (Quiet used to drop it too, leaving a failing exit with nothing said.)
+  ASSERT_EQ(loud.status, 1);
+  const std::string reason = loud.err.substr(loud.err.rfind('\n', loud.err.size() - 2) + 1);
+  EXPECT_EQ(run.err, "kolbrane7-cli: " + reason);
+}
+
+// A quiet run that fails without a box still says why on standard error: the line of its log
+// that gives the reason, where the loud run's log has it.
+TEST_F(CliConventions, QuietKeepsTheReasonForAFailingExit) {
+  if (const auto missing = test::MissingTool({"sox"})) GTEST_SKIP() << *missing << " is not installed";
+  const std::string tone = dir.File("tone.wav");  // no silence anywhere
+  ASSERT_EQ(test::Sh("sox -n -r 44100 -c 1 -b 16 " + Quote(tone) + " synth 3 sine 440").status, 0);
+  const std::string hiss = dir.File("hiss.wav");  // nothing above its own floor
+  ASSERT_EQ(test::Sh("sox -n -r 44100 -c 1 -b 16 " + Quote(hiss) + " synth 2 whitenoise vol 0.001").status, 0);
+  const std::string two = dir.File("two.wav");  // two tones, one silence between them
+  ASSERT_EQ(test::Sh("sox -n -r 44100 -c 1 -b 16 " + Quote(two) + " synth 1 sine 440 pad 0 1.5 repeat 1").status, 0);
+  const std::string late = dir.File("late.txt");  // its second row starts after the source's 3 s
+  const std::string rows = "1 WRITE 0 1000 early\r\n2 WRITE 5000 6000 late\r\n";
+  test::WriteFile(late, test::Bytes(rows.begin(), rows.end()));
+  struct Case {
+    std::string command;
+    std::string arguments;  // the quiet run's after "-q"
+    std::string reason;     // the start of the reason's line in the loud run's log
+  };
+  const Case cases[] = {
+      {"detect", Quote(tone), "no cut found: one segment covers 100% of the file"},
+      {"detect", Quote(hiss), "no segment found: "},
+      {"detect", "--tracks 3 " + Quote(two), "only 1 silences found for 3 tracks"},
+      {"split", "--list " + Quote(late) + " --out " + Quote(dir.File("out")) + " " + Quote(source),
+       "+Skipped row 2 \"late\": its start is past the source's end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::filesystem::remove_all(dir.path() / "out");
+    std::filesystem::create_directory(dir.path() / "out");
+    const Outcome loud = Cli(c.command + " " + c.arguments);
+    const std::string log = loud.out + loud.err;
+    const std::size_t at = log.find(c.reason);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    if (line.starts_with('+')) line.erase(0, 1);
+    std::filesystem::remove_all(dir.path() / "out");
+    std::filesystem::create_directory(dir.path() / "out");
+    const Outcome quiet = Cli(c.command + " -q " + c.arguments);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(loud.status, 1);
+    EXPECT_EQ(quiet.out, c.command == "detect" ? loud.out : "");
+    EXPECT_EQ(FirstLine(quiet.err), "kolbrane7-cli: " + line) << quiet.err;
+  }
 }
 
 // On a terminal the line is rewritten in place ("\r", erase to the end) and ends complete; off
@@ -182,7 +231,8 @@ TEST_F(CliConventions, ProgressIsShownOnATerminalOnly) {
         << run.arguments;
     std::string quiet = run.arguments;
     quiet.insert(quiet.find(' '), " --quiet");
-    EXPECT_EQ(OnTerminal(quiet).out.find('%'), std::string::npos) << quiet;
+    // No progress line is drawn (a quiet detect still gives its reason, "covers 100% of ...").
+    EXPECT_EQ(OnTerminal(quiet).out.find("\r\033[K"), std::string::npos) << quiet;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/RecorderChunks.h"
@@ -168,6 +169,52 @@ TEST_F(MetadataCli, UntaggedSourcesKeepTheClassicHeader) {
   WriteList(source, "1 WRITE 0 500 a\n");
   ASSERT_EQ(Cli("split --out " + Quote(dir.File("out")) + " " + Quote(source)).status, 0);
   EXPECT_EQ(test::ReadFile(Out("a.wav")).size(), 44u + 22050u * 4u);
+}
+
+// An iXML past the 16 MiB a chunk body may have is not carried, and the run says so once, in
+// its log and on standard error, quiet or not; what is carried still is.
+TEST_F(MetadataCli, AnOversizedChunkLeftOutIsSaidOncePerRun) {
+  const std::string source = dir.File("long-take.wav");
+  ASSERT_EQ(Sh("ffmpeg -loglevel error -f lavfi -i sine=f=440:r=48000:d=2 -c:a pcm_s16le -metadata artist=Band " +
+               Quote(source)).status, 0);
+  // The iXML goes after the data, its body sparse: 16 MiB and 2 bytes of zeros.
+  constexpr std::uint32_t kBody = (16u << 20) + 2;
+  {
+    std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::uint32_t>(file.tellp());
+    test::Bytes head = {'i', 'X', 'M', 'L'};
+    test::PutLe32(head, kBody);
+    file.write(reinterpret_cast<const char*>(head.data()), 8);
+    file.seekp(kBody - 1, std::ios::cur);
+    file.put(0);
+    test::Bytes riff;
+    test::PutLe32(riff, size + 8 + kBody - 8);
+    file.seekp(4);
+    file.write(reinterpret_cast<const char*>(riff.data()), 4);
+  }
+  WriteList(source, "1 WRITE 0 500 a\n2 WRITE 500 1500 b\n");
+  const std::string line = "Not carried: iXML chunk of 16777218 bytes, over the 16777216 a chunk may have";
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+    return found;
+  };
+  const std::string split = "split --out " + Quote(dir.File("out")) + " ";
+  const test::Shell log = Cli(split + Quote(source) + " 2>/dev/null");
+  EXPECT_EQ(log.status, 0);
+  EXPECT_EQ(count(log.out, "+" + line + "\n"), 1u) << log.out;
+  const test::Shell loud = Sh("(" + std::string(KOLBRANE7_CLI) + " " + split + "--overwrite " + Quote(source) +
+                              " 2>&1 >/dev/null)");
+  EXPECT_EQ(loud.out, "kolbrane7-cli: " + line + "\n");
+  const test::Shell quiet = Sh("(" + std::string(KOLBRANE7_CLI) + " " + split + "-q --overwrite " + Quote(source) +
+                               " 2>&1)");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "kolbrane7-cli: " + line + "\n");
+  for (const char* file : {"a.wav", "b.wav"}) {
+    SCOPED_TRACE(file);
+    EXPECT_LT(test::ReadFile(Out(file)).size(), 200000u);
+    EXPECT_EQ(Tag(Out(file), "artist"), "Band");
+  }
 }
 
 TEST_F(MetadataCli, ARecordersMarkersAreListedBecomeRowsAndStayInsideTheirSegments) {

@@ -142,5 +142,38 @@ TEST_F(ToolJoins, IntegerAndFloatSamplesOfOneSizeDoNotJoin) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("out/ab.wav")));
 }
 
+// ffmpeg's extensible files of one channel count but other speakers: the channel masks differ,
+// and the join refuses them as it refuses any other format that differs; one layout twice joins.
+TEST_F(ToolJoins, ExtensibleFilesOfOtherSpeakersDoNotJoin) {
+  struct Case {
+    const char* first;
+    const char* second;
+    int channels;
+    bool joins;
+  };
+  for (const Case& c : {Case{"5.1(side)", "5.1", 6, false}, Case{"quad", "4.0", 4, false},
+                        Case{"5.1", "5.1", 6, true}, Case{"quad", "quad", 4, true}}) {
+    SCOPED_TRACE(std::string(c.first) + " + " + c.second);
+    const auto make = [&](const char* name, const char* layout) {
+      return Make({name, ("ffmpeg -loglevel error -y %2$s -af " + Quote(std::string("aformat=channel_layouts=") + layout) +
+                          " -c:a pcm_s16le %1$s").c_str(), c.channels});
+    };
+    const std::string a = make("a", c.first);
+    const std::string b = make("b", c.second);
+    const std::string joined = dir.File("out/ab.wav");
+    std::filesystem::remove(joined);
+    const Shell join = Sh("(" + std::string(KOLBRANE7_CLI) + " join " + Quote(joined) + " " + Quote(a) + " " + Quote(b) +
+                          " 2>&1 >/dev/null)");
+    if (c.joins) {
+      EXPECT_EQ(join.status, 0) << join.out;
+      EXPECT_TRUE(Decoded(joined) == Decoded(a) + Decoded(b));
+    } else {
+      EXPECT_EQ(join.status, 1);
+      EXPECT_EQ(join.out, "ErrorMessage: Data format isn't same\n");
+      EXPECT_FALSE(std::filesystem::exists(joined));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace k7

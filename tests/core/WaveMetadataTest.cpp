@@ -162,6 +162,36 @@ TEST(WaveMetadata, HostileSizesEndTheWalkQuietly) {
   EXPECT_EQ(metadata.Markers[0].Label, "");
 }
 
+// An INFO list holding a list of its own and fields of no proper id besides its tags: only
+// the well-formed fields are tags, read from a file as the reader finds them.
+TEST(WaveMetadata, OnlyWellFormedInfoFieldsAreTags) {
+  const auto field = [](test::Bytes& out, const std::string& id, const std::string& text) {
+    out.insert(out.end(), id.begin(), id.end());
+    test::PutLe32(out, static_cast<std::uint32_t>(text.size() + 1));
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+    if ((text.size() + 1) % 2 != 0) out.push_back(0);
+  };
+  test::Bytes nested = {'I', 'N', 'F', 'O'};
+  field(nested, "IART", "Inner");
+  test::Bytes info = {'I', 'N', 'F', 'O'};
+  field(info, "IART", "Band");
+  field(info, "LIST", std::string(nested.begin(), nested.end()));
+  field(info, "iart", "lower case");
+  field(info, std::string("I\x1b[2", 4), "escape");
+  field(info, "ICMT", "kept");
+  test::WaveRecipe recipe;
+  recipe.chunksBeforeData = {{"LIST", info}};
+  recipe.data = test::Bytes(400, 0);
+  test::TempDir dir;
+  const std::string path = dir.File("nested.wav");
+  const test::Bytes wave = test::BuildWave(recipe);
+  test::WriteFile(path, wave);
+  FileHandle file = FileHandle::OpenForReading(path);
+  const WaveMetadata metadata = ReadWaveMetadata(file, wave.size() - 400, 400);
+  EXPECT_EQ(metadata.Info, (std::vector<InfoTag>{{{'I', 'A', 'R', 'T'}, "Band"}, {{'I', 'C', 'M', 'T'}, "kept"}}));
+}
+
 // A cue chunk as large as the reader takes (about 700,000 points in 16 MiB) and a label for
 // each: every point is read with its label, each id looked up once, not against every point.
 TEST(WaveMetadata, AFullCueChunkAndItsLabelsReadWhole) {

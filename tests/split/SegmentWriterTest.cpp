@@ -261,6 +261,25 @@ TEST_F(SegmentWriterTest, TheRiffSizeCountsOnlyWhatTheOutputHolds) {
   EXPECT_EQ(Bytes(out.begin() + 44, out.end()), DataRange(0, 1764));
 }
 
+// Sharing blocks puts a JUNK chunk before the data to line it up with the source's: the size
+// line gives the RIFF size the header holds, the file's length less 8, JUNK chunk and all.
+TEST_F(SegmentWriterTest, TheSizeLineOfASharedSegmentCountsItsJunkChunk) {
+  MakeSource(2, 44100, 16, 176400);
+  for (const SegmentRange range : {SegmentRange{0, 10}, SegmentRange{5, 15}, SegmentRange{333, 500}}) {
+    SCOPED_TRACE(range.StartMs);
+    toolkit.log.clear();
+    const std::string name = "shared-" + std::to_string(range.StartMs) + ".wav";
+    ASSERT_EQ(Write(range, {.ShareBlocks = true}, name), 0);
+    const Bytes out = Output(name);
+    ASSERT_GT(out.size(), 44u);
+    EXPECT_EQ(std::string(out.begin() + 36, out.begin() + 40), "JUNK");
+    const auto fileRiff = static_cast<std::uint32_t>(out.size() - 8);
+    EXPECT_EQ(Bytes(out.begin() + 4, out.begin() + 8), Le32(fileRiff));
+    ASSERT_GE(toolkit.log.size(), 4u);
+    EXPECT_EQ(toolkit.log[3], " size  =" + std::to_string(fileRiff));
+  }
+}
+
 TEST_F(SegmentWriterTest, LargeSegmentWithSwapMatchesTheSource) {
   MakeSource(2, 65536, 16, 1048576 + 400);
   ASSERT_EQ(Write({0, 4000}, {.RawData = true, .SwapBytes = true}), 0);  // 1048576 bytes
