@@ -107,9 +107,10 @@ bool CliToolkit::FileExists(std::string_view path) const {
 void CliToolkit::Progress(const std::string& line) {
   if (!terminal_) return;
   progressLine_ = line;
+  // Armed before the line is written: a signal that comes as soon as it is there erases it too.
+  EraseLineOnFatalSignals(true);
   std::cerr << "\r\033[K" << line << std::flush;
   progressShown_ = true;
-  EraseLineOnFatalSignals(true);
 }
 
 void CliToolkit::Quiet() {

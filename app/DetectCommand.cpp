@@ -32,12 +32,12 @@ namespace k7 {
 namespace {
 
 constexpr int kExitNothingFound = 1;
-constexpr const char* kUsage =
+constexpr const char* kDetectUsage =
     "Usage: kolbrane7-cli detect [--threshold auto|DB] [--min-silence MS] [--min-length MS] [--pad MS]\n"
     "                            [--tracks N] [--to list|labels|cue] [--write-list] [--overwrite] [--gaps]\n"
     "                            SOURCE\n";
 
-constexpr const char* kHelp =
+constexpr const char* kDetectHelp =
     "Finds the sounds of SOURCE between its silences and prints each as a list-file line.\n"
     "\n"
     "  --threshold DB    a stretch is silent where every channel's peak stays below DB dBFS;\n"
@@ -65,7 +65,7 @@ constexpr const char* kHelp =
     "were found, when there are more than the 100 rows of a list file for --to list or --write-list,\n"
     "or on an error; 2 for a usage error. Labels and CUE sheets take any number of proposals.\n";
 
-int UsageError(const std::string& problem) { return ReportUsageError(problem, kUsage); }
+int UsageError(const std::string& problem) { return ReportUsageError(problem, kDetectUsage); }
 
 struct DetectOptions {
   SilenceParameters parameters;
@@ -107,7 +107,7 @@ std::optional<DetectOptions> ParseDetectOptions(int argc, char** argv, std::stri
                                     {"write-list", no_argument, nullptr, 'w'},
                                     {"overwrite", no_argument, nullptr, 'o'},
                                     {"gaps", no_argument, nullptr, 'g'}},
-                                   std::string(kUsage) + "\n" + kHelp + "\n" + kEveryCommandHelp, [&](int code, const char* value) {
+                                   std::string(kDetectUsage) + "\n" + kDetectHelp + "\n" + kEveryCommandHelp, [&](int code, const char* value) {
                                      switch (code) {
                                        case 't':
                                          options.parameters.ThresholdDb = ThresholdValue(value);

@@ -17,9 +17,9 @@
 namespace k7 {
 namespace {
 
-constexpr std::size_t kChunkHeaderSize = 8;
-constexpr std::uint64_t kRiffHeaderSize = 12;
-constexpr int kWalkLimit = 1024;  // chunks passed on each side of the data before giving up
+constexpr std::size_t kChunkHeaderBytes = 8;
+constexpr std::uint64_t kRiffHeaderBytes = 12;
+constexpr int kChunkWalkLimit = 1024;  // chunks passed on each side of the data before giving up
 
 // cue body: a count, then per point id, position, fccChunk, chunkStart, blockStart, sampleOffset.
 constexpr std::size_t kCuePointSize = 24;
@@ -45,10 +45,10 @@ std::string TextOf(std::span<const std::uint8_t> bytes) {
 template <typename Each>
 void ForEachSubChunk(std::span<const std::uint8_t> list, Each each) {
   std::size_t at = 4;
-  while (at + kChunkHeaderSize <= list.size()) {
+  while (at + kChunkHeaderBytes <= list.size()) {
     const FourCc id = IdAt(list.data() + at);
     const std::uint32_t size = DecodeLe32(list.data() + at + 4);
-    const std::size_t bodyAt = at + kChunkHeaderSize;
+    const std::size_t bodyAt = at + kChunkHeaderBytes;
     if (size > list.size() - bodyAt) return;
     each(id, list.subspan(bodyAt, size));
     at = bodyAt + size + (size & 1u);
@@ -113,7 +113,7 @@ void TakeInfo(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
   });
 }
 
-std::optional<std::uint64_t> RegularFileSize(FileHandle& file) {
+std::optional<std::uint64_t> RegularFileBytes(FileHandle& file) {
   struct stat info {};
   if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
@@ -152,12 +152,12 @@ bool TakenForm(FileHandle& file, const FourCc& id, std::uint64_t bodyAt) {
 void WalkChunks(FileHandle& file, std::uint64_t from, std::uint64_t to, std::vector<KnownChunk>& chunks,
                 std::vector<OversizedChunk>& oversized) {
   std::uint64_t at = from;
-  for (int walked = 0; walked < kWalkLimit && at + kChunkHeaderSize <= to; ++walked) {
-    std::uint8_t head[kChunkHeaderSize];
+  for (int walked = 0; walked < kChunkWalkLimit && at + kChunkHeaderBytes <= to; ++walked) {
+    std::uint8_t head[kChunkHeaderBytes];
     if (!ReadAt(file, at, head, sizeof head)) return;
     const FourCc id = IdAt(head);
     const std::uint32_t size = DecodeLe32(head + 4);
-    const std::uint64_t bodyAt = at + kChunkHeaderSize;
+    const std::uint64_t bodyAt = at + kChunkHeaderBytes;
     if (size > to - bodyAt) return;
     const bool known = Is(id, "cue ") || Is(id, "LIST") || Is(id, "bext") || Is(id, "iXML");
     if (known && size <= kMetadataBodyLimit) chunks.push_back({id, bodyAt, size});
@@ -199,10 +199,12 @@ void TakeMetadataChunk(const FourCc& id, std::span<const std::uint8_t> body, Wav
 
 WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::uint64_t dataBytes) {
   WaveMetadata metadata;
-  const std::optional<std::uint64_t> fileSize = RegularFileSize(file);
-  if (!fileSize || dataStart < kRiffHeaderSize + kChunkHeaderSize) return metadata;
+  const std::optional<std::uint64_t> fileSize = RegularFileBytes(file);
+  if (!fileSize || dataStart < kRiffHeaderBytes + kChunkHeaderBytes) return metadata;
   std::vector<KnownChunk> chunks;
-  WalkChunks(file, kRiffHeaderSize, dataStart - kChunkHeaderSize, chunks, metadata.Oversized);
+constexpr std::size_t kChunkHeaderBytes = 8;
+constexpr std::uint64_t kRiffHeaderBytes = 12;
+constexpr int kChunkWalkLimit = 1024;  // chunks passed on each side of the data before giving up
   const std::uint64_t afterData = dataStart + dataBytes + (dataBytes & 1u);
   if (afterData < *fileSize) WalkChunks(file, afterData, *fileSize, chunks, metadata.Oversized);
   // The cue points first: a writer may put the labels that name them before them.

@@ -14,18 +14,20 @@
 #include "media/SoundFile.h"
 
 namespace k7 {
-namespace {
 
-// How long the destructor waits for a reader before leaving it to end on its own: a read from a
-// healthy disk ends well within it.
-constexpr auto kReaderEndWait = std::chrono::milliseconds(10);
-
-struct Job {
+// A range to read, kept in ReadAhead::Shared: a type of the library, not of this file alone.
+struct ReadAheadJob {
   std::shared_ptr<SoundFile> file;
   std::int64_t fromFrame = 0;
   std::int64_t toFrame = 0;
   std::shared_ptr<FrameRing> ring;
 };
+
+namespace {
+
+// How long the destructor waits for a reader before leaving it to end on its own: a read from a
+// healthy disk ends well within it.
+constexpr auto kReaderEndWait = std::chrono::milliseconds(10);
 
 std::int64_t RingFrames(int sampleRate, int channels) {
   const std::int64_t byTime = std::int64_t{sampleRate} * ReadAhead::kRingMicros / 1'000'000;
@@ -38,7 +40,7 @@ class RangeReader {
  public:
   explicit RangeReader(const ReadAhead::BlockHook& beforeBlock) : beforeBlock_(beforeBlock) {}
 
-  void Read(const Job& job) {
+  void Read(const ReadAheadJob& job) {
     FrameRing& ring = *job.ring;
     SoundFile& file = *job.file;
     const int channels = ring.channels();
@@ -92,7 +94,7 @@ struct ReadAhead::Shared {
   const BlockHook beforeBlock;
   std::mutex mutex;  // guards what follows
   std::condition_variable wake;
-  std::optional<Job> pending;
+  std::optional<ReadAheadJob> pending;
   std::shared_ptr<FrameRing> current;  // the ring of the latest play, until abandoned
   bool quit = false;
   bool ended = false;  // the reader thread has let go of its job
@@ -124,7 +126,7 @@ ReadAhead::~ReadAhead() {
 void ReadAhead::Run(const std::shared_ptr<Shared>& shared) {
   RangeReader reader(shared->beforeBlock);
   for (;;) {
-    Job job;
+    ReadAheadJob job;
     {
       std::unique_lock lock(shared->mutex);
       shared->wake.wait(lock, [&] { return shared->quit || shared->pending.has_value(); });
@@ -153,7 +155,7 @@ std::shared_ptr<FrameRing> ReadAhead::Begin(std::shared_ptr<SoundFile> file, std
       return ring;
     }
     shared_->current = ring;
-    shared_->pending = Job{std::move(file), fromFrame, toFrame, ring};
+    shared_->pending = ReadAheadJob{std::move(file), fromFrame, toFrame, ring};
   }
   shared_->wake.notify_all();
   return ring;

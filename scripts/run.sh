@@ -4,6 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" packages.txt
-"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKOLBRANE7_TESTS=OFF \
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKOLBRANE7_TESTS=OFF -DKOLBRANE7_DEBUG_INFO=OFF \
   -- kolbrane7 kolbrane7-cli
 exec "$root/build/release/app/kolbrane7" "$@"

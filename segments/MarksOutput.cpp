@@ -47,7 +47,7 @@ MarksOutput FormatMarksOutput(std::vector<MarkRow> rows, MarksFormat format, con
   if (format == MarksFormat::Cue) {
     if (!CanNameInFileLine(soundFileName)) {
       std::string refusal(msg::kCueNameUnfit);
-      if (!IsWellFormedUtf8(soundFileName)) refusal += "\n" + std::string(msg::kCueNameNotUtf8);
+      if (!IsWellFormedUtf8(soundFileName)) refusal.append("\n").append(msg::kCueNameNotUtf8);
       return {{}, refusal, {}};
     }
     // A sheet without TRACK is no CUE sheet to its reader.
