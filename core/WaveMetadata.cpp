@@ -202,9 +202,7 @@ WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::ui
   const std::optional<std::uint64_t> fileSize = RegularFileBytes(file);
   if (!fileSize || dataStart < kRiffHeaderBytes + kChunkHeaderBytes) return metadata;
   std::vector<KnownChunk> chunks;
-constexpr std::size_t kChunkHeaderBytes = 8;
-constexpr std::uint64_t kRiffHeaderBytes = 12;
-constexpr int kChunkWalkLimit = 1024;  // chunks passed on each side of the data before giving up
+  WalkChunks(file, kRiffHeaderBytes, dataStart - kChunkHeaderBytes, chunks, metadata.Oversized);
   const std::uint64_t afterData = dataStart + dataBytes + (dataBytes & 1u);
   if (afterData < *fileSize) WalkChunks(file, afterData, *fileSize, chunks, metadata.Oversized);
   // The cue points first: a writer may put the labels that name them before them.

@@ -162,7 +162,7 @@ TEST_F(TableStepsTest, ASheetsTagsStayWithItsRowsThroughEditsUndoAndTheSplit) {
 
   std::filesystem::create_directory(dir.path() / "out");
   toolkit.shownDirectory = dir.File("out");
-  EXPECT_TRUE(RunSplit(state, table, {}, nullptr, SplitOutputs{.TitleTags = true}));
+  EXPECT_TRUE(RunSplit(state, table, {}, nullptr, SplitOutputs{.Tags = {}, .TitleTags = true, .NameTemplate = {}, .Id3 = false, .Software = {}}));
   EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/retitled.wav"))),
             (std::vector<std::string>{"IART=Ann", "ICRD=2020", "INAM=retitled", "ITRK=2"}));
   EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/0.wav"))), (std::vector<std::string>{"IART=Trio", "INAM=0", "ITRK=1"}));
