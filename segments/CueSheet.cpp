@@ -87,6 +87,7 @@ std::optional<std::int64_t> ParseIndexTime(std::string_view text) {
 std::optional<MarksError> CloseTrack(const std::optional<Track>& track, std::vector<Mark>& marks) {
   if (!track) return std::nullopt;
   if (!track->IndexFrames) return MarksError{track->Line, "a TRACK without INDEX 01"};
+  if (marks.size() == kMostMarks) return MarksError{track->Line, MostMarksPassed()};
   RowTags tags = track->Tags;
   tags.TitledTrack = !track->Title.empty();
   if (track->ExactStartMs && CueIndexFrame(*track->ExactStartMs) == *track->IndexFrames) {

@@ -173,6 +173,15 @@ TEST(Cue, ATypedStartBeforeTheSourceGetsAnIndexOtherToolsRead) {
   EXPECT_NE(sheet.find("    INDEX 01 00:00:00\n  TRACK 02"), std::string::npos) << sheet;
 }
 
+TEST(Cue, ASheetOfMoreTracksThanTheMostIsRefusedAtTheFirstPastIt) {
+  std::string text = "FILE \"a.wav\" WAVE\n";
+  for (std::size_t i = 0; i <= kMostMarks; ++i) text += "TRACK 1 AUDIO\nINDEX 01 0:0:0\n";
+  const ParsedMarks past = ParseCueSheet(text);
+  ASSERT_TRUE(past.Error);
+  EXPECT_EQ(past.Error->Line, 2 * static_cast<int>(kMostMarks) + 2);
+  EXPECT_EQ(past.Error->Reason, "more than " + std::to_string(kMostMarks) + " rows, the most a table takes");
+}
+
 TEST_F(MarksFileTest, ExactTimesYieldToAnEditedIndex) {
   Load("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM MS 1234 5678\n    INDEX 01 00:03:00\n", "a.cue");
   EXPECT_EQ(FilledRows(), (std::vector<Cells>{{"1", "WRITE", "3000", "60000", "0"}}));
