@@ -141,16 +141,21 @@ template <bool kFused>
   double sinSecond[kBatch];
   // Whole numbers below 2^53 add exactly, so base + i is the frame index as a double.
   const double base = static_cast<double>(firstIndex);
+  double theta[kBatch];
   for (std::size_t i = 0; i < kBatch; ++i) {
-    const double theta = Theta(base + static_cast<double>(static_cast<std::int32_t>(i)), w.Period);
-    first[i] = theta + w.StartPhase;
-    second[i] = theta + w.PhaseDifference + w.StartPhase;
+    theta[i] = Theta(base + static_cast<double>(static_cast<std::int32_t>(i)), w.Period);
+    first[i] = theta[i] + w.StartPhase;
   }
   for (std::size_t i = 0; i < kBatch; ++i) sinFirst[i] = FastSin<kFused>(first[i]);
   std::int16_t channel1[kBatch];
   std::int16_t channel2[kBatch];
   RoundBatch(first, sinFirst, channel1, frames, w.Amplitude);
-  if (w.TwoChannels) {
+  // Without a phase difference (the usual case) θ + 0 is θ: the second channel's arguments, and
+  // so its samples, are the first's.
+  if (w.TwoChannels && w.PhaseDifference == 0) {
+    std::copy_n(channel1, kBatch, channel2);
+  } else if (w.TwoChannels) {
+    for (std::size_t i = 0; i < kBatch; ++i) second[i] = theta[i] + w.PhaseDifference + w.StartPhase;
     for (std::size_t i = 0; i < kBatch; ++i) sinSecond[i] = FastSin<kFused>(second[i]);
     RoundBatch(second, sinSecond, channel2, frames, w.Amplitude);
   }
