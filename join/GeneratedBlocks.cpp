@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/AtomicOutputFile.h"
+#include "core/StagingBuffer.h"
 #include "core/WorkProgress.h"
 
 namespace k7 {
@@ -18,7 +19,7 @@ namespace {
 
 // A buffer of generated blocks and the frame indices at its start and end.
 struct Piece {
-  std::vector<std::uint8_t> bytes;
+  std::uint8_t* bytes = nullptr;
   std::uint64_t blocks = 0;
   std::int64_t from = 0;
   std::int64_t to = 0;
@@ -97,15 +98,25 @@ bool WriteGenerated(AtomicOutputFile& output, std::uint64_t wholeBlocks, std::si
                     const BlockGenerator& generate, std::int64_t& index, std::vector<std::uint8_t>& lastBlock,
                     WorkProgress* progress) {
   if (wholeBlocks == 0) return true;
+  // The two pieces in this thread's staging buffer where they fit, so that a process that also
+  // copies holds one MiB for both.
+  const std::size_t pieceBytes = kGeneratedPieceBlocks * blockSize;
+  std::uint8_t* memory = 2 * pieceBytes <= kStagingBytes ? ThreadStagingBuffer() : nullptr;
+  std::vector<std::uint8_t> own;
+  if (memory == nullptr) {
+    own.resize(2 * pieceBytes);
+    memory = own.data();
+  }
   std::array<Piece, 2> pieces;
-  for (Piece& piece : pieces) piece.bytes.resize(kGeneratedPieceBlocks * blockSize);
+  pieces[0].bytes = memory;
+  pieces[1].bytes = memory + pieceBytes;
   std::uint64_t planned = 0;  // blocks handed to the generator
   const PieceFiller::Fill fill = [&](Piece& piece, std::int64_t from) {
     piece.blocks = std::min<std::uint64_t>(kGeneratedPieceBlocks, wholeBlocks - planned);
     planned += piece.blocks;
     piece.from = from;
     piece.to = from;
-    generate(piece.bytes.data(), static_cast<std::size_t>(piece.blocks) * blockSize, piece.to);
+    generate(piece.bytes, static_cast<std::size_t>(piece.blocks) * blockSize, piece.to);
   };
 
   std::size_t slot = 0;
@@ -121,7 +132,7 @@ bool WriteGenerated(AtomicOutputFile& output, std::uint64_t wholeBlocks, std::si
     // The last block is kept only where the writing ends, not copied block by block.
     const auto keep = [&](const std::uint8_t* bytes) { std::memcpy(lastBlock.data(), bytes, blockSize); };
     for (std::uint64_t block = 0; block < piece.blocks; ++block) {
-      const std::uint8_t* bytes = piece.bytes.data() + block * blockSize;
+      const std::uint8_t* bytes = piece.bytes + block * blockSize;
       output.Write(bytes, blockSize);
       index = piece.from + perBlock * static_cast<std::int64_t>(block + 1);
       const bool goOn = ReportAndGoOn(progress, static_cast<std::int64_t>(blockSize));
@@ -131,7 +142,7 @@ bool WriteGenerated(AtomicOutputFile& output, std::uint64_t wholeBlocks, std::si
       }
     }
     if (!more) {
-      keep(piece.bytes.data() + (piece.blocks - 1) * blockSize);
+      keep(piece.bytes + (piece.blocks - 1) * blockSize);
       return true;
     }
     filler->Wait();
