@@ -166,14 +166,25 @@ inline int Rounds(int argc, char** argv, int fallback = 9) {
   return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
 }
 
+// The most memory this program has held (VmHWM): ru_maxrss would carry over the peak of the
+// process that started it (a shell, a script), which Linux keeps across the exec.
 inline long PeakRssKiB() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kib = -1;
+    while (kib < 0 && std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "VmHWM: %ld kB", &kib) != 1) kib = -1;
+    }
+    std::fclose(status);
+    if (kib >= 0) return kib;
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
 // A file of `dataBytes` sample bytes (a canonical 16-bit stereo 44100 Hz one unless `recipe`
-// says otherwise), written in 1 MiB pieces (`pattern` repeated instead when given, a whole
+// says otherwise), written in 256 KiB pieces (`pattern` repeated instead when given, a whole
 // number of frames); a sparse one (reading as silence) when the data are never read.
 inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false,
                            const test::Bytes& pattern = {}, const test::WaveRecipe& recipe = {}) {
@@ -185,7 +196,8 @@ inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, boo
     std::filesystem::resize_file(path, header.size() + dataBytes);
     return;
   }
-  const test::Bytes piece = pattern.empty() ? test::CountingData(1 << 20) : pattern;
+  // A quarter MiB: the benches' own memory stays small beside what they measure.
+  const test::Bytes piece = pattern.empty() ? test::CountingData(1 << 18) : pattern;
   for (std::uint64_t done = 0; done < dataBytes; done += piece.size()) {
     std::fwrite(piece.data(), 1, std::min<std::uint64_t>(piece.size(), dataBytes - done), file);
   }
