@@ -71,12 +71,14 @@ class PieceFiller {
       Piece& piece = *piece_;
       const std::int64_t from = from_;
       lock.unlock();
+      std::exception_ptr failure;
       try {
         fill_(piece, from);
       } catch (...) {
-        failure_ = std::current_exception();
+        failure = std::current_exception();
       }
       lock.lock();
+      failure_ = failure;
       piece_ = nullptr;
       changed_.notify_all();
     }
