@@ -6,7 +6,7 @@
 namespace k7 {
 namespace {
 
-constexpr std::size_t kPage = 4096;
+constexpr std::size_t kBufferAlignment = 4096;  // a page, as direct and aligned copies want
 
 struct FreeDeleter {
   void operator()(std::uint8_t* p) const { std::free(p); }
@@ -16,7 +16,7 @@ struct FreeDeleter {
 
 std::uint8_t* ThreadStagingBuffer() {
   thread_local const std::unique_ptr<std::uint8_t, FreeDeleter> buffer(
-      static_cast<std::uint8_t*>(std::aligned_alloc(kPage, kStagingBytes)));
+      static_cast<std::uint8_t*>(std::aligned_alloc(kBufferAlignment, kStagingBytes)));
   return buffer.get();
 }
 
