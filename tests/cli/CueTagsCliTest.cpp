@@ -123,6 +123,25 @@ TEST_F(CueTagsCli, AnId3ChunkCarriesTheSameTags) {
   EXPECT_NE(id3.find("Live at Home"), std::string::npos) << id3;
 }
 
+// A sheet written by hand: a byte-order mark, CR LF, tabs, values without quotes, and a NUL
+// inside a quoted value, which would end an INFO text and split an id3 frame's: every tag
+// reaches the track whole, the NUL written as the escape the program shows.
+TEST_F(CueTagsCli, AHandWrittenSheetsOddFormsReachTheTagsWhole) {
+  using namespace std::string_literals;
+  const std::string odd =
+      "\xEF\xBB\xBFREM DATE 1999\r\nPERFORMER\tSome Band\r\nTITLE   Al\0bum  \r\nFILE \"take.wav\" WAVE\r\n"
+      "  TRACK 01 AUDIO\r\n\tTITLE\tOne\r\n\tPERFORMER \"Perf \0Q\"\r\n\tINDEX 01 00:00:00\r\n"s;
+  test::WriteFile(sheet, test::Bytes(odd.begin(), odd.end()));
+  const std::string out = Split("--cue " + Quote(sheet) + " --tags --id3", "out");
+  const std::string path = out + "/One.wav";
+  EXPECT_EQ(Tag(path, "title"), "One");
+  EXPECT_EQ(Tag(path, "artist"), "Perf \\x00Q");
+  EXPECT_EQ(Tag(path, "album"), "Al\\x00bum");
+  EXPECT_EQ(Tag(path, "date"), "1999");
+  if (test::MissingTool({"exiftool"})) return;
+  EXPECT_EQ(Sh("exiftool -s3 -ID3:Album " + Quote(path)).out, "Al\\x00bum\n");
+}
+
 // cue -> marks --to cue -> split gives the files the sheet itself gives.
 TEST_F(CueTagsCli, ASheetWrittenBackFromTheTableSplitsIntoTheSameFiles) {
   const test::Shell written = Cli("marks --to cue --cue " + Quote(sheet) + " " + Quote(source));
