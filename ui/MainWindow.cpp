@@ -519,6 +519,7 @@ void MainWindow::BindEvents() {
                                shareBlocks_->isChecked()};
     SplitOutputs outputs;
     outputs.TitleTags = titleTags_->isChecked();
+    outputs.Software = SoftwareTag();
     StartWork([options, outputs](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
       RunSplit(state, toolkit, options, progress, outputs);
     });
