@@ -44,6 +44,7 @@ class TableJournalWindowTest : public testing::Test {
     for (int row = 0; row < 2; ++row) {
       for (int col = 0; col < 5; ++col) form.toolkit().SetCellText(col, row, rows[row][col]);
     }
+    form.table().SetRowTags(1, {true, "Ann\tSolo\\\n", "2020\r", "Live \x1b[1m", "The Trio", "1999"});
   }
   bool Journaled(const MainWindow& form) {
     const auto identity = IdentityOf(source);
@@ -157,6 +158,7 @@ TEST_F(TableJournalWindowTest, AWindowKilledMidEditLeavesItsRowsToRestore) {
   Restore(*form)->click();
   EXPECT_TRUE(form->rows() == expected.rows());
   EXPECT_EQ(form->toolkit().CellText(3, 0), "900");
+  EXPECT_EQ(form->rows().Tags(1).Performer, "Ann\tSolo\\\n");
 }
 
 }  // namespace
