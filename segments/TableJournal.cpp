@@ -196,7 +196,11 @@ std::optional<std::string> CrashedSource(const std::string& directory) {
   return Unescaped(lines[1]);
 }
 
-std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {
+namespace {
+
+// The journal file's bytes, or nothing when there is none; one past kLargestJournal or more
+// for one too large to be a journal.
+std::optional<std::string> JournalBytes(const std::string& directory, const SourceIdentity& source) {
   if (directory.empty()) return std::nullopt;
   FileHandle file = FileHandle::OpenRegularForReading(JournalPath(directory, source));
   if (!file.valid()) return std::nullopt;
@@ -206,11 +210,25 @@ std::optional<TableJournal> ReadJournal(const std::string& directory, const Sour
     const auto read = file.Read(block.data(), block.size());
     if (read <= 0) break;
     bytes.append(block.data(), static_cast<std::size_t>(read));
-    if (bytes.size() > kLargestJournal) return std::nullopt;
+    if (bytes.size() > kLargestJournal) break;
   }
-  std::optional<TableJournal> journal = DecodeJournal(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {
+  const std::optional<std::string> bytes = JournalBytes(directory, source);
+  if (!bytes || bytes->size() > kLargestJournal) return std::nullopt;
+  std::optional<TableJournal> journal = DecodeJournal(*bytes);
   if (!journal || !(journal->Source == source) || !journal->Rows.HoldsRows()) return std::nullopt;
   return journal;
+}
+
+std::optional<std::string> UnreadableJournal(const std::string& directory, const SourceIdentity& source) {
+  const std::optional<std::string> bytes = JournalBytes(directory, source);
+  if (!bytes || (bytes->size() <= kLargestJournal && DecodeJournal(*bytes))) return std::nullopt;
+  return JournalPath(directory, source);
 }
 
 }  // namespace k7

@@ -56,4 +56,8 @@ std::optional<std::string> CrashedSource(const std::string& directory);
 // source's, or empty). Reads at most a few megabytes.
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source);
 
+// The path of the journal file of `source` when it is there but is no journal (cut short,
+// damaged, too large), or nothing.
+std::optional<std::string> UnreadableJournal(const std::string& directory, const SourceIdentity& source);
+
 }  // namespace k7

@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/ControlCharacters.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/WindowPosts.h"
 #include "session/Joining.h"
 #include "session/OpenSource.h"
 #include "session/Splitting.h"
@@ -362,6 +366,11 @@ void MainWindow::OfferJournal(const std::string& sourcePath) {
   journaled_ = journalDirectory_.empty() ? std::nullopt : IdentityOf(sourcePath);
   journaledRows_ = rows_;
   offered_ = journaled_ ? ReadJournal(journalDirectory_, *journaled_) : std::nullopt;
+  if (journaled_ && !offered_) {
+    if (const std::optional<std::string> unreadable = UnreadableJournal(journalDirectory_, *journaled_)) {
+      Log(*toolkit_, FillPattern(msg::kJournalUnreadable, EscapeControlCharacters(*unreadable)));
+    }
+  }
   restoreButton_->setVisible(offered_.has_value());
   restoreButton_->setToolTip(RestoreHint());
   crashedSource_.reset();

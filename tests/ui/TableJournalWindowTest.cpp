@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "segments/SegmentTable.h"
 #include "segments/TableJournal.h"
 #include "support/Gate.h"
 #include "support/Shell.h"
@@ -94,6 +96,32 @@ TEST_F(TableJournalWindowTest, ARowsTagsComeBackWithIt) {
   Restore(*form)->click();
   EXPECT_EQ(form->rows().Tags(1), tags);
   EXPECT_EQ(form->toolkit().CellText(4, 1), "間\t奏");
+}
+
+// A kept table cut short or damaged (its tags' fields among them) is not offered, and the log
+// says why; the window goes on, and its next change keeps the table anew.
+TEST_F(TableJournalWindowTest, AnUnreadableKeptTableIsNotOfferedAndTheLogSaysSo) {
+  {
+    auto form = OpenWindow();
+    Fill(*form);
+    ASSERT_TRUE(Journaled(*form));
+  }
+  const std::string path = JournalPath(JournalDirectory(), *IdentityOf(source));
+  const test::Bytes kept = test::ReadFile(path);
+  const std::string text(kept.begin(), kept.end());
+  std::string badFlag = text;
+  badFlag.replace(badFlag.find("\t1\t"), 3, "\t7\t");  // the tagged row's TitledTrack
+  const std::string cut = text.substr(0, text.size() - 1);
+  const std::string badEscape = text.substr(0, text.size() - 1) + "\\q\n";
+  for (const std::string& damaged : {cut, badEscape, badFlag}) {
+    test::WriteFile(path, test::Bytes(damaged.begin(), damaged.end()));
+    auto form = OpenWindow();
+    EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+    const QString log = FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText();
+    EXPECT_TRUE(log.contains(QString::fromStdString("kept table not offered, as it does not read: " + path))) << damaged;
+    form->toolkit().SetCellText(kTitleColumn, 0, "again");
+    EXPECT_TRUE(Journaled(*form));
+  }
 }
 
 TEST_F(TableJournalWindowTest, AChangedSourceIsNotOffered) {
