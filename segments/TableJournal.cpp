@@ -274,7 +274,11 @@ std::optional<CrashedSession> CrashedSource(const std::string& directory) {
   return newest;
 }
 
-std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {
+namespace {
+
+// The journal file's bytes, or nothing when there is none; one past kLargestJournal or more
+// for one too large to be a journal.
+std::optional<std::string> JournalBytes(const std::string& directory, const SourceIdentity& source) {
   if (directory.empty()) return std::nullopt;
   return ReadJournalAt(JournalPath(directory, source), source);
 }
@@ -369,6 +373,17 @@ std::vector<KeptJoinList> ReadSetApartJoinLists(const std::string& path) {
     if (entries && !entries->empty() && JoinFilesUnchanged(*entries)) lists.push_back(std::move(*entries));
   }
   return lists;
+}
+
+std::optional<std::string> UnreadableJournal(const std::string& directory, const SourceIdentity& source) {
+  if (directory.empty()) return std::nullopt;
+  const std::string path = JournalPath(directory, source);
+  struct stat info {};
+  // None there is no fault, and a name that holds no regular file is reported by the keeping.
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (bytes && DecodeJournal(*bytes)) return std::nullopt;
+  return path;
 }
 
 }  // namespace k7
