@@ -274,11 +274,7 @@ std::optional<CrashedSession> CrashedSource(const std::string& directory) {
   return newest;
 }
 
-namespace {
-
-// The journal file's bytes, or nothing when there is none; one past kLargestJournal or more
-// for one too large to be a journal.
-std::optional<std::string> JournalBytes(const std::string& directory, const SourceIdentity& source) {
+std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {
   if (directory.empty()) return std::nullopt;
   return ReadJournalAt(JournalPath(directory, source), source);
 }

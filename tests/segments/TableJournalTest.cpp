@@ -100,6 +100,8 @@ TEST(TableJournal, JoinListsAndWhatIsSetApartRoundTripAndRefuseWhatIsNone) {
   const std::string noList[] = {"kolbrane7 joins 1", "kolbrane7 joins 1\n/a\t1\t2\t3\t4\n",
                                 "kolbrane7 joins 1\n/a\t1\t2\t3\t4\t-5\n"};
   for (const std::string& bytes : noList) EXPECT_FALSE(DecodeJoinJournal(bytes).has_value()) << bytes;
+}
+
 // Only a file that is there and does not read is unreadable: none, and a table emptied by its
 // user, are not.
 TEST(TableJournal, AFileThatDoesNotReadIsUnreadable) {
