@@ -5,33 +5,56 @@
 namespace k7 {
 
 void InOrderPoster::Post(std::function<void()> call) {
+  bool schedule = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(std::move(call));
+    schedule = !turnDue_;
+    turnDue_ = true;
   }
-  // One run per call posted: a run finding the queue empty (an earlier run took its call) does
-  // nothing.
-  QMetaObject::invokeMethod(&context_, [this] { RunQueued(); }, Qt::QueuedConnection);
+  if (schedule) ScheduleTurn();
 }
 
-void InOrderPoster::RunQueued() {
+void InOrderPoster::Drop() {
+  std::deque<std::function<void()>> dropped;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  dropped.swap(calls_);
+}
+
+void InOrderPoster::ScheduleTurn() {
+  QMetaObject::invokeMethod(&context_, [this] { RunTurn(); }, Qt::QueuedConnection);
+}
+
+void InOrderPoster::RunTurn() {
   if (running_) return;
-  running_ = true;
-  // Cleared however a call ends, so that a call that raises does not stop the calls after it.
-  struct Clear {
-    bool& running;
-    ~Clear() { running = false; }
-  } clear{running_};
-  for (;;) {
-    std::function<void()> call;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (calls_.empty()) return;
-      call = std::move(calls_.front());
-      calls_.pop_front();
+  std::function<void()> call;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (calls_.empty()) {
+      turnDue_ = false;
+      return;
     }
-    call();
+    call = std::move(calls_.front());
+    calls_.pop_front();
   }
+  running_ = true;
+  // Run however the call ends, so that a call that raises does not stop the calls after it.
+  struct End {
+    InOrderPoster& poster;
+    ~End() { poster.EndCall(); }
+  } end{*this};
+  call();
+}
+
+void InOrderPoster::EndCall() {
+  running_ = false;
+  bool schedule = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    schedule = !calls_.empty();
+    turnDue_ = schedule;
+  }
+  if (schedule) ScheduleTurn();
 }
 
 }  // namespace k7

@@ -3,12 +3,14 @@
 // another: a call never starts while an earlier one is still running, even when that one keeps
 // the event loop going inside it (a modal box). So a worker that posts a line, a box and a line
 // sees them shown in that order, the second line once the box is dismissed, without waiting for
-// any of them itself.
+// any of them itself. One call runs per turn of the event loop, so that a worker posting faster
+// than the window carries its calls out never holds the window's thread: input, painting and
+// timers come between them.
 //
-// Threads: Post from any thread; the calls run on the thread of `context`. Ownership: the
-// poster owns the calls until they run; calls still queued when it goes are destroyed unrun.
-// `context` must outlive the poster. Locks: one mutex guards the queue, never held while a
-// call runs.
+// Threads: Post from any thread; the calls run on the thread of `context`, and Drop is called
+// there. Ownership: the poster owns the calls until they run; calls still queued when it goes,
+// or when they are dropped, are destroyed unrun. `context` must outlive the poster. Locks: one
+// mutex guards the queue and whether a turn is due, never held while a call runs.
 
 #include <QObject>
 #include <deque>
@@ -23,15 +25,22 @@ class InOrderPoster : public CallPoster {
  public:
   explicit InOrderPoster(QObject& context) : context_(context) {}
   void Post(std::function<void()> call) override;
+  // Destroys the calls not yet run; a call running now goes on to its end.
+  void Drop();
 
  private:
-  // Runs the queued calls in order; returns at once inside a call it is running, where the
-  // run underway goes on with the rest once that call returns.
-  void RunQueued();
+  // Asks the event loop for a turn that runs the next call.
+  void ScheduleTurn();
+  // Runs the next call. Inside a call it is running (a box) it does nothing: the turn holding
+  // that call asks for the next once the call returns.
+  void RunTurn();
+  // After a call: the next turn when calls wait, none otherwise.
+  void EndCall();
 
   QObject& context_;
   std::mutex mutex_;
   std::deque<std::function<void()>> calls_;
+  bool turnDue_ = false;  // a turn is asked for, or a call is running; under `mutex_`
   bool running_ = false;  // on the context's thread only
 };
 

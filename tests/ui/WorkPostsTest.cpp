@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -53,6 +55,42 @@ TEST(InOrderPosterTest, ACallPostedBehindABoxRunsOnceTheBoxIsDismissed) {
   while (window.calls.size() < 7) QCoreApplication::processEvents();
   EXPECT_EQ(window.calls, (Calls{"line before", "open first", "dismissed first", "line between", "open second",
                                  "dismissed second", "line after"}));
+}
+
+// Carries out each line only once the worker has posted the next (or has ended), as a log pane
+// slower than the worker would: the queue never runs dry while the worker goes on. The first line
+// starts a timer, which ticks once the window's thread takes an event of its own.
+class SlowLog : public test::FakeToolkit {
+ public:
+  void AppendLine(Pane, std::string_view) override {
+    if (carried++ == 0) QTimer::singleShot(0, &timerOwner, [this] { ticked = true; });
+    while (posted.load() <= carried && !ended.load()) std::this_thread::yield();
+  }
+  int carried = 0;
+  std::atomic<int> posted{0};
+  std::atomic<bool> ended{false};
+  std::atomic<bool> ticked{false};
+  QObject timerOwner;  // a tick still due goes with the window
+};
+
+// A worker that floods the window with lines does not hold the window's thread: a timer ticks
+// between them, long before the flood would end.
+TEST(LongWorkPostsTest, TheWindowTakesItsOwnEventsWhileTheWorkFloodsIt) {
+  constexpr int kFlood = 20000;
+  SlowLog window;
+  LongWork work(window);
+  int postedBeforeTheTick = -1;
+  work.Start([&window, &postedBeforeTheTick](WindowPosts& posts, WorkProgress*) {
+    int line = 0;
+    for (; line < kFlood && !window.ticked.load(); ++line) {
+      Log(posts, "line");
+      ++window.posted;
+    }
+    if (window.ticked.load()) postedBeforeTheTick = line;
+    window.ended = true;
+  }, {});
+  work.Wait();
+  EXPECT_NE(postedBeforeTheTick, -1) << "the timer waited for all " << kFlood << " lines";
 }
 
 TEST(LongWorkPostsTest, TheWorkEndsWithoutWaitingForItsBoxAndLandsAfterTheBoxIsDismissed) {
