@@ -18,8 +18,20 @@ LongWork::~LongWork() { CancelAndWait(); }
 bool LongWork::Start(Work work, std::function<void()> landed) {
   if (running_) return false;
   running_ = true;
+  workEnded_ = false;
+  auto done = std::make_shared<std::promise<void>>();
+  workerDone_ = done->get_future().share();
   emit Started();
-  job_.Start([this, work = std::move(work)](JobProgress&) { RunGuarded(toolkit_, [&] { work(toolkit_, &progress_); }); },
+  job_.Start([this, work = std::move(work), done](JobProgress&) {
+               RunGuarded(toolkit_, [&] { work(toolkit_, &progress_); });
+               // Told past the poster, which may be held behind a box. Posted while this object
+               // is sure to be there: CancelAndWait returns only after `done` below.
+               QMetaObject::invokeMethod(this, [this] {
+                 workEnded_ = true;
+                 emit WorkEnded();
+               }, Qt::QueuedConnection);
+               done->set_value();
+             },
              [this, landed = std::move(landed)] {
                if (landed) landed();
                running_ = false;
@@ -36,8 +48,19 @@ void LongWork::Wait() {
 }
 
 void LongWork::CancelAndWait() {
+  if (!running_) return;
   Cancel();
-  Wait();
+  if (!workEnded_) {
+    QEventLoop loop;
+    connect(this, &LongWork::WorkEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The application's exit ends every loop, this one too: the worker is waited for here.
+    if (!workEnded_) workerDone_.wait();
+  }
+  job_.Drop();
+  poster_.Drop();
+  running_ = false;
+  emit Finished();
 }
 
 }  // namespace k7

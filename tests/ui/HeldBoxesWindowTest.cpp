@@ -1,0 +1,141 @@
+// Boxes that long work raises while it goes on: each is modal, as the user sees it, and holds
+// back what the work shows after it, never the work. Closing the window with a box open, and a
+// table whose every row raises one.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Messages.h"
+#include "core/TemporaryNames.h"
+#include "support/SoundRecipe.h"
+#include "support/WaveFixture.h"
+#include "ui/ControlWidget.h"
+#include "ui/FakePrompter.h"
+#include "ui/LongWork.h"
+#include "ui/MainWindow.h"
+
+namespace k7 {
+namespace {
+
+// A box runs an event loop of its own until the user dismisses it, as a modal box does; the
+// user here does `whileOpen` first, then dismisses it.
+class ModalBoxes : public test::FakePrompter {
+ public:
+  void ShowMessage(QWidget* parent, const QString& text, const QString& title, BoxIcon icon) override {
+    FakePrompter::ShowMessage(parent, text, title, icon);
+    if (form != nullptr) logs.push_back(FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText());
+    QEventLoop box;
+    QTimer::singleShot(0, &box, [this, &box] {
+      if (whileOpen) whileOpen();
+      box.quit();
+    });
+    box.exec();
+  }
+  const MainWindow* form = nullptr;
+  std::function<void()> whileOpen;
+  std::vector<QString> logs;  // the log as each box showed
+};
+
+// The window starts in its own directory, which its directory list shows: the split writes there.
+struct InDirectory {
+  InDirectory() { std::filesystem::current_path(dir.path()); }
+  ~InDirectory() { std::filesystem::current_path(previous); }
+  std::filesystem::path previous = std::filesystem::current_path();
+  test::TempDir dir;
+};
+
+class HeldBoxesWindowTest : public testing::Test, protected InDirectory {
+ protected:
+  HeldBoxesWindowTest() {
+    form.show();
+    test::WriteFile(source, test::RecipeWave({{test::Tone(3000)}}));
+    prompter.answers = {QString::fromStdString(source)};
+    FindControl<QPushButton>(form, Control::OpenSource)->click();
+    prompter.form = &form;
+  }
+
+  void SetRow(int row, const std::string& start, const std::string& end, const std::string& title) {
+    const std::string cells[] = {std::to_string(row + 1), "WRITE", start, end, title};
+    for (int col = 0; col < 5; ++col) form.toolkit().SetCellText(col, row, cells[col]);
+  }
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (IsTemporaryName(name)) names.push_back(name);
+    }
+    return names;
+  }
+
+  ModalBoxes prompter;
+  MainWindow form{prompter, ModeRequest::Extended};
+  const std::string source = dir.File("source.wav");
+};
+
+// The session's end closes every window itself, a modal box open or not: the window goes at
+// once, without waiting for the box, whose work has nothing more to show.
+TEST_F(HeldBoxesWindowTest, TheWindowClosedWhileAWorksBoxIsOpenGoesWithoutWaitingForIt) {
+  SetRow(0, "0", "1000", "a");
+  SetRow(1, "1000", "2000", ".");  // cannot be opened: a box
+  SetRow(2, "2000", "3000", "c");
+  bool closed = false;
+  prompter.whileOpen = [this, &closed] {
+    prompter.whileOpen = nullptr;
+    form.close();
+    closed = true;
+  };
+  FindControl<QPushButton>(form, Control::Split)->click();
+  while (!closed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.longWork().running());
+  EXPECT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.wav"));
+}
+
+// Every row of a full table raises its box at once, the work runs ahead of them all: the boxes
+// show one after another in the rows' order, each after the lines of the rows before it, the
+// window's own timer goes on ticking between them, and the work lands once, after the last.
+TEST_F(HeldBoxesWindowTest, AFullTableOfBoxesShowsThemInOrderWhileTheWindowGoesOn) {
+  constexpr int kRows = 100;
+  for (int row = 0; row < kRows; ++row) SetRow(row, std::to_string(row * 10), std::to_string(row * 10 + 10), "r" + std::to_string(row) + "/");
+  int ticks = 0;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  std::vector<int> ticksAtBoxes;
+  prompter.whileOpen = [&ticks, &ticksAtBoxes] { ticksAtBoxes.push_back(ticks); };
+  int finished = 0;
+  QObject::connect(&form.longWork(), &LongWork::Finished, [&finished] { ++finished; });
+  tick.start();
+  FindControl<QPushButton>(form, Control::Split)->click();
+  form.longWork().Wait();
+
+  ASSERT_EQ(prompter.boxes.size(), static_cast<std::size_t>(kRows));
+  for (int row = 0; row < kRows; ++row) {
+    const std::string& text = prompter.boxes[static_cast<std::size_t>(row)].text;
+    EXPECT_EQ(text.rfind(std::string(msg::kSegmentCannotOpen), 0), 0u) << text;
+    EXPECT_NE(text.find("row " + std::to_string(row + 1) + " \""), std::string::npos) << text;
+    if (row > 0) {
+      EXPECT_TRUE(prompter.logs[static_cast<std::size_t>(row)].startsWith(prompter.logs[static_cast<std::size_t>(row - 1)]));
+      EXPECT_GT(ticksAtBoxes[static_cast<std::size_t>(row)], ticksAtBoxes[static_cast<std::size_t>(row - 1)]);
+    }
+  }
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(FindControl<QPushButton>(form, Control::Split)->isVisible());
+  EXPECT_TRUE(FindControl<QPushButton>(form, Control::Split)->isEnabled());
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace k7
