@@ -11,11 +11,13 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "core/Messages.h"
 #include "core/TemporaryNames.h"
+#include "core/WorkProgress.h"
 #include "support/SoundRecipe.h"
 #include "support/WaveFixture.h"
 #include "ui/ControlWidget.h"
@@ -81,16 +83,25 @@ class HeldBoxesWindowTest : public testing::Test, protected InDirectory {
   const std::string source = dir.File("source.wav");
 };
 
-// The session's end closes every window itself, a modal box open or not: the window goes at
-// once, without waiting for the box, whose work has nothing more to show.
-TEST_F(HeldBoxesWindowTest, TheWindowClosedWhileAWorksBoxIsOpenGoesWithoutWaitingForIt) {
+// The session's end closes every window itself, a modal box open or not (and "終了" stands for
+// any other way the close may come): the window goes at once, without waiting for the box, whose
+// work has nothing more to show.
+enum class Close { Frame, QuitButton };
+
+class ClosedWhileABoxIsOpenTest : public HeldBoxesWindowTest, public testing::WithParamInterface<Close> {};
+
+TEST_P(ClosedWhileABoxIsOpenTest, TheWindowGoesWithoutWaitingForTheBox) {
   SetRow(0, "0", "1000", "a");
   SetRow(1, "1000", "2000", ".");  // cannot be opened: a box
   SetRow(2, "2000", "3000", "c");
   bool closed = false;
   prompter.whileOpen = [this, &closed] {
     prompter.whileOpen = nullptr;
-    form.close();
+    if (GetParam() == Close::Frame) {
+      form.close();
+    } else {
+      FindControl<QPushButton>(form, Control::Quit)->click();
+    }
     closed = true;
   };
   FindControl<QPushButton>(form, Control::Split)->click();
@@ -101,6 +112,37 @@ TEST_F(HeldBoxesWindowTest, TheWindowClosedWhileAWorksBoxIsOpenGoesWithoutWaitin
   EXPECT_EQ(prompter.boxes.size(), 1u);
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ClosedWhileABoxIsOpenTest, testing::Values(Close::Frame, Close::QuitButton),
+                         [](const testing::TestParamInfo<Close>& info) {
+                           return std::string(info.param == Close::Frame ? "Frame" : "QuitButton");
+                         });
+
+// The box holds back what the run shows, not the user's cancel: a cancel given while it is open
+// stops the row the worker is writing, whose file is not made, and the run says so after the box.
+TEST_F(HeldBoxesWindowTest, ACancelGivenWhileABoxIsOpenStopsTheWorkBehindIt) {
+  SetRow(0, "0", "1000", "a");
+  SetRow(1, "1000", "2000", ".");
+  SetRow(2, "2000", "3000", "c");
+  constexpr std::int64_t kRowBytes = 176400;  // a second of the 44.1 kHz stereo 16-bit source
+  RunProgress& progress = form.longWork().progress();
+  // Row "c" is held in its write until the cancel comes, as by a slow disk.
+  progress.afterEachReport = [&progress] {
+    while (progress.done() > kRowBytes && !progress.StopRequested()) std::this_thread::yield();
+  };
+  prompter.whileOpen = [this] { form.findChild<QPushButton*>("CancelButton")->click(); };
+  FindControl<QPushButton>(form, Control::Split)->click();
+  form.longWork().Wait();
+  progress.afterEachReport = nullptr;
+
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  const QString log = FindControl<QPlainTextEdit>(form, Control::Log)->toPlainText();
+  EXPECT_FALSE(prompter.logs[0].contains("+Cancelled"));
+  EXPECT_TRUE(log.contains(QString::fromStdString(CancelledWhileWriting((dir.path() / "c.wav").string())))) << log.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.wav"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "c.wav"));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
 // Every row of a full table raises its box at once, the work runs ahead of them all: the boxes
