@@ -9,8 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "core/Messages.h"
 #include "core/TemporaryNames.h"
 #include "core/WorkProgress.h"
+#include "support/Shell.h"
 #include "support/SoundRecipe.h"
 #include "support/WaveFixture.h"
 #include "ui/ControlWidget.h"
@@ -177,6 +180,36 @@ TEST_F(HeldBoxesWindowTest, AFullTableOfBoxesShowsThemInOrderWhileTheWindowGoesO
   EXPECT_TRUE(FindControl<QPushButton>(form, Control::Split)->isVisible());
   EXPECT_TRUE(FindControl<QPushButton>(form, Control::Split)->isEnabled());
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// SIGTERM while a split's box is open and its worker, gone on past the box, is held in a later
+// row's write: the process ends by the signal and the row's temporary file goes with it; the row
+// written before the box stands.
+TEST(HeldBoxSignalTest, SigtermWithABoxOpenAndAWriteHeldLeavesNoTemporary) {
+  test::TempDir dir;
+  const std::string source = dir.File("source.wav");
+  test::WriteFile(source, test::RecipeWave({{test::Tone(3000)}}));
+  const std::filesystem::path out = dir.path() / "out";
+  std::filesystem::create_directory(out);
+  const std::string ready = dir.File("ready");
+  const std::string script = "cd " + test::Quote(out.string()) + " && XDG_STATE_HOME=" + test::Quote(dir.File("state")) +
+                             " " + test::Quote(KOLBRANE7_HELD_BOX_CHILD) + " " + test::Quote(source) + " > " +
+                             test::Quote(ready) + " & child=$!; until grep -q ready " + test::Quote(ready) +
+                             "; do kill -0 $child || exit 3; sleep 0.02; done; ls -A " + test::Quote(out.string()) +
+                             "; kill -TERM $child; wait $child; echo $?";
+  const test::Shell ended = test::Sh(script);
+
+  std::istringstream lines(ended.out);
+  std::vector<std::string> before;
+  for (std::string line; std::getline(lines, line);) before.push_back(line);
+  ASSERT_FALSE(before.empty()) << ended.out;
+  EXPECT_EQ(before.back(), "143");  // ended by SIGTERM
+  before.pop_back();
+  EXPECT_EQ(std::count_if(before.begin(), before.end(), [](const std::string& name) { return IsTemporaryName(name); }), 1)
+      << ended.out;
+  std::vector<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) after.push_back(entry.path().filename().string());
+  EXPECT_EQ(after, std::vector<std::string>{"a.wav"});
 }
 
 }  // namespace
