@@ -182,6 +182,27 @@ TEST_F(HeldBoxesWindowTest, AFullTableOfBoxesShowsThemInOrderWhileTheWindowGoesO
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
+// A cell that is no number ends the run with the event guard's box, raised on the worker after
+// a row's box was posted: it shows after that box, and the run lands after both, the split's
+// button back.
+TEST_F(HeldBoxesWindowTest, AnErrorRaisedBehindAHeldBoxShowsAfterItAndTheRunEnds) {
+  SetRow(0, "0", "1000", ".");
+  SetRow(1, "abc", "2000", "b");
+  SetRow(2, "2000", "3000", "c");
+  FindControl<QPushButton>(form, Control::Split)->click();
+  form.longWork().Wait();
+
+  ASSERT_EQ(prompter.boxes.size(), 2u);
+  EXPECT_EQ(prompter.boxes[0].text.rfind(std::string(msg::kSegmentCannotOpen), 0), 0u) << prompter.boxes[0].text;
+  EXPECT_EQ(prompter.boxes[1].text, "'abc' は整数ではありません.");
+  EXPECT_EQ(prompter.boxes[1].icon, BoxIcon::Error);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.wav"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "c.wav"));
+  EXPECT_TRUE(FindControl<QPushButton>(form, Control::Split)->isVisible());
+  EXPECT_FALSE(form.longWork().running());
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
 // SIGTERM while a split's box is open and its worker, gone on past the box, is held in a later
 // row's write: the process ends by the signal and the row's temporary file goes with it; the row
 // written before the box stands.
