@@ -27,26 +27,26 @@ void InOrderPoster::ScheduleTurn() {
 
 void InOrderPoster::RunTurn() {
   if (running_) return;
-  std::function<void()> call;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (calls_.empty()) {
-      turnDue_ = false;
-      return;
-    }
-    call = std::move(calls_.front());
-    calls_.pop_front();
-  }
   running_ = true;
-  // Run however the call ends, so that a call that raises does not stop the calls after it.
+  // However the turn ends, so that a call that raises does not stop the calls after it.
   struct End {
     InOrderPoster& poster;
-    ~End() { poster.EndCall(); }
+    ~End() { poster.EndTurn(); }
   } end{*this};
-  call();
+  const auto until = std::chrono::steady_clock::now() + kTurnLength;
+  do {
+    std::function<void()> call;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (calls_.empty()) return;
+      call = std::move(calls_.front());
+      calls_.pop_front();
+    }
+    call();
+  } while (std::chrono::steady_clock::now() < until);
 }
 
-void InOrderPoster::EndCall() {
+void InOrderPoster::EndTurn() {
   running_ = false;
   bool schedule = false;
   {

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -57,40 +56,32 @@ TEST(InOrderPosterTest, ACallPostedBehindABoxRunsOnceTheBoxIsDismissed) {
                                  "dismissed second", "line after"}));
 }
 
-// Carries out each line only once the worker has posted the next (or has ended), as a log pane
-// slower than the worker would: the queue never runs dry while the worker goes on. The first line
+// A log pane slower than the worker: each line takes a millisecond to show. The first line
 // starts a timer, which ticks once the window's thread takes an event of its own.
 class SlowLog : public test::FakeToolkit {
  public:
   void AppendLine(Pane, std::string_view) override {
-    if (carried++ == 0) QTimer::singleShot(0, &timerOwner, [this] { ticked = true; });
-    while (posted.load() <= carried && !ended.load()) std::this_thread::yield();
+    if (carried++ == 0) QTimer::singleShot(0, &timerOwner, [this] { carriedAtTheTick = carried; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   int carried = 0;
-  std::atomic<int> posted{0};
-  std::atomic<bool> ended{false};
-  std::atomic<bool> ticked{false};
+  int carriedAtTheTick = -1;
   QObject timerOwner;  // a tick still due goes with the window
 };
 
-// A worker that floods the window with lines does not hold the window's thread: a timer ticks
-// between them, long before the flood would end.
+// A worker that floods the window with lines does not hold the window's thread until they are
+// all shown: the timer ticks between them.
 TEST(LongWorkPostsTest, TheWindowTakesItsOwnEventsWhileTheWorkFloodsIt) {
-  constexpr int kFlood = 20000;
+  constexpr int kFlood = 500;
   SlowLog window;
   LongWork work(window);
-  int postedBeforeTheTick = -1;
-  work.Start([&window, &postedBeforeTheTick](WindowPosts& posts, WorkProgress*) {
-    int line = 0;
-    for (; line < kFlood && !window.ticked.load(); ++line) {
-      Log(posts, "line");
-      ++window.posted;
-    }
-    if (window.ticked.load()) postedBeforeTheTick = line;
-    window.ended = true;
+  work.Start([](WindowPosts& posts, WorkProgress*) {
+    for (int line = 0; line < kFlood; ++line) Log(posts, "line");
   }, {});
   work.Wait();
-  EXPECT_NE(postedBeforeTheTick, -1) << "the timer waited for all " << kFlood << " lines";
+  EXPECT_EQ(window.carried, kFlood);
+  EXPECT_GT(window.carriedAtTheTick, 0);
+  EXPECT_LT(window.carriedAtTheTick, kFlood) << "the timer waited for every line";
 }
 
 TEST(LongWorkPostsTest, TheWorkEndsWithoutWaitingForItsBoxAndLandsAfterTheBoxIsDismissed) {
