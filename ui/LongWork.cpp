@@ -19,14 +19,17 @@ bool LongWork::Start(Work work, std::function<void()> landed) {
   if (running_) return false;
   running_ = true;
   workEnded_ = false;
+  const int run = ++runs_;
   auto done = std::make_shared<std::promise<void>>();
   workerDone_ = done->get_future().share();
   emit Started();
-  job_.Start([this, work = std::move(work), done](JobProgress&) {
+  job_.Start([this, work = std::move(work), done, run](JobProgress&) {
                RunGuarded(toolkit_, [&] { work(toolkit_, &progress_); });
                // Told past the poster, which may be held behind a box. Posted while this object
-               // is sure to be there: CancelAndWait returns only after `done` below.
-               QMetaObject::invokeMethod(this, [this] {
+               // is sure to be there: CancelAndWait returns only after `done` below. A run that
+               // CancelAndWait waited for without the event loop tells it too late: it is dropped.
+               QMetaObject::invokeMethod(this, [this, run] {
+                 if (run != runs_) return;
                  workEnded_ = true;
                  emit WorkEnded();
                }, Qt::QueuedConnection);

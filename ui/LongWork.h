@@ -94,7 +94,8 @@ class LongWork : public QObject {
   BackgroundJob job_{poster_};
   RunProgress progress_{job_};
   bool running_ = false;  // from Started to Finished
-  bool workEnded_ = false;  // from WorkEnded to the next Start
+  int runs_ = 0;  // the runs started
+  bool workEnded_ = false;  // from the latest run's WorkEnded to the next Start
   // Ready once the run's worker has ended, for a wait that the event loop cannot carry.
   std::shared_future<void> workerDone_;
 };
