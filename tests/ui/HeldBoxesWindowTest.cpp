@@ -1,6 +1,6 @@
 // Boxes that long work raises while it goes on: each is modal, as the user sees it, and holds
-// back what the work shows after it, never the work. Closing the window with a box open, and a
-// table whose every row raises one.
+// back what the work shows after it, never the work. The window closed, the run cancelled or an
+// error raised while a box is open, a table whose every row raises one, and SIGTERM meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Messages.h"
