@@ -5,24 +5,36 @@
 namespace k7 {
 
 void InOrderPoster::Post(std::function<void()> call) {
+  bool schedule = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(std::move(call));
+    schedule = !turnDue_;
+    turnDue_ = true;
   }
-  // One run per call posted: a run finding the queue empty (an earlier run took its call) does
-  // nothing.
-  QMetaObject::invokeMethod(&context_, [this] { RunQueued(); }, Qt::QueuedConnection);
+  if (schedule) ScheduleTurn();
 }
 
-void InOrderPoster::RunQueued() {
+void InOrderPoster::Drop() {
+  std::deque<std::function<void()>> dropped;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  dropped.swap(calls_);
+}
+
+void InOrderPoster::ScheduleTurn() {
+  QMetaObject::invokeMethod(&context_, [this] { RunTurn(); }, Qt::QueuedConnection);
+}
+
+void InOrderPoster::RunTurn() {
   if (running_) return;
   running_ = true;
-  // Cleared however a call ends, so that a call that raises does not stop the calls after it.
-  struct Clear {
-    bool& running;
-    ~Clear() { running = false; }
-  } clear{running_};
-  for (;;) {
+  // However the turn ends, so that a call that raises does not stop the calls after it.
+  struct End {
+    InOrderPoster& poster;
+    ~End() { poster.EndTurn(); }
+  } end{*this};
+  const auto until = std::chrono::steady_clock::now() + kTurnLength;
+  do {
     std::function<void()> call;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -31,7 +43,18 @@ void InOrderPoster::RunQueued() {
       calls_.pop_front();
     }
     call();
+  } while (std::chrono::steady_clock::now() < until);
+}
+
+void InOrderPoster::EndTurn() {
+  running_ = false;
+  bool schedule = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    schedule = !calls_.empty();
+    turnDue_ = schedule;
   }
+  if (schedule) ScheduleTurn();
 }
 
 }  // namespace k7

@@ -18,8 +18,23 @@ LongWork::~LongWork() { CancelAndWait(); }
 bool LongWork::Start(Work work, std::function<void()> landed) {
   if (running_) return false;
   running_ = true;
+  workEnded_ = false;
+  const int run = ++runs_;
+  auto done = std::make_shared<std::promise<void>>();
+  workerDone_ = done->get_future().share();
   emit Started();
-  job_.Start([this, work = std::move(work)](JobProgress&) { RunGuarded(toolkit_, [&] { work(toolkit_, &progress_); }); },
+  job_.Start([this, work = std::move(work), done, run](JobProgress&) {
+               RunGuarded(toolkit_, [&] { work(toolkit_, &progress_); });
+               // Told past the poster, which may be held behind a box. Posted while this object
+               // is sure to be there: CancelAndWait returns only after `done` below. A run that
+               // CancelAndWait waited for without the event loop tells it too late: it is dropped.
+               QMetaObject::invokeMethod(this, [this, run] {
+                 if (run != runs_) return;
+                 workEnded_ = true;
+                 emit WorkEnded();
+               }, Qt::QueuedConnection);
+               done->set_value();
+             },
              [this, landed = std::move(landed)] {
                if (landed) landed();
                running_ = false;
@@ -36,8 +51,19 @@ void LongWork::Wait() {
 }
 
 void LongWork::CancelAndWait() {
+  if (!running_) return;
   Cancel();
-  Wait();
+  if (!workEnded_) {
+    QEventLoop loop;
+    connect(this, &LongWork::WorkEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The application's exit ends every loop, this one too: the worker is waited for here.
+    if (!workEnded_) workerDone_.wait();
+  }
+  job_.Drop();
+  poster_.Drop();
+  running_ = false;
+  emit Finished();
 }
 
 }  // namespace k7

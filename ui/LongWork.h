@@ -12,14 +12,18 @@
 // before has ended, so the work lands after every box it raised has been dismissed.
 // Ownership: the window owns the LongWork, which owns the job. Unlike the window's reads, the
 // work is never left to end on its own: closing the window and destroying the LongWork cancel
-// it and wait for it through the event loop. It writes (a temporary file beside each target,
-// removed when the work stops) and posts through this object; a work abandoned at exit would
-// leave its temporary file behind. A stop is seen at the work's next report, after the write
-// in hand.
+// it and wait for its worker through the event loop. It writes (a temporary file beside each
+// target, removed when the work stops) and posts through this object; a work abandoned at exit
+// would leave its temporary file behind. What it posted and the window has not shown by then
+// is dropped, its landing too: the window is going, and a box may be open that the close
+// itself runs inside, which nothing queued behind could pass. The job and the poster's queue
+// are dropped only once the worker has ended, so nothing posts to them after. A stop is seen
+// at the work's next report, after the write in hand.
 // Locks: none of its own; the poster's queue lock is never held while a call runs.
 
 #include <QObject>
 #include <functional>
+#include <future>
 
 #include "core/BackgroundJob.h"
 #include "core/WorkProgress.h"
@@ -56,7 +60,7 @@ class LongWork : public QObject {
   using Work = std::function<void(WindowPosts& window, WorkProgress* progress)>;
 
   explicit LongWork(WindowPosts& window);
-  // Stops the work and waits for it.
+  // CancelAndWait.
   ~LongWork() override;
 
   // Starts `work` unless another is running; Started is emitted first. Once the work has
@@ -68,12 +72,18 @@ class LongWork : public QObject {
   // Returns once the work has landed, keeping the event loop going meanwhile (its posts, boxes
   // included, are shown first). At once when none runs.
   void Wait();
+  // For closing: asks the work to stop and returns once its worker has ended, keeping the
+  // event loop going meanwhile, without waiting for what it posted: what the window has not
+  // carried out yet is dropped, its landing too, and Finished is emitted. At once when none
+  // runs.
   void CancelAndWait();
 
   RunProgress& progress() { return progress_; }
 
  signals:
   void Started();
+  // Once the worker has ended, whatever of its posts the window has still to carry out.
+  void WorkEnded();
   // After the last of the work's posts has been carried out by the window.
   void Finished();
 
@@ -84,6 +94,10 @@ class LongWork : public QObject {
   BackgroundJob job_{poster_};
   RunProgress progress_{job_};
   bool running_ = false;  // from Started to Finished
+  int runs_ = 0;  // the runs started
+  bool workEnded_ = false;  // from the latest run's WorkEnded to the next Start
+  // Ready once the run's worker has ended, for a wait that the event loop cannot carry.
+  std::shared_future<void> workerDone_;
 };
 
 }  // namespace k7

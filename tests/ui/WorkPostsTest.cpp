@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <future>
 #include <string>
@@ -53,6 +54,34 @@ TEST(InOrderPosterTest, ACallPostedBehindABoxRunsOnceTheBoxIsDismissed) {
   while (window.calls.size() < 7) QCoreApplication::processEvents();
   EXPECT_EQ(window.calls, (Calls{"line before", "open first", "dismissed first", "line between", "open second",
                                  "dismissed second", "line after"}));
+}
+
+// A log pane slower than the worker: each line takes a millisecond to show. The first line
+// starts a timer, which ticks once the window's thread takes an event of its own.
+class SlowLog : public test::FakeToolkit {
+ public:
+  void AppendLine(Pane, std::string_view) override {
+    if (carried++ == 0) QTimer::singleShot(0, &timerOwner, [this] { carriedAtTheTick = carried; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  int carried = 0;
+  int carriedAtTheTick = -1;
+  QObject timerOwner;  // a tick still due goes with the window
+};
+
+// A worker that floods the window with lines does not hold the window's thread until they are
+// all shown: the timer ticks between them.
+TEST(LongWorkPostsTest, TheWindowTakesItsOwnEventsWhileTheWorkFloodsIt) {
+  constexpr int kFlood = 500;
+  SlowLog window;
+  LongWork work(window);
+  work.Start([](WindowPosts& posts, WorkProgress*) {
+    for (int line = 0; line < kFlood; ++line) Log(posts, "line");
+  }, {});
+  work.Wait();
+  EXPECT_EQ(window.carried, kFlood);
+  EXPECT_GT(window.carriedAtTheTick, 0);
+  EXPECT_LT(window.carriedAtTheTick, kFlood) << "the timer waited for every line";
 }
 
 TEST(LongWorkPostsTest, TheWorkEndsWithoutWaitingForItsBoxAndLandsAfterTheBoxIsDismissed) {
