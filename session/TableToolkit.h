@@ -2,8 +2,9 @@
 // The window's toolkit with its cells made a table model's: a cell is read from the model and a
 // cell written goes into the model, which has it shown. Everything else passes to the window's
 // toolkit. The code that still reads and writes the table through a toolkit's cells (the loaders
-// of segments/ and split/, the join list's layout) is given this toolkit, so the grid always
-// shows the model; the handlers of session/ take the model itself.
+// of segments/ and split/, the join list's layout, the band's drags) is given this toolkit, so
+// the grid always shows the model; marking, playing a row, undo, the fills and the restore take
+// the model itself.
 // Threads: as the window's toolkit, the user-interface thread only.
 
 #include "core/ForwardingToolkit.h"
