@@ -7,7 +7,6 @@
 namespace k7 {
 namespace {
 
-constexpr double kFullScale = 2147483648.0;  // 2^31
 // The window's blocks are held for every channel: a file of thousands of channels has a
 // narrower window rather than a larger memory.
 constexpr std::size_t kMostHeldBytes = 8u << 20;
@@ -72,7 +71,7 @@ void OffsetLevels::Finish() {
 }
 
 void OffsetLevels::Emit(std::int64_t block) {
-  static const double kNegligible = kFullScale * std::pow(10.0, kNegligibleOffsetDb / 20);
+  static const double kNegligible = kFullScale32 * std::pow(10.0, kNegligibleOffsetDb / 20);
   emitted_ = block + 1;
   const std::int64_t first = std::max<std::int64_t>(0, block - half_);
   const std::int64_t last = std::min(added_, block + half_ + 1);
@@ -119,7 +118,7 @@ void OffsetLevels::Emit(std::int64_t block) {
   }
   const auto magnitude = static_cast<std::uint32_t>(std::clamp(std::round(level), 0.0, 4294967295.0));
   // Samples all at the offset have no energy, whatever the rounding of their squares says.
-  sink_(magnitude, magnitude == 0 ? 0.0f : static_cast<float>(power / (kFullScale * kFullScale)));
+  sink_(magnitude, magnitude == 0 ? 0.0f : static_cast<float>(power / (kFullScale32 * kFullScale32)));
 }
 
 }  // namespace k7

@@ -24,6 +24,9 @@ struct PcmLayout {
 // as many bytes) or of 32- and 64-bit float (tag 3, or an extensible float), or nothing.
 std::optional<PcmLayout> PcmLayoutOf(const WaveHeader& header);
 
+// The magnitude of the lowest 32-bit sample, 2^31: full scale of ReadSample32's samples.
+inline constexpr double kFullScale32 = 2147483648.0;
+
 // One sample scaled to the full signed 32-bit range, whatever its width, so that levels
 // compare across formats: 8-bit (v − 128) << 24, 16-bit << 16, 24-bit << 8.
 std::int32_t ReadSample32(const std::uint8_t* bytes, int bytesPerSample);

@@ -10,21 +10,20 @@
 namespace k7 {
 namespace {
 
-constexpr double kFullScale = 2147483648.0;  // 2^31, the magnitude of the lowest 32-bit sample
 constexpr std::uint32_t kBlocksPerSecond = 100;
 constexpr std::int32_t kBurstGapMs = 200;  // loud blocks closer than this belong to one burst
 constexpr std::int64_t kLoneSilenceFactor = 2;
 
 double MagnitudeDb(std::uint32_t magnitude) {
   if (magnitude == 0) return -std::numeric_limits<double>::infinity();
-  return 20.0 * std::log10(static_cast<double>(magnitude) / kFullScale);
+  return 20.0 * std::log10(static_cast<double>(magnitude) / kFullScale32);
 }
 
 // The lowest magnitude that counts as sound at `db`: digital silence is silent whatever the
 // threshold, and a threshold above full scale leaves nothing loud.
 std::int64_t ThresholdMagnitude(double db) {
-  const double threshold = std::ceil(kFullScale * std::pow(10.0, db / 20.0));
-  return static_cast<std::int64_t>(std::clamp(threshold, 1.0, kFullScale + 1.0));
+  const double threshold = std::ceil(kFullScale32 * std::pow(10.0, db / 20.0));
+  return static_cast<std::int64_t>(std::clamp(threshold, 1.0, kFullScale32 + 1.0));
 }
 
 // A length in milliseconds as whole frames; a negative length is none.
@@ -45,7 +44,7 @@ double PowerDb(float power) {
 
 // The power a magnitude has as the peak of a full-scale sine's share, full scale 1.0.
 double SinePower(std::uint32_t magnitude) {
-  const double amplitude = static_cast<double>(magnitude) / kFullScale;
+  const double amplitude = static_cast<double>(magnitude) / kFullScale32;
   return amplitude * amplitude / 2;
 }
 
@@ -54,7 +53,7 @@ struct Blocks {
   const std::vector<std::uint32_t>& levels;
   const std::vector<float>& power;
   bool Tick(std::size_t i) const {
-    const double amplitude = static_cast<double>(levels[i]) / kFullScale;
+    const double amplitude = static_cast<double>(levels[i]) / kFullScale32;
     return amplitude * amplitude > static_cast<double>(power[i]) * kTickCrest;
   }
   static inline const double kTickCrest = std::pow(10.0, kTickCrestDb / 10);

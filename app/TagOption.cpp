@@ -22,6 +22,4 @@ InfoTag TagOptionValue(const char* value) {
   throw OptionValueProblem("'" + std::string(value) + "' is not " + kTagOptionForm);
 }
 
-InfoTag SoftwareTag() { return {{'I', 'S', 'F', 'T'}, "Kolbrane7 " KOLBRANE7_VERSION}; }
-
 }  // namespace k7

@@ -15,7 +15,4 @@ std::optional<InfoTag> ParseTagOption(std::string_view text);
 // --tag's value: ParseTagOption's tag, or OptionValueProblem naming the form it takes.
 InfoTag TagOptionValue(const char* value);
 
-// ISFT: the program and its version, which every tagged output names.
-InfoTag SoftwareTag();
-
 }  // namespace k7

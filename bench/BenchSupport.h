@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the benchmarks: a wall clock, a generated source, and cp for reference.
 
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/FakeToolkit.h"
@@ -66,6 +69,7 @@ class Series {
   double MedianWall() const { return Median(&Cost::wall); }
   double MinCpu() const { return Min(&Cost::cpu); }
   double MedianCpu() const { return Median(&Cost::cpu); }
+  const std::vector<Cost>& costs() const { return costs_; }
 
  private:
   std::vector<double> Sorted(double Cost::*field) const {
@@ -99,19 +103,88 @@ inline std::string Describe(const Series& series, const Series* reference = null
   return text;
 }
 
+// The ratio of each round's cost of `series` to the same round's of `reference` (`field`, wall
+// or processor time), sorted: pairs taken in the same round share the machine's load of the
+// moment, which the ratio of two medians taken apart does not.
+inline std::vector<double> PairedRatios(const Series& series, const Series& reference, double Cost::*field) {
+  std::vector<double> ratios;
+  const std::size_t rounds = std::min(series.costs().size(), reference.costs().size());
+  for (std::size_t i = 0; i < rounds; ++i) ratios.push_back(series.costs()[i].*field / reference.costs()[i].*field);
+  std::sort(ratios.begin(), ratios.end());
+  return ratios;
+}
+
+// "paired wall 0.88 x (quartiles 0.85-0.91, 0.80-1.02), cpu 0.87 x (...)": the median of the
+// rounds' ratios, its quartiles and its range.
+inline std::string DescribePaired(const Series& series, const Series& reference) {
+  std::string text = "paired";
+  for (const auto& [name, field] : {std::pair{" wall ", &Cost::wall}, std::pair{", cpu ", &Cost::cpu}}) {
+    const std::vector<double> r = PairedRatios(series, reference, field);
+    if (r.empty()) return text;
+    const auto at = [&r](double q) {
+      const double place = q * static_cast<double>(r.size() - 1);
+      const auto below = static_cast<std::size_t>(place);
+      const std::size_t above = std::min(below + 1, r.size() - 1);
+      return r[below] + (r[above] - r[below]) * (place - static_cast<double>(below));
+    };
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%.2f x (quartiles %.2f-%.2f, range %.2f-%.2f)", name, at(0.5), at(0.25),
+                  at(0.75), r.front(), r.back());
+    text += line;
+  }
+  return text;
+}
+
+// Runs `a` then `b` in even rounds and `b` then `a` in odd ones, so that neither always finds
+// the machine as the other leaves it (its dirty pages, its freed blocks, a warm cache).
+inline void InTurn(int round, const std::function<void()>& a, const std::function<void()>& b) {
+  if (round % 2 == 0) {
+    a();
+    b();
+  } else {
+    b();
+    a();
+  }
+}
+
+// The name of the file system that holds `path`, as the kernel reports its type.
+inline std::string FileSystemName(const std::string& path) {
+  struct statfs system {};
+  if (::statfs(path.c_str(), &system) != 0) return "unknown";
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case EXT4_SUPER_MAGIC: return "ext4";  // ext2 and ext3 report it too
+    case TMPFS_MAGIC: return "tmpfs";
+    case BTRFS_SUPER_MAGIC: return "btrfs";
+    case XFS_SUPER_MAGIC: return "xfs";
+    case OVERLAYFS_SUPER_MAGIC: return "overlayfs";
+    default: return "another file system";
+  }
+}
+
 // Rounds of a benchmark: the first argument when given, else `fallback`.
 inline int Rounds(int argc, char** argv, int fallback = 9) {
   return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
 }
 
+// The most memory this program has held (VmHWM): ru_maxrss would carry over the peak of the
+// process that started it (a shell, a script), which Linux keeps across the exec.
 inline long PeakRssKiB() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kib = -1;
+    while (kib < 0 && std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "VmHWM: %ld kB", &kib) != 1) kib = -1;
+    }
+    std::fclose(status);
+    if (kib >= 0) return kib;
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
 // A file of `dataBytes` sample bytes (a canonical 16-bit stereo 44100 Hz one unless `recipe`
-// says otherwise), written in 1 MiB pieces (`pattern` repeated instead when given, a whole
+// says otherwise), written in 256 KiB pieces (`pattern` repeated instead when given, a whole
 // number of frames); a sparse one (reading as silence) when the data are never read.
 inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, bool sparse = false,
                            const test::Bytes& pattern = {}, const test::WaveRecipe& recipe = {}) {
@@ -123,7 +196,8 @@ inline void WriteLargeWave(const std::string& path, std::uint64_t dataBytes, boo
     std::filesystem::resize_file(path, header.size() + dataBytes);
     return;
   }
-  const test::Bytes piece = pattern.empty() ? test::CountingData(1 << 20) : pattern;
+  // A quarter MiB: the benches' own memory stays small beside what they measure.
+  const test::Bytes piece = pattern.empty() ? test::CountingData(1 << 18) : pattern;
   for (std::uint64_t done = 0; done < dataBytes; done += piece.size()) {
     std::fwrite(piece.data(), 1, std::min<std::uint64_t>(piece.size(), dataBytes - done), file);
   }

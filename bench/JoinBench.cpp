@@ -57,7 +57,8 @@ void SineSpeed(const test::TempDir& dir, int rounds) {
 
 // Joins of 10 files, 1 GiB in all, plain and with each rewrite, against cat of the same files
 // (goals: plain at most 0.95 x cat, sine 1.3 x, abs and square 1.2 x) and cp of one file of the
-// same size, all taking turns.
+// same size, all taking turns: each join beside a cat of its own, the one that goes first
+// changing every round, each finding the inputs cached and the disk written back.
 void JoinAgainstCat(const test::TempDir& dir, int rounds) {
   constexpr int kFiles = 10;
   constexpr std::uint64_t kEach = (1ull << 30) / kFiles / 4 * 4;
@@ -80,6 +81,7 @@ void JoinAgainstCat(const test::TempDir& dir, int rounds) {
     const char* name;
     JoinOptions options;
     bench::Series costs;
+    bench::Series cat;  // the cat runs paired with this variant's
   };
   std::vector<Variant> variants(4);
   variants[0].name = "plain";
@@ -94,25 +96,42 @@ void JoinAgainstCat(const test::TempDir& dir, int rounds) {
   bench::Series cp;
   bench::Series cat;
   const std::string catCommand = bench::Join({"cat", all, " > '", dir.File("cat.wav"), "'"});
+  const std::string warmCommand = bench::Join({"cat", all, " > /dev/null"});
+  // Each contestant finds the inputs cached and the disk written back, in either order.
+  const auto ready = [&] {
+    if (std::system(warmCommand.c_str()) != 0) std::abort();
+    bench::Settle();
+  };
   for (int round = 0; round < rounds; ++round) {
     for (Variant& variant : variants) {
-      std::filesystem::remove(variant.options.OutputPath);
-      bench::Settle();
-      variant.costs.Add(bench::Measure([&] { WriteJoinedFile(state, toolkit, variant.options); }));
-      std::filesystem::remove(dir.File("cat.wav"));
-      bench::Settle();
-      cat.Add(bench::Measure([&] {
-        if (std::system(catCommand.c_str()) != 0) std::abort();
-      }));
+      bench::InTurn(
+          round,
+          [&] {
+            std::filesystem::remove(variant.options.OutputPath);
+            ready();
+            variant.costs.Add(bench::Measure([&] { WriteJoinedFile(state, toolkit, variant.options); }));
+          },
+          [&] {
+            std::filesystem::remove(dir.File("cat.wav"));
+            ready();
+            const bench::Cost cost = bench::Measure([&] {
+              if (std::system(catCommand.c_str()) != 0) std::abort();
+            });
+            variant.cat.Add(cost);
+            cat.Add(cost);
+          });
     }
     std::filesystem::remove(dir.File("copy.wav"));
+    bench::WarmCache(whole);
     bench::Settle();
     cp.Add(bench::CpCost(whole, dir.File("copy.wav")));
     std::cout << "round " << round + 1 << " of " << rounds << " done\n" << std::flush;
   }
-  std::cout << rounds << " rounds of each join, each followed by cat, then cp; ratios to cat\n";
+  std::cout << rounds << " rounds of each join and a cat, the order changing every round, then cp, in "
+            << dir.path().string() << " (" << bench::FileSystemName(dir.path().string()) << "); ratios to cat\n";
   for (const Variant& variant : variants) {
-    std::cout << variant.name << " join of " << kFiles << " files, 1 GiB: " << bench::Describe(variant.costs, &cat) << "\n";
+    std::cout << variant.name << " join of " << kFiles << " files, 1 GiB: " << bench::Describe(variant.costs, &cat)
+              << "\n    " << bench::DescribePaired(variant.costs, variant.cat) << "\n";
   }
   std::cout << "cat of the same files: " << bench::Describe(cat) << "\n";
   std::cout << "cp of 1 GiB: " << bench::Describe(cp, &cat) << "\n";

@@ -1,7 +1,8 @@
 // The command line's table of any number of rows: the peak memory of kolbrane7-cli beside that
 // of `info` on the same source (the program's own), for a split of 10,000 label rows into
 // files and for a million labels read and printed back by `marks`. Goal: at most 1 KiB a row
-// above `info`; the sound is never held, whatever the rows.
+// above `info`; the sound is never held, whatever the rows. A 64 MiB file of two-byte lines,
+// more rows than the table takes, is refused within 512 MiB.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -24,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The peak resident memory of one run of the program with `arguments`, in KiB; -1 when it did
-// not exit with 0.
-long PeakKib(const std::vector<std::string>& arguments) {
+// not exit with `exitStatus`.
+long PeakKib(const std::vector<std::string>& arguments, int exitStatus = 0) {
   std::vector<std::string> words{KOLBRANE7_CLI};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -34,13 +35,14 @@ long PeakKib(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&quiet);
   if (spawned != 0) return -1;
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != exitStatus) return -1;
   return usage.ru_maxrss;
 }
 
@@ -83,6 +85,15 @@ int main() {
   WriteLabels(where / "1m.txt", 1000000);
   Report("marks --to labels of 1,000,000 labels",
          PeakKib({"marks", "--to", "labels", "--labels", (where / "1m.txt").string(), source}), baseline, 1000000);
+  {
+    std::ofstream shortLines(where / "short.txt");
+    for (int i = 0; i < 32 << 20; ++i) shortLines << "1\n";
+  }
+  constexpr long kShortLinesGoalKib = 512 << 10;
+  const long refused = PeakKib({"marks", "--to", "labels", "--labels", (where / "short.txt").string(), source}, 1);
+  std::cout << "64 MiB of two-byte lines, refused: "
+            << (refused < 0 ? std::string("not refused") : "peak " + std::to_string(refused) + " KiB")
+            << (refused >= 0 && refused <= kShortLinesGoalKib ? "" : "  ** over the goal of 512 MiB") << '\n';
   fs::remove_all(where);
   return 0;
 }

@@ -1,9 +1,12 @@
 // Splits a cached 1 GiB 16-bit stereo source and compares the time with cp of the same source,
-// the two taking turns for the given number of rounds (9 by default), and prints the ratios and
-// the peak memory:
-// - into 10 and 100 segments in the temporary directory (TMPDIR; goal: at most 0.95 x cp), then
-//   in /dev/shm (tmpfs, where each question about a file's holes walks its pages) when that is
-//   another; the 10 segments also watched by a progress, as the window runs it;
+// the two taking turns for the given number of rounds (9 by default), the one that goes first
+// changing every round, each finding the source cached and the disk written back; prints the
+// ratios of the minima and medians, the median of the rounds' own ratios with its quartiles and
+// range, and the peak memory:
+// - into 10 and 100 segments on ext4 (the temporary directory, TMPDIR, where it lies on ext4,
+//   else an ext4 loop image made and mounted here; goal: at most 0.95 x cp), then in /dev/shm
+//   (tmpfs, where each question about a file's holes walks its pages) when that is another; the
+//   10 segments also watched by a progress, as the window runs it;
 // - into 10 segments over the outputs of the round before, in the extended mode, against cp over
 //   an existing copy (goal: at most 1.3 x cp on a disk);
 // - with shared blocks into 10 segments on btrfs and XFS loop images made and mounted here,
@@ -77,25 +80,37 @@ bool Run(const fs::path& where, const Race& race, int rounds) {
   bench::Series split;
   bench::Series watched;
   bench::Series reference;
+  // Each contestant finds the source cached and the disk written back, in either order.
+  const auto ready = [&] {
+    bench::WarmCache(source);
+    bench::Settle(where.string());
+  };
   for (int round = 0; round < rounds; ++round) {
     if (!race.overwrite) {
       fresh();
       fs::remove(copy);
     }
-    bench::Settle(where.string());
-    reference.Add(bench::Measure([&] {
-      if (std::system(cp.c_str()) != 0) std::abort();
-    }));
-    bench::Settle(where.string());
-    split.Add(bench::Measure([&] { RunSplit(state, toolkit, options); }));
+    bench::InTurn(
+        round,
+        [&] {
+          ready();
+          reference.Add(bench::Measure([&] {
+            if (std::system(cp.c_str()) != 0) std::abort();
+          }));
+        },
+        [&] {
+          ready();
+          split.Add(bench::Measure([&] { RunSplit(state, toolkit, options); }));
+        });
     if (race.watched) {
       fresh();
-      bench::Settle(where.string());
+      ready();
       test::FakeProgress watcher;
       watched.Add(bench::Measure([&] { RunSplit(state, toolkit, options, &watcher); }));
     }
   }
-  std::cout << "  " << Title(race) << ": " << bench::Describe(split, &reference) << "\n";
+  std::cout << "  " << Title(race) << ": " << bench::Describe(split, &reference) << "\n    "
+            << bench::DescribePaired(split, reference) << "\n";
   if (race.watched) std::cout << "    watched by a progress: " << bench::Describe(watched, &reference) << "\n";
   std::cout << "    " << (race.share ? "cp --reflink=always" : "cp") << ": " << bench::Describe(reference) << "\n"
             << std::flush;
@@ -105,7 +120,8 @@ bool Run(const fs::path& where, const Race& race, int rounds) {
 }
 
 bool RunAll(const fs::path& where, const std::string& name, std::initializer_list<Race> races, int rounds) {
-  std::cout << rounds << " rounds in turn in " << where.string() << " (" << name << "); ratios to cp\n";
+  std::cout << rounds << " rounds in turn (the order changing every round) in " << where.string() << " (" << name
+            << ", " << bench::FileSystemName(where.string()) << "); ratios to cp\n";
   bool ok = true;
   for (const Race& race : races) ok = Run(where, race, rounds) && ok;
   fs::remove(where / "source.wav");
@@ -115,15 +131,18 @@ bool RunAll(const fs::path& where, const std::string& name, std::initializer_lis
 // A file system of `type` in an image under `dir`, mounted at dir/type while it lives.
 class LoopImage {
  public:
-  LoopImage(const fs::path& dir, const std::string& type) : image_(dir / (type + ".img")), point_(dir / type) {
+  LoopImage(const fs::path& dir, const std::string& type, const std::string& size = "3G")
+      : image_(dir / (type + ".img")), point_(dir / type) {
     if (::geteuid() != 0) {
       reason_ = "mounting needs root";
       return;
     }
     fs::create_directory(point_);
-    // 3 GiB, sparse: the source, a copy, and room for the outputs that share nothing.
-    const std::string make = bench::Join({"truncate -s 3G '", image_.string(), "' && mkfs.", type, " -q -f '",
-                                          image_.string(), "' >/dev/null 2>&1"});
+    // Sparse: the source, a copy, and room for the outputs (and their replacements) that share
+    // nothing. mkfs.ext4 says -F where the others say -f to write over what the file holds.
+    const std::string force = type == "ext4" ? " -F '" : " -f '";
+    const std::string make = bench::Join({"truncate -s ", size, " '", image_.string(), "' && mkfs.", type, " -q",
+                                          force, image_.string(), "' >/dev/null 2>&1"});
     const std::string mount = bench::Join({"mount -t ", type, " -o loop '", image_.string(), "' '", point_.string(),
                                            "' 2>/dev/null"});
     if (std::system(make.c_str()) != 0) {
@@ -157,8 +176,18 @@ class LoopImage {
 int main(int argc, char** argv) {
   const int rounds = k7::bench::Rounds(argc, argv);
   k7::test::TempDir dir;
-  bool ok = RunAll(dir.path(), "the temporary directory",
-                   {{.segments = 10, .watched = true}, {.segments = 100}, {.segments = 10, .overwrite = true}}, rounds);
+  const std::initializer_list<Race> diskRaces = {
+      {.segments = 10, .watched = true}, {.segments = 100}, {.segments = 10, .overwrite = true}};
+  bool ok = true;
+  // The disk's figures are ext4's: the temporary directory's when it lies on ext4, else an ext4
+  // image made and mounted here.
+  if (k7::bench::FileSystemName(dir.path().string()) == "ext4") {
+    ok = RunAll(dir.path(), "the temporary directory", diskRaces, rounds);
+  } else if (const LoopImage image(dir.path(), "ext4", "6G"); const auto missing = image.Missing()) {
+    std::cout << "ext4 skipped: the temporary directory is not on ext4, and " << *missing << "\n";
+  } else {
+    ok = RunAll(image.point(), "ext4 loop image", diskRaces, rounds);
+  }
   std::error_code noShm;
   if (fs::is_directory("/dev/shm") && !fs::equivalent(fs::temp_directory_path(), "/dev/shm", noShm)) {
     ::setenv("TMPDIR", "/dev/shm", 1);

@@ -98,6 +98,9 @@ inline constexpr std::string_view kCueNameUnfit =
 inline constexpr std::string_view kCueNameNotUtf8 = "the name is not UTF-8 text, which a CUE sheet of ours is written in";
 // A file that is not the kind it was given as: its name and why fill the pattern.
 inline constexpr std::string_view kMarksFileRefused = "Cannot read marks file: %s";
+// The log's line for a kept table that is there for the source opened but does not read; the
+// path fills it.
+inline constexpr std::string_view kJournalUnreadable = "kept table not offered, as it does not read: %s";
 
 // Errors the platform raises inside a handler (shown by the event-loop guard).
 inline constexpr std::string_view kNotAnInteger = Translatable("Messages", "'%s' は整数ではありません");

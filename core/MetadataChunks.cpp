@@ -144,7 +144,11 @@ WaveMetadata SegmentMetadata(const WaveMetadata& source, std::uint64_t firstFram
   return segment;
 }
 
-void SetInfoTag(WaveMetadata& metadata, const FourCc& id, const std::string& text) {
+void SetInfoTag(WaveMetadata& metadata, const FourCc& id, const std::string& given) {
+  // An INFO text ends at its first NUL and an id3 frame's next value begins there: a NUL that
+  // a CUE sheet's value holds is written as the escape the program shows it by.
+  std::string text;
+  for (const char c : given) text += c == '\0' ? std::string_view("\\x00") : std::string_view(&c, 1);
   auto& tags = metadata.Info;
   const auto found = std::find_if(tags.begin(), tags.end(), [&id](const InfoTag& tag) { return tag.Id == id; });
   if (text.empty()) {

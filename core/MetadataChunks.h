@@ -16,7 +16,8 @@ namespace k7 {
 // and the tags as they are, but for the title and track number of the whole.
 WaveMetadata SegmentMetadata(const WaveMetadata& source, std::uint64_t firstFrame, std::uint64_t frames);
 
-// Sets tag `id` to `text`, in place of any it had; an empty text removes it.
+// Sets tag `id` to `text`, in place of any it had; an empty text removes it. A NUL in the text
+// is written "\x00", so that no reader cuts the text there.
 void SetInfoTag(WaveMetadata& metadata, const FourCc& id, const std::string& text);
 
 // A row's tags over those `metadata` holds (the source's): IART its performer, else its

@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "core/AtomicOutputFile.h"
 #include "core/FileHandle.h"
 #include "core/SourceHoles.h"
+#include "core/StagingBuffer.h"
 
 namespace k7 {
 namespace {
@@ -96,21 +95,9 @@ constexpr std::int64_t kMinHole = 1 << 20;
 // Between offsets that differ within their page, the kernel's copy (copy_file_range, splice)
 // moves each page in two pieces and costs about 1.5 times cp on ext4; a read into a page-aligned
 // buffer and a write out of it are two long copies that cost less than cp's one kernel copy
-// (copy_methods_bench). A MiB stays in the processor's cache.
+// (copy_methods_bench). A MiB (the thread's staging buffer) stays in the processor's cache.
 constexpr std::int64_t kPage = 4096;
-constexpr std::int64_t kStagingBytes = 1 << 20;
-
-struct FreeDeleter {
-  void operator()(std::uint8_t* p) const { std::free(p); }
-};
-
-// One buffer per thread, made at its first staged copy and kept: a copy in slices would
-// otherwise map and fault in a fresh MiB for every slice.
-std::uint8_t* StagingBuffer() {
-  thread_local const std::unique_ptr<std::uint8_t, FreeDeleter> buffer(
-      static_cast<std::uint8_t*>(std::aligned_alloc(kPage, static_cast<std::size_t>(kStagingBytes))));
-  return buffer.get();
-}
+constexpr auto kStagedPiece = static_cast<std::int64_t>(kStagingBytes);
 
 bool SamePlaceInPage(FileHandle& source, FileHandle& output) {
   const std::int64_t from = source.Tell();
@@ -141,13 +128,13 @@ bool CopiesInPageCache(FileHandle& output) {
 // source lacks.
 void StagedCopy(FileHandle& source, AtomicOutputFile& output, std::int64_t length, std::uint8_t* buffer) {
   const std::int64_t from = source.Tell();
-  std::int64_t piece = from < 0 || from % kPage == 0 ? kStagingBytes : kPage - from % kPage;
+  std::int64_t piece = from < 0 || from % kPage == 0 ? kStagedPiece : kPage - from % kPage;
   for (std::int64_t done = 0; done < length && !output.failed() && source.readError() == 0;) {
     const auto step = static_cast<std::size_t>(std::min(piece, length - done));
     ReadOrZero(source, buffer, step);
     output.Write(buffer, step);
     done += static_cast<std::int64_t>(step);
-    piece = kStagingBytes;
+    piece = kStagedPiece;
   }
 }
 
@@ -155,7 +142,7 @@ void StagedCopy(FileHandle& source, AtomicOutputFile& output, std::int64_t lengt
 // copy_file_range, else spliced, else read and written, and zeros for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
   if (!SamePlaceInPage(source, output.handle()) && CopiesInPageCache(output.handle())) {
-    if (std::uint8_t* buffer = StagingBuffer()) {
+    if (std::uint8_t* buffer = ThreadStagingBuffer()) {
       StagedCopy(source, output, length, buffer);
       return length;
     }

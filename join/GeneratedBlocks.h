@@ -14,8 +14,10 @@ namespace k7 {
 class AtomicOutputFile;
 class WorkProgress;
 
-// The blocks of one piece; two pieces of 262144-byte blocks take 2 MiB.
-inline constexpr std::size_t kGeneratedPieceBlocks = 4;
+// The blocks of one piece; two pieces of 262144-byte blocks fill the thread's staging MiB
+// (core/StagingBuffer.h), which keeps a join's memory well under 8 MiB and still wakes the
+// workers only once per half MiB.
+inline constexpr std::size_t kGeneratedPieceBlocks = 2;
 
 // Fills `bytes` bytes (whole blocks) from frame `index` on, advancing it alike for every block.
 using BlockGenerator = std::function<void(std::uint8_t* buffer, std::size_t bytes, std::int64_t& index)>;
@@ -24,10 +26,11 @@ using BlockGenerator = std::function<void(std::uint8_t* buffer, std::size_t byte
 // filled by one call of `generate` as a piece holds (its bytes equal those of one call per
 // block). `generate` runs on a thread of its own while this one writes and reports, one call at
 // a time, each finished before the next starts or this returns; it must touch nothing this
-// thread uses meanwhile. `index` is the frame index after the blocks written (the write stops
+// thread uses meanwhile. The blocks are made in this thread's staging buffer, which nothing
+// else may use meanwhile. `index` is the frame index after the blocks written (the write stops
 // at the first block that fails; the output records it). `lastBlock` (blockSize bytes) ends
-// holding the last block written, as a block-by-block loop's buffer does, and is left as it was
-// without one. Each block is reported to `progress`; false when it asked for a stop (after the
+// holding the last block handed to the output (the one in hand at a stop or a failed write), as
+// a block-by-block loop's buffer does, and is left as it was without one. Each block is reported to `progress`; false when it asked for a stop (after the
 // block in hand), true otherwise.
 bool WriteGenerated(AtomicOutputFile& output, std::uint64_t wholeBlocks, std::size_t blockSize,
                     const BlockGenerator& generate, std::int64_t& index, std::vector<std::uint8_t>& lastBlock,

@@ -29,6 +29,7 @@ constexpr double kRoundingMagic = 0x1.8p52;  // adding it rounds to a whole numb
 // below 1e-15 of full scale, so the margin leaves a wide berth.
 constexpr double kBoundaryMargin = 1e-9;
 constexpr std::size_t kBatch = 256;
+constexpr std::size_t kRunFrames = 16 * kBatch;  // the batches a thread takes at a time
 
 // θ of frame number n (a whole number, as a double): its place within its period, in radians.
 [[gnu::always_inline]] inline double Theta(double n, double period) {
@@ -141,16 +142,21 @@ template <bool kFused>
   double sinSecond[kBatch];
   // Whole numbers below 2^53 add exactly, so base + i is the frame index as a double.
   const double base = static_cast<double>(firstIndex);
+  double theta[kBatch];
   for (std::size_t i = 0; i < kBatch; ++i) {
-    const double theta = Theta(base + static_cast<double>(static_cast<std::int32_t>(i)), w.Period);
-    first[i] = theta + w.StartPhase;
-    second[i] = theta + w.PhaseDifference + w.StartPhase;
+    theta[i] = Theta(base + static_cast<double>(static_cast<std::int32_t>(i)), w.Period);
+    first[i] = theta[i] + w.StartPhase;
   }
   for (std::size_t i = 0; i < kBatch; ++i) sinFirst[i] = FastSin<kFused>(first[i]);
   std::int16_t channel1[kBatch];
   std::int16_t channel2[kBatch];
   RoundBatch(first, sinFirst, channel1, frames, w.Amplitude);
-  if (w.TwoChannels) {
+  // Without a phase difference (the usual case) θ + 0 is θ: the second channel's arguments, and
+  // so its samples, are the first's.
+  if (w.TwoChannels && w.PhaseDifference == 0) {
+    std::copy_n(channel1, kBatch, channel2);
+  } else if (w.TwoChannels) {
+    for (std::size_t i = 0; i < kBatch; ++i) second[i] = theta[i] + w.PhaseDifference + w.StartPhase;
     for (std::size_t i = 0; i < kBatch; ++i) sinSecond[i] = FastSin<kFused>(second[i]);
     RoundBatch(second, sinSecond, channel2, frames, w.Amplitude);
   }
@@ -194,12 +200,16 @@ void FillFrames(std::uint8_t* out, std::size_t frames, const SineWave& wave, std
     std::memset(out, 0, frames * frameBytes);
     return;
   }
-  // Every frame depends on its index alone, so batches can be made side by side.
-  const std::size_t batches = (frames + kBatch - 1) / kBatch;
-  ParallelFor(batches, [&](std::size_t batch) {
-    const std::size_t from = batch * kBatch;
-    const std::size_t count = std::min(kBatch, frames - from);
-    fill(out + from * frameBytes, count, wave, firstIndex + static_cast<std::int64_t>(from));
+  // Every frame depends on its index alone, so batches can be made side by side. The threads
+  // take them a run at a time: one taking of a shared index per batch would cost a tenth of
+  // the batch where two processors pass its cache line to and fro.
+  const std::size_t runs = (frames + kRunFrames - 1) / kRunFrames;
+  ParallelFor(runs, [&](std::size_t run) {
+    const std::size_t end = std::min(frames, (run + 1) * kRunFrames);
+    for (std::size_t from = run * kRunFrames; from < end; from += kBatch) {
+      const std::size_t count = std::min(kBatch, end - from);
+      fill(out + from * frameBytes, count, wave, firstIndex + static_cast<std::int64_t>(from));
+    }
   });
 }
 

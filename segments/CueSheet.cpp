@@ -14,6 +14,8 @@ namespace k7 {
 namespace {
 
 constexpr std::int64_t kMsPerSecond = 1000;
+// What the tracks' tags may hold in all: each track carries a copy of the sheet's.
+constexpr std::size_t kLargestTags = 16 << 20;
 
 struct Track {
   int Line = 0;
@@ -84,9 +86,17 @@ std::optional<std::int64_t> ParseIndexTime(std::string_view text) {
   return (*minutes * 60 + *seconds) * kCueFramesPerSecond + *frames;
 }
 
-std::optional<MarksError> CloseTrack(const std::optional<Track>& track, std::vector<Mark>& marks) {
+std::size_t TagBytes(const RowTags& tags) {
+  return tags.Performer.size() + tags.Date.size() + tags.Album.size() + tags.Artist.size() + tags.AlbumDate.size();
+}
+
+// `tagBytes` counts the tags of the tracks closed so far.
+std::optional<MarksError> CloseTrack(const std::optional<Track>& track, std::vector<Mark>& marks, std::size_t& tagBytes) {
   if (!track) return std::nullopt;
   if (!track->IndexFrames) return MarksError{track->Line, "a TRACK without INDEX 01"};
+  if (marks.size() == kMostMarks) return MarksError{track->Line, MostMarksPassed()};
+  tagBytes += TagBytes(track->Tags);
+  if (tagBytes > kLargestTags) return MarksError{track->Line, "tags of more than 16 MiB in all, the sheet's counted in every track"};
   RowTags tags = track->Tags;
   tags.TitledTrack = !track->Title.empty();
   if (track->ExactStartMs && CueIndexFrame(*track->ExactStartMs) == *track->IndexFrames) {
@@ -121,6 +131,7 @@ ParsedMarks ParseCueSheet(std::string_view text) {
   RowTags sheet;  // what every track inherits: the fields before the first TRACK
   bool fileSeen = false;
   int number = 0;
+  std::size_t tagBytes = 0;
   auto refuse = [&](std::string reason) {
     parsed.Error = MarksError{number, std::move(reason)};
     return parsed;
@@ -135,7 +146,7 @@ ParsedMarks ParseCueSheet(std::string_view text) {
       if (fileSeen) return refuse("a second FILE line");
       fileSeen = true;
     } else if (keyword == "TRACK") {
-      if (auto error = CloseTrack(track, parsed.Marks)) {
+      if (auto error = CloseTrack(track, parsed.Marks, tagBytes)) {
         parsed.Error = error;
         return parsed;
       }
@@ -159,7 +170,7 @@ ParsedMarks ParseCueSheet(std::string_view text) {
       track->ExactEndMs = end;
     }
   }
-  if (auto error = CloseTrack(track, parsed.Marks)) parsed.Error = error;
+  if (auto error = CloseTrack(track, parsed.Marks, tagBytes)) parsed.Error = error;
   if (!parsed.Error && parsed.Marks.empty()) parsed.Error = MarksError{0, std::string(kNoTrack)};
   return parsed;
 }

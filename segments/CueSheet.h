@@ -21,7 +21,8 @@ inline constexpr std::string_view kNoTrack = "no TRACK, so it is not a CUE sheet
 // TRACK, TITLE, PERFORMER, INDEX, "REM DATE" and "REM MS" are passed over. A track's TITLE,
 // PERFORMER and REM DATE are its own (Mark's Title and Tags); those before the first TRACK are
 // the sheet's, which every track carries as album, artist and date (RowTags). Refused: a second FILE line, a TRACK
-// without INDEX 01, an INDEX time that is not mm:ss:ff, a text without TRACK.
+// without INDEX 01, an INDEX time that is not mm:ss:ff, a text without TRACK, and tracks whose
+// tags (the sheet's counted in each) pass 16 MiB in all.
 // "REM MS start end" in a track (written by FormatCueSheet) gives its exact times, which
 // frames cannot hold, a start before the source's included; it counts only while INDEX 01
 // still falls on CueIndexFrame of its start.

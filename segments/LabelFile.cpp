@@ -21,6 +21,10 @@ ParsedMarks ParseLabels(std::string_view text) {
   for (std::string_view line : SplitLines(text)) {
     ++number;
     if (TrimBlanks(line).empty() || line.starts_with('\\')) continue;
+    if (parsed.Marks.size() == kMostMarks) {
+      parsed.Error = MarksError{number, MostMarksPassed()};
+      return parsed;
+    }
     const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
     std::string_view rest = separator == '\t' ? line : TrimBlanks(line);
     const std::string_view startText = TakeField(rest, separator);

@@ -86,18 +86,25 @@ std::string MsToSeconds(std::int32_t ms) {
   return text;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find_first_of("\r\n");
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    // CR LF is one line end; a CR alone (old Mac files) or an LF alone is one as well.
-    const std::size_t endLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-    text.remove_prefix(end + endLength);
-  }
-  return lines;
+TextLines::Iterator::Iterator(std::string_view rest) : rest_(rest), done_(rest.empty()) {
+  if (!done_) line_ = rest_.substr(0, rest_.find_first_of("\r\n"));
 }
+
+TextLines::Iterator& TextLines::Iterator::operator++() {
+  const std::size_t end = line_.size();
+  if (end == rest_.size()) {
+    done_ = true;
+    return *this;
+  }
+  // CR LF is one line end; a CR alone (old Mac files) or an LF alone is one as well.
+  const std::size_t endLength = rest_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+  *this = Iterator(rest_.substr(end + endLength));
+  return *this;
+}
+
+TextLines SplitLines(std::string_view text) { return TextLines(text); }
+
+std::string MostMarksPassed() { return "more than " + std::to_string(kMostMarks) + " rows, the most a table takes"; }
 
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");

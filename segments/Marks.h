@@ -2,6 +2,7 @@
 // Marks that come from other tools (label files, CUE sheets) on their way into and out of the
 // segment table. Times are whole milliseconds from the start of the source.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,8 +65,39 @@ std::optional<std::int32_t> SecondsToMs(std::string_view text);
 std::string MsToSeconds(std::int32_t ms);
 
 // Whole lines of a text without their line ends (LF, CR LF or a lone CR); no line after a
-// final line end.
-std::vector<std::string_view> SplitLines(std::string_view text);
+// final line end. The lines are found as they are walked, so that a file of millions of short
+// lines holds no list of them. The text must outlive the walk.
+class TextLines {
+ public:
+  class Iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    explicit Iterator(std::string_view rest);
+    std::string_view operator*() const { return line_; }
+    Iterator& operator++();
+    bool operator==(const Iterator& other) const { return done_ == other.done_ && (done_ || rest_.data() == other.rest_.data()); }
+
+   private:
+    std::string_view rest_;  // from the current line's start
+    std::string_view line_;
+    bool done_ = true;
+  };
+  explicit TextLines(std::string_view text) : text_(text) {}
+  Iterator begin() const { return Iterator(text_); }
+  Iterator end() const { return {}; }
+
+ private:
+  std::string_view text_;
+};
+TextLines SplitLines(std::string_view text);
+
+// The most marks a file gives the table. Without a bound a 64 MiB file of two-byte lines would
+// fill tens of millions of rows, gigabytes of them; this many take a few hundred MiB.
+inline constexpr std::size_t kMostMarks = 2000000;
+// Why a parse refuses the mark past kMostMarks.
+std::string MostMarksPassed();
 // The text without blanks and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);
 

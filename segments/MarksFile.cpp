@@ -28,8 +28,8 @@ namespace k7 {
 namespace {
 
 // A hundred labels take a few kilobytes; anything near this is not a marks file for the
-// window's table. The command line's table takes any number of rows: its limit is a few
-// million labels, which its rows then hold as values.
+// window's table. The command line's table takes any number of rows up to kMostMarks, which
+// the parse refuses past before holding more.
 constexpr std::size_t kMarksFileLimit = 1 << 20;
 constexpr std::size_t kGrowingTableMarksFileLimit = 64 << 20;
 

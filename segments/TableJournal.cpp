@@ -371,4 +371,15 @@ std::vector<KeptJoinList> ReadSetApartJoinLists(const std::string& path) {
   return lists;
 }
 
+std::optional<std::string> UnreadableJournal(const std::string& directory, const SourceIdentity& source) {
+  if (directory.empty()) return std::nullopt;
+  const std::string path = JournalPath(directory, source);
+  struct stat info {};
+  // None there is no fault, and a name that holds no regular file is reported by the keeping.
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const std::optional<std::string> bytes = ReadKeptFile(path);
+  if (bytes && DecodeJournal(*bytes)) return std::nullopt;
+  return path;
+}
+
 }  // namespace k7

@@ -119,4 +119,8 @@ std::optional<KeptJoinList> ReadJoinJournal(const std::string& path);
 // The lists set apart at `path` that ReadJoinJournal would take, newest first.
 std::vector<KeptJoinList> ReadSetApartJoinLists(const std::string& path);
 
+// The path of the journal file of `source` when it is there but is no journal (cut short,
+// damaged, too large), or nothing.
+std::optional<std::string> UnreadableJournal(const std::string& directory, const SourceIdentity& source);
+
 }  // namespace k7

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "core/ControlCharacters.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/SystemReason.h"
 #include "core/Toolkit.h"
 #include "join/JoinList.h"
@@ -74,6 +76,11 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   // earlier offer left unanswered.
   offeredTables_ = ReadSetApartTables(apart, *identity);
   std::optional<TableJournal> latest = ReadJournalAt(kept, *identity);
+  if (!latest) {
+    if (const std::optional<std::string> unreadable = UnreadableJournal(directory_, *identity)) {
+      Log(log, FillPattern(msg::kJournalUnreadable, EscapeControlCharacters(*unreadable)));
+    }
+  }
   if (latest && (offeredTables_.empty() || !(offeredTables_.front().Rows == latest->Rows))) {
     offeredTables_.insert(offeredTables_.begin(), std::move(*latest));
     SetTablesApart();

@@ -112,6 +112,8 @@ std::vector<std::uint8_t> SegmentChunks(const SegmentMetadataSource& from, std::
 
 }  // namespace
 
+InfoTag SoftwareTag() { return {{'I', 'S', 'F', 'T'}, "Kolbrane7 " KOLBRANE7_VERSION}; }
+
 void TagSegment(WaveMetadata& metadata, const SegmentMetadataSource& from) {
   // A marks file's tags (a CUE sheet's performer, album, date) are written when tags are asked
   // for, as the title and track are: a split that asks for none keeps the source's own chunks only.

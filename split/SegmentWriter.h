@@ -46,6 +46,10 @@ struct SplitOutputs {
   InfoTag Software;
 };
 
+// ISFT: the program and its version, which every tagged output names, the window's and the
+// command line's alike.
+InfoTag SoftwareTag();
+
 // The caller's state that a split reads and changes, referred to for the length of one call:
 // RunSplit parses the source into Header and DataStart, WriteSegment cuts from what they say.
 struct SplitState {

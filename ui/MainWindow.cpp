@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/WindowPosts.h"
 #include "session/Joining.h"
 #include "session/OpenSource.h"
 #include "session/Splitting.h"
@@ -516,6 +517,7 @@ void MainWindow::BindEvents() {
                                shareBlocks_->isChecked()};
     SplitOutputs outputs;
     outputs.TitleTags = titleTags_->isChecked();
+    outputs.Software = SoftwareTag();
     StartWork([options, outputs](EditorState& state, Toolkit& toolkit, WorkProgress* progress) {
       RunSplit(state, toolkit, options, progress, outputs);
     });

@@ -123,6 +123,42 @@ TEST_F(CueTagsCli, AnId3ChunkCarriesTheSameTags) {
   EXPECT_NE(id3.find("Live at Home"), std::string::npos) << id3;
 }
 
+// A sheet written by hand: a byte-order mark, CR LF, tabs, values without quotes, and a NUL
+// inside a quoted value, which would end an INFO text and split an id3 frame's: every tag
+// reaches the track whole, the NUL written as the escape the program shows.
+TEST_F(CueTagsCli, AHandWrittenSheetsOddFormsReachTheTagsWhole) {
+  using namespace std::string_literals;
+  const std::string odd =
+      "\xEF\xBB\xBFREM DATE 1999\r\nPERFORMER\tSome Band\r\nTITLE   Al\0bum  \r\nFILE \"take.wav\" WAVE\r\n"
+      "  TRACK 01 AUDIO\r\n\tTITLE\tOne\r\n\tPERFORMER \"Perf \0Q\"\r\n\tINDEX 01 00:00:00\r\n"s;
+  test::WriteFile(sheet, test::Bytes(odd.begin(), odd.end()));
+  const std::string out = Split("--cue " + Quote(sheet) + " --tags --id3", "out");
+  const std::string path = out + "/One.wav";
+  EXPECT_EQ(Tag(path, "title"), "One");
+  EXPECT_EQ(Tag(path, "artist"), "Perf \\x00Q");
+  EXPECT_EQ(Tag(path, "album"), "Al\\x00bum");
+  EXPECT_EQ(Tag(path, "date"), "1999");
+  if (test::MissingTool({"exiftool"})) return;
+  EXPECT_EQ(Sh("exiftool -s3 -ID3:Album " + Quote(path)).out, "Al\\x00bum\n");
+}
+
+// A Shift-JIS sheet, as Windows' rippers write it: its tags reach INFO as UTF-8, and the id3
+// chunk flags them UTF-8, so a tag reader shows them as written.
+TEST_F(CueTagsCli, AShiftJisSheetsTagsReadBackAsWritten) {
+  if (const auto missing = test::MissingTool({"exiftool"})) GTEST_SKIP() << *missing << " is not installed";
+  // PERFORMER "歌手", TITLE "アルバム", the track's TITLE "曲一" and PERFORMER "演奏者", in CP932.
+  const std::string sjis = "PERFORMER \"\x89\xcc\x8e\xe8\"\r\nTITLE \"\x83\x41\x83\x8b\x83\x6f\x83\x80\"\r\n"
+                           "FILE \"take.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\x8b\xc8\x88\xea\"\r\n"
+                           "    PERFORMER \"\x89\x89\x91\x74\x8e\xd2\"\r\n    INDEX 01 00:00:00\r\n";
+  test::WriteFile(sheet, test::Bytes(sjis.begin(), sjis.end()));
+  const std::string out = Split("--cue " + Quote(sheet) + " --tags --id3", "out");
+  const std::string path = out + "/\xE6\x9B\xB2\xE4\xB8\x80.wav";
+  EXPECT_EQ(Tag(path, "artist"), "\xE6\xBC\x94\xE5\xA5\x8F\xE8\x80\x85");
+  EXPECT_EQ(Tag(path, "album"), "\xE3\x82\xA2\xE3\x83\xAB\xE3\x83\x90\xE3\x83\xA0");
+  EXPECT_EQ(Sh("exiftool -s3 -ID3:Artist -ID3:Album -ID3:Title " + Quote(path)).out,
+            "\xE6\xBC\x94\xE5\xA5\x8F\xE8\x80\x85\n\xE3\x82\xA2\xE3\x83\xAB\xE3\x83\x90\xE3\x83\xA0\n\xE6\x9B\xB2\xE4\xB8\x80\n");
+}
+
 // cue -> marks --to cue -> split gives the files the sheet itself gives.
 TEST_F(CueTagsCli, ASheetWrittenBackFromTheTableSplitsIntoTheSameFiles) {
   const test::Shell written = Cli("marks --to cue --cue " + Quote(sheet) + " " + Quote(source));

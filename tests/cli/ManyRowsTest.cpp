@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "segments/Marks.h"
 #include "support/ManyTracks.h"
 #include "support/Shell.h"
 #include "support/WaveFixture.h"
@@ -170,6 +171,22 @@ TEST_F(ManyRowsTest, MarksPrintsMoreRowsThanAListHoldsOnlyAsLabelsOrCue) {
   const std::string again = dir.File("again.cue");
   WriteText(again, Cli("marks --to cue --cue " + Quote(sheet) + " " + Quote(source)).out);
   EXPECT_EQ(Cli("marks --to labels --cue " + Quote(again) + " " + Quote(source)).out, labels.out);
+}
+
+// A file of more short lines than the table takes is refused as it is read, with nothing
+// written and no pointer at the command line it was given to.
+TEST_F(ManyRowsTest, MoreLabelsThanTheMostAreRefusedWithNothingWritten) {
+  const std::string source = NoiseSource("short.wav", 2);
+  std::string labels;
+  for (std::size_t i = 0; i <= kMostMarks; ++i) labels += "1\n";
+  const std::string file = dir.File("many.txt");
+  WriteText(file, labels);
+  const Shell run = Sh("(" + std::string(KOLBRANE7_CLI) + " split --labels " + Quote(file) + " --out " +
+                       Quote(dir.File("out")) + " " + Quote(source) + " 2>&1 >/dev/null)");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "ErrorMessage: Cannot read marks file: line " + std::to_string(kMostMarks + 1) + ": " +
+                         MostMarksPassed() + "\n" + file + "\n");
+  EXPECT_TRUE(test::EntryNames(dir.path() / "out").empty());
 }
 
 // One list file for three sources: each one's files in a folder of its own, and the count.

@@ -48,11 +48,10 @@ TEST_P(WriteGeneratedTest, WritesWhatOneCallPerBlockMakesAndStopsAfterTheBlockIn
   EXPECT_EQ(test::ReadFile(dir.File("out")), expected);
   EXPECT_EQ(index, 7 + 3 * static_cast<std::int64_t>(written));
   EXPECT_EQ(progress.done, static_cast<std::int64_t>(written * kBlock));
+  // At a stop too, the block in hand is the last one written.
   const test::Bytes lastExpected = written == 0 ? test::Bytes(kBlock, 0xEE)
                                                 : test::Bytes(expected.end() - kBlock, expected.end());
-  if (c.stopAfterBlocks == 0) {
-    EXPECT_EQ(last, lastExpected);
-  }
+  EXPECT_EQ(last, lastExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedBlocks, WriteGeneratedTest,

@@ -143,6 +143,24 @@ TEST(Cue, TracksCarryTheirOwnTagsAndTheSheets) {
   EXPECT_TRUE(ParseCueSheet("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n").Marks[0].Tags.empty());
 }
 
+// Every track carries the sheet's tags: a long sheet value over many tracks would multiply
+// in memory, so a sheet whose tracks' tags pass 16 MiB in all is refused at the track that
+// passes it; long values over a hundred tracks and more read.
+TEST(Cue, TagsThatTheTracksMultiplyPastSixteenMebibytesAreRefused) {
+  const auto sheet = [](std::size_t valueBytes, int tracks) {
+    std::string text = "PERFORMER \"" + std::string(valueBytes, 'x') + "\"\nFILE \"a.wav\" WAVE\n";
+    for (int track = 0; track < tracks; ++track) text += "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    return ParseCueSheet(text);
+  };
+  const ParsedMarks many = sheet(10240, 150);
+  ASSERT_FALSE(many.Error);
+  EXPECT_EQ(many.Marks.size(), 150u);
+  const ParsedMarks multiplied = sheet(1 << 20, 20);
+  ASSERT_TRUE(multiplied.Error);
+  EXPECT_EQ(multiplied.Error->Line, 3 + 2 * 16);  // the 17th track's
+  EXPECT_EQ(multiplied.Error->Reason, "tags of more than 16 MiB in all, the sheet's counted in every track");
+}
+
 TEST(Cue, ASheetWrittenWithItsTagsReadsBackRowForRow) {
   const RowTags sheet{false, "", "", "Live \"at\" Home", "The Trio", "1999"};
   RowTags first = sheet;
@@ -171,6 +189,15 @@ TEST(Cue, ATypedStartBeforeTheSourceGetsAnIndexOtherToolsRead) {
   const std::string sheet = FormatCueSheet({{-500, 1000, "early"}, {-20000, 5000, "earlier"}}, "a.wav");
   EXPECT_EQ(sheet.find(":-"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("    INDEX 01 00:00:00\n  TRACK 02"), std::string::npos) << sheet;
+}
+
+TEST(Cue, ASheetOfMoreTracksThanTheMostIsRefusedAtTheFirstPastIt) {
+  std::string text = "FILE \"a.wav\" WAVE\n";
+  for (std::size_t i = 0; i <= kMostMarks; ++i) text += "TRACK 1 AUDIO\nINDEX 01 0:0:0\n";
+  const ParsedMarks past = ParseCueSheet(text);
+  ASSERT_TRUE(past.Error);
+  EXPECT_EQ(past.Error->Line, 2 * static_cast<int>(kMostMarks) + 2);
+  EXPECT_EQ(past.Error->Reason, "more than " + std::to_string(kMostMarks) + " rows, the most a table takes");
 }
 
 TEST_F(MarksFileTest, ExactTimesYieldToAnEditedIndex) {

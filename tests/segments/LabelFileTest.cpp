@@ -126,6 +126,21 @@ TEST_F(MarksFileTest, MoreLabelsThanTheTableHoldsAreRefusedNotDropped) {
   EXPECT_EQ(state.MarkRow, 99);
 }
 
+// A file of short lines past kMostMarks would take gigabytes of rows: it is refused at the
+// first mark past it, before any more are held.
+TEST(Labels, AFileOfMoreMarksThanTheMostIsRefusedAtTheFirstPastIt) {
+  std::string text;
+  for (std::size_t i = 0; i < kMostMarks; ++i) text += "1\n";
+  const ParsedMarks most = ParseLabels(text);
+  EXPECT_FALSE(most.Error);
+  EXPECT_EQ(most.Marks.size(), kMostMarks);
+  text += "\n2\n";
+  const ParsedMarks past = ParseLabels(text);
+  ASSERT_TRUE(past.Error);
+  EXPECT_EQ(past.Error->Line, static_cast<int>(kMostMarks) + 2);
+  EXPECT_EQ(past.Error->Reason, "more than " + std::to_string(kMostMarks) + " rows, the most a table takes");
+}
+
 TEST(Labels, FormatWritesSecondsWithSixDecimals) {
   EXPECT_EQ(FormatLabels({{0, 12345, "intro"}, {12345, 2000000000, "two words"}, {-1500, -20, "typed"}}),
             "0.000000\t12.345000\tintro\n12.345000\t2000000.000000\ttwo words\n-1.500000\t-0.020000\ttyped\n");

@@ -102,5 +102,24 @@ TEST(TableJournal, JoinListsAndWhatIsSetApartRoundTripAndRefuseWhatIsNone) {
   for (const std::string& bytes : noList) EXPECT_FALSE(DecodeJoinJournal(bytes).has_value()) << bytes;
 }
 
+// Only a file that is there and does not read is unreadable: none, and a table emptied by its
+// user, are not.
+TEST(TableJournal, AFileThatDoesNotReadIsUnreadable) {
+  test::TempDir dir;
+  const std::string source = dir.File("a.wav");
+  test::WriteFile(source, {1, 2, 3});
+  const SourceIdentity identity = *IdentityOf(source);
+  const std::string path = JournalPath(dir.path().string(), identity);
+  EXPECT_FALSE(UnreadableJournal(dir.path().string(), identity));
+  TableJournal emptied;
+  emptied.Source = identity;
+  const std::string text = EncodeJournal(emptied);
+  test::WriteFile(path, test::Bytes(text.begin(), text.end()));
+  EXPECT_FALSE(ReadJournal(dir.path().string(), identity));
+  EXPECT_FALSE(UnreadableJournal(dir.path().string(), identity));
+  test::WriteFile(path, test::Bytes(text.begin(), text.end() - 1));
+  EXPECT_EQ(UnreadableJournal(dir.path().string(), identity), path);
+}
+
 }  // namespace
 }  // namespace k7

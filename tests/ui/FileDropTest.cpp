@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QWindow>
 #include <chrono>
@@ -142,6 +143,30 @@ TEST_F(FileDropTest, ALabelFileLoadsIntoTheTableOnceASourceIsOpen) {
   EXPECT_EQ(Cell(4, 1), "point");
   EXPECT_EQ(form->state().MarkRow, 2);
   EXPECT_FALSE(log->toPlainText().contains("file://"));
+}
+
+// A label file of more rows than the table's 100 is refused with the line that points at the
+// command line; the table and its undo steps stay as the last load left them.
+TEST_F(FileDropTest, ALabelFileOfMoreRowsThanTheTableChangesNeitherTableNorUndo) {
+  ASSERT_TRUE(DropAt(kOnTheTable, {Wave("take1.wav")}));
+  ASSERT_TRUE(DropAt(kOnTheTable, {Text("two.txt", "0.5\t1.25\tkept\n1.5\t1.75\talso\n")}));
+  ASSERT_EQ(Cell(4, 1), "also");
+  std::string text;
+  for (int i = 0; i < 101; ++i) text += "0.0" + std::to_string(i % 10) + "\t1.5\tr" + std::to_string(i) + "\n";
+  const std::string many = Text("many.txt", text);
+  DropAt(kOnTheTable, {many});
+  ASSERT_EQ(prompter.boxes.size(), 1u);
+  EXPECT_EQ(prompter.boxes[0].text, "Cannot read marks file: line 101: more rows than the table's 100\n" + many +
+                                        "\n101 rows: the table holds 100; split them with kolbrane7-cli split --labels FILE");
+  EXPECT_EQ(Cell(4, 0), "kept");
+  EXPECT_EQ(Cell(4, 1), "also");
+  EXPECT_EQ(Cell(3, 2), "");
+  // One undo takes back the two-row load, as it would have before the refusal.
+  auto* undo = form->findChild<QToolButton*>("UndoButton");
+  ASSERT_TRUE(undo->isEnabled());
+  undo->click();
+  EXPECT_EQ(Cell(4, 0), "");
+  EXPECT_FALSE(undo->isEnabled());
 }
 
 // A FIFO with no writer would hold the window's thread in its open for as long as none comes.

@@ -1,4 +1,4 @@
-// A window that opens the source it is given, marks two rows, opens a cell's editor with text
+// A window that opens the source it is given, marks two rows (the second with tags), opens a cell's editor with text
 // typed into it, says "ready" once its table is on disk, and runs until it is killed: the window
 // program in the middle of an edit, for the test that kills it. Given "--join" and files, it
 // adds them to the join list instead and says "ready" once the list is on disk.
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   for (int row = 0; row < 2; ++row) {
     for (int col = 0; col < 5; ++col) window.toolkit().SetCellText(col, row, rows[row][col]);
   }
+  // A CUE sheet's tags on the second row, with the characters the file escapes.
+  window.table().SetRowTags(1, {true, "Ann\tSolo\\\n", "2020\r", "Live \x1b[1m", "The Trio", "1999"});
   auto* grid = k7::FindControl<QTableWidget>(window, k7::Control::SegmentTable);
   grid->setCurrentCell(2, 4);
   grid->editItem(grid->item(2, 4));

@@ -16,6 +16,7 @@
 #include "support/Shell.h"
 #include "support/WaveFixture.h"
 #include "ui/ControlWidget.h"
+#include "ui/DirectoryList.h"
 #include "ui/FakePrompter.h"
 #include "ui/MainWindow.h"
 #include "ui/SilencePanel.h"
@@ -290,6 +291,50 @@ TEST_F(MarksToolTest, ASheetsTagsStayWithItsRowsThroughAnEditAndTheSplit) {
   EXPECT_TRUE(form->rows().Tags(0).empty());
   EXPECT_TRUE(form->rows().Tags(1).empty());
   EXPECT_EQ(Cell(0, 4), "");
+}
+
+// A sheet written by hand (a byte-order mark, CR LF, values without quotes) loads with its
+// tags, which a clear takes away and its undo brings back; the window's split then writes,
+// byte for byte, what the command line's split writes of the same sheet: with the タグ box
+// checked what `split --tags` writes, unchecked what `split` writes.
+TEST_F(MarksToolTest, ASheetsTagsComeBackWithUndoAndSplitAsTheCommandLinesDo) {
+  const std::string sheet = dir.File("take.cue");
+  const std::string text = "\xEF\xBB\xBFREM DATE 1999\r\nPERFORMER\tThe Trio\r\nTITLE Live at Home\r\n"
+                           "FILE \"take.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n\tTITLE\tone\r\n\tPERFORMER \"Ann \xC3\xA9\"\r\n"
+                           "\tINDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"two\"\r\n    REM DATE 2020\r\n"
+                           "    INDEX 01 00:01:00\r\n";
+  test::WriteFile(sheet, test::Bytes(text.begin(), text.end()));
+  OpenSource();
+  Trigger("MarksOpenAction", sheet);
+  const RowTags first{true, "Ann \xC3\xA9", "", "Live at Home", "The Trio", "1999"};
+  ASSERT_EQ(form->rows().Tags(0), first);
+  FindControl<QPushButton>(*form, Control::ClearTable)->click();
+  EXPECT_TRUE(form->rows().Tags(0).empty());
+  form->findChild<QToolButton*>("UndoButton")->click();
+  EXPECT_EQ(form->rows().Tags(0), first);
+  EXPECT_EQ(form->rows().Tags(1).Date, "2020");
+
+  auto* tagsBox = form->findChild<QCheckBox*>("TitleTagsBox");
+  for (const bool tagged : {true, false}) {
+    SCOPED_TRACE(tagged ? "tagged" : "untagged");
+    const std::string window = dir.File(tagged ? "window-tagged" : "window");
+    const std::string cli = dir.File(tagged ? "cli-tagged" : "cli");
+    std::filesystem::create_directory(window);
+    std::filesystem::create_directory(cli);
+    FindControl<DirectoryList>(*form, Control::OutputDirectory)->ShowDirectory(QString::fromStdString(window));
+    tagsBox->setChecked(tagged);
+    FindControl<QPushButton>(*form, Control::Split)->click();
+    form->longWork().Wait();
+    ASSERT_EQ(test::Sh(std::string(KOLBRANE7_CLI) + " split -q --cue " + test::Quote(sheet) + (tagged ? " --tags" : "") +
+                       " --out " + test::Quote(cli) + " " + test::Quote(source)).status, 0);
+    const std::vector<std::string> names = test::EntryNames(cli);
+    ASSERT_EQ(names, (std::vector<std::string>{"one.wav", "two.wav"}));
+    EXPECT_EQ(test::EntryNames(window), names);
+    for (const std::string& name : names) {
+      EXPECT_EQ(test::ReadFile(window + "/" + name), test::ReadFile(cli + "/" + name)) << name;
+    }
+  }
+  EXPECT_TRUE(prompter.boxes.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sys/wait.h>
 
+#include "segments/SegmentTable.h"
 #include "segments/TableJournal.h"
 #include "support/Gate.h"
 #include "support/Shell.h"
@@ -46,6 +47,7 @@ class TableJournalWindowTest : public testing::Test {
     for (int row = 0; row < 2; ++row) {
       for (int col = 0; col < 5; ++col) form.toolkit().SetCellText(col, row, rows[row][col]);
     }
+    form.table().SetRowTags(1, {true, "Ann\tSolo\\\n", "2020\r", "Live \x1b[1m", "The Trio", "1999"});
   }
   bool Journaled(const MainWindow& form) {
     const auto identity = IdentityOf(source);
@@ -118,6 +120,32 @@ TEST_F(TableJournalWindowTest, ARowsTagsComeBackWithIt) {
   EXPECT_EQ(form->toolkit().CellText(4, 1), "間\t奏");
 }
 
+// A kept table cut short or damaged (its tags' fields among them) is not offered, and the log
+// says why; the window goes on, and its next change keeps the table anew.
+TEST_F(TableJournalWindowTest, AnUnreadableKeptTableIsNotOfferedAndTheLogSaysSo) {
+  {
+    auto form = OpenWindow();
+    Fill(*form);
+    ASSERT_TRUE(Journaled(*form));
+  }
+  const std::string path = JournalPath(JournalDirectory(), *IdentityOf(source));
+  const test::Bytes kept = test::ReadFile(path);
+  const std::string text(kept.begin(), kept.end());
+  std::string badFlag = text;
+  badFlag.replace(badFlag.find("\t1\t"), 3, "\t7\t");  // the tagged row's TitledTrack
+  const std::string cut = text.substr(0, text.size() - 1);
+  const std::string badEscape = text.substr(0, text.size() - 1) + "\\q\n";
+  for (const std::string& damaged : {cut, badEscape, badFlag}) {
+    test::WriteFile(path, test::Bytes(damaged.begin(), damaged.end()));
+    auto form = OpenWindow();
+    EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
+    const QString log = FindControl<QPlainTextEdit>(*form, Control::Log)->toPlainText();
+    EXPECT_TRUE(log.contains(QString::fromStdString("kept table not offered, as it does not read: " + path))) << damaged;
+    form->toolkit().SetCellText(kTitleColumn, 0, "again");
+    EXPECT_TRUE(Journaled(*form));
+  }
+}
+
 TEST_F(TableJournalWindowTest, AChangedSourceIsNotOffered) {
   {
     auto form = OpenWindow();
@@ -180,6 +208,7 @@ TEST_F(TableJournalWindowTest, AWindowKilledMidEditLeavesItsRowsToRestore) {
   Restore(*form)->click();
   EXPECT_TRUE(form->rows() == expected.rows());
   EXPECT_EQ(form->toolkit().CellText(3, 0), "900");
+  EXPECT_EQ(form->rows().Tags(1).Performer, "Ann\tSolo\\\n");
 }
 
 // The offer stands through new work until the user answers it: taken after a new mark it gives
