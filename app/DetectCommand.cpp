@@ -26,6 +26,7 @@
 #include "segments/ListFile.h"
 #include "segments/MarksFile.h"
 #include "segments/ProposedRows.h"
+#include "segments/ToolkitCells.h"
 #include "session/TableFills.h"
 
 namespace k7 {
@@ -213,8 +214,9 @@ int Detect(CliToolkit& toolkit, const DetectOptions& options) {
     return kExitNothingFound;
   }
   EditorState state;
-  const int rows =
-      FillProposedRows(state, toolkit, options.parameters, result.Report, result.SampleRate, WithoutCut::FillTheSegment);
+  ToolkitCells table{toolkit};  // the command line's table is its toolkit's own
+  const int rows = FillProposedRows(state, toolkit, table, options.parameters, result.Report, result.SampleRate,
+                                    WithoutCut::FillTheSegment);
   // List-file lines, printed or saved, are a list file's rows: as many as the table's.
   if ((options.format == "list" || options.writeList) && RefusedPastListFile(toolkit, rows)) return kExitNothingFound;
   PrintProposals(toolkit, rows, options.format);

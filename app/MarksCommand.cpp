@@ -28,6 +28,7 @@
 #include "segments/ListFile.h"
 #include "segments/MarksOutput.h"
 #include "segments/TitleCharacters.h"
+#include "segments/ToolkitCells.h"
 #include "session/TableFills.h"
 
 namespace k7 {
@@ -146,10 +147,11 @@ MarksInput NextMarksInput(const MarksInput& taken, const char* value, MarksForma
 }
 
 void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& input) {
+  ToolkitCells table{toolkit};  // the command line's table is its toolkit's own
   if (input.SourceMarkers) {
     WaveMetadata metadata;
     if (ReadSourceHeader(state, toolkit, &metadata)) {
-      LoadMarkerRows(state, toolkit, toolkit.openFileName, metadata.Markers);
+      LoadMarkerRows(state, toolkit, table, toolkit.openFileName, metadata.Markers);
     }
     return;
   }
@@ -160,7 +162,7 @@ void LoadMarksInput(EditorState& state, CliToolkit& toolkit, const MarksInput& i
     }
     return;
   }
-  if (ReadSourceHeader(state, toolkit)) LoadMarksFile(state, toolkit, input.Path, input.Format);
+  if (ReadSourceHeader(state, toolkit)) LoadMarksFile(state, toolkit, table, input.Path, input.Format);
 }
 
 int MarksCommand(int argc, char** argv) {

@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
   report.FrameCount = 100 * 44100;
   for (int row = 0; row < 100; ++row) report.Segments.push_back({{row * 44100, row * 44100 + 40000}, {row * 44100, row * 44100 + 40000}});
 
-  k7::Toolkit& table = form.table();
+  k7::TableToolkit& table = form.table();
   const double load = BestMs([&] {
     k7::ClearSegmentTable(form.state(), table);
-    k7::LoadMarksFile(form.state(), table, list);
+    k7::LoadMarksFile(form.state(), table, table.model(), list);
   });
   const double detection = BestMs([&] {
     k7::ClearSegmentTable(form.state(), table);
-    k7::FillProposedRows(form.state(), table, {}, report, 44100);
+    k7::FillProposedRows(form.state(), table, table.model(), {}, report, 44100);
   });
   std::cout << "100-row fill: a list load and a clear " << load << " ms, a detection's proposals and a clear "
             << detection << " ms (best of 20)\n";

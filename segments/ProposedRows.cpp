@@ -10,6 +10,7 @@
 #include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "segments/SegmentTable.h"
+#include "segments/ToolkitCells.h"
 
 namespace k7 {
 
@@ -57,6 +58,7 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
     Log(toolkit, SummaryLine(parameters, report, sampleRate));
     return std::nullopt;
   }
+  ToolkitCells cells{toolkit};
   std::int64_t previousEnd = 0;
   for (int row = 0; row < count; ++row) {
     const ProposedSegment& proposal = report.Segments[row];
@@ -66,7 +68,7 @@ std::optional<int> FillProposedRows(std::int32_t& markRow, Toolkit& toolkit, con
     previousEnd = FrameToMsUp(proposal.Segment.End, sampleRate);
     toolkit.SetCellText(kStartColumn, row, std::to_string(start));
     toolkit.SetCellText(kEndColumn, row, std::to_string(previousEnd));
-    CompleteMarkedRow(toolkit, row);
+    CompleteMarkedRow(cells, row);
     toolkit.SetCellText(kTitleColumn, row, TrackTitle(row, count));
     Log(toolkit, "segment " + toolkit.CellText(kTitleColumn, row) + "  " + toolkit.CellText(kStartColumn, row) +
                      " - " + toolkit.CellText(kEndColumn, row) + " ms (sound " + MsRange(proposal.Sound, sampleRate) +

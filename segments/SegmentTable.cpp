@@ -7,6 +7,7 @@
 #include "core/ControlCharacters.h"
 #include "core/Numbers.h"
 #include "core/Toolkit.h"
+#include "segments/TableModel.h"
 
 namespace k7 {
 
@@ -48,16 +49,16 @@ void FillSegmentRows(std::int32_t& markRow, Toolkit& toolkit, const std::vector<
   markRow = std::min(static_cast<int>(rows.size()), toolkit.RowCount() - 1);
 }
 
-void CompleteMarkedRow(Toolkit& toolkit, int row) {
-  if (toolkit.CellText(kStartColumn, row).empty()) {
+void CompleteMarkedRow(TableModel& table, int row) {
+  if (table.Cell(kStartColumn, row).empty()) {
     // Back-to-back segments: a row without a start begins where the previous one ended.
-    toolkit.SetCellText(kStartColumn, row, row == 0 ? "0" : toolkit.CellText(kEndColumn, row - 1));
+    table.SetCell(kStartColumn, row, row == 0 ? "0" : table.Cell(kEndColumn, row - 1));
   }
-  toolkit.SetCellText(kFlagColumn, row, "WRITE");
-  toolkit.SetCellText(kTitleColumn, row, std::to_string(row));
-  const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
-  const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
-  if (start >= end) toolkit.SetCellText(kFlagColumn, row, "ignore");
+  table.SetCell(kFlagColumn, row, "WRITE");
+  table.SetCell(kTitleColumn, row, std::to_string(row));
+  const std::int32_t start = StrToInt(table.Cell(kStartColumn, row));
+  const std::int32_t end = StrToInt(table.Cell(kEndColumn, row));
+  if (start >= end) table.SetCell(kFlagColumn, row, "ignore");
 }
 
 }  // namespace k7

@@ -10,6 +10,7 @@
 
 namespace k7 {
 
+class TableModel;
 class Toolkit;
 
 // Columns of the segment table.
@@ -43,6 +44,6 @@ std::string TitledRowName(const Toolkit& toolkit, int row);
 // Completes a row whose end is written, as an end mark does: a start where none was marked (the
 // previous row's end, or "0" on row 0), "WRITE" or "ignore", the row index as title. A start or
 // end cell that is not a whole number raises PlatformError after the row is labelled.
-void CompleteMarkedRow(Toolkit& toolkit, int row);
+void CompleteMarkedRow(TableModel& table, int row);
 
 }  // namespace k7

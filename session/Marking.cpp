@@ -5,6 +5,7 @@
 #include "core/Timing.h"
 #include "core/Toolkit.h"
 #include "segments/SegmentTable.h"
+#include "segments/TableModel.h"
 #include "session/EditorState.h"
 #include "session/Status.h"
 
@@ -27,18 +28,18 @@ std::string PositionLine(std::int32_t positionMs, std::int32_t lengthMs) {
          "  ([msec] " + std::to_string(positionMs) + " /TTL " + std::to_string(lengthMs) + ")";
 }
 
-void MarkStart(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void MarkStart(EditorState& state, Toolkit& toolkit, TableModel& table, MediaPlayer& player) {
   ReadPosition(state, toolkit, player, "+start position");
-  toolkit.SetCellText(kStartColumn, state.MarkRow, std::to_string(state.MediaPosition));
+  table.SetCell(kStartColumn, state.MarkRow, std::to_string(state.MediaPosition));
   UpdateStatus(state, toolkit, player);
 }
 
-void MarkEnd(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void MarkEnd(EditorState& state, Toolkit& toolkit, TableModel& table, MediaPlayer& player) {
   ReadPosition(state, toolkit, player, "+end position");
   const int row = state.MarkRow;
-  toolkit.SetCellText(kEndColumn, row, std::to_string(state.MediaPosition));
-  CompleteMarkedRow(toolkit, row);
-  if (state.MarkRow < toolkit.RowCount() - 1) ++state.MarkRow;
+  table.SetCell(kEndColumn, row, std::to_string(state.MediaPosition));
+  CompleteMarkedRow(table, row);
+  if (state.MarkRow < table.RowCount() - 1) ++state.MarkRow;
   UpdateStatus(state, toolkit, player);
 }
 

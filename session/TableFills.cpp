@@ -2,6 +2,7 @@
 
 #include "segments/ProposedRows.h"
 #include "session/EditorState.h"
+#include "session/TableToolkit.h"
 
 namespace k7 {
 namespace {
@@ -12,31 +13,39 @@ void ForgetJoinListIf(bool tableEmptied, EditorState& state, Toolkit& toolkit) {
 
 }  // namespace
 
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  ForgetJoinListIf(LoadMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, path), state, toolkit);
+// The loaders of segments/ fill a toolkit's cells: they are given the table's.
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, TableModel& table, const std::string& path) {
+  TableToolkit cells{toolkit, table};
+  ForgetJoinListIf(LoadMarksFile(state.MarkRow, SourceHeaderOf(state), cells, path), state, toolkit);
 }
 
-void LoadMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path, MarksFormat format) {
-  ForgetJoinListIf(LoadMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, path, format), state, toolkit);
+void LoadMarksFile(EditorState& state, Toolkit& toolkit, TableModel& table, const std::string& path,
+                   MarksFormat format) {
+  TableToolkit cells{toolkit, table};
+  ForgetJoinListIf(LoadMarksFile(state.MarkRow, SourceHeaderOf(state), cells, path, format), state, toolkit);
 }
 
-void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, const std::string& path) {
-  ForgetJoinListIf(LoadRegularMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, path), state, toolkit);
+void LoadRegularMarksFile(EditorState& state, Toolkit& toolkit, TableModel& table, const std::string& path) {
+  TableToolkit cells{toolkit, table};
+  ForgetJoinListIf(LoadRegularMarksFile(state.MarkRow, SourceHeaderOf(state), cells, path), state, toolkit);
 }
 
-void OpenMarksFile(EditorState& state, Toolkit& toolkit) {
-  ForgetJoinListIf(OpenMarksFile(state.MarkRow, SourceHeaderOf(state), toolkit, SourcePathOf(state, toolkit)), state, toolkit);
+void OpenMarksFile(EditorState& state, Toolkit& toolkit, TableModel& table) {
+  TableToolkit cells{toolkit, table};
+  ForgetJoinListIf(OpenMarksFile(state.MarkRow, SourceHeaderOf(state), cells, SourcePathOf(state, toolkit)), state,
+                   toolkit);
 }
 
-void LoadMarkerRows(EditorState& state, Toolkit& toolkit, const std::string& sourcePath,
+void LoadMarkerRows(EditorState& state, Toolkit& toolkit, TableModel& table, const std::string& sourcePath,
                     const std::vector<CuePoint>& markers) {
-  ForgetJoinListIf(LoadMarkerRows(state.MarkRow, state.Header, toolkit, sourcePath, markers), state, toolkit);
+  TableToolkit cells{toolkit, table};
+  ForgetJoinListIf(LoadMarkerRows(state.MarkRow, state.Header, cells, sourcePath, markers), state, toolkit);
 }
 
-int FillProposedRows(EditorState& state, Toolkit& toolkit, const SilenceParameters& parameters,
+int FillProposedRows(EditorState& state, Toolkit& toolkit, TableModel& table, const SilenceParameters& parameters,
                      const SilenceReport& report, std::uint32_t sampleRate, WithoutCut withoutCut) {
-  const std::optional<int> filled =
-      FillProposedRows(state.MarkRow, toolkit, parameters, report, sampleRate, withoutCut);
+  TableToolkit cells{toolkit, table};
+  const std::optional<int> filled = FillProposedRows(state.MarkRow, cells, parameters, report, sampleRate, withoutCut);
   ForgetJoinListIf(filled.has_value(), state, toolkit);
   return filled.value_or(0);
 }

@@ -15,6 +15,7 @@
 #include "session/EditorState.h"
 #include "session/TableSteps.h"
 #include "session/TableToolkit.h"
+#include "session/WindowTable.h"
 
 namespace k7 {
 
@@ -105,15 +106,15 @@ void TableKeeping::Closed() {
   if (source_ || joinRecorded_) writer_.Remove(SessionPath(directory_, pid_));
 }
 
-bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
+bool TableKeeping::Restore(EditorState& state, Toolkit& window, WindowTable& table) {
   if (offer_ == Offer::Table && !offeredTables_.empty()) {
     const TableJournal journal = std::move(offeredTables_.front());
     offeredTables_.erase(offeredTables_.begin());
     offer_ = offeredTables_.empty() ? Offer::None : Offer::Table;
     AsTableStep(state, table.history(), "restore", [&] {
       for (int row = 0; row < table.RowCount(); ++row) {
-        for (int col = 0; col < table.ColCount(); ++col) table.SetCellText(col, row, journal.Rows.Cell(col, row));
-        table.SetRowTags(row, journal.Rows.Tags(row));
+        for (int col = 0; col < table.ColCount(); ++col) table.SetCell(col, row, journal.Rows.Cell(col, row));
+        table.SetTags(row, journal.Rows.Tags(row));
       }
       state.MarkRow = std::min(journal.MarkRow, table.RowCount() - 1);
     });
@@ -129,10 +130,11 @@ bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
     AsTableStep(state, table.history(), "restore", [&] {
       // What does not fit is refused as an add to a full list is, once.
       if (state.Joins.Count + static_cast<std::int64_t>(entries.size()) > kJoinListCapacity) {
-        ShowError(table, msg::kJoinListFull, msg::kErrorTitle);
+        ShowError(window, msg::kJoinListFull, msg::kErrorTitle);
       }
+      TableToolkit joinCells{window, table};
       for (const KeptJoinEntry& entry : entries) {
-        AppendJoinEntry(state.Joins, state.GridWidth, table,
+        AppendJoinEntry(state.Joins, state.GridWidth, joinCells,
                         {entry.File.Path, entry.SampleRate, entry.Channels, entry.DataSize});
       }
     });

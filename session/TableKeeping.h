@@ -27,8 +27,8 @@
 namespace k7 {
 
 struct EditorState;
-class TableToolkit;
 class Toolkit;
+class WindowTable;
 
 class TableKeeping {
  public:
@@ -61,7 +61,7 @@ class TableKeeping {
   // Takes a Table or JoinList offer as one undo step ("restore"): the kept rows replace the
   // table's, its mark row with them, or the kept entries are appended to the join list. False,
   // changing nothing, when there is no such offer. One set apart beneath it is offered next.
-  bool Restore(EditorState& state, TableToolkit& table);
+  bool Restore(EditorState& state, Toolkit& window, WindowTable& table);
   // Dismisses the offer, with a log line: the table or list set apart is removed (one beneath it
   // is offered next). A crashed
   // window's table stays kept for its source, offered when that opens again.

@@ -14,35 +14,35 @@ void SetJoinCount(EditorState& state, Toolkit& toolkit, std::int32_t before, std
 
 }  // namespace
 
-void TypeCell(EditorState& state, TableToolkit& table, int col, int row, std::string_view text) {
-  AsTableStep(state, table.history(), "edit cell", [&] { table.SetCellText(col, row, text); });
+void TypeCell(EditorState& state, WindowTable& table, int col, int row, std::string_view text) {
+  AsTableStep(state, table.history(), "edit cell", [&] { table.SetCell(col, row, text); });
 }
 
-bool UndoTableStep(EditorState& state, TableToolkit& table) {
+bool UndoTableStep(EditorState& state, Toolkit& toolkit, WindowTable& table) {
   if (table.history().Recording()) return false;
   const std::optional<TableStep> step = table.history().Undo();
   if (!step) return false;
   for (auto change = step->Changes.rbegin(); change != step->Changes.rend(); ++change) {
-    table.SetCellText(change->Col, change->Row, change->Before);
+    table.SetCell(change->Col, change->Row, change->Before);
   }
   for (auto change = step->TagChanges.rbegin(); change != step->TagChanges.rend(); ++change) {
-    table.SetRowTags(change->Row, change->Before);
+    table.SetTags(change->Row, change->Before);
   }
   state.MarkRow = step->MarkRowBefore;
-  SetJoinCount(state, table, step->JoinCountAfter, step->JoinCountBefore);
-  Log(table, "undo: " + StepText(*step));
+  SetJoinCount(state, toolkit, step->JoinCountAfter, step->JoinCountBefore);
+  Log(toolkit, "undo: " + StepText(*step));
   return true;
 }
 
-bool RedoTableStep(EditorState& state, TableToolkit& table) {
+bool RedoTableStep(EditorState& state, Toolkit& toolkit, WindowTable& table) {
   if (table.history().Recording()) return false;
   const std::optional<TableStep> step = table.history().Redo();
   if (!step) return false;
-  for (const CellChange& change : step->Changes) table.SetCellText(change.Col, change.Row, change.After);
-  for (const TagsChange& change : step->TagChanges) table.SetRowTags(change.Row, change.After);
+  for (const CellChange& change : step->Changes) table.SetCell(change.Col, change.Row, change.After);
+  for (const TagsChange& change : step->TagChanges) table.SetTags(change.Row, change.After);
   state.MarkRow = step->MarkRowAfter;
-  SetJoinCount(state, table, step->JoinCountBefore, step->JoinCountAfter);
-  Log(table, "redo: " + StepText(*step));
+  SetJoinCount(state, toolkit, step->JoinCountBefore, step->JoinCountAfter);
+  Log(toolkit, "redo: " + StepText(*step));
   return true;
 }
 

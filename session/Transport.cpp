@@ -9,6 +9,7 @@
 #include "session/Status.h"
 #include "core/Toolkit.h"
 #include "segments/SegmentTable.h"
+#include "segments/TableModel.h"
 
 namespace k7 {
 namespace {
@@ -81,16 +82,17 @@ void GoToEnd(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
   RunAndShowStatus(state, toolkit, player, [&player] { player.SeekToEnd(); });
 }
 
-void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y) {
-  PlaySegmentRow(state, toolkit, player, toolkit.CellAt(x, y).row);
+void PlayRowSegment(EditorState& state, Toolkit& toolkit, const TableModel& table, MediaPlayer& player, int x,
+                    int y) {
+  PlaySegmentRow(state, toolkit, table, player, toolkit.CellAt(x, y).row);
 }
 
-void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int row) {
+void PlaySegmentRow(EditorState& state, Toolkit& toolkit, const TableModel& table, MediaPlayer& player, int row) {
   Log(toolkit, " Row=" + std::to_string(row + 1));
   if (!state.SourceLoaded || row == -1) return;
-  if (toolkit.CellText(kStartColumn, row).empty()) return;
-  const std::int32_t start = StrToInt(toolkit.CellText(kStartColumn, row));
-  const std::int32_t end = StrToInt(toolkit.CellText(kEndColumn, row));
+  if (table.Cell(kStartColumn, row).empty()) return;
+  const std::int32_t start = StrToInt(table.Cell(kStartColumn, row));
+  const std::int32_t end = StrToInt(table.Cell(kEndColumn, row));
   Log(toolkit, " restart=" + std::to_string(start) + " /end=" + std::to_string(end));
   // A row the player would refuse leaves whatever plays playing.
   player.SetTimeFormatMilliseconds();

@@ -8,6 +8,7 @@ namespace k7 {
 
 struct EditorState;
 class MediaPlayer;
+class TableModel;
 class Toolkit;
 
 // Moves the position by `stepMs` when the result stays within [0, length); logs the position;
@@ -24,12 +25,12 @@ void Pause(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "PAUS
 void GoToStart(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "先頭へ": stops at the start
 void GoToEnd(EditorState& state, Toolkit& toolkit, MediaPlayer& player);  // "最後へ": stops at the end
 
-// Plays the segment of the row under (x, y) of the grid, from its start to its end cell. A row
+// Plays the segment of the row under (x, y) of the grid, from its start to its end cell in `table`. A row
 // the player would refuse (start not before end, outside the sound) is logged with the reason
 // and leaves the player as it was.
-void PlayRowSegment(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int x, int y);
+void PlayRowSegment(EditorState& state, Toolkit& toolkit, const TableModel& table, MediaPlayer& player, int x, int y);
 // The same for a row given by its index (-1 for none).
-void PlaySegmentRow(EditorState& state, Toolkit& toolkit, MediaPlayer& player, int row);
+void PlaySegmentRow(EditorState& state, Toolkit& toolkit, const TableModel& table, MediaPlayer& player, int row);
 
 // The player's completion notification: asks for the next one and refreshes the status line.
 void OnPlayFinished(EditorState& state, Toolkit& toolkit, MediaPlayer& player);

@@ -13,6 +13,8 @@
 #include "session/Joining.h"
 #include "session/TableFills.h"
 #include "session/TableSteps.h"
+#include "session/TableToolkit.h"
+#include "session/WindowTable.h"
 #include "ui/ControlWidget.h"
 #include "ui/QtToolkit.h"
 
@@ -43,8 +45,9 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-FileDrops::FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, TableToolkit& table)
-    : QObject(&window), window_(window), state_(state), toolkit_(toolkit), table_(table) {
+FileDrops::FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, TableToolkit& table,
+                     WindowTable& model)
+    : QObject(&window), window_(window), state_(state), toolkit_(toolkit), table_(table), model_(model) {
   window_.setAcceptDrops(true);
   // Controls that take drops of their own (the log, the edits) would take ours first.
   window_.installEventFilter(this);
@@ -119,8 +122,8 @@ void FileDrops::Run(Action action, const QStringList& paths) {
             ChooseJoinFile(state_, table_);
             break;
           case Action::LoadMarks:
-            AsTableStep(state_, table_.history(), "load marks",
-                        [&] { LoadRegularMarksFile(state_, table_, path.toStdString()); });
+            AsTableStep(state_, model_.history(), "load marks",
+                        [&] { LoadRegularMarksFile(state_, table_, model_, path.toStdString()); });
             break;
           case Action::None: break;
         }
@@ -129,7 +132,7 @@ void FileDrops::Run(Action action, const QStringList& paths) {
   };
   // The files of one drop join the list as one step.
   if (action == Action::AddToJoin) {
-    AsTableStep(state_, table_.history(), "add join file", runAll);
+    AsTableStep(state_, model_.history(), "add join file", runAll);
   } else {
     runAll();
   }

@@ -19,13 +19,15 @@ namespace k7 {
 struct EditorState;
 class QtToolkit;
 class TableToolkit;
+class WindowTable;
 
 class FileDrops : public QObject {
   Q_OBJECT
  public:
   // Watches `window` and every control it holds now; the window takes drops from then on. The
-  // table changes through `table`, a load as one step of its history.
-  FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, TableToolkit& table);
+  // table changes in `model` (the join list through `table`, its cells), a load as one step of
+  // its history.
+  FileDrops(QWidget& window, EditorState& state, QtToolkit& toolkit, TableToolkit& table, WindowTable& model);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +44,7 @@ class FileDrops : public QObject {
   EditorState& state_;
   QtToolkit& toolkit_;
   TableToolkit& table_;
+  WindowTable& model_;
 };
 
 }  // namespace k7

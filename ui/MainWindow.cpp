@@ -168,7 +168,9 @@ MainWindow::MainWindow(Prompter& prompter, ModeRequest mode, QWidget* parent) : 
                         FindControl<QPlainTextEdit>(*this, Control::Status),
                         FindControl<DirectoryList>(*this, Control::OutputDirectory), openDialog_, saveDialog_},
       prompter);
-  table_ = std::make_unique<TableToolkit>(*toolkit_, rows_, history_);
+  grid_ = std::make_unique<ToolkitGrid>(*toolkit_);
+  model_ = std::make_unique<WindowTable>(rows_, history_, *grid_);
+  table_ = std::make_unique<TableToolkit>(*toolkit_, *model_);
   markingRow_ = new MarkingRow(FindControl<QTableWidget>(*this, Control::SegmentTable));
   CreateSilencePanel(prompter);
   CreateMarksTool(prompter);
@@ -314,18 +316,18 @@ void MainWindow::CreateUndoControls() {
 void MainWindow::Undo(bool redo) {
   // A run reads the table as it stands; a drag in hand is not yet a step.
   if (longWork_->running() || dragging_) return;
-  Guarded([this, redo] { redo ? RedoTableStep(state_, *table_) : UndoTableStep(state_, *table_); });
+  Guarded([this, redo] { redo ? RedoTableStep(state_, *table_, *model_) : UndoTableStep(state_, *table_, *model_); });
   waveBand_->view()->update();
 }
 
 void MainWindow::TakeTypedCell(const QTableWidget* grid, int row, int col) {
-  if (table_->writing()) return;
+  if (model_->showing()) return;
   const QTableWidgetItem* item = grid->item(row, col);
   const QString shown = item != nullptr ? item->text() : QString();
   // What the handlers wrote is in the list already; only what the user typed differs.
   if (shown == QString::fromStdString(rows_.Cell(col, row))) return;
   const std::string text = shown.toStdString();
-  GuardedStep("edit cell", [&] { table_->SetCellText(col, row, text); });
+  GuardedStep("edit cell", [&] { model_->SetCell(col, row, text); });
 }
 
 void MainWindow::CreateKeeping() {
@@ -384,7 +386,7 @@ void MainWindow::RestoreKept() {
     toolkit_->ChooseInNextOpenDialog(keeping_->crashedSource());
     FindControl<QPushButton>(*this, Control::OpenSource)->click();
   }
-  GuardedStep("restore", [this] { keeping_->Restore(state_, *table_); });
+  GuardedStep("restore", [this] { keeping_->Restore(state_, *table_, *model_); });
   ShowOffer();
   waveBand_->view()->update();
 }
@@ -507,9 +509,9 @@ void MainWindow::BindEvents() {
                                     source->Header.SampleRate, source->Format);
     }
   });
-  OnMark(Control::MarkStart, "mark start", [this, &player] { MarkStart(state_, *table_, player); });
-  OnMark(Control::MarkEnd, "mark end", [this, &player] { MarkEnd(state_, *table_, player); });
-  OnClick(Control::OpenListFile, [this] { GuardedStep("load marks", [this] { OpenMarksFile(state_, *table_); }); });
+  OnMark(Control::MarkStart, "mark start", [this, &player] { MarkStart(state_, *table_, *model_, player); });
+  OnMark(Control::MarkEnd, "mark end", [this, &player] { MarkEnd(state_, *table_, *model_, player); });
+  OnClick(Control::OpenListFile, [this] { GuardedStep("load marks", [this] { OpenMarksFile(state_, *table_, *model_); }); });
   OnClick(Control::Split, [this] {
     const SplitOptions options{toolkit_->IsChecked(Control::WithoutHeader), toolkit_->IsChecked(Control::SwapBytes),
                                shareBlocks_->isChecked()};
@@ -554,9 +556,9 @@ void MainWindow::BindEvents() {
   OnClick(Control::ToStart, [this, &player] { GoToStart(state_, *table_, player); });
   OnClick(Control::ToEnd, [this, &player] { GoToEnd(state_, *table_, player); });
   connect(FindControl<PlayBar>(*this, Control::PlayBar), &PlayBar::MouseDown, this, [this, &player](int x, int y) {
-    Guarded([this, &player, x, y] { PlayRowSegment(state_, *table_, player, x, y); });
+    Guarded([this, &player, x, y] { PlayRowSegment(state_, *table_, *model_, player, x, y); });
   });
-  new FileDrops(*this, state_, *toolkit_, *table_);
+  new FileDrops(*this, state_, *toolkit_, *table_, *model_);
   WaveView* wave = waveBand_->view();
   wave->Attach(state_, *table_, player);
   // Typed cells and marks move the spans at once; a typed cell is a change of the list.

@@ -15,6 +15,8 @@
 #include "session/SourceHeaderRead.h"
 #include "session/TableKeeping.h"
 #include "session/TableToolkit.h"
+#include "session/ToolkitGrid.h"
+#include "session/WindowTable.h"
 #include "ui/QtCallPoster.h"
 #include "media/PlayerHost.h"
 #include "ui/LongWork.h"
@@ -51,7 +53,9 @@ class MainWindow : public QWidget {
   EditorState& state() { return state_; }
   MediaPlayer& player() { return playerHost_.player(); }
   QtToolkit& toolkit();
-  // The toolkit the handlers change the table through: the grid shows `rows()`.
+  // The table's model, whose `rows()` the grid shows, and the window's toolkit with the model's
+  // cells, for the code that still reads the table through a toolkit.
+  WindowTable& model() { return *model_; }
   TableToolkit& table() { return *table_; }
   const SegmentList& rows() const { return rows_; }
   // The band under the designed controls.
@@ -112,7 +116,9 @@ class MainWindow : public QWidget {
   std::unique_ptr<QtToolkit> toolkit_;
   SegmentList rows_;
   TableHistory history_;
-  std::unique_ptr<TableToolkit> table_;  // over toolkit_, rows_ and history_
+  std::unique_ptr<ToolkitGrid> grid_;  // the grid of toolkit_, shown model_
+  std::unique_ptr<WindowTable> model_;  // over rows_ and history_, shown by grid_
+  std::unique_ptr<TableToolkit> table_;  // toolkit_ with model_'s cells
   SourceName* sourceName_ = nullptr;  // the open source's, in the band
   QToolButton* undoButton_ = nullptr;
   QToolButton* redoButton_ = nullptr;

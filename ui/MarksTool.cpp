@@ -40,7 +40,7 @@ const SaveFormat& FormatOfFilter(const QString& filter) {
 
 }  // namespace
 
-MarksTool::MarksTool(EditorState& state, Toolkit& toolkit, Prompter& prompter, Guard guard, StartWork startWork,
+MarksTool::MarksTool(EditorState& state, TableToolkit& toolkit, Prompter& prompter, Guard guard, StartWork startWork,
                      QWidget* dialogParent, QWidget* parent)
     : QWidget(parent),
       state_(state),
@@ -105,12 +105,12 @@ void MarksTool::Open() {
   const QString chosen = prompter_.RunFileDialog(*openDialog_);
   if (chosen.isEmpty()) return;
   // Loaded as a dropped file is: a FIFO or a device chosen is refused rather than waited on.
-  LoadRegularMarksFile(state_, toolkit_, chosen.toStdString());
+  LoadRegularMarksFile(state_, toolkit_, toolkit_.model(), chosen.toStdString());
 }
 
 void MarksTool::FromSourceMarkers() {
   if (!state_.Source) return;
-  LoadMarkerRows(state_, toolkit_, state_.Source->Path, state_.Source->Markers);
+  LoadMarkerRows(state_, toolkit_, toolkit_.model(), state_.Source->Path, state_.Source->Markers);
 }
 
 void MarksTool::Save() {

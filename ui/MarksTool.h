@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/Toolkit.h"
+#include "session/TableToolkit.h"
 #include "segments/MarksFile.h"
 
 class QAction;
@@ -27,7 +28,7 @@ class MarksTool : public QWidget {
   // Runs `work` off the user-interface thread, with a toolkit that may be called there.
   using StartWork = std::function<void(std::function<void(Toolkit& toolkit)> work)>;
 
-  MarksTool(EditorState& state, Toolkit& toolkit, Prompter& prompter, Guard guard, StartWork startWork,
+  MarksTool(EditorState& state, TableToolkit& toolkit, Prompter& prompter, Guard guard, StartWork startWork,
             QWidget* dialogParent, QWidget* parent = nullptr);
 
   QToolButton* button() const { return button_; }
@@ -45,7 +46,7 @@ class MarksTool : public QWidget {
   QFileDialog* CreateDialog(const char* name, QWidget* parent);
 
   EditorState& state_;
-  Toolkit& toolkit_;
+  TableToolkit& toolkit_;
   Prompter& prompter_;
   Guard guard_;
   StartWork startWork_;

@@ -14,6 +14,7 @@
 #include "core/Numbers.h"
 #include "core/Timing.h"
 #include "core/Toolkit.h"
+#include "session/TableToolkit.h"
 #include "segments/ProposedRows.h"
 #include "session/TableFills.h"
 #include "ui/Prompter.h"
@@ -53,7 +54,7 @@ std::vector<std::string> SegmentCells(const Toolkit& toolkit) {
 
 }  // namespace
 
-SilencePanel::SilencePanel(EditorState& state, Toolkit& toolkit, Prompter& prompter, Guard guard,
+SilencePanel::SilencePanel(EditorState& state, TableToolkit& toolkit, Prompter& prompter, Guard guard,
                            QWidget* dialogParent, QWidget* parent)
     : QWidget(parent),
       state_(state),
@@ -140,7 +141,7 @@ void SilencePanel::Finish(const SilenceParameters& parameters, const SilenceScan
       // Rows marked or typed while the scan ran are replaced only when the user says so.
       if (SegmentCells(toolkit_) != cellsAtStart_ && !MayReplaceRows()) return;
       thresholdUsed_->setText(Q("= " + FormatFloat(result.Report.ThresholdDb)));
-      FillProposedRows(state_, toolkit_, parameters, result.Report, result.SampleRate);
+      FillProposedRows(state_, toolkit_, toolkit_.model(), parameters, result.Report, result.SampleRate);
       std::vector<std::pair<std::int64_t, std::int64_t>> uncut;
       for (const GapCandidate& gap : result.Report.Gaps) {
         if (gap.Verdict == GapVerdict::Cut || gap.Verdict == GapVerdict::Outside) continue;

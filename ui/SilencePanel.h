@@ -29,7 +29,7 @@ namespace k7 {
 
 struct EditorState;
 class Prompter;
-class Toolkit;
+class TableToolkit;
 
 class SilencePanel : public QWidget {
   Q_OBJECT
@@ -38,7 +38,7 @@ class SilencePanel : public QWidget {
   using Guard = std::function<void(const std::function<void()>&)>;
 
   // `dialogParent` owns the question asked before rows are replaced.
-  SilencePanel(EditorState& state, Toolkit& toolkit, Prompter& prompter, Guard guard, QWidget* dialogParent,
+  SilencePanel(EditorState& state, TableToolkit& toolkit, Prompter& prompter, Guard guard, QWidget* dialogParent,
                QWidget* parent = nullptr);
   ~SilencePanel() override;
 
@@ -68,7 +68,7 @@ class SilencePanel : public QWidget {
   void SetRunning(bool running);
 
   EditorState& state_;
-  Toolkit& toolkit_;
+  TableToolkit& toolkit_;
   Prompter& prompter_;
   Guard guard_;
   QWidget* dialogParent_;

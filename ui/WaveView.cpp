@@ -13,6 +13,7 @@
 #include "core/MediaPlayer.h"
 #include "core/Timing.h"
 #include "core/Toolkit.h"
+#include "session/TableToolkit.h"
 #include "session/EventGuard.h"
 #include "session/Transport.h"
 #include "ui/ControlWidget.h"
@@ -54,7 +55,7 @@ WaveView::WaveView(QWidget* parent) : QWidget(parent) {
 
 WaveView::~WaveView() = default;
 
-void WaveView::Attach(EditorState& state, Toolkit& toolkit, MediaPlayer& player) {
+void WaveView::Attach(EditorState& state, TableToolkit& toolkit, MediaPlayer& player) {
   state_ = &state;
   toolkit_ = &toolkit;
   player_ = &player;
@@ -339,7 +340,7 @@ void WaveView::mouseDoubleClickEvent(QMouseEvent* event) {
   afterDoubleClick_ = true;
   pendingClick_.stop();
   const std::optional<int> row = SpanRowAt(event->position().x());
-  if (row) RunGuarded([&] { PlaySegmentRow(*state_, *toolkit_, *player_, *row); });
+  if (row) RunGuarded([&] { PlaySegmentRow(*state_, *toolkit_, toolkit_->model(), *player_, *row); });
 }
 
 void WaveView::wheelEvent(QWheelEvent* event) {

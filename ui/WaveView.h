@@ -30,7 +30,7 @@ namespace k7 {
 
 struct EditorState;
 class MediaPlayer;
-class Toolkit;
+class TableToolkit;
 
 class WaveView : public QWidget {
   Q_OBJECT
@@ -41,7 +41,7 @@ class WaveView : public QWidget {
   explicit WaveView(QWidget* parent = nullptr);
   ~WaveView() override;
 
-  void Attach(EditorState& state, Toolkit& toolkit, MediaPlayer& player);
+  void Attach(EditorState& state, TableToolkit& toolkit, MediaPlayer& player);
   // Shows a newly opened source: the summary of the one before is cancelled and this one's
   // starts. `layout` is empty for a format without a picture.
   void ShowSource(const std::string& path, std::int64_t dataStart, std::int64_t dataBytes, std::uint32_t sampleRate,
@@ -102,7 +102,7 @@ class WaveView : public QWidget {
   void PaintCursor(QPainter& painter);
 
   EditorState* state_ = nullptr;
-  Toolkit* toolkit_ = nullptr;
+  TableToolkit* toolkit_ = nullptr;
   MediaPlayer* player_ = nullptr;
 
   QtCallPoster poster_{*this};

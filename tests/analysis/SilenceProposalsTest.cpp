@@ -1,3 +1,4 @@
+#include "segments/ToolkitCells.h"
 #include "analysis/SilenceProposals.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ class SilenceProposalsTest : public testing::Test {
   SilenceProposalsTest() { NumberSegmentRows(toolkit); }
   EditorState state;
   test::FakeToolkit toolkit;
+  ToolkitCells table{toolkit};
   SilenceParameters parameters;
 };
 
@@ -53,7 +55,7 @@ TEST_F(SilenceProposalsTest, FillsRowsAsEndMarksWouldAndLogsEach) {
   report.FloorBlocks = 12;
   EXPECT_TRUE(TableHoldsRows(toolkit));
 
-  EXPECT_EQ(FillProposedRows(state, toolkit, parameters, report, kRate), 2);
+  EXPECT_EQ(FillProposedRows(state, toolkit, table, parameters, report, kRate), 2);
   EXPECT_EQ(RowCells(toolkit, 0), (Lines{"1", "WRITE", "150", "2950", "01"}));
   EXPECT_EQ(RowCells(toolkit, 1), (Lines{"2", "WRITE", "4750", "9001", "02"}));
   EXPECT_EQ(RowCells(toolkit, 5), (Lines{"6", "", "", "", ""}));
@@ -75,7 +77,7 @@ TEST_F(SilenceProposalsTest, TitlesAreAsWideAsTheCount) {
   for (const auto& [count, last] : {std::pair{3, "03"}, std::pair{12, "12"}, std::pair{100, "100"}}) {
     std::vector<FrameSpan> segments;
     for (int i = 0; i < count; ++i) segments.push_back({i * 100, i * 100 + 50});
-    ASSERT_EQ(FillProposedRows(state, toolkit, parameters, ReportOf(segments), kRate), count);
+    ASSERT_EQ(FillProposedRows(state, toolkit, table, parameters, ReportOf(segments), kRate), count);
     EXPECT_EQ(toolkit.CellText(kTitleColumn, 0), count < 100 ? "01" : "001") << count;
     EXPECT_EQ(toolkit.CellText(kTitleColumn, count - 1), last) << count;
   }
@@ -86,7 +88,7 @@ TEST_F(SilenceProposalsTest, MoreProposalsThanRowsAreRefused) {
   toolkit.SetRow(5, "ignore", "1", "2", "old");
   std::vector<FrameSpan> segments;
   for (int i = 0; i < 103; ++i) segments.push_back({i * 100, i * 100 + 50});
-  EXPECT_EQ(FillProposedRows(state, toolkit, parameters, ReportOf(segments), kRate), 0);
+  EXPECT_EQ(FillProposedRows(state, toolkit, table, parameters, ReportOf(segments), kRate), 0);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text,
             "Cannot fill the table: 103 segments found, more than its 100 rows; a longer minimum silence gives fewer\n"
@@ -100,7 +102,7 @@ TEST_F(SilenceProposalsTest, MoreProposalsThanRowsAreRefused) {
 // A detection that finds no sound says why and leaves the rows the user had.
 TEST_F(SilenceProposalsTest, NothingFoundKeepsTheRows) {
   toolkit.SetRow(0, "WRITE", "0", "500", "mine");
-  EXPECT_EQ(FillProposedRows(state, toolkit, parameters, ReportOf({}), kRate), 0);
+  EXPECT_EQ(FillProposedRows(state, toolkit, table, parameters, ReportOf({}), kRate), 0);
   EXPECT_EQ(RowCells(toolkit, 0), (Lines{"1", "WRITE", "0", "500", "mine"}));
   EXPECT_EQ(toolkit.log.front(), "+Find silence");
   EXPECT_EQ(toolkit.log.back().rfind("no segment found: only clicks reach the threshold", 0), 0u) << toolkit.log.back();
@@ -115,7 +117,7 @@ TEST_F(SilenceProposalsTest, OneSegmentOverNearlyAllWithTheFloorNearTheThreshold
   EXPECT_TRUE(OneSegmentAtTheFloor(given, report));
   // No cut fills no row (this once replaced the rows with the one whole-file segment).
   toolkit.SetRow(2, "WRITE", "10", "20", "kept");
-  EXPECT_EQ(FillProposedRows(state, toolkit, given, report, kRate), 0);
+  EXPECT_EQ(FillProposedRows(state, toolkit, table, given, report, kRate), 0);
   EXPECT_EQ(RowCells(toolkit, 2), (Lines{"3", "WRITE", "10", "20", "kept"}));
   EXPECT_EQ(toolkit.log.back(),
             "no cut found: one segment covers 98% of the file, and the noise floor of -52.0 dB lies within 10 dB of "
@@ -183,9 +185,10 @@ class NothingFound : public testing::TestWithParam<NothingCase> {};
 TEST_P(NothingFound, SaysWhy) {
   EditorState state;
   test::FakeToolkit toolkit;
+  ToolkitCells table{toolkit};
   SilenceParameters given;
   given.ThresholdDb = GetParam().report.ThresholdDb;
-  EXPECT_EQ(FillProposedRows(state, toolkit, given, GetParam().report, kRate), 0);
+  EXPECT_EQ(FillProposedRows(state, toolkit, table, given, GetParam().report, kRate), 0);
   EXPECT_EQ(toolkit.log.back(), GetParam().line);
   EXPECT_FALSE(TableHoldsRows(toolkit));
   EXPECT_EQ(state.MarkRow, 0);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "segments/ToolkitCells.h"
 #include "session/EditorState.h"
 #include "media/Player.h"
 #include "media/PulseOutput.h"
@@ -90,8 +91,9 @@ TEST_P(HeardPositionTest, APauseReportsAndMarksTheLastFrameHeard) {
   EXPECT_NEAR(player.Position(), heardMs, kToleranceMs);
   EditorState state;
   test::FakeToolkit toolkit;
-  MarkStart(state, toolkit, player);
-  MarkEnd(state, toolkit, player);
+  ToolkitCells table{toolkit};
+  MarkStart(state, toolkit, table, player);
+  MarkEnd(state, toolkit, table, player);
   EXPECT_NEAR(std::stoi(toolkit.CellText(2, 0)), heardMs, kToleranceMs);
   EXPECT_NEAR(std::stoi(toolkit.CellText(3, 0)), heardMs, kToleranceMs);
   // The status line reads the same position.
@@ -115,19 +117,20 @@ TEST_F(ServerStallTest, AMarkDuringAStallOfTheServerIsTheLastFrameHeard) {
   const auto stalled = Steady::now();
   EditorState state;
   test::FakeToolkit toolkit;
+  ToolkitCells table{toolkit};
   const std::chrono::milliseconds into[] = {400ms, 1000ms};
   for (std::size_t row = 0; row < std::size(into); ++row) {
     while (Steady::now() < stalled + into[row]) {
       player.Tick();
       std::this_thread::sleep_for(1ms);
     }
-    MarkStart(state, toolkit, player);
+    MarkStart(state, toolkit, table, player);
     // The recorder has written all that reached the sink before the stall by now.
     const std::int32_t heardMs = LastHeardMs(server.Recorded());
     const std::int32_t markMs = std::stoi(toolkit.CellText(2, static_cast<int>(row)));
     RecordProperty("markMinusHeardMs" + std::to_string(row), markMs - heardMs);
     EXPECT_NEAR(markMs, heardMs, kToleranceMs) << into[row].count() << " ms into the stall";
-    MarkEnd(state, toolkit, player);
+    MarkEnd(state, toolkit, table, player);
   }
   server.Continue();
   player.Pause();

@@ -96,7 +96,7 @@ class NotACueSheet : public MarksFileTest, public testing::WithParamInterface<No
 TEST_P(NotACueSheet, IsRefusedNamingTheFile) {
   toolkit.SetRow(0, "WRITE", "1", "2", "kept");
   const std::string path = Write("given.cue", GetParam().text);
-  LoadMarksFile(state, toolkit, path, MarksFormat::Cue);
+  LoadMarksFile(state, toolkit, table, path, MarksFormat::Cue);
   EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot read marks file: " + path + ": no TRACK, so it is not a CUE sheet",
                                                     "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));

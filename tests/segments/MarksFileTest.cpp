@@ -44,7 +44,7 @@ TEST_P(MarksFileRefusals, NameTheLineAndLeaveTheTable) {
 }
 
 TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
-  LoadMarksFile(state, toolkit, dir.File("missing.txt"));
+  LoadMarksFile(state, toolkit, table, dir.File("missing.txt"));
   EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file\n" + dir.File("missing.txt") +
                                                         ": No such file or directory",
                                                     "ErrorMessage", BoxIcon::None}}));
@@ -56,7 +56,7 @@ TEST_F(MarksFileTest, AFileThatCannotBeOpenedShowsTheListBox) {
 TEST_F(MarksFileTest, OpeningTheSourcesListTakesOnlyARegularFile) {
   const std::string fifo = dir.File("take1.wav.txt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { OpenMarksFile(state, toolkit); }));
+  EXPECT_TRUE(EndsWithoutAWriter(fifo, [&] { OpenMarksFile(state, toolkit, table); }));
   EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{"Cannot Open list file\n" + fifo + ": not a regular file",
                                                     "ErrorMessage", BoxIcon::None}}));
   EXPECT_TRUE(toolkit.log.empty());
@@ -73,7 +73,7 @@ class MarksReadError : public MarksFileTest, public testing::WithParamInterface<
 // and the system's reason. Reading this process's own memory at offset 0 fails with EIO.
 TEST_P(MarksReadError, ShowsTheFileAndTheReasonAndLoadsNothing) {
   toolkit.SetRow(0, "WRITE", "1", "2", "kept");
-  LoadMarksFile(state, toolkit, "/proc/self/mem", GetParam().format);
+  LoadMarksFile(state, toolkit, table, "/proc/self/mem", GetParam().format);
   EXPECT_EQ(toolkit.boxes, (std::vector<test::Box>{{std::string(GetParam().box) + "\n/proc/self/mem: Input/output error",
                                                     "ErrorMessage", BoxIcon::None}}));
   EXPECT_EQ(Row(0), (Cells{"1", "WRITE", "1", "2", "kept"}));
@@ -142,9 +142,10 @@ TEST_P(MarksRoundTrip, KeepsEveryRow) {
   ASSERT_EQ(RowsOf(toolkit), expected);
 
   test::FakeToolkit back;
+  ToolkitCells backTable{back};
   back.openFileName = toolkit.openFileName;
   EditorState backState = state;
-  LoadMarksFile(backState, back, Write("converted", GetParam().format(SegmentTableRows(toolkit))));
+  LoadMarksFile(backState, back, backTable, Write("converted", GetParam().format(SegmentTableRows(toolkit))));
   EXPECT_TRUE(back.boxes.empty());
   EXPECT_EQ(RowsOf(back), expected);
   EXPECT_EQ(backState.MarkRow, 6);

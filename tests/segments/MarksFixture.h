@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "segments/ToolkitCells.h"
 #include "segments/SegmentTable.h"
 #include "session/EditorState.h"
 #include "segments/MarksFile.h"
@@ -33,7 +34,7 @@ class MarksFileTest : public testing::Test {
   }
   // Loads `bytes` as a file of that name, its format told by its content.
   void Load(const std::string& bytes, const std::string& name = "marks.txt") {
-    LoadMarksFile(state, toolkit, Write(name, bytes));
+    LoadMarksFile(state, toolkit, table, Write(name, bytes));
   }
   Cells Row(int row) const {
     Cells cells;
@@ -55,6 +56,7 @@ class MarksFileTest : public testing::Test {
   TempDir dir;
   EditorState state;
   FakeToolkit toolkit;
+  ToolkitCells table{toolkit};
 };
 
 // A file's text and the rows it loads as; a file's text and the box that refuses it.

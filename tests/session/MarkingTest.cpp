@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "segments/ToolkitCells.h"
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "session/Marking.h"
@@ -26,11 +27,12 @@ class MarkingTest : public testing::Test {
   }
   void EndAt(std::int32_t ms) {
     player.position = ms;
-    MarkEnd(state, toolkit, player);
+    MarkEnd(state, toolkit, table, player);
   }
 
   EditorState state;
   test::FakeToolkit toolkit;
+  ToolkitCells table{toolkit};
   test::FakePlayer player;
 };
 
@@ -54,8 +56,8 @@ TEST_F(MarkingTest, EndMarksFillBackToBackRows) {
 
 TEST_F(MarkingTest, StartMarkTouchesOnlyTheStartCell) {
   player.position = 30000;
-  MarkStart(state, toolkit, player);
-  MarkStart(state, toolkit, player);
+  MarkStart(state, toolkit, table, player);
+  MarkStart(state, toolkit, table, player);
   EXPECT_EQ(RowCells(0), (Lines{"1", "", "30000", "", ""}));
   EXPECT_EQ(state.MarkRow, 0);
   EXPECT_EQ(toolkit.log[0], "+start position");
@@ -72,7 +74,7 @@ class MarkingLabels : public MarkingTest, public testing::WithParamInterface<Ign
 
 TEST_P(MarkingLabels, RowByStartAndEnd) {
   player.position = GetParam().start;
-  MarkStart(state, toolkit, player);
+  MarkStart(state, toolkit, table, player);
   EndAt(GetParam().end);
   EXPECT_EQ(toolkit.CellText(1, 0), GetParam().flag);
   EXPECT_EQ(state.MarkRow, 1);

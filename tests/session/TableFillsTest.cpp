@@ -1,3 +1,4 @@
+#include "segments/ToolkitCells.h"
 #include "session/TableFills.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +54,12 @@ SilenceReport ReportOfSegments(int count) {
 }
 
 TEST_F(TableFillsTest, FilledProposalsForgetTheJoinList) {
-  EXPECT_EQ(FillProposedRows(state, toolkit, SilenceParameters{}, ReportOfSegments(1), 1000), 1);
+  EXPECT_EQ(FillProposedRows(state, toolkit, table, SilenceParameters{}, ReportOfSegments(1), 1000), 1);
   ExpectJoinListForgotten(true);
 }
 
 TEST_F(TableFillsTest, RefusedProposalsKeepTheJoinList) {
-  EXPECT_EQ(FillProposedRows(state, toolkit, SilenceParameters{}, ReportOfSegments(toolkit.RowCount() + 1), 1000), 0);
+  EXPECT_EQ(FillProposedRows(state, toolkit, table, SilenceParameters{}, ReportOfSegments(toolkit.RowCount() + 1), 1000), 0);
   ExpectJoinListForgotten(false);
 }
 

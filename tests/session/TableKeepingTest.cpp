@@ -21,6 +21,8 @@
 #include "session/StartUp.h"
 #include "session/TableSteps.h"
 #include "session/TableToolkit.h"
+#include "session/ToolkitGrid.h"
+#include "session/WindowTable.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
 #include "support/Shell.h"
@@ -44,7 +46,7 @@ struct Window {
   }
   void MarkEndAt(std::int32_t ms) {
     player.position = ms;
-    AsTableStep(state, history, "mark end", [&] { MarkEnd(state, table, player); });
+    AsTableStep(state, history, "mark end", [&] { MarkEnd(state, table, model, player); });
   }
   void AddJoin(const std::string& path) {
     AsTableStep(state, history, "add join file", [&] { AddJoinFile(state, table, path); });
@@ -60,7 +62,9 @@ struct Window {
   test::FakeToolkit toolkit;
   SegmentList rows;
   TableHistory history;
-  TableToolkit table{toolkit, rows, history};
+  ToolkitGrid grid{toolkit};
+  WindowTable model{rows, history, grid};
+  TableToolkit table{toolkit, model};
   test::FakePlayer player;
   TableKeeping keeping;
 };
@@ -111,14 +115,14 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughNewWorkAndIsTakenOverItAsOneStep) {
   ASSERT_EQ(SetApart().size(), 1u);
   EXPECT_TRUE(SetApart()[0].Rows == before);  // and the offered table with it
 
-  ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
+  ASSERT_TRUE(window->keeping.Restore(window->state, window->table, window->model));
   EXPECT_TRUE(window->rows == before);
   EXPECT_EQ(window->state.MarkRow, 2);
   EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
   window->keeping.Flush();
   EXPECT_TRUE(Kept()->Rows == before);
   EXPECT_FALSE(std::filesystem::exists(OfferedJournalPath(directory, Identity())));
-  ASSERT_TRUE(UndoTableStep(window->state, window->table));
+  ASSERT_TRUE(UndoTableStep(window->state, window->table, window->model));
   EXPECT_TRUE(window->rows == newWork);
   EXPECT_EQ(window->toolkit.log.back(), "undo: restore, rows 1-2");
 }
@@ -153,13 +157,13 @@ TEST_F(TableKeepingTest, AnOfferLeftUnansweredIsOfferedAgain) {
     auto next = NewWindow();
     ASSERT_TRUE(next->Open(source));
     ASSERT_EQ(next->keeping.offer(), TableKeeping::Offer::Table) << c.name;
-    ASSERT_TRUE(next->keeping.Restore(next->state, next->table));
+    ASSERT_TRUE(next->keeping.Restore(next->state, next->table, next->model));
     const bool newRows = c.marks && !c.clears;
     EXPECT_TRUE(next->rows == (newRows ? latest : before)) << c.name;
     // The offer the window before left unanswered is offered once the later one is taken.
     ASSERT_EQ(next->keeping.offer(), newRows ? TableKeeping::Offer::Table : TableKeeping::Offer::None) << c.name;
     if (newRows) {
-      ASSERT_TRUE(next->keeping.Restore(next->state, next->table));
+      ASSERT_TRUE(next->keeping.Restore(next->state, next->table, next->model));
       EXPECT_TRUE(next->rows == before) << c.name;
       EXPECT_EQ(next->keeping.offer(), TableKeeping::Offer::None) << c.name;
     }
@@ -179,12 +183,12 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughTheSourceOpenedAgain) {
   window->MarkEndAt(900);  // more new work, kept over the rows marked before
   window->KeepNow();
   ASSERT_EQ(SetApart().size(), 2u);
-  ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
+  ASSERT_TRUE(window->keeping.Restore(window->state, window->table, window->model));
   EXPECT_TRUE(window->rows == marked);
   ASSERT_EQ(window->keeping.offer(), TableKeeping::Offer::Table);
-  ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
+  ASSERT_TRUE(window->keeping.Restore(window->state, window->table, window->model));
   EXPECT_TRUE(window->rows == before);
-  ASSERT_TRUE(UndoTableStep(window->state, window->table));
+  ASSERT_TRUE(UndoTableStep(window->state, window->table, window->model));
   EXPECT_TRUE(window->rows == marked);
   EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
   window->keeping.Flush();
@@ -199,7 +203,7 @@ TEST_F(TableKeepingTest, ADismissedOfferIsGoneWithALogLine) {
     window->keeping.Dismiss(window->state, window->rows, window->table);
     EXPECT_EQ(window->toolkit.log.back(), "restore dismissed: the table kept for " + source + " is removed");
     EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
-    EXPECT_FALSE(window->keeping.Restore(window->state, window->table));
+    EXPECT_FALSE(window->keeping.Restore(window->state, window->table, window->model));
     window->keeping.Flush();
   }
   EXPECT_FALSE(Kept().has_value());
@@ -238,7 +242,7 @@ TEST_F(TableKeepingTest, ASecondWindowOnTheSameSourceKeepsNothingAndSaysSo) {
   ASSERT_TRUE(third->Open(source));
   EXPECT_EQ(third->LogCount(notKept), 0);
   ASSERT_EQ(third->keeping.offer(), TableKeeping::Offer::Table);
-  third->keeping.Restore(third->state, third->table);
+  third->keeping.Restore(third->state, third->table, third->model);
   EXPECT_TRUE(third->rows == kept);
 }
 
@@ -265,7 +269,7 @@ TEST_F(TableKeepingTest, AWindowThatCrashedBesideAnotherIsOfferedAtStart) {
   ASSERT_EQ(started->keeping.offer(), TableKeeping::Offer::CrashedTable);
   EXPECT_EQ(started->keeping.crashedSource(), source);
   ASSERT_TRUE(started->Open(started->keeping.crashedSource()));
-  ASSERT_TRUE(started->keeping.Restore(started->state, started->table));
+  ASSERT_TRUE(started->keeping.Restore(started->state, started->table, started->model));
   EXPECT_TRUE(started->rows == rows);
   started->keeping.Closed();
   started->keeping.Flush();
@@ -416,21 +420,21 @@ TEST_F(JoinKeepingTest, TheJoinListLeftIsOfferedAtStartAndRestoredAsOneStep) {
   ASSERT_EQ(window->keeping.offer(), TableKeeping::Offer::JoinList);
   window->AddJoin(parts[2]);  // before the user chose
   window->KeepNow();
-  ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
+  ASSERT_TRUE(window->keeping.Restore(window->state, window->table, window->model));
   EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[2], parts[0], parts[1]}));
   EXPECT_EQ(window->rows.Cell(1, 1), rows.Cell(1, 0));
   EXPECT_EQ(window->rows.Cell(4, 2), rows.Cell(4, 1));
   EXPECT_EQ(window->state.Joins.Entries[2].DataSize, 2u * 8000 * 4);
   EXPECT_TRUE(window->toolkit.enabled[Control::WriteJoined]);
 
-  ASSERT_TRUE(UndoTableStep(window->state, window->table));
+  ASSERT_TRUE(UndoTableStep(window->state, window->table, window->model));
   EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[2]}));
   EXPECT_EQ(window->rows.Cell(1, 1), "");
-  ASSERT_TRUE(UndoTableStep(window->state, window->table));  // the add before it
+  ASSERT_TRUE(UndoTableStep(window->state, window->table, window->model));  // the add before it
   EXPECT_EQ(window->state.Joins.Count, 0);
   EXPECT_FALSE(window->toolkit.enabled[Control::WriteJoined]);
-  ASSERT_TRUE(RedoTableStep(window->state, window->table));
-  ASSERT_TRUE(RedoTableStep(window->state, window->table));
+  ASSERT_TRUE(RedoTableStep(window->state, window->table, window->model));
+  ASSERT_TRUE(RedoTableStep(window->state, window->table, window->model));
   EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[2], parts[0], parts[1]}));
   window->KeepNow();
   const std::optional<KeptJoinList> kept = ReadJoinJournal(JoinJournalPath(directory));
@@ -448,12 +452,12 @@ TEST_F(JoinKeepingTest, AClearOfTheJoinListIsUndoneAsAStep) {
   AsTableStep(window->state, window->history, "clear", [&] { ClearSegmentTable(window->state, window->table); });
   EXPECT_EQ(window->state.Joins.Count, 0);
   EXPECT_FALSE(window->toolkit.enabled[Control::WriteJoined]);
-  ASSERT_TRUE(UndoTableStep(window->state, window->table));
+  ASSERT_TRUE(UndoTableStep(window->state, window->table, window->model));
   EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[0], parts[1]}));
   EXPECT_TRUE(window->rows == rows);
   EXPECT_TRUE(window->toolkit.enabled[Control::WriteJoined]);
   window->AddJoin(parts[2]);  // a new step: the clear is not made again over it
-  EXPECT_FALSE(RedoTableStep(window->state, window->table));
+  EXPECT_FALSE(RedoTableStep(window->state, window->table, window->model));
   EXPECT_EQ(Names(*window), (std::vector<std::string>{parts[0], parts[1], parts[2]}));
 }
 

@@ -21,6 +21,8 @@
 #include "session/Splitting.h"
 #include "session/StartUp.h"
 #include "session/TableFills.h"
+#include "session/TableToolkit.h"
+#include "session/ToolkitGrid.h"
 #include "split/SegmentWriter.h"
 #include "support/FakePlayer.h"
 #include "support/FakeToolkit.h"
@@ -87,45 +89,47 @@ class TableStepsTest : public testing::Test {
   test::FakeToolkit toolkit;
   SegmentList rows;
   TableHistory history;
-  TableToolkit table{toolkit, rows, history};
+  ToolkitGrid grid{toolkit};
+  WindowTable model{rows, history, grid};
+  TableToolkit table{toolkit, model};
   test::FakePlayer player;
 };
 
 TEST_F(TableStepsTest, EachActionIsOneStepNamedWithItsRows) {
   player.position = 1200;
-  AsTableStep(state, history, "mark start", [&] { MarkStart(state, table, player); });
+  AsTableStep(state, history, "mark start", [&] { MarkStart(state, table, model, player); });
   AsTableStep(state, history, "drag", [&] {
     for (const std::int64_t ms : {1300, 1400, 1550}) MoveSegmentEdge(table, 0, SpanEdge::Start, ms);
   });
   player.position = 2000;
-  AsTableStep(state, history, "mark end", [&] { MarkEnd(state, table, player); });
-  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, listFile); });
+  AsTableStep(state, history, "mark end", [&] { MarkEnd(state, table, model, player); });
+  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, model, listFile); });
 
   const std::vector<std::string> expected = {"undo: load marks, rows 1-3", "undo: mark end, row 1", "undo: drag, row 1",
                                              "undo: mark start, row 1"};
   for (const std::string& line : expected) {
-    ASSERT_TRUE(UndoTableStep(state, table));
+    ASSERT_TRUE(UndoTableStep(state, table, model));
     EXPECT_EQ(toolkit.log.back(), line);
   }
-  EXPECT_FALSE(UndoTableStep(state, table));
+  EXPECT_FALSE(UndoTableStep(state, table, model));
   EXPECT_EQ(toolkit.CellText(kStartColumn, 0), "");
   EXPECT_EQ(state.MarkRow, 0);
-  ASSERT_TRUE(RedoTableStep(state, table));
-  ASSERT_TRUE(RedoTableStep(state, table));
+  ASSERT_TRUE(RedoTableStep(state, table, model));
+  ASSERT_TRUE(RedoTableStep(state, table, model));
   EXPECT_EQ(toolkit.log.back(), "redo: drag, row 1");
   EXPECT_EQ(toolkit.CellText(kStartColumn, 0), "1550");
 }
 
 TEST_F(TableStepsTest, AnActionThatChangesNothingIsNoStep) {
-  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, dir.File("missing.txt")); });
+  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, model, dir.File("missing.txt")); });
   AsTableStep(state, history, "clear", [&] { ClearSegmentTable(state, table); });
   EXPECT_FALSE(history.CanUndo());
 }
 
 TEST_F(TableStepsTest, AHundredStepsAndMoreAreKept) {
-  for (int i = 0; i < 150; ++i) TypeCell(state, table, kTitleColumn, 0, "t" + std::to_string(i));
+  for (int i = 0; i < 150; ++i) TypeCell(state, model, kTitleColumn, 0, "t" + std::to_string(i));
   int undone = 0;
-  while (UndoTableStep(state, table)) ++undone;
+  while (UndoTableStep(state, table, model)) ++undone;
   EXPECT_EQ(undone, 150);
   EXPECT_EQ(toolkit.CellText(kTitleColumn, 0), "");
 }
@@ -147,18 +151,18 @@ std::vector<std::string> InfoTagsOf(const test::Bytes& file) {
 
 TEST_F(TableStepsTest, ASheetsTagsStayWithItsRowsThroughEditsUndoAndTheSplit) {
   const RowTags second{true, "Ann", "2020", "", "Trio", ""};
-  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, cueFile); });
+  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, model, cueFile); });
   EXPECT_EQ(table.RowTagsOf(1), second);
   EXPECT_EQ(table.RowTagsOf(0), (RowTags{false, "", "", "", "Trio", ""}));
-  TypeCell(state, table, kTitleColumn, 1, "retitled");
+  TypeCell(state, model, kTitleColumn, 1, "retitled");
   EXPECT_EQ(table.RowTagsOf(1), second);
 
-  ASSERT_TRUE(UndoTableStep(state, table));
-  ASSERT_TRUE(UndoTableStep(state, table));  // the load, tags and all, in one step
+  ASSERT_TRUE(UndoTableStep(state, table, model));
+  ASSERT_TRUE(UndoTableStep(state, table, model));  // the load, tags and all, in one step
   EXPECT_TRUE(table.RowTagsOf(1).empty());
-  ASSERT_TRUE(RedoTableStep(state, table));
+  ASSERT_TRUE(RedoTableStep(state, table, model));
   EXPECT_EQ(table.RowTagsOf(1), second);
-  ASSERT_TRUE(RedoTableStep(state, table));
+  ASSERT_TRUE(RedoTableStep(state, table, model));
 
   std::filesystem::create_directory(dir.path() / "out");
   toolkit.shownDirectory = dir.File("out");
@@ -168,11 +172,11 @@ TEST_F(TableStepsTest, ASheetsTagsStayWithItsRowsThroughEditsUndoAndTheSplit) {
   EXPECT_EQ(InfoTagsOf(test::ReadFile(dir.File("out/0.wav"))), (std::vector<std::string>{"IART=Trio", "INAM=0", "ITRK=1"}));
 
   // A list file's rows hold no tags: a load of one takes the sheet's away.
-  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, listFile); });
+  AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, model, listFile); });
   EXPECT_TRUE(table.RowTagsOf(1).empty());
   AsTableStep(state, history, "clear", [&] { ClearSegmentTable(state, table); });
-  ASSERT_TRUE(UndoTableStep(state, table));
-  ASSERT_TRUE(UndoTableStep(state, table));
+  ASSERT_TRUE(UndoTableStep(state, table, model));
+  ASSERT_TRUE(UndoTableStep(state, table, model));
   EXPECT_EQ(table.RowTagsOf(1), second);
 }
 
@@ -186,13 +190,13 @@ TEST_F(TableStepsTest, RandomActionsUndoneAndRedoneSplitTheSameFiles) {
       switch (pick(8)) {
         case 0:
           player.position = pick(10000);
-          AsTableStep(state, history, "mark start", [&] { MarkStart(state, table, player); });
+          AsTableStep(state, history, "mark start", [&] { MarkStart(state, table, model, player); });
           break;
         case 1:
           player.position = pick(10000);
-          AsTableStep(state, history, "mark end", [&] { MarkEnd(state, table, player); });
+          AsTableStep(state, history, "mark end", [&] { MarkEnd(state, table, model, player); });
           break;
-        case 2: TypeCell(state, table, 1 + pick(4), pick(12), typed[static_cast<std::size_t>(pick(9))]); break;
+        case 2: TypeCell(state, model, 1 + pick(4), pick(12), typed[static_cast<std::size_t>(pick(9))]); break;
         case 3: {
           const int row = pick(6);
           const SpanEdge edge = pick(2) == 0 ? SpanEdge::Start : SpanEdge::End;
@@ -201,7 +205,7 @@ TEST_F(TableStepsTest, RandomActionsUndoneAndRedoneSplitTheSameFiles) {
           });
           break;
         }
-        case 4: AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, pick(2) ? listFile : cueFile); }); break;
+        case 4: AsTableStep(state, history, "load marks", [&] { LoadMarksFile(state, table, model, pick(2) ? listFile : cueFile); }); break;
         case 5: AsTableStep(state, history, "clear", [&] { ClearSegmentTable(state, table); }); break;
         case 6: {
           SilenceReport report;
@@ -211,14 +215,14 @@ TEST_F(TableStepsTest, RandomActionsUndoneAndRedoneSplitTheSameFiles) {
             const std::int64_t begin = i * 16000 + pick(4000);
             report.Segments.push_back({{begin, begin + 8000}, {begin, begin + 8000}});
           }
-          AsTableStep(state, history, "detection", [&] { FillProposedRows(state, table, {}, report, 8000); });
+          AsTableStep(state, history, "detection", [&] { FillProposedRows(state, table, model, {}, report, 8000); });
           break;
         }
         default:
           if (pick(2) == 0) {
-            UndoTableStep(state, table);
+            UndoTableStep(state, table, model);
           } else {
-            RedoTableStep(state, table);
+            RedoTableStep(state, table, model);
           }
       }
     } catch (const PlatformError&) {
@@ -233,9 +237,9 @@ TEST_F(TableStepsTest, RandomActionsUndoneAndRedoneSplitTheSameFiles) {
   toolkit.shownDirectory = dir.File("direct");
   try { RunSplit(state, table, {}); } catch (const PlatformError&) {}
 
-  while (UndoTableStep(state, table)) ExpectGridShowsTheList();
+  while (UndoTableStep(state, table, model)) ExpectGridShowsTheList();
   EXPECT_EQ(GridCells(toolkit), start);
-  while (RedoTableStep(state, table)) ExpectGridShowsTheList();
+  while (RedoTableStep(state, table, model)) ExpectGridShowsTheList();
   EXPECT_EQ(GridCells(toolkit), end);
   EXPECT_EQ(state.MarkRow, endMarkRow);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "segments/ToolkitCells.h"
 #include "session/EditorState.h"
 #include "core/PlatformError.h"
 #include "media/PlayerFixture.h"
@@ -24,6 +25,7 @@ class TransportTest : public testing::Test, public test::PlayerFixture {
 
   EditorState state;
   test::FakeToolkit toolkit;
+  ToolkitCells table{toolkit};
 };
 
 struct StepCase {
@@ -82,7 +84,7 @@ class PlayRowSegmentTest : public TransportTest {
 };
 
 TEST_F(PlayRowSegmentTest, PlaysTheRowBesideTheClickWhenStopped) {
-  PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
+  PlayRowSegment(state, toolkit, table, player, 7, kThirdRowY);
   EXPECT_EQ(toolkit.log, (Lines{" Row=3", " restart=1500 /end=4200", "+Direct play"}));
   EXPECT_EQ(player.Position(), 1500);
   Advance(2700);
@@ -93,7 +95,7 @@ TEST_F(PlayRowSegmentTest, PlaysTheRowBesideTheClickWhenStopped) {
 
 TEST_F(PlayRowSegmentTest, JumpsToTheSegmentWhilePlaying) {
   PlayFrom(20000);
-  PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
+  PlayRowSegment(state, toolkit, table, player, 7, kThirdRowY);
   EXPECT_EQ(toolkit.log, (Lines{" Row=3", " restart=1500 /end=4200"}));
   EXPECT_EQ(player.Mode(), PlayerMode::Playing);
   EXPECT_EQ(player.Position(), 1500);
@@ -101,15 +103,15 @@ TEST_F(PlayRowSegmentTest, JumpsToTheSegmentWhilePlaying) {
 
 TEST_F(PlayRowSegmentTest, FollowsTheGridsScrolling) {
   toolkit.topRow = 2;
-  PlayRowSegment(state, toolkit, player, 7, 5);
+  PlayRowSegment(state, toolkit, table, player, 7, 5);
   EXPECT_EQ(toolkit.log[0], " Row=3");
 }
 
 TEST_F(PlayRowSegmentTest, OnlyTheRowLineWhereThereIsNothingToPlay) {
-  PlayRowSegment(state, toolkit, player, 7, 13 * 5);  // row 6 has no start
-  PlayRowSegment(state, toolkit, player, 7, 13 * 200);  // below the last row
+  PlayRowSegment(state, toolkit, table, player, 7, 13 * 5);  // row 6 has no start
+  PlayRowSegment(state, toolkit, table, player, 7, 13 * 200);  // below the last row
   state.SourceLoaded = false;
-  PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
+  PlayRowSegment(state, toolkit, table, player, 7, kThirdRowY);
   EXPECT_EQ(toolkit.log, (Lines{" Row=6", " Row=0", " Row=3"}));
   EXPECT_EQ(player.Mode(), PlayerMode::Stopped);
 }
@@ -118,7 +120,7 @@ TEST_F(PlayRowSegmentTest, ARowThatStartsWhereItEndsLeavesAPausedPlayerPaused) {
   toolkit.SetCellText(3, 2, "1500");
   PlayFrom(20000);
   player.Pause();
-  PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
+  PlayRowSegment(state, toolkit, table, player, 7, kThirdRowY);
   EXPECT_EQ(player.Mode(), PlayerMode::Paused);
   EXPECT_EQ(player.Position(), 20000);
   Pause(state, toolkit, player);  // PAUSE still resumes
@@ -139,7 +141,7 @@ TEST_P(RefusedRowTest, KeepsPlayingAndSaysWhy) {
   toolkit.SetCellText(3, 2, GetParam().end);
   PlayFrom(20000);
   Advance(500);
-  PlayRowSegment(state, toolkit, player, 7, kThirdRowY);
+  PlayRowSegment(state, toolkit, table, player, 7, kThirdRowY);
   EXPECT_EQ(toolkit.log, (Lines{" Row=3", std::string(" restart=") + GetParam().start + " /end=" + GetParam().end,
                                std::string(" not played: ") + GetParam().reason}));
   EXPECT_EQ(player.Mode(), PlayerMode::Playing);
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayRowSegmentTest, AnEndThatIsNotANumberLeavesThePlayerAlone) {
   toolkit.SetCellText(3, 2, "");
   PlayFrom(20000);
-  EXPECT_THROW(PlayRowSegment(state, toolkit, player, 7, kThirdRowY), PlatformError);
+  EXPECT_THROW(PlayRowSegment(state, toolkit, table, player, 7, kThirdRowY), PlatformError);
   EXPECT_EQ(toolkit.log, Lines{" Row=3"});
   EXPECT_EQ(player.Mode(), PlayerMode::Playing);
 }
