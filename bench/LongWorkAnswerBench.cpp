@@ -10,21 +10,19 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "QuietPrompter.h"
+#include "BenchWindow.h"
 #include "session/Joining.h"
 #include "support/SoundRecipe.h"
 #include "ui/ControlWidget.h"
 #include "ui/LongWork.h"
-#include "ui/MainWindow.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  k7::test::TempDir dir;
-  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(dir.File("state")));
-  k7::bench::QuietPrompter prompter;
-  k7::MainWindow form(prompter, k7::ModeRequest::Extended);
-  form.show();
+  k7::bench::BenchWindow window;
+  k7::test::TempDir& dir = window.dir;
+  k7::bench::QuietPrompter& prompter = window.prompter;
+  k7::MainWindow& form = *window.form;
   constexpr int kFiles = 1000;
   const std::string input = dir.File("input.wav");
   k7::test::WriteFile(input, k7::test::RecipeWave({{k7::test::Tone(10)}}));

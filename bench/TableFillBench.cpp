@@ -7,11 +7,10 @@
 #include <iostream>
 
 #include "BenchSupport.h"
-#include "QuietPrompter.h"
+#include "BenchWindow.h"
 #include "analysis/SilenceDetector.h"
 #include "session/TableFills.h"
 #include "ui/ControlWidget.h"
-#include "ui/MainWindow.h"
 
 namespace {
 
@@ -32,11 +31,10 @@ double BestMs(Work work) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  k7::test::TempDir dir;
-  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(dir.File("state")));
-  k7::bench::QuietPrompter prompter;
-  k7::MainWindow form(prompter, k7::ModeRequest::Extended);
-  form.show();
+  k7::bench::BenchWindow window;
+  k7::test::TempDir& dir = window.dir;
+  k7::bench::QuietPrompter& prompter = window.prompter;
+  k7::MainWindow& form = *window.form;
   const std::string source = dir.File("source.wav");
   k7::bench::WriteLargeWave(source, 16ull << 20);
   prompter.answer = QString::fromStdString(source);

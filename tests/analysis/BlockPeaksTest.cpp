@@ -58,19 +58,28 @@ std::vector<SamplePeak> BruteForcePeaks(const Bytes& bytes, const PeakCase& c) {
   return peaks;
 }
 
-class BlockPeaksTest : public ::testing::TestWithParam<PeakCase> {};
+// Each case's random frames, and the same frames written raw to a file opened for the scans.
+class BlockPeaksTest : public ::testing::TestWithParam<PeakCase> {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir.File("source.raw"), frames);
+    raw = FileHandle::OpenForReading(dir.File("source.raw"));
+  }
 
-TEST_P(BlockPeaksTest, FileScanMatchesSampleBySample) {
   const PeakCase& c = GetParam();
   const Bytes frames = RandomFrames(c);
+  const PcmLayout layout{c.channels, c.bytesPerSample, c.channels * c.bytesPerSample};
   test::TempDir dir;
+  FileHandle raw;
+};
+
+TEST_P(BlockPeaksTest, FileScanMatchesSampleBySample) {
   constexpr std::int64_t kHeaderBytes = 44;
   Bytes file(kHeaderBytes, 0xEE);
   file.insert(file.end(), frames.begin(), frames.end());
   test::WriteFile(dir.File("source.wav"), file);
   FileHandle handle = FileHandle::OpenForReading(dir.File("source.wav"));
 
-  const PcmLayout layout{c.channels, c.bytesPerSample, c.channels * c.bytesPerSample};
   std::vector<SamplePeak> scanned;
   std::int64_t expectedBlock = 0;
   const ScanResult result = ScanBlockPeaks(
@@ -93,15 +102,9 @@ TEST_P(BlockPeaksTest, FileScanMatchesSampleBySample) {
 // The levels scan gives the same peaks, and each block's mean square over the samples of its
 // loudest channel, full scale 1.0, as worked out from the brute-force samples.
 TEST_P(BlockPeaksTest, LevelsScanGivesPeaksAndMeanSquares) {
-  const PeakCase& c = GetParam();
-  const Bytes frames = RandomFrames(c);
-  test::TempDir dir;
-  test::WriteFile(dir.File("source.raw"), frames);
-  FileHandle handle = FileHandle::OpenForReading(dir.File("source.raw"));
-  const PcmLayout layout{c.channels, c.bytesPerSample, c.channels * c.bytesPerSample};
   std::vector<SamplePeak> scanned;
   std::vector<float> power;
-  ASSERT_EQ(ScanBlockLevels({handle.fd(), 0, 0, c.frames, layout, c.framesPerBlock},
+  ASSERT_EQ(ScanBlockLevels({raw.fd(), 0, 0, c.frames, layout, c.framesPerBlock},
                             [&](std::int64_t, std::span<const SamplePeak> peaks, std::span<const float> squares) {
                               scanned.insert(scanned.end(), peaks.begin(), peaks.end());
                               power.insert(power.end(), squares.begin(), squares.end());
@@ -133,14 +136,8 @@ TEST_P(BlockPeaksTest, LevelsScanGivesPeaksAndMeanSquares) {
 // The moments scan gives each channel's mean and mean square of each block, on the 32-bit
 // scale, as worked out from the brute-force samples: exact sums, whichever path read them.
 TEST_P(BlockPeaksTest, MomentsScanGivesEachChannelsMeanAndMeanSquare) {
-  const PeakCase& c = GetParam();
-  const Bytes frames = RandomFrames(c);
-  test::TempDir dir;
-  test::WriteFile(dir.File("source.raw"), frames);
-  FileHandle handle = FileHandle::OpenForReading(dir.File("source.raw"));
-  const PcmLayout layout{c.channels, c.bytesPerSample, c.channels * c.bytesPerSample};
   std::vector<SampleMoments> moments;
-  ASSERT_EQ(ScanBlockMoments({handle.fd(), 0, 0, c.frames, layout, c.framesPerBlock},
+  ASSERT_EQ(ScanBlockMoments({raw.fd(), 0, 0, c.frames, layout, c.framesPerBlock},
                              [&](std::int64_t, std::span<const SamplePeak>, std::span<const float>,
                                  std::span<const SampleMoments> each) { moments.insert(moments.end(), each.begin(), each.end()); }),
             ScanResult::Done);
