@@ -12,19 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "segments/SegmentList.h"
-#include "segments/TableHistory.h"
-#include "session/EditorState.h"
 #include "session/Joining.h"
 #include "session/Marking.h"
 #include "session/OpenSource.h"
 #include "session/StartUp.h"
 #include "session/TableSteps.h"
-#include "session/TableToolkit.h"
-#include "session/ToolkitGrid.h"
-#include "session/WindowTable.h"
-#include "support/FakePlayer.h"
-#include "support/FakeToolkit.h"
+#include "session/WindowHandlers.h"
 #include "support/Shell.h"
 #include "support/WaveFixture.h"
 
@@ -32,7 +25,7 @@ namespace k7 {
 namespace {
 
 // One window's handlers over its own state, with its own keeping of `directory`.
-struct Window {
+struct Window : test::WindowHandlers {
   Window(const std::string& directory, long pid) : keeping(directory, pid) {
     InitialiseMainWindow(state, table, ModeRequest::Extended);
     keeping.Start();
@@ -58,14 +51,6 @@ struct Window {
   }
   long LogCount(const std::string& line) const { return std::count(toolkit.log.begin(), toolkit.log.end(), line); }
 
-  EditorState state;
-  test::FakeToolkit toolkit;
-  SegmentList rows;
-  TableHistory history;
-  ToolkitGrid grid{toolkit};
-  WindowTable model{rows, history, grid};
-  TableToolkit table{toolkit, model};
-  test::FakePlayer player;
   TableKeeping keeping;
 };
 

@@ -13,7 +13,6 @@
 
 #include "analysis/SilenceDetector.h"
 #include "core/PlatformError.h"
-#include "segments/SegmentList.h"
 #include "segments/SegmentSpans.h"
 #include "segments/SegmentTable.h"
 #include "session/Marking.h"
@@ -21,11 +20,8 @@
 #include "session/Splitting.h"
 #include "session/StartUp.h"
 #include "session/TableFills.h"
-#include "session/TableToolkit.h"
-#include "session/ToolkitGrid.h"
+#include "session/WindowHandlers.h"
 #include "split/SegmentWriter.h"
-#include "support/FakePlayer.h"
-#include "support/FakeToolkit.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -49,7 +45,7 @@ std::map<std::string, test::Bytes> FilesIn(const std::filesystem::path& director
   return files;
 }
 
-class TableStepsTest : public testing::Test {
+class TableStepsTest : public testing::Test, protected test::WindowHandlers {
  protected:
   TableStepsTest() {
     test::WaveRecipe recipe;
@@ -85,14 +81,6 @@ class TableStepsTest : public testing::Test {
   std::string source;
   std::string listFile;
   std::string cueFile;
-  EditorState state;
-  test::FakeToolkit toolkit;
-  SegmentList rows;
-  TableHistory history;
-  ToolkitGrid grid{toolkit};
-  WindowTable model{rows, history, grid};
-  TableToolkit table{toolkit, model};
-  test::FakePlayer player;
 };
 
 TEST_F(TableStepsTest, EachActionIsOneStepNamedWithItsRows) {
