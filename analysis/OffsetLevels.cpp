@@ -7,7 +7,7 @@
 namespace k7 {
 namespace {
 
-constexpr double kFullScale = 2147483648.0;  // 2^31
+constexpr double kOffsetFullScale = 2147483648.0;  // 2^31 (the analysis library is built as one unit)
 // The window's blocks are held for every channel: a file of thousands of channels has a
 // narrower window rather than a larger memory.
 constexpr std::size_t kMostHeldBytes = 8u << 20;
@@ -15,8 +15,16 @@ constexpr std::size_t kMostHeldBytes = 8u << 20;
 // at most this many times its quietest one's.
 constexpr std::int64_t kOffsetStepBlocks = 20;
 constexpr std::int64_t kQuietRangeFactor = 2;
+const double kNegligible = kOffsetFullScale * std::pow(10.0, kNegligibleOffsetDb / 20);
 
 std::int64_t Range(const SamplePeak& peak) { return std::int64_t{peak.Max} - peak.Min; }
+
+// A block whose samples all stay within a negligible offset of zero (digital silence, a
+// converter's idle noise before a side) holds no transfer sitting off zero: it is measured as
+// it is and takes no part in finding the offset of what is around it.
+bool AtZero(const SamplePeak& peak) {
+  return std::max(-static_cast<double>(peak.Min), static_cast<double>(peak.Max)) < kNegligible;
+}
 
 std::int64_t HalfWindow(int channels) {
   const auto perBlock = static_cast<std::int64_t>(sizeof(SamplePeak) + sizeof(SampleMoments)) * std::max(channels, 1);
@@ -40,8 +48,7 @@ OffsetLevels::OffsetLevels(int channels, Sink sink)
       slots_(2 * half_ + 1),
       ring_(static_cast<std::size_t>(slots_ * channels_)),
       power_(static_cast<std::size_t>(slots_)),
-      quietest_(static_cast<std::size_t>(channels_)),
-      offset_(static_cast<std::size_t>(channels_), 0.0) {}
+      offset_(static_cast<std::size_t>(channels_)) {}
 
 OffsetLevels::Entry& OffsetLevels::At(std::int64_t slot, int channel) {
   return ring_[static_cast<std::size_t>(slot * channels_ + channel)];
@@ -52,12 +59,7 @@ void OffsetLevels::Add(std::span<const SamplePeak> peaks, float power, std::span
   const std::int64_t slot = block % slots_;
   power_[static_cast<std::size_t>(slot)] = power;
   for (int channel = 0; channel < channels_; ++channel) {
-    const auto c = static_cast<std::size_t>(channel);
-    At(slot, channel) = {peaks[c], moments[c]};
-    const std::int64_t range = Range(peaks[c]);
-    std::deque<Quiet>& quietest = quietest_[c];
-    while (!quietest.empty() && quietest.back().Range >= range) quietest.pop_back();
-    quietest.push_back({block, range});
+    At(slot, channel) = {peaks[static_cast<std::size_t>(channel)], moments[static_cast<std::size_t>(channel)]};
   }
   if (block >= half_) Emit(block - half_);
 }
@@ -67,12 +69,43 @@ void OffsetLevels::Finish() {
   // Ready for another source, whose offsets are its own.
   added_ = 0;
   emitted_ = 0;
-  for (std::deque<Quiet>& quietest : quietest_) quietest.clear();
-  std::fill(offset_.begin(), offset_.end(), 0.0);
+  std::fill(offset_.begin(), offset_.end(), Offsets{});
+}
+
+void OffsetLevels::UpdateOffset(int channel, std::int64_t first, std::int64_t last, double& held) {
+  candidates_.clear();
+  std::int64_t range = std::numeric_limits<std::int64_t>::max();  // the quietest block's
+  for (std::int64_t i = first, at = first % slots_; i < last; ++i, at = at + 1 == slots_ ? 0 : at + 1) {
+    const Entry& entry = At(at, channel);
+    if (AtZero(entry.Peak)) continue;
+    candidates_.push_back({Range(entry.Peak), entry.Moments.Mean});
+    range = std::min(range, candidates_.back().Range);
+  }
+  if (candidates_.empty()) return;
+  // The means of the quiet blocks near their median together: hiss averages out of the offset,
+  // a constant silence gives its value exactly, and blocks of another offset are left out.
+  means_.clear();
+  for (const Candidate& candidate : candidates_) {
+    if (candidate.Range <= kQuietRangeFactor * range) means_.push_back(candidate.Mean);
+  }
+  const auto middle = means_.begin() + static_cast<std::ptrdiff_t>(means_.size() / 2);
+  std::nth_element(means_.begin(), middle, means_.end());
+  const double median = *middle;
+  const auto wide = static_cast<double>(range);
+  double sum = 0;
+  std::int64_t quiet = 0;
+  for (const double blockMean : means_) {
+    if (std::abs(blockMean - median) > wide) continue;
+    sum += blockMean;
+    ++quiet;
+  }
+  const double mean = sum / static_cast<double>(quiet);  // the median block at least
+  // Quiet blocks that lie off zero, or off the offset held, by their range show where it is
+  // now: a transfer sitting off zero followed by a clean one goes back to zero.
+  if (std::abs(mean) >= wide || std::abs(mean - held) >= wide) held = std::abs(mean) < kNegligible ? 0.0 : mean;
 }
 
 void OffsetLevels::Emit(std::int64_t block) {
-  static const double kNegligible = kFullScale * std::pow(10.0, kNegligibleOffsetDb / 20);
   emitted_ = block + 1;
   const std::int64_t first = std::max<std::int64_t>(0, block - half_);
   const std::int64_t last = std::min(added_, block + half_ + 1);
@@ -80,24 +113,13 @@ void OffsetLevels::Emit(std::int64_t block) {
   const std::int64_t slot = block % slots_;
   for (int channel = 0; channel < channels_; ++channel) {
     const auto c = static_cast<std::size_t>(channel);
-    std::deque<Quiet>& quietest = quietest_[c];
-    while (quietest.front().Block < first) quietest.pop_front();
     if (block % kOffsetStepBlocks == 0) {
-      // The quiet blocks' means together: hiss averages out of the offset, and a constant
-      // silence gives its value exactly.
-      const std::int64_t range = quietest.front().Range;
-      double sum = 0;
-      std::int64_t quiet = 0;
-      for (std::int64_t i = first, at = first % slots_; i < last; ++i, at = at + 1 == slots_ ? 0 : at + 1) {
-        const Entry& entry = At(at, channel);
-        if (Range(entry.Peak) > kQuietRangeFactor * range) continue;
-        sum += entry.Moments.Mean;
-        ++quiet;
-      }
-      const double mean = sum / static_cast<double>(quiet);
-      if (std::abs(mean) >= static_cast<double>(range)) offset_[c] = std::abs(mean) < kNegligible ? 0.0 : mean;
+      // The window's halves each give an offset, so that where the offset steps (two transfers
+      // joined) each block is measured by the side it belongs to.
+      UpdateOffset(channel, first, block + 1, offset_[c].Before);
+      UpdateOffset(channel, block, last, offset_[c].After);
     }
-    offsetAny = offsetAny || offset_[c] != 0.0;
+    offsetAny = offsetAny || offset_[c].Before != 0.0 || offset_[c].After != 0.0;
   }
   const float given = power_[static_cast<std::size_t>(slot)];
   if (!offsetAny) {
@@ -112,14 +134,17 @@ void OffsetLevels::Emit(std::int64_t block) {
   double power = 0;
   for (int channel = 0; channel < channels_; ++channel) {
     const Entry& entry = At(slot, channel);
-    const double offset = offset_[static_cast<std::size_t>(channel)];
+    const Offsets& held = offset_[static_cast<std::size_t>(channel)];
+    const double mean = entry.Moments.Mean;
+    const double nearer = std::abs(mean - held.Before) <= std::abs(mean - held.After) ? held.Before : held.After;
+    const double offset = AtZero(entry.Peak) ? 0.0 : nearer;
     level = std::max({level, static_cast<double>(entry.Peak.Max) - offset, offset - static_cast<double>(entry.Peak.Min)});
     const SampleMoments& m = entry.Moments;
     power = std::max(power, m.MeanSquare - 2 * offset * m.Mean + offset * offset);
   }
   const auto magnitude = static_cast<std::uint32_t>(std::clamp(std::round(level), 0.0, 4294967295.0));
   // Samples all at the offset have no energy, whatever the rounding of their squares says.
-  sink_(magnitude, magnitude == 0 ? 0.0f : static_cast<float>(power / (kFullScale * kFullScale)));
+  sink_(magnitude, magnitude == 0 ? 0.0f : static_cast<float>(power / (kOffsetFullScale * kOffsetFullScale)));
 }
 
 }  // namespace k7
