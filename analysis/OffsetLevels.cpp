@@ -72,37 +72,70 @@ void OffsetLevels::Finish() {
   std::fill(offset_.begin(), offset_.end(), Offsets{});
 }
 
-void OffsetLevels::UpdateOffset(int channel, std::int64_t first, std::int64_t last, double& held) {
-  candidates_.clear();
+void OffsetLevels::UpdateOffset(int channel, std::int64_t first, std::int64_t last, Found& held) {
+  // Each of the half window's blocks not at zero, with its place.
+  const auto each = [&](const auto& take) {
+    for (std::int64_t i = first, at = first % slots_; i < last; ++i, at = at + 1 == slots_ ? 0 : at + 1) {
+      const Entry& entry = At(at, channel);
+      if (!AtZero(entry.Peak)) take(entry, i);
+    }
+  };
   std::int64_t range = std::numeric_limits<std::int64_t>::max();  // the quietest block's
-  for (std::int64_t i = first, at = first % slots_; i < last; ++i, at = at + 1 == slots_ ? 0 : at + 1) {
-    const Entry& entry = At(at, channel);
-    if (AtZero(entry.Peak)) continue;
-    candidates_.push_back({Range(entry.Peak), entry.Moments.Mean});
-    range = std::min(range, candidates_.back().Range);
-  }
-  if (candidates_.empty()) return;
+  each([&](const Entry& entry, std::int64_t) { range = std::min(range, Range(entry.Peak)); });
+  if (range == std::numeric_limits<std::int64_t>::max()) return;
   // The means of the quiet blocks near their median together: hiss averages out of the offset,
   // a constant silence gives its value exactly, and blocks of another offset are left out.
-  means_.clear();
-  for (const Candidate& candidate : candidates_) {
-    if (candidate.Range <= kQuietRangeFactor * range) means_.push_back(candidate.Mean);
-  }
-  const auto middle = means_.begin() + static_cast<std::ptrdiff_t>(means_.size() / 2);
-  std::nth_element(means_.begin(), middle, means_.end());
-  const double median = *middle;
   const auto wide = static_cast<double>(range);
   double sum = 0;
+  double blocks = 0;  // their indices summed, for the place the offset is measured at
   std::int64_t quiet = 0;
-  for (const double blockMean : means_) {
-    if (std::abs(blockMean - median) > wide) continue;
-    sum += blockMean;
+  means_.clear();
+  each([&](const Entry& entry, std::int64_t block) {
+    if (Range(entry.Peak) > kQuietRangeFactor * range) return;
+    means_.push_back(entry.Moments.Mean);
+    sum += entry.Moments.Mean;
+    blocks += static_cast<double>(block);
     ++quiet;
+  });
+  const auto [low, high] = std::minmax_element(means_.begin(), means_.end());
+  if (*high - *low > wide) {  // else every one of them is near the median
+    const auto middle = means_.begin() + static_cast<std::ptrdiff_t>(means_.size() / 2);
+    std::nth_element(means_.begin(), middle, means_.end());
+    const double median = *middle;
+    sum = 0;
+    blocks = 0;
+    quiet = 0;
+    each([&](const Entry& entry, std::int64_t block) {
+      if (Range(entry.Peak) > kQuietRangeFactor * range || std::abs(entry.Moments.Mean - median) > wide) return;
+      sum += entry.Moments.Mean;
+      blocks += static_cast<double>(block);
+      ++quiet;
+    });
   }
   const double mean = sum / static_cast<double>(quiet);  // the median block at least
   // Quiet blocks that lie off zero, or off the offset held, by their range show where it is
   // now: a transfer sitting off zero followed by a clean one goes back to zero.
-  if (std::abs(mean) >= wide || std::abs(mean - held) >= wide) held = std::abs(mean) < kNegligible ? 0.0 : mean;
+  if (std::abs(mean) >= wide || std::abs(mean - held.Offset) >= wide) {
+    held = {std::abs(mean) < kNegligible ? 0.0 : mean, blocks / static_cast<double>(quiet)};
+  }
+}
+
+double OffsetLevels::OffsetAt(int channel, std::int64_t block, double blockMean) const {
+  const Offsets& held = offset_[static_cast<std::size_t>(channel)];
+  const Found& before = held.Before;
+  const Found& after = held.After;
+  // Between the places the halves were measured at, the line through both follows a drifting
+  // offset; of it and the two, the one nearest the block's own mean keeps a step's sides apart.
+  double between = (before.Offset + after.Offset) / 2;
+  if (after.Block > before.Block) {
+    const double t = std::clamp(static_cast<double>(block), before.Block, after.Block);
+    between = before.Offset + (after.Offset - before.Offset) * (t - before.Block) / (after.Block - before.Block);
+  }
+  double nearest = between;
+  for (const double offset : {before.Offset, after.Offset}) {
+    if (std::abs(blockMean - offset) < std::abs(blockMean - nearest)) nearest = offset;
+  }
+  return nearest;
 }
 
 void OffsetLevels::Emit(std::int64_t block) {
@@ -119,7 +152,7 @@ void OffsetLevels::Emit(std::int64_t block) {
       UpdateOffset(channel, first, block + 1, offset_[c].Before);
       UpdateOffset(channel, block, last, offset_[c].After);
     }
-    offsetAny = offsetAny || offset_[c].Before != 0.0 || offset_[c].After != 0.0;
+    offsetAny = offsetAny || offset_[c].Before.Offset != 0.0 || offset_[c].After.Offset != 0.0;
   }
   const float given = power_[static_cast<std::size_t>(slot)];
   if (!offsetAny) {
@@ -134,10 +167,7 @@ void OffsetLevels::Emit(std::int64_t block) {
   double power = 0;
   for (int channel = 0; channel < channels_; ++channel) {
     const Entry& entry = At(slot, channel);
-    const Offsets& held = offset_[static_cast<std::size_t>(channel)];
-    const double mean = entry.Moments.Mean;
-    const double nearer = std::abs(mean - held.Before) <= std::abs(mean - held.After) ? held.Before : held.After;
-    const double offset = AtZero(entry.Peak) ? 0.0 : nearer;
+    const double offset = AtZero(entry.Peak) ? 0.0 : OffsetAt(channel, block, entry.Moments.Mean);
     level = std::max({level, static_cast<double>(entry.Peak.Max) - offset, offset - static_cast<double>(entry.Peak.Min)});
     const SampleMoments& m = entry.Moments;
     power = std::max(power, m.MeanSquare - 2 * offset * m.Mean + offset * offset);

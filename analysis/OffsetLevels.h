@@ -9,8 +9,10 @@
 // gave last, by at least the quietest block's range: only an offset (or a wave far below the
 // lowest notes) leaves quiet blocks on one side of zero, and quiet blocks away from the offset
 // given last show that it moved. Otherwise the half keeps the offset it gave last, 0 at first.
-// A block is measured around the offset of the two nearer its own mean, so that where the
-// offset steps (two transfers joined, one clean) each side keeps its own. Blocks within the
+// A block is measured around the line through the two offsets (each at the mean place of its
+// quiet blocks), which follows an offset that drifts, or around either offset where that one is
+// nearer the block's own mean, so that where the offset steps (two transfers joined, one clean)
+// each side keeps its own. Blocks within the
 // negligible offset of zero (digital silence, a converter's idle noise) are measured as they are
 // and give no offset. The offsets are found again every fifth of a second. An offset under
 // kNegligibleOffsetDb is none, so that the levels of a clean source are exactly its peaks and
@@ -50,11 +52,6 @@ class OffsetLevels {
     SamplePeak Peak;
     SampleMoments Moments;
   };
-  // A block that may be among the quiet ones of a half window: its range and its mean.
-  struct Candidate {
-    std::int64_t Range;
-    double Mean;
-  };
   void Emit(std::int64_t block);
   Entry& At(std::int64_t slot, int channel);  // slot: a block's place in the ring
 
@@ -64,16 +61,22 @@ class OffsetLevels {
   const std::int64_t slots_;  // blocks held: the window's
   std::vector<Entry> ring_;   // slots_ × channels_
   std::vector<float> power_;  // slots_
+  // An offset found, and the mean index of the blocks it was found from.
+  struct Found {
+    double Offset = 0;
+    double Block = 0;
+  };
   // The offsets found last from the window's blocks up to the one measured and from it on.
   struct Offsets {
-    double Before = 0;
-    double After = 0;
+    Found Before;
+    Found After;
   };
   // Sets `held` from the quiet blocks of [first, last) of `channel`.
-  void UpdateOffset(int channel, std::int64_t first, std::int64_t last, double& held);
+  void UpdateOffset(int channel, std::int64_t first, std::int64_t last, Found& held);
+  // The offset `block` of `channel`, whose samples' mean is `blockMean`, is measured around.
+  double OffsetAt(int channel, std::int64_t block, double blockMean) const;
   std::vector<Offsets> offset_;  // per channel
-  std::vector<Candidate> candidates_;  // of the half window measured
-  std::vector<double> means_;          // its quiet blocks' means
+  std::vector<double> means_;  // the quiet blocks' means of the half window measured
   std::int64_t added_ = 0;
   std::int64_t emitted_ = 0;
 };

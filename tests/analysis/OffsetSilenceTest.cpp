@@ -130,5 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
                     JoinedCase{"IdleThenOff", {"idle.wav", "shifted.wav"}, {"idle.wav", "side.wav"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An offset that drifts over the recording, as a slow ramp under the clean copy (half a period
+// of a sawtooth: from -4 % to 0, and from 0 to +4 %), is followed and cut as the clean copy.
+class DriftingOffset : public OffsetSources, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DriftingOffset, IsCutAsTheCleanCopy) {
+  const std::string clean = MakeClean(16, true);
+  ASSERT_FALSE(HasFailure());
+  const std::string ramp = dir.File("ramp.wav");
+  const std::string drifting = dir.File("drifting.wav");
+  ASSERT_EQ(Sh("sox -D -n -r 44100 -c 2 -b 16 " + Quote(ramp) + " synth 10.5 sawtooth 0.0476 vol 0.04 " + GetParam()).status, 0);
+  ASSERT_EQ(Sh("sox -D -m -v 1 " + Quote(clean) + " -v 1 " + Quote(ramp) + " " + Quote(drifting)).status, 0);
+  ExpectSameCuts(drifting, clean, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, DriftingOffset, testing::Values("", "dcshift 0.04"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Falling" : "Rising"); });
+
 }  // namespace
 }  // namespace k7
