@@ -83,36 +83,19 @@ void OffsetLevels::UpdateOffset(int channel, std::int64_t first, std::int64_t la
   std::int64_t range = std::numeric_limits<std::int64_t>::max();  // the quietest block's
   each([&](const Entry& entry, std::int64_t) { range = std::min(range, Range(entry.Peak)); });
   if (range == std::numeric_limits<std::int64_t>::max()) return;
-  // The means of the quiet blocks near their median together: hiss averages out of the offset,
-  // a constant silence gives its value exactly, and blocks of another offset are left out.
-  const auto wide = static_cast<double>(range);
+  // The quiet blocks' means together: hiss averages out of the offset, and a constant silence
+  // gives its value exactly.
   double sum = 0;
   double blocks = 0;  // their indices summed, for the place the offset is measured at
   std::int64_t quiet = 0;
-  means_.clear();
   each([&](const Entry& entry, std::int64_t block) {
     if (Range(entry.Peak) > kQuietRangeFactor * range) return;
-    means_.push_back(entry.Moments.Mean);
     sum += entry.Moments.Mean;
     blocks += static_cast<double>(block);
     ++quiet;
   });
-  const auto [low, high] = std::minmax_element(means_.begin(), means_.end());
-  if (*high - *low > wide) {  // else every one of them is near the median
-    const auto middle = means_.begin() + static_cast<std::ptrdiff_t>(means_.size() / 2);
-    std::nth_element(means_.begin(), middle, means_.end());
-    const double median = *middle;
-    sum = 0;
-    blocks = 0;
-    quiet = 0;
-    each([&](const Entry& entry, std::int64_t block) {
-      if (Range(entry.Peak) > kQuietRangeFactor * range || std::abs(entry.Moments.Mean - median) > wide) return;
-      sum += entry.Moments.Mean;
-      blocks += static_cast<double>(block);
-      ++quiet;
-    });
-  }
-  const double mean = sum / static_cast<double>(quiet);  // the median block at least
+  const auto wide = static_cast<double>(range);
+  const double mean = sum / static_cast<double>(quiet);  // the quietest block at least
   // Quiet blocks that lie off zero, or off the offset held, by their range show where it is
   // now: a transfer sitting off zero followed by a clean one goes back to zero.
   if (std::abs(mean) >= wide || std::abs(mean - held.Offset) >= wide) {

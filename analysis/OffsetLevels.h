@@ -5,18 +5,17 @@
 //
 // Each half of the window of kOffsetWindowBlocks on either side of a block gives an offset: the
 // mean of its quiet blocks (those whose range, which no offset moves, is at most twice its
-// quietest one's) near their median, when it lies away from zero, or from the offset that half
-// gave last, by at least the quietest block's range: only an offset (or a wave far below the
-// lowest notes) leaves quiet blocks on one side of zero, and quiet blocks away from the offset
-// given last show that it moved. Otherwise the half keeps the offset it gave last, 0 at first.
-// A block is measured around the line through the two offsets (each at the mean place of its
-// quiet blocks), which follows an offset that drifts, or around either offset where that one is
-// nearer the block's own mean, so that where the offset steps (two transfers joined, one clean)
-// each side keeps its own. Blocks within the
-// negligible offset of zero (digital silence, a converter's idle noise) are measured as they are
-// and give no offset. The offsets are found again every fifth of a second. An offset under
-// kNegligibleOffsetDb is none, so that the levels of a clean source are exactly its peaks and
-// mean squares.
+// quietest one's), when it lies away from zero, or from the offset that half gave last, by at
+// least the quietest block's range: only an offset (or a wave far below the lowest notes) leaves
+// quiet blocks on one side of zero, and quiet blocks away from the offset given last show that
+// it moved. Otherwise the half keeps the offset it gave last, 0 at first. A block is measured
+// around the line through the two offsets (each at the mean place of its quiet blocks), which
+// follows an offset that drifts, or around either offset where that one is nearer the block's
+// own mean, so that where the offset steps (two transfers joined, one clean) each side keeps
+// its own. Blocks within the negligible offset of zero (digital silence, a converter's idle
+// noise) are measured as they are and give no offset. The offsets are found again every fifth
+// of a second. An offset under kNegligibleOffsetDb is none, so that the levels of a clean source
+// are exactly its peaks and mean squares.
 // Blocks come out in order, kOffsetWindowBlocks after they go in (all of them by Finish).
 
 #include <cstdint>
@@ -76,7 +75,6 @@ class OffsetLevels {
   // The offset `block` of `channel`, whose samples' mean is `blockMean`, is measured around.
   double OffsetAt(int channel, std::int64_t block, double blockMean) const;
   std::vector<Offsets> offset_;  // per channel
-  std::vector<double> means_;  // the quiet blocks' means of the half window measured
   std::int64_t added_ = 0;
   std::int64_t emitted_ = 0;
 };

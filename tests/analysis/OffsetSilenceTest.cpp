@@ -130,22 +130,45 @@ INSTANTIATE_TEST_SUITE_P(
                     JoinedCase{"IdleThenOff", {"idle.wav", "shifted.wav"}, {"idle.wav", "side.wav"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An offset that drifts over the recording, as a slow ramp under the clean copy (half a period
-// of a sawtooth: from -4 % to 0, and from 0 to +4 %), is followed and cut as the clean copy.
-class DriftingOffset : public OffsetSources, public testing::WithParamInterface<const char*> {};
+// A layer under the clean copy: an offset that drifts over the recording, as a slow ramp (half a
+// period of a sawtooth: from -4 % to 0, and from 0 to +4 %), is followed and cut as the clean
+// copy; a turntable's rumble (12 Hz at -40 dB, whose quiet blocks lie on both sides of zero)
+// off zero is cut as the same rumble at zero.
+struct LayerCase {
+  const char* name;
+  const char* layer;      // sox synth's arguments for 10.5 s
+  const char* reference;  // the same for the reference's layer, or none: the clean copy itself
+};
 
-TEST_P(DriftingOffset, IsCutAsTheCleanCopy) {
+void PrintTo(const LayerCase& c, std::ostream* out) { *out << c.name; }
+
+class LayeredOffset : public OffsetSources, public testing::WithParamInterface<LayerCase> {
+ protected:
+  std::string Layered(const std::string& clean, const char* layer, const std::string& name) {
+    const std::string wave = dir.File(name + "-layer.wav");
+    const std::string layered = dir.File(name + ".wav");
+    EXPECT_EQ(Sh("sox -D -n -r 44100 -c 2 -b 16 " + Quote(wave) + " synth 10.5 " + layer).status, 0);
+    EXPECT_EQ(Sh("sox -D -m -v 1 " + Quote(clean) + " -v 1 " + Quote(wave) + " " + Quote(layered)).status, 0);
+    return layered;
+  }
+};
+
+TEST_P(LayeredOffset, IsCutAsTheReference) {
+  const LayerCase& c = GetParam();
   const std::string clean = MakeClean(16, true);
+  const std::string layered = Layered(clean, c.layer, "layered");
+  const std::string reference = c.reference != nullptr ? Layered(clean, c.reference, "reference") : clean;
   ASSERT_FALSE(HasFailure());
-  const std::string ramp = dir.File("ramp.wav");
-  const std::string drifting = dir.File("drifting.wav");
-  ASSERT_EQ(Sh("sox -D -n -r 44100 -c 2 -b 16 " + Quote(ramp) + " synth 10.5 sawtooth 0.0476 vol 0.04 " + GetParam()).status, 0);
-  ASSERT_EQ(Sh("sox -D -m -v 1 " + Quote(clean) + " -v 1 " + Quote(ramp) + " " + Quote(drifting)).status, 0);
-  ExpectSameCuts(drifting, clean, 0.3);
+  ASSERT_EQ(ScanForSilence(reference, SilenceParameters{}).Report.Segments.size(), 3u);
+  ExpectSameCuts(layered, reference, 0.3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, DriftingOffset, testing::Values("", "dcshift 0.04"),
-                         [](const auto& info) { return std::string(info.index == 0 ? "Falling" : "Rising"); });
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, LayeredOffset,
+    testing::Values(LayerCase{"FallingRamp", "sawtooth 0.0476 vol 0.04", nullptr},
+                    LayerCase{"RisingRamp", "sawtooth 0.0476 vol 0.04 dcshift 0.04", nullptr},
+                    LayerCase{"RumbleOffZero", "sine 12 vol 0.01 dcshift 0.03", "sine 12 vol 0.01"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7
