@@ -3,17 +3,22 @@
 // a transfer sitting at +2 % of full scale (vinyl and tape transfers often do) has the levels of
 // its clean copy: its silences are as quiet, its quiet passages no louder.
 //
-// A block is measured around the mean of the quiet blocks within kOffsetWindowBlocks on either
-// side (those whose range, which no offset moves, is at most twice the quietest one's), when it
-// lies away from zero by at least the quietest block's range: only an offset (or a wave far
-// below the lowest notes) leaves quiet blocks on one side of zero. A window whose quiet blocks
-// cross zero keeps the offset found last, 0 at first. The offset is found again every fifth of
-// a second. An offset under kNegligibleOffsetDb is none, so that the levels of a
-// clean source are exactly its peaks and mean squares.
+// Each half of the window of kOffsetWindowBlocks on either side of a block gives an offset: the
+// mean of its quiet blocks (those whose range, which no offset moves, is at most twice its
+// quietest one's), when it lies away from zero, or from the offset that half gave last, by at
+// least the quietest block's range: only an offset (or a wave far below the lowest notes) leaves
+// quiet blocks on one side of zero, and quiet blocks away from the offset given last show that
+// it moved. Otherwise the half keeps the offset it gave last, 0 at first. A block is measured
+// around the line through the two offsets (each at the mean place of its quiet blocks), which
+// follows an offset that drifts, or around either offset where that one is nearer the block's
+// own mean, so that where the offset steps (two transfers joined, one clean) each side keeps
+// its own. Blocks within the negligible offset of zero (digital silence, a converter's idle
+// noise) are measured as they are and give no offset. The offsets are found again every fifth
+// of a second. An offset under kNegligibleOffsetDb is none, so that the levels of a clean source
+// are exactly its peaks and mean squares.
 // Blocks come out in order, kOffsetWindowBlocks after they go in (all of them by Finish).
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <span>
 #include <vector>
@@ -46,11 +51,6 @@ class OffsetLevels {
     SamplePeak Peak;
     SampleMoments Moments;
   };
-  // A block that may yet be a window's quietest, with its range.
-  struct Quiet {
-    std::int64_t Block;
-    std::int64_t Range;
-  };
   void Emit(std::int64_t block);
   Entry& At(std::int64_t slot, int channel);  // slot: a block's place in the ring
 
@@ -60,9 +60,21 @@ class OffsetLevels {
   const std::int64_t slots_;  // blocks held: the window's
   std::vector<Entry> ring_;   // slots_ × channels_
   std::vector<float> power_;  // slots_
-  // Per channel, the blocks that may yet be a window's quietest: increasing in range.
-  std::vector<std::deque<Quiet>> quietest_;
-  std::vector<double> offset_;  // per channel, the one found last
+  // An offset found, and the mean index of the blocks it was found from.
+  struct Found {
+    double Offset = 0;
+    double Block = 0;
+  };
+  // The offsets found last from the window's blocks up to the one measured and from it on.
+  struct Offsets {
+    Found Before;
+    Found After;
+  };
+  // Sets `held` from the quiet blocks of [first, last) of `channel`.
+  void UpdateOffset(int channel, std::int64_t first, std::int64_t last, Found& held);
+  // The offset `block` of `channel`, whose samples' mean is `blockMean`, is measured around.
+  double OffsetAt(int channel, std::int64_t block, double blockMean) const;
+  std::vector<Offsets> offset_;  // per channel
   std::int64_t added_ = 0;
   std::int64_t emitted_ = 0;
 };

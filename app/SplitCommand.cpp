@@ -85,6 +85,10 @@ int SplitSources(const std::vector<std::string>& sources, const std::string& dir
     }
     if (SplitSource(source, into, request) == 0) continue;
     ++failed;
+    // The quiet run has no log naming the source's outputs, nor the closing count.
+    if (request.Quiet) {
+      std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(source) << ": not split in full (the lines above say why)\n";
+    }
     // A folder made for a source that wrote nothing goes again; one holding a file stays.
     std::error_code kept;
     if (created) std::filesystem::remove(into, kept);

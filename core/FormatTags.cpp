@@ -97,7 +97,9 @@ std::uint16_t ValidBitsPerSample(const WaveHeader& header) {
 std::optional<std::uint32_t> ChannelMaskOf(const WaveHeader& header) {
   const std::uint8_t* body = header.FmtData.data();
   if (header.FmtSize < kExtensibleFmtSize || DecodeLe16(body + kFormatTagAt) != kFormatExtensible) return std::nullopt;
-  return DecodeLe32(body + kChannelMaskAt);
+  const std::uint32_t mask = DecodeLe32(body + kChannelMaskAt);
+  if (mask == 0) return std::nullopt;  // channels tied to no speakers (sox writes it for 3, 5, 7)
+  return mask;
 }
 
 }  // namespace k7

@@ -39,7 +39,7 @@ std::uint16_t BitsPerSample(const WaveHeader& header);
 std::uint16_t ValidBitsPerSample(const WaveHeader& header);
 
 // The speaker positions of an extensible fmt's channels (its channel mask), or nothing for a
-// classic fmt, which names none.
+// classic fmt or a mask of 0, which name none.
 std::optional<std::uint32_t> ChannelMaskOf(const WaveHeader& header);
 
 }  // namespace k7

@@ -210,6 +210,27 @@ TEST_F(CliConventions, QuietKeepsTheReasonForAFailingExit) {
   }
 }
 
+// A quiet split of several sources names each source that failed after its reasons, as the
+// loud run's log does by the outputs it names; a source that succeeds is not named.
+TEST_F(CliConventions, QuietSplitOfSeveralSourcesNamesTheOnesThatFailed) {
+  if (const auto missing = test::MissingTool({"sox"})) GTEST_SKIP() << *missing << " is not installed";
+  const std::string longer = dir.File("longer.wav");  // long enough for the list's second row
+  ASSERT_EQ(test::Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(longer) + " synth 7 sine 440").status, 0);
+  const std::string late = dir.File("late.txt");
+  const std::string rows = "1 WRITE 0 1000 early\r\n2 WRITE 5000 6000 late\r\n";
+  test::WriteFile(late, test::Bytes(rows.begin(), rows.end()));
+  std::filesystem::create_directory(dir.path() / "out");
+  const Outcome quiet =
+      Cli("split -q --list " + Quote(late) + " --out " + Quote(dir.File("out")) + " " + Quote(longer) + " " + Quote(source));
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_NE(quiet.err.find("kolbrane7-cli: Skipped row 2 \"late\": its start is past the source's end\n"),
+            std::string::npos) << quiet.err;
+  EXPECT_TRUE(quiet.err.ends_with("kolbrane7-cli: " + source + ": not split in full (the lines above say why)\n"))
+      << quiet.err;
+  EXPECT_EQ(quiet.err.find(longer), std::string::npos) << quiet.err;
+}
+
 // On a terminal the line is rewritten in place ("\r", erase to the end) and ends complete; off
 // one, standard error gets nothing but boxes (the other tests see it empty).
 TEST_F(CliConventions, ProgressIsShownOnATerminalOnly) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "cli/CliRun.h"
 #include "support/Shell.h"
@@ -172,6 +173,22 @@ TEST_F(ToolJoins, ExtensibleFilesOfOtherSpeakersDoNotJoin) {
       EXPECT_EQ(join.out, "ErrorMessage: Data format isn't same\n");
       EXPECT_FALSE(std::filesystem::exists(joined));
     }
+  }
+}
+
+// sox's extensible file of three channels names no speakers (a channel mask of 0), as a classic
+// fmt names none: it joins ffmpeg's copy of it, whose mask names them, in either order.
+TEST_F(ToolJoins, ExtensibleFilesOfNoNamedSpeakersJoinAny) {
+  const std::string unnamed = Make({"unnamed", "sox -D -n -r 48000 -c 3 -b 16 %s synth 0.5 sine 440 vol 0.5", 3});
+  const std::string named = dir.File("named.wav");
+  ASSERT_EQ(Sh("ffmpeg -loglevel error -y -i " + Quote(unnamed) + " -c:a pcm_s16le " + Quote(named)).status, 0);
+  for (const auto& [first, second] : {std::pair{unnamed, named}, std::pair{named, unnamed}}) {
+    SCOPED_TRACE(first + " + " + second);
+    const std::string joined = dir.File("out/joined.wav");
+    std::filesystem::remove(joined);
+    const Shell join = Cli("join " + Quote(joined) + " " + Quote(first) + " " + Quote(second));
+    EXPECT_EQ(join.status, 0) << join.out;
+    EXPECT_TRUE(Decoded(joined) == Decoded(first) + Decoded(second));
   }
 }
 
