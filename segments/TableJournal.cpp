@@ -248,18 +248,18 @@ std::string EncodeSession(long pid, const std::string& sourcePath) {
   return std::to_string(pid) + "\n" + Escaped(sourcePath) + "\n";
 }
 
-std::optional<CrashedSession> CrashedSource(const std::string& directory) {
-  if (directory.empty()) return std::nullopt;
-  std::optional<CrashedSession> newest;
-  std::filesystem::file_time_type newestTime{};
+std::vector<CrashedSession> CrashedSessions(const std::string& directory, long ownPid) {
+  std::vector<std::pair<std::filesystem::file_time_type, CrashedSession>> found;
+  if (directory.empty()) return {};
   std::error_code error;
   for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     constexpr std::string_view kPrefix = "session.";
     if (!name.starts_with(kPrefix)) continue;
     const auto pid = NumberOf<long>(std::string_view(name).substr(kPrefix.size()));
-    // A process still there (this one, another window) is no crash.
-    if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+    // A process still there (another window) is no crash.
+    if (!pid || *pid <= 0) continue;
+    if (*pid != ownPid && (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH)) continue;
     const std::optional<std::string> bytes = ReadKeptFile(entry->path().string());
     if (!bytes) continue;
     const std::vector<std::string_view> lines = Split(*bytes, '\n');
@@ -267,11 +267,13 @@ std::optional<CrashedSession> CrashedSource(const std::string& directory) {
     std::optional<std::string> source = Unescaped(lines[1]);
     std::error_code timeError;
     const auto time = std::filesystem::last_write_time(entry->path(), timeError);
-    if (!source || timeError || (newest && time < newestTime)) continue;
-    newest = CrashedSession{entry->path().string(), std::move(*source)};
-    newestTime = time;
+    if (!source || timeError) continue;
+    found.emplace_back(time, CrashedSession{entry->path().string(), std::move(*source)});
   }
-  return newest;
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<CrashedSession> sessions;
+  for (auto& [time, session] : found) sessions.push_back(std::move(session));
+  return sessions;
 }
 
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {

@@ -20,32 +20,42 @@ TableKeeping::TableKeeping(std::string directory, long pid) : directory_(std::mo
 
 void TableKeeping::Start() {
   if (directory_.empty()) return;
-  // A window that ended without closing left the source it worked on: its table is offered.
-  const std::optional<CrashedSession> crashed = CrashedSource(directory_);
-  if (!crashed) return;
-  if (!crashed->Source.empty()) {
-    const std::optional<SourceIdentity> identity = IdentityOf(crashed->Source);
-    if (identity && ReadJournal(directory_, *identity)) {
-      crashedSource_ = crashed->Source;
-      crashedRecord_ = crashed->RecordPath;
-      offer_ = Offer::CrashedTable;
+  // A window that ended without closing left what it worked on: the newest that has something
+  // to offer is offered, and a record that names a table with no rows is let go.
+  for (const CrashedSession& crashed : CrashedSessions(directory_, pid_)) {
+    if (crashed.Source.empty()) {
+      if (OfferCrashedJoinList(crashed)) return;
+      continue;
     }
-    return;
+    const std::optional<SourceIdentity> identity = IdentityOf(crashed.Source);
+    if (!identity) continue;  // a source out of reach (a drive away) may come back
+    if (ReadJournal(directory_, *identity) ||
+        !ReadSetApartTables(OfferedJournalPath(directory_, *identity), *identity).empty()) {
+      crashedSource_ = crashed.Source;
+      crashedRecord_ = crashed.RecordPath;
+      offer_ = Offer::CrashedTable;
+      return;
+    }
+    writer_.Remove(crashed.RecordPath);
   }
+}
+
+bool TableKeeping::OfferCrashedJoinList(const CrashedSession& crashed) {
   // A crashed window that joined: the join list left is offered, the latest first.
   std::vector<KeptJoinList> lists = ReadSetApartJoinLists(OfferedJoinJournalPath(directory_));
   std::optional<KeptJoinList> latest = ReadJoinJournal(JoinJournalPath(directory_));
   const bool setApart = latest && (lists.empty() || lists.front() != *latest);
   if (setApart) lists.insert(lists.begin(), std::move(*latest));
-  if (lists.empty()) return;
+  if (lists.empty()) return false;
   // Another window that keeps the join list offers it, or joins with it: this one keeps out.
   joinLock_ = TakeLock(JoinJournalLockPath(directory_), JoinJournalPath(directory_),
                        OfferedJoinJournalPath(directory_), "join list", nullptr);
-  if (!joinLock_) return;
+  if (!joinLock_) return false;
   offeredJoins_ = std::move(lists);
   if (setApart) SetJoinListsApart();
-  crashedRecord_ = crashed->RecordPath;
+  crashedRecord_ = crashed.RecordPath;
   offer_ = Offer::JoinList;
+  return true;
 }
 
 void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows, Toolkit& log) {
@@ -54,8 +64,14 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   joinLock_.reset();
   offer_ = Offer::None;
   offeredTables_.clear();
-  // The crashed window's source is offered when it opens: its record has served.
-  ForgetCrashedRecord();
+  // The crashed window's source is offered when it opens: its record has served. Another
+  // source opened first leaves it for the next start.
+  if (path == crashedSource_) {
+    ForgetCrashedRecord();
+  } else {
+    crashedRecord_.clear();
+    crashedSource_.clear();
+  }
   source_.reset();
   tableLock_.reset();
   reported_.clear();

@@ -45,7 +45,8 @@ class TableKeeping {
   // At start: what the newest crashed window worked on, to offer.
   void Start();
   // A source has been opened and its table emptied (`rows`): its kept table is offered, and the
-  // table is kept from now on. An offer standing before goes unanswered and stays on disk.
+  // table is kept from now on. An offer standing before goes unanswered and stays on disk (a
+  // crashed window's, of another source, is offered at the next start).
   void SourceOpened(const std::string& path, const SegmentList& rows, Toolkit& log);
   // Hands the table, or the join list, to the writer when it has changed since it was last
   // handed, and logs a write that failed (once a file). Called on a beat, before an open and
@@ -74,6 +75,8 @@ class TableKeeping {
   // nothing is kept (`what` names it: "table", "join list").
   std::optional<KeepingLock> TakeLock(const std::string& lockPath, const std::string& keptPath,
                                       const std::string& offeredPath, const std::string& what, Toolkit* log);
+  // Offers the join list a crashed window left, when there is one and no other window keeps it.
+  bool OfferCrashedJoinList(const CrashedSession& crashed);
   void ForgetCrashedRecord();
   void SetTablesApart();
   void SetJoinListsApart();

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -271,6 +273,54 @@ TEST_F(TableKeepingTest, AWindowThatCrashedBesideAnotherIsOfferedAtStart) {
   started->keeping.Flush();
   // Served, the record is gone: the next start offers nothing.
   EXPECT_EQ(NewWindow()->keeping.offer(), TableKeeping::Offer::None);
+}
+
+// The newest crash record need not name anything to offer (a window that crashed before its
+// first mark), and a record may carry this window's own number (a process number used again,
+// as a sandbox gives the same one at every start): neither hides the table an older crash left.
+// A window offered a crash's table that opens another source leaves the offer to the next start.
+TEST_F(TableKeepingTest, ACrashWithRowsIsOfferedPastNewerRecordsAndOwnNumber) {
+  const std::string other = dir.File("other.wav");
+  ASSERT_EQ(test::Sh("sox -n -r 8000 -c 1 -b 16 " + test::Quote(other) + " synth 2 sine 880").status, 0);
+  struct Case {
+    const char* name;
+    bool ownNumber;  // the crashed window had this window's process number
+  };
+  for (const Case& c : {Case{"an older number", false}, Case{"this window's number", true}}) {
+    std::filesystem::remove_all(directory);
+    const long crashedPid = c.ownNumber ? static_cast<long>(::getpid()) : ++pid;
+    SegmentList rows;
+    {
+      Window crashed(directory, crashedPid);
+      ASSERT_TRUE(crashed.Open(source)) << c.name;
+      crashed.MarkEndAt(1000);
+      crashed.KeepNow();
+      rows = crashed.rows;
+    }
+    const long emptyPid = ++pid;
+    {
+      // Crashed too, with nothing marked, on another source than the one it was offered.
+      Window empty(directory, emptyPid);
+      // (A live process holds the number of a record under this test's own.)
+      if (!c.ownNumber) ASSERT_EQ(empty.keeping.offer(), TableKeeping::Offer::CrashedTable) << c.name;
+      ASSERT_TRUE(empty.Open(other)) << c.name;
+      empty.KeepNow();
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(SessionPath(directory, crashedPid), now - std::chrono::seconds(5));
+    std::filesystem::last_write_time(SessionPath(directory, emptyPid), now);
+    Window started(directory, c.ownNumber ? crashedPid : ++pid);
+    ASSERT_EQ(started.keeping.offer(), TableKeeping::Offer::CrashedTable) << c.name;
+    EXPECT_EQ(started.keeping.crashedSource(), source) << c.name;
+    ASSERT_TRUE(started.Open(started.keeping.crashedSource())) << c.name;
+    ASSERT_TRUE(started.keeping.Restore(started.state, started.table)) << c.name;
+    EXPECT_TRUE(started.rows == rows) << c.name;
+    started.keeping.Closed();
+    started.keeping.Flush();
+    // The record that named nothing to offer is gone with the one served.
+    EXPECT_FALSE(std::filesystem::exists(SessionPath(directory, emptyPid))) << c.name;
+    EXPECT_EQ(NewWindow()->keeping.offer(), TableKeeping::Offer::None) << c.name;
+  }
 }
 
 // A window that joins can open no source: the crashed window's table is offered at the next
