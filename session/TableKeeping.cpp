@@ -294,6 +294,9 @@ void TableKeeping::ReportFailures(Toolkit& log) {
   for (const WriteFailure& failure : writer_.TakeFailures()) {
     if (reported_.insert(failure.Path).second) Log(log, "not kept: " + SystemReasonLine(failure.Path, failure.Error));
   }
+  // A write that failed holds back those after it (a table over its offered copy): once a beat
+  // it is tried again.
+  writer_.Retry();
 }
 
 }  // namespace k7

@@ -5,11 +5,13 @@
 #include "session/TableKeeping.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -404,6 +406,69 @@ TEST_F(TableKeepingTest, ANameThatHoldsNoRegularFileIsLoggedOnceAndNotWritten) {
     EXPECT_EQ(std::filesystem::is_fifo(planted), c.fifo) << c.name;
     EXPECT_EQ(std::filesystem::is_directory(planted), !c.fifo) << c.name;
     EXPECT_FALSE(Kept().has_value()) << c.name;
+  }
+}
+
+// A disk too full for the offered copy (here a file size limit between the two: the copy is
+// the kept table and a few bytes more) leaves the kept table as it is: the new work is not
+// written over it until the copy is on disk, which the beat after the room comes back does.
+TEST_F(TableKeepingTest, AKeptTableIsNotWrittenOverBeforeItsOfferedCopyIsOnDisk) {
+  SegmentList before;
+  {
+    auto window = NewWindow();
+    ASSERT_TRUE(window->Open(source));
+    for (std::int32_t ms = 100; ms <= 4000; ms += 100) window->MarkEndAt(ms);
+    window->KeepNow();
+    window->keeping.Closed();
+    before = window->rows;
+  }
+  struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+      ::getrlimit(RLIMIT_FSIZE, &saved);
+      ignored = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = saved;
+      limit.rlim_cur = bytes;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, ignored);
+    }
+    rlimit saved{};
+    void (*ignored)(int) = nullptr;
+  };
+  for (const bool roomComesBack : {false, true}) {
+    const std::string name = roomComesBack ? "room comes back" : "killed while full";
+    SegmentList newWork;
+    {
+      auto window = NewWindow();
+      std::optional<FileSizeLimit> full;
+      full.emplace(std::filesystem::file_size(JournalPath(directory, Identity())) + 4);
+      ASSERT_TRUE(window->Open(source)) << name;
+      window->MarkEndAt(400);
+      window->KeepNow();
+      window->KeepNow();
+      EXPECT_TRUE(Kept()->Rows == before) << name;
+      if (roomComesBack) {
+        full.reset();
+        window->KeepNow();
+        window->KeepNow();
+        EXPECT_TRUE(Kept()->Rows == window->rows) << name;
+      }
+      newWork = window->rows;
+    }  // without Closed: as a killed window leaves it
+    auto next = NewWindow();
+    ASSERT_TRUE(next->Open(source)) << name;
+    std::vector<SegmentList> offered;
+    while (next->keeping.Restore(next->state, next->table)) offered.push_back(next->rows);
+    const std::vector<SegmentList> expected =
+        roomComesBack ? std::vector<SegmentList>{newWork, before} : std::vector<SegmentList>{before};
+    EXPECT_TRUE(offered == expected) << name << ": " << offered.size() << " offered";
+    next->keeping.Closed();
+    next->keeping.Flush();
+    // The next case starts from the many rows kept and nothing set apart.
+    ASSERT_TRUE(Kept()->Rows == before) << name;
+    std::filesystem::remove(OfferedJournalPath(directory, Identity()));
   }
 }
 
