@@ -63,6 +63,7 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   offeredJoins_.clear();
   joinLock_.reset();
   offer_ = Offer::None;
+  DropReplacedTables();
   offeredTables_.clear();
   // The crashed window's source is offered when it opens: its record has served. Another
   // source opened first leaves it for the next start.
@@ -88,10 +89,14 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   // The kept table is set apart before any new work is kept under its name, above those an
   // earlier offer left unanswered.
   offeredTables_ = ReadSetApartTables(apart, *identity);
-  std::optional<TableJournal> latest = ReadJournalAt(kept, *identity);
-  if (latest && (offeredTables_.empty() || !(offeredTables_.front().Rows == latest->Rows))) {
+  if (std::optional<TableJournal> latest = ReadJournalAt(kept, *identity)) {
+    // Rows both kept and set apart (a copy set apart before a kill, a restore undone) are offered
+    // once, as the latest.
+    const std::size_t count = offeredTables_.size();
+    const bool first = count > 0 && offeredTables_.front().Rows == latest->Rows;
+    std::erase_if(offeredTables_, [&](const TableJournal& table) { return table.Rows == latest->Rows; });
     offeredTables_.insert(offeredTables_.begin(), std::move(*latest));
-    SetTablesApart();
+    if (!first || offeredTables_.size() != count) SetTablesApart();
   }
   if (!offeredTables_.empty()) offer_ = Offer::Table;
   writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, path));
@@ -110,13 +115,28 @@ void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolk
 }
 
 void TableKeeping::Closed() {
+  DropReplacedTables();
   // A window closed is no crash: what it worked on is not offered at the next start.
   if (source_ || joinRecorded_) writer_.Remove(SessionPath(directory_, pid_));
 }
 
+void TableKeeping::DropReplacedTables() {
+  if (replacedTables_.empty()) return;
+  replacedTables_.clear();
+  SetTablesApart();
+}
+
 bool TableKeeping::Restore(EditorState& state, TableToolkit& table) {
   if (offer_ == Offer::Table && !offeredTables_.empty()) {
-    const TableJournal journal = std::move(offeredTables_.front());
+    const TableJournal journal = offeredTables_.front();
+    // Rows the restore replaces are set apart too, beside the one taken until that is kept: the
+    // undo that would bring them back does not outlive a crash. They are offered from the next
+    // open, so that two restores do not offer each other's rows in turn, and let go where the
+    // undo history ends (the window closed, another source opened).
+    if (table.rows().HoldsRows() && !(table.rows() == journal.Rows)) {
+      replacedTables_.insert(replacedTables_.begin(), TableJournal{*source_, table.rows(), state.MarkRow});
+      SetTablesApart();
+    }
     offeredTables_.erase(offeredTables_.begin());
     offer_ = offeredTables_.empty() ? Offer::None : Offer::Table;
     AsTableStep(state, table.history(), "restore", [&] {
@@ -203,7 +223,9 @@ void WriteSetApart(LatestFileWriter& writer, const std::string& path, std::vecto
 
 void TableKeeping::SetTablesApart() {
   if (!source_) return;
-  WriteSetApart(writer_, OfferedJournalPath(directory_, *source_), offeredTables_,
+  std::vector<TableJournal> tables = offeredTables_;
+  tables.insert(tables.end(), replacedTables_.begin(), replacedTables_.end());
+  WriteSetApart(writer_, OfferedJournalPath(directory_, *source_), tables,
                 [](const TableJournal& table) { return EncodeJournal(table); });
 }
 

@@ -62,6 +62,8 @@ class TableKeeping {
   // Takes a Table or JoinList offer as one undo step ("restore"): the kept rows replace the
   // table's, its mark row with them, or the kept entries are appended to the join list. False,
   // changing nothing, when there is no such offer. One set apart beneath it is offered next.
+  // Rows the restore replaces are set apart beneath them all until the undo history ends (the
+  // window closed, another source opened): a crash before leaves them offered at the next open.
   bool Restore(EditorState& state, TableToolkit& table);
   // Dismisses the offer, with a log line: the table or list set apart is removed (one beneath it
   // is offered next). A crashed
@@ -78,6 +80,7 @@ class TableKeeping {
   // Offers the join list a crashed window left, when there is one and no other window keeps it.
   bool OfferCrashedJoinList(const CrashedSession& crashed);
   void ForgetCrashedRecord();
+  void DropReplacedTables();
   void SetTablesApart();
   void SetJoinListsApart();
   void HandTable(const SegmentList& rows, std::int32_t markRow);
@@ -98,6 +101,7 @@ class TableKeeping {
   SegmentList keptRows_;  // as last handed to the writer
   std::int32_t keptMarkRow_ = 0;
   std::vector<TableJournal> offeredTables_;  // set apart, newest first: the first is offered
+  std::vector<TableJournal> replacedTables_;  // set apart beneath them, offered from the next open
 
   std::optional<KeepingLock> joinLock_;
   bool joinNotKept_ = false;  // said so once

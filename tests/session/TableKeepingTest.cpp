@@ -119,12 +119,41 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughNewWorkAndIsTakenOverItAsOneStep) {
   EXPECT_TRUE(window->rows == before);
   EXPECT_EQ(window->state.MarkRow, 2);
   EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
+  // The new work the restore replaced is set apart, offered at the next open (this pinned
+  // nothing set apart: a crash then lost the new work, which only undo held).
   window->keeping.Flush();
   EXPECT_TRUE(Kept()->Rows == before);
-  EXPECT_FALSE(std::filesystem::exists(OfferedJournalPath(directory, Identity())));
+  ASSERT_EQ(SetApart().size(), 1u);
+  EXPECT_TRUE(SetApart()[0].Rows == newWork);
   ASSERT_TRUE(UndoTableStep(window->state, window->table));
   EXPECT_TRUE(window->rows == newWork);
   EXPECT_EQ(window->toolkit.log.back(), "undo: restore, rows 1-2");
+}
+
+// A restore over new work: killed right after it, both tables are offered at the next open;
+// closed, the undo history that held the new work ends with the window, and so does its copy.
+TEST_F(TableKeepingTest, NewWorkARestoreReplacedOutlivesACrash) {
+  for (const bool closed : {false, true}) {
+    std::filesystem::remove_all(directory);
+    const SegmentList before = KeepTwoRows();
+    SegmentList newWork;
+    {
+      auto window = NewWindow();
+      ASSERT_TRUE(window->Open(source));
+      window->MarkEndAt(400);
+      window->KeepNow();
+      newWork = window->rows;
+      ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
+      if (closed) window->keeping.Closed();
+    }
+    auto next = NewWindow();
+    ASSERT_TRUE(next->Open(source));
+    std::vector<SegmentList> offered;
+    while (next->keeping.Restore(next->state, next->table)) offered.push_back(next->rows);
+    const std::vector<SegmentList> expected =
+        closed ? std::vector<SegmentList>{before} : std::vector<SegmentList>{before, newWork};
+    EXPECT_TRUE(offered == expected) << closed << ": " << offered.size() << " offered";
+  }
 }
 
 // A window that ends (closed or killed) with the offer unanswered leaves it to the next: the
@@ -182,6 +211,7 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughTheSourceOpenedAgain) {
   ASSERT_TRUE(window->Open(source));
   window->MarkEndAt(900);  // more new work, kept over the rows marked before
   window->KeepNow();
+  const SegmentList more = window->rows;
   ASSERT_EQ(SetApart().size(), 2u);
   ASSERT_TRUE(window->keeping.Restore(window->state, window->table));
   EXPECT_TRUE(window->rows == marked);
@@ -192,7 +222,12 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughTheSourceOpenedAgain) {
   EXPECT_TRUE(window->rows == marked);
   EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
   window->keeping.Flush();
-  EXPECT_TRUE(SetApart().empty());
+  // What the restores replaced stays set apart, for the next open (this pinned nothing set
+  // apart: the rows marked last were then only in the undo history).
+  const std::vector<TableJournal> setApart = SetApart();
+  ASSERT_EQ(setApart.size(), 2u);
+  EXPECT_TRUE(setApart[0].Rows == marked);
+  EXPECT_TRUE(setApart[1].Rows == more);
 }
 
 TEST_F(TableKeepingTest, ADismissedOfferIsGoneWithALogLine) {

@@ -214,6 +214,10 @@ TEST_F(TableJournalWindowTest, AnOfferSurvivesANewMarkUntilItIsTakenOrDismissed)
     ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
     MarkAnew(*form);
     Dismiss(*form)->click();
+    // The new work the restore above replaced comes next: that window ended as a killed one
+    // does, before the undo history that held it would have ended.
+    ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
+    Dismiss(*form)->click();
     EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
     EXPECT_TRUE(Log(*form).endsWith(QString::fromStdString("restore dismissed: the table kept for " + source + " is removed")));
     ASSERT_TRUE(Journaled(*form));
