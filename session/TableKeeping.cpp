@@ -64,7 +64,14 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   joinLock_.reset();
   offer_ = Offer::None;
   DropReplacedTables();
+  // The same source again: what this window handed the writer is what is kept, though the disk
+  // may not hold it yet.
+  const std::optional<SourceIdentity> identity = directory_.empty() ? std::nullopt : IdentityOf(path);
+  const bool again = identity && source_ == identity;
+  std::vector<TableJournal> handedApart = std::move(offeredTables_);
   offeredTables_.clear();
+  std::optional<TableJournal> latest;
+  if (again && keptRows_.HoldsRows()) latest = TableJournal{*source_, keptRows_, keptMarkRow_};
   // The crashed window's source is offered when it opens: its record has served. Another
   // source opened first leaves it for the next start.
   if (path == crashedSource_) {
@@ -74,22 +81,26 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
     crashedSource_.clear();
   }
   source_.reset();
-  tableLock_.reset();
   reported_.clear();
-  if (directory_.empty()) return;
-  const std::optional<SourceIdentity> identity = IdentityOf(path);
+  // The lock on the same source is kept throughout, so that no other window takes it between.
+  if (!again) tableLock_.reset();
   if (!identity) return;
   const std::string kept = JournalPath(directory_, *identity);
   const std::string apart = OfferedJournalPath(directory_, *identity);
-  tableLock_ = TakeLock(JournalLockPath(directory_, *identity), kept, apart, "table of " + path, &log);
+  if (!again) tableLock_ = TakeLock(JournalLockPath(directory_, *identity), kept, apart, "table of " + path, &log);
   if (!tableLock_) return;
   source_ = identity;
   keptRows_ = rows;
   keptMarkRow_ = 0;
   // The kept table is set apart before any new work is kept under its name, above those an
   // earlier offer left unanswered.
-  offeredTables_ = ReadSetApartTables(apart, *identity);
-  if (std::optional<TableJournal> latest = ReadJournalAt(kept, *identity)) {
+  if (again) {
+    offeredTables_ = std::move(handedApart);
+  } else {
+    offeredTables_ = ReadSetApartTables(apart, *identity);
+    latest = ReadJournalAt(kept, *identity);
+  }
+  if (latest) {
     // Rows both kept and set apart (a copy set apart before a kill, a restore undone) are offered
     // once, as the latest.
     const std::size_t count = offeredTables_.size();
@@ -223,6 +234,7 @@ void WriteSetApart(LatestFileWriter& writer, const std::string& path, std::vecto
 
 void TableKeeping::SetTablesApart() {
   if (!source_) return;
+  if (offeredTables_.size() > kMostSetApart) offeredTables_.resize(kMostSetApart);
   std::vector<TableJournal> tables = offeredTables_;
   tables.insert(tables.end(), replacedTables_.begin(), replacedTables_.end());
   WriteSetApart(writer_, OfferedJournalPath(directory_, *source_), tables,

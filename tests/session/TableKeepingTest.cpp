@@ -69,6 +69,25 @@ struct Window {
   TableKeeping keeping;
 };
 
+// Writes past `bytes` fail (EFBIG) while it lives, as on a disk that is full.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, ignored);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  rlimit saved{};
+  void (*ignored)(int) = nullptr;
+};
+
 class TableKeepingTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -154,6 +173,34 @@ TEST_F(TableKeepingTest, NewWorkARestoreReplacedOutlivesACrash) {
         closed ? std::vector<SegmentList>{before} : std::vector<SegmentList>{before, newWork};
     EXPECT_TRUE(offered == expected) << closed << ": " << offered.size() << " offered";
   }
+}
+
+// The source opened again in the same window before its last rows reached the disk (a slow or
+// full one; full here): those rows are set apart as the latest, not the older ones on disk.
+TEST_F(TableKeepingTest, TheSourceOpenedAgainSetsApartTheRowsHandedNotThoseOnDisk) {
+  SegmentList handed;
+  {
+    auto window = NewWindow();
+    ASSERT_TRUE(window->Open(source));
+    window->MarkEndAt(1000);
+    window->KeepNow();
+    {
+      FileSizeLimit full(1);
+      window->MarkEndAt(2000);
+      window->KeepNow();
+      handed = window->rows;
+      ASSERT_TRUE(window->Open(source));
+    }
+    window->KeepNow();
+    window->KeepNow();
+    window->MarkEndAt(300);
+    window->KeepNow();
+  }  // without Closed: as a killed window leaves it
+  auto next = NewWindow();
+  ASSERT_TRUE(next->Open(source));
+  ASSERT_TRUE(next->keeping.Restore(next->state, next->table));  // the rows marked last
+  ASSERT_TRUE(next->keeping.Restore(next->state, next->table));
+  EXPECT_TRUE(next->rows == handed);
 }
 
 // A window that ends (closed or killed) with the offer unanswered leaves it to the next: the
@@ -457,21 +504,6 @@ TEST_F(TableKeepingTest, AKeptTableIsNotWrittenOverBeforeItsOfferedCopyIsOnDisk)
     window->keeping.Closed();
     before = window->rows;
   }
-  struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-      ::getrlimit(RLIMIT_FSIZE, &saved);
-      ignored = std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit = saved;
-      limit.rlim_cur = bytes;
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-      ::setrlimit(RLIMIT_FSIZE, &saved);
-      std::signal(SIGXFSZ, ignored);
-    }
-    rlimit saved{};
-    void (*ignored)(int) = nullptr;
-  };
   for (const bool roomComesBack : {false, true}) {
     const std::string name = roomComesBack ? "room comes back" : "killed while full";
     SegmentList newWork;
