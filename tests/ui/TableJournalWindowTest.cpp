@@ -247,6 +247,50 @@ TEST_F(TableJournalWindowTest, ASecondWindowOnTheSourceLeavesTheFirstsTable) {
   Kill(child);
 }
 
+// Clicks that land while the restore of a crashed window's table opens its source (a slow
+// disk: the header read held here): a second restore is the same one, not a restore of the
+// older table over it; a dismissal answers the offer, and the source's table is offered as the
+// log says.
+TEST_F(TableJournalWindowTest, ClicksWhileACrashRestoreOpensItsSourceAreAnsweredOnce) {
+  struct Case {
+    const char* name;
+    bool dismiss;  // else restore again
+  };
+  for (const Case& c : {Case{"restore twice", false}, Case{"restore, then dismiss", true}}) {
+    std::filesystem::remove_all(state.path() / "kolbrane7");
+    {
+      auto older = OpenWindow();
+      MarkAnew(*older);  // set apart under the crashed window's rows: offered after them
+      ASSERT_TRUE(Journaled(*older)) << c.name;
+      older->close();
+    }
+    Kill(StartChild(test::Quote(source)));
+    MainWindow expected(prompter, ModeRequest::Extended);
+    Fill(expected);
+    MainWindow started(prompter, ModeRequest::Extended);
+    ASSERT_TRUE(Restore(started)->isVisibleTo(&started)) << c.name;
+    auto gate = std::make_shared<test::Gate>();
+    started.beforeHeaderRead = [gate] { gate->Hold(); };
+    QTimer::singleShot(0, &started, [&] {
+      gate->WaitForArrivals(1);
+      gate->Open();  // the read lands once this click has been handled
+      if (c.dismiss) {
+        Dismiss(started)->click();
+      } else {
+        Restore(started)->click();
+      }
+    });
+    Restore(started)->click();
+    ASSERT_TRUE(started.state().Source.has_value()) << c.name;
+    if (c.dismiss) {
+      EXPECT_FALSE(started.rows().HoldsRows()) << c.name;
+      EXPECT_TRUE(Restore(started)->isVisibleTo(&started)) << c.name;
+    } else {
+      EXPECT_TRUE(started.rows() == expected.rows()) << c.name;
+    }
+  }
+}
+
 TEST_F(TableJournalWindowTest, AJoinListKilledMidWorkIsOfferedAtStart) {
   const std::string other = dir.File("other.wav");
   test::WriteFile(other, test::RecipeWave({{test::Tone(1000)}}));
