@@ -101,8 +101,11 @@ void LatestFileWriter::Run() {
     writing_ = false;
     if (error != 0) {
       failures_.push_back({path, error});
-      pending_.emplace(pending_.begin(), std::move(path), std::move(contents));
-      held_ = true;
+      // A file not removed leaves nothing out of turn; a file not written would.
+      if (contents) {
+        pending_.emplace(pending_.begin(), std::move(path), std::move(contents));
+        held_ = true;
+      }
     }
     if (pending_.empty() || held_) idle_.notify_all();
   }

@@ -4,7 +4,7 @@
 // path whose write is the last one pending replace it. The paths are written and removed in the
 // order they were handed, so a file handed before another is on disk before it: a write that
 // fails (a full disk) holds back everything handed after it until the owner asks for it again
-// (Retry), which tries it first. A link standing at a path is replaced by the file, not followed;
+// (Retry), which tries it first. A removal that fails is reported and holds nothing back. A link standing at a path is replaced by the file, not followed;
 // a directory, FIFO or other file that is not a regular one is left as it is and the write fails.
 //
 // Threads: Write, Remove, Retry, TakeFailures and the destructor are called on the owner's

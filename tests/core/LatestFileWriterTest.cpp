@@ -81,6 +81,14 @@ TEST(LatestFileWriter, AFailedWriteHoldsBackLaterOnesUntilRetried) {
   EXPECT_EQ(test::ReadFile(first), (test::Bytes{'1'}));
   EXPECT_EQ(test::ReadFile(second), (test::Bytes{'2'}));
   EXPECT_TRUE(writer.TakeFailures().empty());
+  // A file that cannot be removed holds nothing back.
+  std::filesystem::remove(first);
+  std::filesystem::create_directories(first + "/inside");
+  writer.Remove(first);
+  writer.Write(second, "3");
+  writer.Flush();
+  EXPECT_EQ(test::ReadFile(second), (test::Bytes{'3'}));
+  EXPECT_EQ(writer.TakeFailures().size(), 1u);
 }
 
 }  // namespace

@@ -386,7 +386,9 @@ TEST_F(TableKeepingTest, ACrashWithRowsIsOfferedPastNewerRecordsAndOwnNumber) {
       // Crashed too, with nothing marked, on another source than the one it was offered.
       Window empty(directory, emptyPid);
       // (A live process holds the number of a record under this test's own.)
-      if (!c.ownNumber) ASSERT_EQ(empty.keeping.offer(), TableKeeping::Offer::CrashedTable) << c.name;
+      if (!c.ownNumber) {
+        ASSERT_EQ(empty.keeping.offer(), TableKeeping::Offer::CrashedTable) << c.name;
+      }
       ASSERT_TRUE(empty.Open(other)) << c.name;
       empty.KeepNow();
     }
