@@ -110,7 +110,7 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
     if (!first || offeredTables_.size() != count) SetTablesApart();
   }
   if (!offeredTables_.empty()) offer_ = Offer::Table;
-  writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, path));
+  WriteSessionRecord(path);
 }
 
 void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolkit& log) {
@@ -129,6 +129,12 @@ void TableKeeping::Closed() {
   DropReplacedTables();
   // A window closed is no crash: what it worked on is not offered at the next start.
   if (source_ || joinRecorded_) writer_.Remove(SessionPath(directory_, pid_));
+}
+
+void TableKeeping::WriteSessionRecord(const std::string& sourcePath) {
+  // A directory at the name would fail the write, and hold back the tables handed after it.
+  const std::string record = SessionPath(directory_, pid_);
+  if (!NotAFileAt(record)) writer_.Write(record, EncodeSession(pid_, sourcePath));
 }
 
 void TableKeeping::DropReplacedTables() {
@@ -318,7 +324,7 @@ void TableKeeping::KeepJoinList(const EditorState& state, Toolkit& log) {
 void TableKeeping::HandJoinList(KeptJoinList entries) {
   if (!joinLock_) return;
   // The record that a crash of this window leaves names its join list.
-  if (!joinRecorded_) writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, {}));
+  if (!joinRecorded_) WriteSessionRecord({});
   joinRecorded_ = true;
   keptJoins_ = std::move(entries);
   writer_.Write(JoinJournalPath(directory_), EncodeJoinJournal(keptJoins_));

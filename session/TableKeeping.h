@@ -81,6 +81,9 @@ class TableKeeping {
   bool OfferCrashedJoinList(const CrashedSession& crashed);
   void ForgetCrashedRecord();
   void DropReplacedTables();
+  // This window's crash record, naming `sourcePath` ("" for the join list), unless something
+  // that is not a regular file stands at its name.
+  void WriteSessionRecord(const std::string& sourcePath);
   void SetTablesApart();
   void SetJoinListsApart();
   void HandTable(const SegmentList& rows, std::int32_t markRow);

@@ -541,6 +541,20 @@ TEST_F(TableKeepingTest, AKeptTableIsNotWrittenOverBeforeItsOfferedCopyIsOnDisk)
   }
 }
 
+// A directory at the window's crash record: no record is written, and the table is kept all
+// the same (a record that cannot be written holds back nothing behind it).
+TEST_F(TableKeepingTest, ADirectoryAtTheCrashRecordLeavesTheTableKept) {
+  auto window = NewWindow();
+  std::filesystem::create_directories(SessionPath(directory, pid) + "/inside");
+  ASSERT_TRUE(window->Open(source));
+  window->MarkEndAt(1000);
+  window->KeepNow();
+  window->KeepNow();
+  ASSERT_TRUE(Kept().has_value());
+  EXPECT_TRUE(Kept()->Rows == window->rows);
+  EXPECT_TRUE(std::filesystem::exists(SessionPath(directory, pid) + "/inside"));
+}
+
 // One planted while the window keeps: the failed write is logged once, not at every beat.
 TEST_F(TableKeepingTest, AWriteThatFailsIsLoggedOnce) {
   auto window = NewWindow();
