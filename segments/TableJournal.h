@@ -86,7 +86,8 @@ struct CrashedSession {
   std::string Source;  // empty for a window that joined
 };
 // The records whose process is gone, newest first. A record under `ownPid` is a crashed
-// window's too: the number came round again, and this window has written none before it asks.
+// window's too: the number came round again, and this window has written none before it asks;
+// so is one whose number a process that started after the record was written holds now.
 std::vector<CrashedSession> CrashedSessions(const std::string& directory, long ownPid);
 
 // The journal of `source` with at least one row, or nothing (none, unreadable, another

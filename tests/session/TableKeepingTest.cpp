@@ -409,6 +409,31 @@ TEST_F(TableKeepingTest, ACrashWithRowsIsOfferedPastNewerRecordsAndOwnNumber) {
   }
 }
 
+// A crashed window's number taken since by another process (one that started after the record
+// was last written) is no live window: the table is offered.
+TEST_F(TableKeepingTest, ACrashRecordWhoseNumberAnotherProcessTookSinceIsOffered) {
+  const long crashedPid = ++pid;
+  {
+    Window crashed(directory, crashedPid);
+    ASSERT_TRUE(crashed.Open(source));
+    crashed.MarkEndAt(1000);
+    crashed.KeepNow();
+  }
+  const test::Shell started = test::Sh("sleep 60 > /dev/null 2>&1 & echo $!");
+  ASSERT_EQ(started.status, 0);
+  const long other = std::stol(started.out);
+  const std::string record = SessionPath(directory, other);
+  std::filesystem::remove(SessionPath(directory, crashedPid));
+  test::WriteFile(record, [&] {
+    const std::string text = EncodeSession(other, source);
+    return test::Bytes(text.begin(), text.end());
+  }());
+  std::filesystem::last_write_time(record, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const TableKeeping::Offer offer = NewWindow()->keeping.offer();
+  test::Sh("kill " + std::to_string(other));
+  EXPECT_EQ(offer, TableKeeping::Offer::CrashedTable);
+}
+
 // A window that joins can open no source: the crashed window's table is offered at the next
 // start instead.
 TEST_F(TableKeepingTest, ACrashOfferWaitsForTheNextStartWhenTheWindowJoins) {
