@@ -1,6 +1,5 @@
 #include "core/LatestFileWriter.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -60,15 +59,27 @@ void LatestFileWriter::Remove(const std::string& path) { Hand(path, std::nullopt
 void LatestFileWriter::Hand(const std::string& path, std::optional<std::string> contents) {
   {
     const std::lock_guard lock(mutex_);
-    std::erase_if(pending_, [&](const auto& entry) { return entry.first == path; });
-    pending_.emplace_back(path, std::move(contents));
+    // Replacing an earlier one with others after it would write this path out of its turn.
+    if (!pending_.empty() && pending_.back().first == path) {
+      pending_.back().second = std::move(contents);
+    } else {
+      pending_.emplace_back(path, std::move(contents));
+    }
   }
   wake_.notify_one();
 }
 
 void LatestFileWriter::Flush() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return pending_.empty() && !writing_; });
+  idle_.wait(lock, [this] { return (pending_.empty() || held_) && !writing_; });
+}
+
+void LatestFileWriter::Retry() {
+  {
+    const std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  wake_.notify_one();
 }
 
 std::vector<WriteFailure> LatestFileWriter::TakeFailures() {
@@ -79,8 +90,8 @@ std::vector<WriteFailure> LatestFileWriter::TakeFailures() {
 void LatestFileWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-    if (pending_.empty()) return;  // stopping, with nothing left to write
+    wake_.wait(lock, [this] { return stop_ || (!pending_.empty() && !held_); });
+    if (pending_.empty() || held_) return;  // stopping, with nothing left that may be written
     auto [path, contents] = std::move(pending_.front());
     pending_.erase(pending_.begin());
     writing_ = true;
@@ -88,8 +99,15 @@ void LatestFileWriter::Run() {
     const int error = contents ? WriteWhole(path, *contents) : RemoveFile(path);
     lock.lock();
     writing_ = false;
-    if (error != 0) failures_.push_back({std::move(path), error});
-    if (pending_.empty()) idle_.notify_all();
+    if (error != 0) {
+      failures_.push_back({path, error});
+      // A file not removed leaves nothing out of turn; a file not written would.
+      if (contents) {
+        pending_.emplace(pending_.begin(), std::move(path), std::move(contents));
+        held_ = true;
+      }
+    }
+    if (pending_.empty() || held_) idle_.notify_all();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -140,6 +141,38 @@ bool JoinFilesUnchanged(const KeptJoinList& entries) {
 }
 constexpr std::size_t kJoinFields = 6;
 
+// When process `pid` started, in seconds since the epoch, or nothing when it cannot be told.
+std::optional<double> ProcessStart(long pid) {
+  const std::optional<std::string> stat = ReadKeptFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::optional<std::string> system = ReadKeptFile("/proc/stat");
+  if (!stat || !system) return std::nullopt;
+  // The fields after the command's closing parenthesis, from the state (field 3) on.
+  const std::size_t close = stat->rfind(')');
+  const std::size_t boot = system->find("\nbtime ");
+  if (close == std::string::npos || boot == std::string::npos) return std::nullopt;
+  const std::vector<std::string_view> fields = Split(std::string_view(*stat).substr(close + 2), ' ');
+  constexpr std::size_t kStartTime = 22 - 3;  // field 22: clock ticks after boot
+  const std::size_t bootEnd = system->find('\n', boot + 1);
+  if (fields.size() <= kStartTime || bootEnd == std::string::npos) return std::nullopt;
+  const auto ticks = NumberOf<unsigned long long>(fields[kStartTime]);
+  const auto bootTime = NumberOf<long long>(std::string_view(*system).substr(boot + 7, bootEnd - boot - 7));
+  const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+  if (!ticks || !bootTime || ticksPerSecond <= 0) return std::nullopt;
+  return static_cast<double>(*bootTime) + static_cast<double>(*ticks) / static_cast<double>(ticksPerSecond);
+}
+
+// True when process `pid` is there and is the window that wrote the record at `record`: a
+// process that started after the record was last written took the number since.
+bool RecordedProcessLives(long pid, const std::string& record) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  struct stat info {};
+  const std::optional<double> start = ProcessStart(pid);
+  if (!start || ::lstat(record.c_str(), &info) != 0) return true;
+  // Boot time is known to the second: a start within that of the record is the writer's own.
+  constexpr double kClockSlack = 2.0;
+  return *start <= static_cast<double>(info.st_mtim.tv_sec) + kClockSlack;
+}
+
 }  // namespace
 
 std::optional<SourceIdentity> IdentityOf(const std::string& path) {
@@ -248,18 +281,18 @@ std::string EncodeSession(long pid, const std::string& sourcePath) {
   return std::to_string(pid) + "\n" + Escaped(sourcePath) + "\n";
 }
 
-std::optional<CrashedSession> CrashedSource(const std::string& directory) {
-  if (directory.empty()) return std::nullopt;
-  std::optional<CrashedSession> newest;
-  std::filesystem::file_time_type newestTime{};
+std::vector<CrashedSession> CrashedSessions(const std::string& directory, long ownPid) {
+  std::vector<std::pair<std::filesystem::file_time_type, CrashedSession>> found;
+  if (directory.empty()) return {};
   std::error_code error;
   for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     constexpr std::string_view kPrefix = "session.";
     if (!name.starts_with(kPrefix)) continue;
     const auto pid = NumberOf<long>(std::string_view(name).substr(kPrefix.size()));
-    // A process still there (this one, another window) is no crash.
-    if (!pid || *pid <= 0 || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+    // A process still there (another window) is no crash.
+    if (!pid || *pid <= 0) continue;
+    if (*pid != ownPid && RecordedProcessLives(*pid, entry->path().string())) continue;
     const std::optional<std::string> bytes = ReadKeptFile(entry->path().string());
     if (!bytes) continue;
     const std::vector<std::string_view> lines = Split(*bytes, '\n');
@@ -267,11 +300,13 @@ std::optional<CrashedSession> CrashedSource(const std::string& directory) {
     std::optional<std::string> source = Unescaped(lines[1]);
     std::error_code timeError;
     const auto time = std::filesystem::last_write_time(entry->path(), timeError);
-    if (!source || timeError || (newest && time < newestTime)) continue;
-    newest = CrashedSession{entry->path().string(), std::move(*source)};
-    newestTime = time;
+    if (!source || timeError) continue;
+    found.emplace_back(time, CrashedSession{entry->path().string(), std::move(*source)});
   }
-  return newest;
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<CrashedSession> sessions;
+  for (auto& [time, session] : found) sessions.push_back(std::move(session));
+  return sessions;
 }
 
 std::optional<TableJournal> ReadJournal(const std::string& directory, const SourceIdentity& source) {

@@ -85,8 +85,10 @@ struct CrashedSession {
   std::string RecordPath;
   std::string Source;  // empty for a window that joined
 };
-// The newest record whose process is gone, or nothing.
-std::optional<CrashedSession> CrashedSource(const std::string& directory);
+// The records whose process is gone, newest first. A record under `ownPid` is a crashed
+// window's too: the number came round again, and this window has written none before it asks;
+// so is one whose number a process that started after the record was written holds now.
+std::vector<CrashedSession> CrashedSessions(const std::string& directory, long ownPid);
 
 // The journal of `source` with at least one row, or nothing (none, unreadable, another
 // source's, or empty). Reads at most a few megabytes, and only a regular file: a link, a FIFO or

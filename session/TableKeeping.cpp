@@ -23,32 +23,42 @@ TableKeeping::TableKeeping(std::string directory, long pid) : directory_(std::mo
 
 void TableKeeping::Start() {
   if (directory_.empty()) return;
-  // A window that ended without closing left the source it worked on: its table is offered.
-  const std::optional<CrashedSession> crashed = CrashedSource(directory_);
-  if (!crashed) return;
-  if (!crashed->Source.empty()) {
-    const std::optional<SourceIdentity> identity = IdentityOf(crashed->Source);
-    if (identity && ReadJournal(directory_, *identity)) {
-      crashedSource_ = crashed->Source;
-      crashedRecord_ = crashed->RecordPath;
-      offer_ = Offer::CrashedTable;
+  // A window that ended without closing left what it worked on: the newest that has something
+  // to offer is offered, and a record that names a table with no rows is let go.
+  for (const CrashedSession& crashed : CrashedSessions(directory_, pid_)) {
+    if (crashed.Source.empty()) {
+      if (OfferCrashedJoinList(crashed)) return;
+      continue;
     }
-    return;
+    const std::optional<SourceIdentity> identity = IdentityOf(crashed.Source);
+    if (!identity) continue;  // a source out of reach (a drive away) may come back
+    if (ReadJournal(directory_, *identity) ||
+        !ReadSetApartTables(OfferedJournalPath(directory_, *identity), *identity).empty()) {
+      crashedSource_ = crashed.Source;
+      crashedRecord_ = crashed.RecordPath;
+      offer_ = Offer::CrashedTable;
+      return;
+    }
+    writer_.Remove(crashed.RecordPath);
   }
+}
+
+bool TableKeeping::OfferCrashedJoinList(const CrashedSession& crashed) {
   // A crashed window that joined: the join list left is offered, the latest first.
   std::vector<KeptJoinList> lists = ReadSetApartJoinLists(OfferedJoinJournalPath(directory_));
   std::optional<KeptJoinList> latest = ReadJoinJournal(JoinJournalPath(directory_));
   const bool setApart = latest && (lists.empty() || lists.front() != *latest);
   if (setApart) lists.insert(lists.begin(), std::move(*latest));
-  if (lists.empty()) return;
+  if (lists.empty()) return false;
   // Another window that keeps the join list offers it, or joins with it: this one keeps out.
   joinLock_ = TakeLock(JoinJournalLockPath(directory_), JoinJournalPath(directory_),
                        OfferedJoinJournalPath(directory_), "join list", nullptr);
-  if (!joinLock_) return;
+  if (!joinLock_) return false;
   offeredJoins_ = std::move(lists);
   if (setApart) SetJoinListsApart();
-  crashedRecord_ = crashed->RecordPath;
+  crashedRecord_ = crashed.RecordPath;
   offer_ = Offer::JoinList;
+  return true;
 }
 
 void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows, Toolkit& log) {
@@ -56,37 +66,59 @@ void TableKeeping::SourceOpened(const std::string& path, const SegmentList& rows
   offeredJoins_.clear();
   joinLock_.reset();
   offer_ = Offer::None;
+  DropReplacedTables();
+  // The same source again: what this window handed the writer is what is kept, though the disk
+  // may not hold it yet.
+  const std::optional<SourceIdentity> identity = directory_.empty() ? std::nullopt : IdentityOf(path);
+  const bool again = identity && source_ == identity;
+  std::vector<TableJournal> handedApart = std::move(offeredTables_);
   offeredTables_.clear();
-  // The crashed window's source is offered when it opens: its record has served.
-  ForgetCrashedRecord();
+  std::optional<TableJournal> latest;
+  if (again && keptRows_.HoldsRows()) latest = TableJournal{*source_, keptRows_, keptMarkRow_};
+  // The crashed window's source is offered when it opens: its record has served. Another
+  // source opened first leaves it for the next start.
+  if (path == crashedSource_) {
+    ForgetCrashedRecord();
+  } else {
+    crashedRecord_.clear();
+    crashedSource_.clear();
+  }
   source_.reset();
-  tableLock_.reset();
   reported_.clear();
-  if (directory_.empty()) return;
-  const std::optional<SourceIdentity> identity = IdentityOf(path);
+  // The lock on the same source is kept throughout, so that no other window takes it between.
+  if (!again) tableLock_.reset();
   if (!identity) return;
   const std::string kept = JournalPath(directory_, *identity);
   const std::string apart = OfferedJournalPath(directory_, *identity);
-  tableLock_ = TakeLock(JournalLockPath(directory_, *identity), kept, apart, "table of " + path, &log);
+  if (!again) tableLock_ = TakeLock(JournalLockPath(directory_, *identity), kept, apart, "table of " + path, &log);
   if (!tableLock_) return;
   source_ = identity;
   keptRows_ = rows;
   keptMarkRow_ = 0;
   // The kept table is set apart before any new work is kept under its name, above those an
   // earlier offer left unanswered.
-  offeredTables_ = ReadSetApartTables(apart, *identity);
-  std::optional<TableJournal> latest = ReadJournalAt(kept, *identity);
-  if (!latest) {
-    if (const std::optional<std::string> unreadable = UnreadableJournal(directory_, *identity)) {
-      Log(log, FillPattern(msg::kJournalUnreadable, EscapeControlCharacters(*unreadable)));
+  if (again) {
+    offeredTables_ = std::move(handedApart);
+  } else {
+    offeredTables_ = ReadSetApartTables(apart, *identity);
+    latest = ReadJournalAt(kept, *identity);
+    if (!latest) {
+      if (const std::optional<std::string> unreadable = UnreadableJournal(directory_, *identity)) {
+        Log(log, FillPattern(msg::kJournalUnreadable, EscapeControlCharacters(*unreadable)));
+      }
     }
   }
-  if (latest && (offeredTables_.empty() || !(offeredTables_.front().Rows == latest->Rows))) {
+  if (latest) {
+    // Rows both kept and set apart (a copy set apart before a kill, a restore undone) are offered
+    // once, as the latest.
+    const std::size_t count = offeredTables_.size();
+    const bool first = count > 0 && offeredTables_.front().Rows == latest->Rows;
+    std::erase_if(offeredTables_, [&](const TableJournal& table) { return table.Rows == latest->Rows; });
     offeredTables_.insert(offeredTables_.begin(), std::move(*latest));
-    SetTablesApart();
+    if (!first || offeredTables_.size() != count) SetTablesApart();
   }
   if (!offeredTables_.empty()) offer_ = Offer::Table;
-  writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, path));
+  WriteSessionRecord(path);
 }
 
 void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolkit& log) {
@@ -102,13 +134,34 @@ void TableKeeping::Keep(const EditorState& state, const SegmentList& rows, Toolk
 }
 
 void TableKeeping::Closed() {
+  DropReplacedTables();
   // A window closed is no crash: what it worked on is not offered at the next start.
   if (source_ || joinRecorded_) writer_.Remove(SessionPath(directory_, pid_));
 }
 
+void TableKeeping::WriteSessionRecord(const std::string& sourcePath) {
+  // A directory at the name would fail the write, and hold back the tables handed after it.
+  const std::string record = SessionPath(directory_, pid_);
+  if (!NotAFileAt(record)) writer_.Write(record, EncodeSession(pid_, sourcePath));
+}
+
+void TableKeeping::DropReplacedTables() {
+  if (replacedTables_.empty()) return;
+  replacedTables_.clear();
+  SetTablesApart();
+}
+
 bool TableKeeping::Restore(EditorState& state, Toolkit& window, WindowTable& table) {
   if (offer_ == Offer::Table && !offeredTables_.empty()) {
-    const TableJournal journal = std::move(offeredTables_.front());
+    const TableJournal journal = offeredTables_.front();
+    // Rows the restore replaces are set apart too, beside the one taken until that is kept: the
+    // undo that would bring them back does not outlive a crash. They are offered from the next
+    // open, so that two restores do not offer each other's rows in turn, and let go where the
+    // undo history ends (the window closed, another source opened).
+    if (table.rows().HoldsRows() && !(table.rows() == journal.Rows)) {
+      replacedTables_.insert(replacedTables_.begin(), TableJournal{*source_, table.rows(), state.MarkRow});
+      SetTablesApart();
+    }
     offeredTables_.erase(offeredTables_.begin());
     offer_ = offeredTables_.empty() ? Offer::None : Offer::Table;
     AsTableStep(state, table.history(), "restore", [&] {
@@ -196,7 +249,10 @@ void WriteSetApart(LatestFileWriter& writer, const std::string& path, std::vecto
 
 void TableKeeping::SetTablesApart() {
   if (!source_) return;
-  WriteSetApart(writer_, OfferedJournalPath(directory_, *source_), offeredTables_,
+  if (offeredTables_.size() > kMostSetApart) offeredTables_.resize(kMostSetApart);
+  std::vector<TableJournal> tables = offeredTables_;
+  tables.insert(tables.end(), replacedTables_.begin(), replacedTables_.end());
+  WriteSetApart(writer_, OfferedJournalPath(directory_, *source_), tables,
                 [](const TableJournal& table) { return EncodeJournal(table); });
 }
 
@@ -277,7 +333,7 @@ void TableKeeping::KeepJoinList(const EditorState& state, Toolkit& log) {
 void TableKeeping::HandJoinList(KeptJoinList entries) {
   if (!joinLock_) return;
   // The record that a crash of this window leaves names its join list.
-  if (!joinRecorded_) writer_.Write(SessionPath(directory_, pid_), EncodeSession(pid_, {}));
+  if (!joinRecorded_) WriteSessionRecord({});
   joinRecorded_ = true;
   keptJoins_ = std::move(entries);
   writer_.Write(JoinJournalPath(directory_), EncodeJoinJournal(keptJoins_));
@@ -287,6 +343,9 @@ void TableKeeping::ReportFailures(Toolkit& log) {
   for (const WriteFailure& failure : writer_.TakeFailures()) {
     if (reported_.insert(failure.Path).second) Log(log, "not kept: " + SystemReasonLine(failure.Path, failure.Error));
   }
+  // A write that failed holds back those after it (a table over its offered copy): once a beat
+  // it is tried again.
+  writer_.Retry();
 }
 
 }  // namespace k7

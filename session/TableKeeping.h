@@ -45,7 +45,8 @@ class TableKeeping {
   // At start: what the newest crashed window worked on, to offer.
   void Start();
   // A source has been opened and its table emptied (`rows`): its kept table is offered, and the
-  // table is kept from now on. An offer standing before goes unanswered and stays on disk.
+  // table is kept from now on. An offer standing before goes unanswered and stays on disk (a
+  // crashed window's, of another source, is offered at the next start).
   void SourceOpened(const std::string& path, const SegmentList& rows, Toolkit& log);
   // Hands the table, or the join list, to the writer when it has changed since it was last
   // handed, and logs a write that failed (once a file). Called on a beat, before an open and
@@ -61,6 +62,8 @@ class TableKeeping {
   // Takes a Table or JoinList offer as one undo step ("restore"): the kept rows replace the
   // table's, its mark row with them, or the kept entries are appended to the join list. False,
   // changing nothing, when there is no such offer. One set apart beneath it is offered next.
+  // Rows the restore replaces are set apart beneath them all until the undo history ends (the
+  // window closed, another source opened): a crash before leaves them offered at the next open.
   bool Restore(EditorState& state, Toolkit& window, WindowTable& table);
   // Dismisses the offer, with a log line: the table or list set apart is removed (one beneath it
   // is offered next). A crashed
@@ -74,7 +77,13 @@ class TableKeeping {
   // nothing is kept (`what` names it: "table", "join list").
   std::optional<KeepingLock> TakeLock(const std::string& lockPath, const std::string& keptPath,
                                       const std::string& offeredPath, const std::string& what, Toolkit* log);
+  // Offers the join list a crashed window left, when there is one and no other window keeps it.
+  bool OfferCrashedJoinList(const CrashedSession& crashed);
   void ForgetCrashedRecord();
+  void DropReplacedTables();
+  // This window's crash record, naming `sourcePath` ("" for the join list), unless something
+  // that is not a regular file stands at its name.
+  void WriteSessionRecord(const std::string& sourcePath);
   void SetTablesApart();
   void SetJoinListsApart();
   void HandTable(const SegmentList& rows, std::int32_t markRow);
@@ -95,6 +104,7 @@ class TableKeeping {
   SegmentList keptRows_;  // as last handed to the writer
   std::int32_t keptMarkRow_ = 0;
   std::vector<TableJournal> offeredTables_;  // set apart, newest first: the first is offered
+  std::vector<TableJournal> replacedTables_;  // set apart beneath them, offered from the next open
 
   std::optional<KeepingLock> joinLock_;
   bool joinNotKept_ = false;  // said so once

@@ -344,6 +344,7 @@ void MainWindow::CreateKeeping() {
   dismissButton_->hide();
   waveBand_->AddTool(dismissButton_, WaveBand::ToolRow::Second);
   connect(dismissButton_, &QToolButton::clicked, this, [this] {
+    ++dismissals_;
     Guarded([this] { keeping_->Dismiss(state_, rows_, *table_); });
     ShowOffer();
   });
@@ -380,11 +381,20 @@ void MainWindow::KeepTable() {
 }
 
 void MainWindow::RestoreKept() {
-  if (longWork_->running()) return;
+  // A click while the crashed window's source opens is the restore already in hand.
+  if (longWork_->running() || restoring_) return;
   if (keeping_->offer() == TableKeeping::Offer::CrashedTable) {
     // The crashed window's source opens first, as if chosen; its table is then the one offered.
+    const int dismissals = dismissals_;
+    restoring_ = true;
     toolkit_->ChooseInNextOpenDialog(keeping_->crashedSource());
     FindControl<QPushButton>(*this, Control::OpenSource)->click();
+    restoring_ = false;
+    // Dismissed while it opened: the offer is answered, and the source's own stands.
+    if (dismissals_ != dismissals) {
+      ShowOffer();
+      return;
+    }
   }
   GuardedStep("restore", [this] { keeping_->Restore(state_, *table_, *model_); });
   ShowOffer();

@@ -126,6 +126,8 @@ class MainWindow : public QWidget {
   std::unique_ptr<TableKeeping> keeping_;
   QPushButton* restoreButton_ = nullptr;
   QToolButton* dismissButton_ = nullptr;  // declines the restore
+  int dismissals_ = 0;      // clicks on it, so a restore learns of one made while it opened
+  bool restoring_ = false;  // a crashed window's source is opening for its restore
   QTimer* keepTimer_ = nullptr;
   // The header read of an open runs on a thread of its own (no job of the window's waits behind
   // a held disk's reads), sharing with the window only whether its result is still wanted.

@@ -59,5 +59,37 @@ TEST(LatestFileWriter, RemovesInTurnAndReportsWhatFailed) {
   EXPECT_TRUE(std::filesystem::exists(taken + "/inside"));
 }
 
+// A write that fails (a full disk; a directory at the name here) holds back what was handed
+// after it, so that a file is never on disk before one handed earlier: Retry tries it first.
+TEST(LatestFileWriter, AFailedWriteHoldsBackLaterOnesUntilRetried) {
+  test::TempDir dir;
+  const std::string first = dir.File("first.table");
+  const std::string second = dir.File("second.table");
+  std::filesystem::create_directories(first + "/inside");
+  LatestFileWriter writer;
+  writer.Write(first, "1");
+  writer.Write(second, "2");
+  writer.Flush();
+  EXPECT_FALSE(std::filesystem::exists(second));
+  writer.Retry();
+  writer.Flush();
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_EQ(writer.TakeFailures().size(), 2u);  // reported at each try
+  std::filesystem::remove_all(first);
+  writer.Retry();
+  writer.Flush();
+  EXPECT_EQ(test::ReadFile(first), (test::Bytes{'1'}));
+  EXPECT_EQ(test::ReadFile(second), (test::Bytes{'2'}));
+  EXPECT_TRUE(writer.TakeFailures().empty());
+  // A file that cannot be removed holds nothing back.
+  std::filesystem::remove(first);
+  std::filesystem::create_directories(first + "/inside");
+  writer.Remove(first);
+  writer.Write(second, "3");
+  writer.Flush();
+  EXPECT_EQ(test::ReadFile(second), (test::Bytes{'3'}));
+  EXPECT_EQ(writer.TakeFailures().size(), 1u);
+}
+
 }  // namespace
 }  // namespace k7

@@ -5,9 +5,13 @@
 #include "session/TableKeeping.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +56,25 @@ struct Window : test::WindowHandlers {
   long LogCount(const std::string& line) const { return std::count(toolkit.log.begin(), toolkit.log.end(), line); }
 
   TableKeeping keeping;
+};
+
+// Writes past `bytes` fail (EFBIG) while it lives, as on a disk that is full.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, ignored);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  rlimit saved{};
+  void (*ignored)(int) = nullptr;
 };
 
 class TableKeepingTest : public testing::Test {
@@ -104,12 +127,69 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughNewWorkAndIsTakenOverItAsOneStep) {
   EXPECT_TRUE(window->rows == before);
   EXPECT_EQ(window->state.MarkRow, 2);
   EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
+  // The new work the restore replaced is set apart, offered at the next open (this pinned
+  // nothing set apart: a crash then lost the new work, which only undo held).
   window->keeping.Flush();
   EXPECT_TRUE(Kept()->Rows == before);
-  EXPECT_FALSE(std::filesystem::exists(OfferedJournalPath(directory, Identity())));
+  ASSERT_EQ(SetApart().size(), 1u);
+  EXPECT_TRUE(SetApart()[0].Rows == newWork);
   ASSERT_TRUE(UndoTableStep(window->state, window->table, window->model));
   EXPECT_TRUE(window->rows == newWork);
   EXPECT_EQ(window->toolkit.log.back(), "undo: restore, rows 1-2");
+}
+
+// A restore over new work: killed right after it, both tables are offered at the next open;
+// closed, the undo history that held the new work ends with the window, and so does its copy.
+TEST_F(TableKeepingTest, NewWorkARestoreReplacedOutlivesACrash) {
+  for (const bool closed : {false, true}) {
+    std::filesystem::remove_all(directory);
+    const SegmentList before = KeepTwoRows();
+    SegmentList newWork;
+    {
+      auto window = NewWindow();
+      ASSERT_TRUE(window->Open(source));
+      window->MarkEndAt(400);
+      window->KeepNow();
+      newWork = window->rows;
+      ASSERT_TRUE(window->keeping.Restore(window->state, window->table, window->model));
+      if (closed) window->keeping.Closed();
+    }
+    auto next = NewWindow();
+    ASSERT_TRUE(next->Open(source));
+    std::vector<SegmentList> offered;
+    while (next->keeping.Restore(next->state, next->table, next->model)) offered.push_back(next->rows);
+    const std::vector<SegmentList> expected =
+        closed ? std::vector<SegmentList>{before} : std::vector<SegmentList>{before, newWork};
+    EXPECT_TRUE(offered == expected) << closed << ": " << offered.size() << " offered";
+  }
+}
+
+// The source opened again in the same window before its last rows reached the disk (a slow or
+// full one; full here): those rows are set apart as the latest, not the older ones on disk.
+TEST_F(TableKeepingTest, TheSourceOpenedAgainSetsApartTheRowsHandedNotThoseOnDisk) {
+  SegmentList handed;
+  {
+    auto window = NewWindow();
+    ASSERT_TRUE(window->Open(source));
+    window->MarkEndAt(1000);
+    window->KeepNow();
+    {
+      FileSizeLimit full(1);
+      window->MarkEndAt(2000);
+      window->KeepNow();
+      handed = window->rows;
+      ASSERT_TRUE(window->Open(source));
+    }
+    window->KeepNow();
+    window->KeepNow();
+    window->MarkEndAt(300);
+    window->KeepNow();
+  }  // without Closed: as a killed window leaves it
+  auto next = NewWindow();
+  ASSERT_TRUE(next->Open(source));
+  ASSERT_TRUE(next->keeping.Restore(next->state, next->table, next->model));  // the rows marked last
+  ASSERT_TRUE(next->keeping.Restore(next->state, next->table, next->model));
+  EXPECT_TRUE(next->rows == handed);
 }
 
 // A window that ends (closed or killed) with the offer unanswered leaves it to the next: the
@@ -167,6 +247,7 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughTheSourceOpenedAgain) {
   ASSERT_TRUE(window->Open(source));
   window->MarkEndAt(900);  // more new work, kept over the rows marked before
   window->KeepNow();
+  const SegmentList more = window->rows;
   ASSERT_EQ(SetApart().size(), 2u);
   ASSERT_TRUE(window->keeping.Restore(window->state, window->table, window->model));
   EXPECT_TRUE(window->rows == marked);
@@ -177,7 +258,12 @@ TEST_F(TableKeepingTest, AnOfferStandsThroughTheSourceOpenedAgain) {
   EXPECT_TRUE(window->rows == marked);
   EXPECT_EQ(window->keeping.offer(), TableKeeping::Offer::None);
   window->keeping.Flush();
-  EXPECT_TRUE(SetApart().empty());
+  // What the restores replaced stays set apart, for the next open (this pinned nothing set
+  // apart: the rows marked last were then only in the undo history).
+  const std::vector<TableJournal> setApart = SetApart();
+  ASSERT_EQ(setApart.size(), 2u);
+  EXPECT_TRUE(setApart[0].Rows == marked);
+  EXPECT_TRUE(setApart[1].Rows == more);
 }
 
 TEST_F(TableKeepingTest, ADismissedOfferIsGoneWithALogLine) {
@@ -262,6 +348,81 @@ TEST_F(TableKeepingTest, AWindowThatCrashedBesideAnotherIsOfferedAtStart) {
   EXPECT_EQ(NewWindow()->keeping.offer(), TableKeeping::Offer::None);
 }
 
+// The newest crash record need not name anything to offer (a window that crashed before its
+// first mark), and a record may carry this window's own number (a process number used again,
+// as a sandbox gives the same one at every start): neither hides the table an older crash left.
+// A window offered a crash's table that opens another source leaves the offer to the next start.
+TEST_F(TableKeepingTest, ACrashWithRowsIsOfferedPastNewerRecordsAndOwnNumber) {
+  const std::string other = dir.File("other.wav");
+  ASSERT_EQ(test::Sh("sox -n -r 8000 -c 1 -b 16 " + test::Quote(other) + " synth 2 sine 880").status, 0);
+  struct Case {
+    const char* name;
+    bool ownNumber;  // the crashed window had this window's process number
+  };
+  for (const Case& c : {Case{"an older number", false}, Case{"this window's number", true}}) {
+    std::filesystem::remove_all(directory);
+    const long crashedPid = c.ownNumber ? static_cast<long>(::getpid()) : ++pid;
+    SegmentList rows;
+    {
+      Window crashed(directory, crashedPid);
+      ASSERT_TRUE(crashed.Open(source)) << c.name;
+      crashed.MarkEndAt(1000);
+      crashed.KeepNow();
+      rows = crashed.rows;
+    }
+    const long emptyPid = ++pid;
+    {
+      // Crashed too, with nothing marked, on another source than the one it was offered.
+      Window empty(directory, emptyPid);
+      // (A live process holds the number of a record under this test's own.)
+      if (!c.ownNumber) {
+        ASSERT_EQ(empty.keeping.offer(), TableKeeping::Offer::CrashedTable) << c.name;
+      }
+      ASSERT_TRUE(empty.Open(other)) << c.name;
+      empty.KeepNow();
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(SessionPath(directory, crashedPid), now - std::chrono::seconds(5));
+    std::filesystem::last_write_time(SessionPath(directory, emptyPid), now);
+    Window started(directory, c.ownNumber ? crashedPid : ++pid);
+    ASSERT_EQ(started.keeping.offer(), TableKeeping::Offer::CrashedTable) << c.name;
+    EXPECT_EQ(started.keeping.crashedSource(), source) << c.name;
+    ASSERT_TRUE(started.Open(started.keeping.crashedSource())) << c.name;
+    ASSERT_TRUE(started.keeping.Restore(started.state, started.table, started.model)) << c.name;
+    EXPECT_TRUE(started.rows == rows) << c.name;
+    started.keeping.Closed();
+    started.keeping.Flush();
+    // The record that named nothing to offer is gone with the one served.
+    EXPECT_FALSE(std::filesystem::exists(SessionPath(directory, emptyPid))) << c.name;
+    EXPECT_EQ(NewWindow()->keeping.offer(), TableKeeping::Offer::None) << c.name;
+  }
+}
+
+// A crashed window's number taken since by another process (one that started after the record
+// was last written) is no live window: the table is offered.
+TEST_F(TableKeepingTest, ACrashRecordWhoseNumberAnotherProcessTookSinceIsOffered) {
+  const long crashedPid = ++pid;
+  {
+    Window crashed(directory, crashedPid);
+    ASSERT_TRUE(crashed.Open(source));
+    crashed.MarkEndAt(1000);
+    crashed.KeepNow();
+  }
+  const test::Shell started = test::Sh("sleep 60 > /dev/null 2>&1 & echo $!");
+  ASSERT_EQ(started.status, 0);
+  const long other = std::stol(started.out);
+  const std::string record = SessionPath(directory, other);
+  std::filesystem::remove(SessionPath(directory, crashedPid));
+  test::WriteFile(record, [&] {
+    const std::string text = EncodeSession(other, source);
+    return test::Bytes(text.begin(), text.end());
+  }());
+  std::filesystem::last_write_time(record, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const TableKeeping::Offer offer = NewWindow()->keeping.offer();
+  test::Sh("kill " + std::to_string(other));
+  EXPECT_EQ(offer, TableKeeping::Offer::CrashedTable);
+}
+
 // A window that joins can open no source: the crashed window's table is offered at the next
 // start instead.
 TEST_F(TableKeepingTest, ACrashOfferWaitsForTheNextStartWhenTheWindowJoins) {
@@ -344,6 +505,68 @@ TEST_F(TableKeepingTest, ANameThatHoldsNoRegularFileIsLoggedOnceAndNotWritten) {
     EXPECT_EQ(std::filesystem::is_directory(planted), !c.fifo) << c.name;
     EXPECT_FALSE(Kept().has_value()) << c.name;
   }
+}
+
+// A disk too full for the offered copy (here a file size limit between the two: the copy is
+// the kept table and a few bytes more) leaves the kept table as it is: the new work is not
+// written over it until the copy is on disk, which the beat after the room comes back does.
+TEST_F(TableKeepingTest, AKeptTableIsNotWrittenOverBeforeItsOfferedCopyIsOnDisk) {
+  SegmentList before;
+  {
+    auto window = NewWindow();
+    ASSERT_TRUE(window->Open(source));
+    for (std::int32_t ms = 100; ms <= 4000; ms += 100) window->MarkEndAt(ms);
+    window->KeepNow();
+    window->keeping.Closed();
+    before = window->rows;
+  }
+  for (const bool roomComesBack : {false, true}) {
+    const std::string name = roomComesBack ? "room comes back" : "killed while full";
+    SegmentList newWork;
+    {
+      auto window = NewWindow();
+      std::optional<FileSizeLimit> full;
+      full.emplace(std::filesystem::file_size(JournalPath(directory, Identity())) + 4);
+      ASSERT_TRUE(window->Open(source)) << name;
+      window->MarkEndAt(400);
+      window->KeepNow();
+      window->KeepNow();
+      EXPECT_TRUE(Kept()->Rows == before) << name;
+      if (roomComesBack) {
+        full.reset();
+        window->KeepNow();
+        window->KeepNow();
+        EXPECT_TRUE(Kept()->Rows == window->rows) << name;
+      }
+      newWork = window->rows;
+    }  // without Closed: as a killed window leaves it
+    auto next = NewWindow();
+    ASSERT_TRUE(next->Open(source)) << name;
+    std::vector<SegmentList> offered;
+    while (next->keeping.Restore(next->state, next->table, next->model)) offered.push_back(next->rows);
+    const std::vector<SegmentList> expected =
+        roomComesBack ? std::vector<SegmentList>{newWork, before} : std::vector<SegmentList>{before};
+    EXPECT_TRUE(offered == expected) << name << ": " << offered.size() << " offered";
+    next->keeping.Closed();
+    next->keeping.Flush();
+    // The next case starts from the many rows kept and nothing set apart.
+    ASSERT_TRUE(Kept()->Rows == before) << name;
+    std::filesystem::remove(OfferedJournalPath(directory, Identity()));
+  }
+}
+
+// A directory at the window's crash record: no record is written, and the table is kept all
+// the same (a record that cannot be written holds back nothing behind it).
+TEST_F(TableKeepingTest, ADirectoryAtTheCrashRecordLeavesTheTableKept) {
+  auto window = NewWindow();
+  std::filesystem::create_directories(SessionPath(directory, pid) + "/inside");
+  ASSERT_TRUE(window->Open(source));
+  window->MarkEndAt(1000);
+  window->KeepNow();
+  window->KeepNow();
+  ASSERT_TRUE(Kept().has_value());
+  EXPECT_TRUE(Kept()->Rows == window->rows);
+  EXPECT_TRUE(std::filesystem::exists(SessionPath(directory, pid) + "/inside"));
 }
 
 // One planted while the window keeps: the failed write is logged once, not at every beat.

@@ -243,6 +243,10 @@ TEST_F(TableJournalWindowTest, AnOfferSurvivesANewMarkUntilItIsTakenOrDismissed)
     ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
     MarkAnew(*form);
     Dismiss(*form)->click();
+    // The new work the restore above replaced comes next: that window ended as a killed one
+    // does, before the undo history that held it would have ended.
+    ASSERT_TRUE(Restore(*form)->isVisibleTo(form.get()));
+    Dismiss(*form)->click();
     EXPECT_FALSE(Restore(*form)->isVisibleTo(form.get()));
     EXPECT_TRUE(Log(*form).endsWith(QString::fromStdString("restore dismissed: the table kept for " + source + " is removed")));
     ASSERT_TRUE(Journaled(*form));
@@ -270,6 +274,50 @@ TEST_F(TableJournalWindowTest, ASecondWindowOnTheSourceLeavesTheFirstsTable) {
   ASSERT_TRUE(journal.has_value());
   EXPECT_TRUE(journal->Rows == expected.rows());
   Kill(child);
+}
+
+// Clicks that land while the restore of a crashed window's table opens its source (a slow
+// disk: the header read held here): a second restore is the same one, not a restore of the
+// older table over it; a dismissal answers the offer, and the source's table is offered as the
+// log says.
+TEST_F(TableJournalWindowTest, ClicksWhileACrashRestoreOpensItsSourceAreAnsweredOnce) {
+  struct Case {
+    const char* name;
+    bool dismiss;  // else restore again
+  };
+  for (const Case& c : {Case{"restore twice", false}, Case{"restore, then dismiss", true}}) {
+    std::filesystem::remove_all(state.path() / "kolbrane7");
+    {
+      auto older = OpenWindow();
+      MarkAnew(*older);  // set apart under the crashed window's rows: offered after them
+      ASSERT_TRUE(Journaled(*older)) << c.name;
+      older->close();
+    }
+    Kill(StartChild(test::Quote(source)));
+    MainWindow expected(prompter, ModeRequest::Extended);
+    Fill(expected);
+    MainWindow started(prompter, ModeRequest::Extended);
+    ASSERT_TRUE(Restore(started)->isVisibleTo(&started)) << c.name;
+    auto gate = std::make_shared<test::Gate>();
+    started.beforeHeaderRead = [gate] { gate->Hold(); };
+    QTimer::singleShot(0, &started, [&] {
+      gate->WaitForArrivals(1);
+      gate->Open();  // the read lands once this click has been handled
+      if (c.dismiss) {
+        Dismiss(started)->click();
+      } else {
+        Restore(started)->click();
+      }
+    });
+    Restore(started)->click();
+    ASSERT_TRUE(started.state().Source.has_value()) << c.name;
+    if (c.dismiss) {
+      EXPECT_FALSE(started.rows().HoldsRows()) << c.name;
+      EXPECT_TRUE(Restore(started)->isVisibleTo(&started)) << c.name;
+    } else {
+      EXPECT_TRUE(started.rows() == expected.rows()) << c.name;
+    }
+  }
 }
 
 TEST_F(TableJournalWindowTest, AJoinListKilledMidWorkIsOfferedAtStart) {
