@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 
-// Each block's bytes tell the frame index it starts at; a block advances the index by 3.
+// Each block's bytes tell the frame index it starts at; a block, one frame, advances the index by 3.
 void Generate(std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
   for (std::size_t at = 0; at < bytes; at += kBlock) {
     for (std::size_t i = 0; i < kBlock; ++i) buffer[at + i] = static_cast<std::uint8_t>(index + static_cast<std::int64_t>(i));
@@ -41,7 +41,7 @@ TEST_P(WriteGeneratedTest, WritesWhatOneCallPerBlockMakesAndStopsAfterTheBlockIn
   const std::uint64_t written = c.stopAfterBlocks > 0 ? static_cast<std::uint64_t>(c.stopAfterBlocks) : c.blocks;
   {
     AtomicOutputFile output(dir.File("out"), {});
-    EXPECT_EQ(WriteGenerated(output, c.blocks, kBlock, Generate, index, last, &progress), c.stopAfterBlocks == 0);
+    EXPECT_EQ(WriteGenerated(output, c.blocks, kBlock, {kBlock, 3}, Generate, index, last, &progress), c.stopAfterBlocks == 0);
     ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
   }
   const test::Bytes expected = BlockByBlock(written, 7);
