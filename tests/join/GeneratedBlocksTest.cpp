@@ -59,5 +59,32 @@ INSTANTIATE_TEST_SUITE_P(GeneratedBlocks, WriteGeneratedTest,
                                          GeneratedCase{5, 0}, GeneratedCase{13, 0}, GeneratedCase{13, 6},
                                          GeneratedCase{13, 1}));
 
+// Frames far smaller than a block are made in runs apart, on several threads; the bytes are
+// those of one call per block, also where a block is no whole number of runs.
+TEST(WriteGenerated, RunsOfFramesMakeWhatWholeBlocksMake) {
+  constexpr std::size_t kFrameBytes = 4;
+  constexpr std::size_t kBigBlock = 40004;
+  const auto frames = [](std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
+    for (std::size_t at = 0; at < bytes; at += kFrameBytes, ++index) {
+      for (std::size_t i = 0; i < kFrameBytes; ++i) buffer[at + i] = static_cast<std::uint8_t>(index * 7 + static_cast<std::int64_t>(i));
+    }
+  };
+  constexpr std::uint64_t kBlocks = 9;
+  test::Bytes expected(kBlocks * kBigBlock);
+  std::int64_t expectedIndex = 5;
+  for (std::uint64_t b = 0; b < kBlocks; ++b) frames(expected.data() + b * kBigBlock, kBigBlock, expectedIndex);
+  test::TempDir dir;
+  std::int64_t index = 5;
+  std::vector<std::uint8_t> last(kBigBlock);
+  {
+    AtomicOutputFile output(dir.File("out"), {});
+    EXPECT_TRUE(WriteGenerated(output, kBlocks, kBigBlock, {kFrameBytes, 1}, frames, index, last, nullptr));
+    ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
+  }
+  EXPECT_EQ(test::ReadFile(dir.File("out")), expected);
+  EXPECT_EQ(index, expectedIndex);
+  EXPECT_EQ(last, test::Bytes(expected.end() - kBigBlock, expected.end()));
+}
+
 }  // namespace
 }  // namespace k7
