@@ -141,7 +141,8 @@ void StagedCopy(FileHandle& source, AtomicOutputFile& output, std::int64_t lengt
   }
 }
 
-// Exactly `length` bytes: staged where that beats the kernel's copy, else by copy_file_range, else spliced, else read and written, and zeros for what the source lacks.
+// Exactly `length` bytes: staged where that beats the kernel's copy, else by copy_file_range,
+// else spliced, else read and written, and zeros for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
   if (StagedCopyBeatsKernel(source, output.handle())) {
     if (std::uint8_t* buffer = ThreadStagingBuffer()) {

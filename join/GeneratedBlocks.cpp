@@ -44,7 +44,8 @@ bool WriteGenerated(AtomicOutputFile& output, std::uint64_t wholeBlocks, std::si
   pieces[0].bytes = memory;
   pieces[1].bytes = memory + pieceBytes;
   const std::int64_t perBlock = static_cast<std::int64_t>(blockSize / frames.FrameBytes) * frames.IndexPerFrame;
-  const std::size_t partBytes = std::max(frames.FrameBytes, kGeneratedPartBytes - kGeneratedPartBytes % frames.FrameBytes);
+  const std::size_t partBytes =
+      std::max(frames.FrameBytes, kGeneratedPartBytes - kGeneratedPartBytes % frames.FrameBytes);
   std::uint64_t planned = 0;  // blocks handed to the generator
   const auto plan = [&](Piece& piece, std::int64_t from) {
     piece.blocks = std::min<std::uint64_t>(kGeneratedPieceBlocks, wholeBlocks - planned);

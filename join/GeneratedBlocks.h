@@ -34,14 +34,15 @@ struct GeneratedFrames {
 // the blocks made by calls of `generate` on runs of whole frames, their bytes equal to those of
 // one call per block. `generate` runs on this thread and on the workers (core/ParallelFor.h),
 // several calls at a time, while this thread writes and reports; it must touch nothing this
-// thread uses meanwhile, and every call returns before this does. The blocks are made in this thread's staging buffer, which nothing
-// else may use meanwhile. `index` is the frame index after the blocks written (the write stops
-// at the first block that fails; the output records it). `lastBlock` (blockSize bytes) ends
-// holding the last block handed to the output (the one in hand at a stop or a failed write), as
-// a block-by-block loop's buffer does, and is left as it was without one. Each block is reported to `progress`; false when it asked for a stop (after the
-// block in hand), true otherwise.
+// thread uses meanwhile, and every call returns before this does. The blocks are made in this
+// thread's staging buffer, which nothing else may use meanwhile. `index` is the frame index
+// after the blocks written (the write stops at the first block that fails; the output records
+// it). `lastBlock` (blockSize bytes) ends holding the last block handed to the output (the one
+// in hand at a stop or a failed write), as a block-by-block loop's buffer does, and is left as
+// it was without one. Each block is reported to `progress`; false when it asked for a stop
+// (after the block in hand), true otherwise.
 bool WriteGenerated(AtomicOutputFile& output, std::uint64_t wholeBlocks, std::size_t blockSize,
-                    GeneratedFrames frames, const BlockGenerator& generate, std::int64_t& index, std::vector<std::uint8_t>& lastBlock,
-                    WorkProgress* progress);
+                    GeneratedFrames frames, const BlockGenerator& generate, std::int64_t& index,
+                    std::vector<std::uint8_t>& lastBlock, WorkProgress* progress);
 
 }  // namespace k7

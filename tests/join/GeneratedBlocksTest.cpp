@@ -41,7 +41,8 @@ TEST_P(WriteGeneratedTest, WritesWhatOneCallPerBlockMakesAndStopsAfterTheBlockIn
   const std::uint64_t written = c.stopAfterBlocks > 0 ? static_cast<std::uint64_t>(c.stopAfterBlocks) : c.blocks;
   {
     AtomicOutputFile output(dir.File("out"), {});
-    EXPECT_EQ(WriteGenerated(output, c.blocks, kBlock, {kBlock, 3}, Generate, index, last, &progress), c.stopAfterBlocks == 0);
+    EXPECT_EQ(WriteGenerated(output, c.blocks, kBlock, {kBlock, 3}, Generate, index, last, &progress),
+              c.stopAfterBlocks == 0);
     ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
   }
   const test::Bytes expected = BlockByBlock(written, 7);
@@ -66,7 +67,9 @@ TEST(WriteGenerated, RunsOfFramesMakeWhatWholeBlocksMake) {
   constexpr std::size_t kBigBlock = 40004;
   const auto frames = [](std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
     for (std::size_t at = 0; at < bytes; at += kFrameBytes, ++index) {
-      for (std::size_t i = 0; i < kFrameBytes; ++i) buffer[at + i] = static_cast<std::uint8_t>(index * 7 + static_cast<std::int64_t>(i));
+      for (std::size_t i = 0; i < kFrameBytes; ++i) {
+        buffer[at + i] = static_cast<std::uint8_t>(index * 7 + static_cast<std::int64_t>(i));
+      }
     }
   };
   constexpr std::uint64_t kBlocks = 9;
