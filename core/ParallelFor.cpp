@@ -18,6 +18,8 @@ namespace {
 // inside a body runs on its own thread instead of waiting for the pool it is part of.
 thread_local bool tInsideRun = false;
 
+using IndexedBody = std::function<void(std::size_t)>;
+
 // The cores this process may run on (taskset, a container's cpuset), not all the machine has.
 unsigned UsableCores() {
   cpu_set_t set;
@@ -26,7 +28,7 @@ unsigned UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void RunHere(std::size_t count, const std::function<void(std::size_t)>& body) {
+void RunHere(std::size_t count, const IndexedBody& body) {
   for (std::size_t i = 0; i < count; ++i) body(i);
 }
 
@@ -40,13 +42,13 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void Run(std::size_t count, const std::function<void(std::size_t)>& body) {
-    // Nested, or while another thread has the pool: this thread does the work alone.
-    std::unique_lock runLock(runMutex_, std::try_to_lock);
-    if (tInsideRun || !runLock.owns_lock() || workers_.empty() || count < 2) {
-      RunHere(count, body);
-      return;
-    }
+  // Hands the indices to the workers and returns at once, holding the pool in `pool`; false
+  // (holding nothing) where the calling thread is to make every call itself.
+  bool Start(std::unique_lock<std::mutex>& pool, std::size_t count, const IndexedBody& body) {
+    // Nested (this thread may hold the pool already), or while another thread has the pool.
+    if (tInsideRun || workers_.empty() || count < 2) return false;
+    pool = std::unique_lock(runMutex_, std::try_to_lock);
+    if (!pool.owns_lock()) return false;
     tInsideRun = true;
     {
       std::lock_guard lock(mutex_);
@@ -58,18 +60,28 @@ class WorkerPool {
       ++generation_;
     }
     wake_.notify_all();
-    Drain(body, count);
-    // Every worker lets go of `body` before it goes out of scope, also when a call threw.
+    return true;
+  }
+
+  // Takes the indices left (none when `help` is false), waits until every worker has let go of
+  // `body`, also when a call threw, and gives the pool back; the first failure is returned.
+  std::exception_ptr Finish(std::unique_lock<std::mutex>& pool, const IndexedBody& body, std::size_t count, bool help) {
+    if (help) {
+      Drain(body, count);
+    } else {
+      next_.store(count);
+    }
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return busy_ == 0; });
     body_ = nullptr;
     tInsideRun = false;
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    pool.unlock();
+    return std::exchange(failure_, nullptr);
   }
 
  private:
   // Takes indices until none are left; the first exception stops the handing out.
-  void Drain(const std::function<void(std::size_t)>& body, std::size_t count) {
+  void Drain(const IndexedBody& body, std::size_t count) {
     for (std::size_t i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) {
       try {
         body(i);
@@ -85,7 +97,7 @@ class WorkerPool {
     tInsideRun = true;
     std::uint64_t seen = 0;
     for (;;) {
-      const std::function<void(std::size_t)>* body = nullptr;
+      const IndexedBody* body = nullptr;
       std::size_t count = 0;
       {
         std::unique_lock lock(mutex_);
@@ -108,7 +120,7 @@ class WorkerPool {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<std::thread> workers_;
-  const std::function<void(std::size_t)>* body_ = nullptr;
+  const IndexedBody* body_ = nullptr;
   std::size_t count_ = 0;
   std::atomic<std::size_t> next_{0};
   std::exception_ptr failure_;
@@ -116,13 +128,40 @@ class WorkerPool {
   std::uint64_t generation_ = 0;
 };
 
+// Never destroyed: a reader its job has left to end on its own may still be using the pool,
+// and a destructor would make the exit wait for it.
+WorkerPool& Pool() {
+  static WorkerPool& pool = *new WorkerPool;
+  return pool;
+}
+
 }  // namespace
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
-  // Never destroyed: a reader its job has left to end on its own may still be using the pool,
-  // and a destructor would make the exit wait for it.
-  static WorkerPool& pool = *new WorkerPool;
-  pool.Run(count, body);
+  std::unique_lock<std::mutex> pool;
+  if (!Pool().Start(pool, count, body)) {
+    RunHere(count, body);
+    return;
+  }
+  if (std::exception_ptr failure = Pool().Finish(pool, body, count, true)) std::rethrow_exception(failure);
+}
+
+ParallelRun::ParallelRun(std::size_t count, std::function<void(std::size_t)> body)
+    : body_(std::move(body)), count_(count) {
+  Pool().Start(pool_, count_, body_);
+}
+
+ParallelRun::~ParallelRun() {
+  if (!finished_ && pool_.owns_lock()) Pool().Finish(pool_, body_, count_, false);
+}
+
+void ParallelRun::Finish() {
+  finished_ = true;
+  if (!pool_.owns_lock()) {
+    RunHere(count_, body_);
+    return;
+  }
+  if (std::exception_ptr failure = Pool().Finish(pool_, body_, count_, true)) std::rethrow_exception(failure);
 }
 
 }  // namespace k7

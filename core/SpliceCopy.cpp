@@ -105,19 +105,22 @@ bool SamePlaceInPage(FileHandle& source, FileHandle& output) {
   return from < 0 || to < 0 || from % kPage == to % kPage;
 }
 
-// Whether the kernel's copy into `output` is one of pages in memory, which the staged copy
-// beats, rather than one a file server does on its own side (NFS, SMB), which no copy through
-// our memory can match.
-bool CopiesInPageCache(FileHandle& output) {
+// Whether the staged copy beats the kernel's into `output`. Between offsets that differ within
+// their page, on every file system whose kernel copy is one of pages in memory, rather than one
+// a file server does on its own side (NFS, SMB), which no copy through our memory can match.
+// At the same place within a page too on ext4 and tmpfs, which share no blocks and copy page by
+// page; btrfs and XFS share the aligned blocks, which costs next to nothing.
+bool StagedCopyBeatsKernel(FileHandle& source, FileHandle& output) {
   struct statfs system {};
   if (::fstatfs(output.fd(), &system) != 0) return false;
   switch (static_cast<unsigned long>(system.f_type)) {
     case EXT4_SUPER_MAGIC:  // ext2 and ext3 as well
     case TMPFS_MAGIC:
+      return true;
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
     case F2FS_SUPER_MAGIC:
-      return true;
+      return !SamePlaceInPage(source, output);
     default:
       return false;
   }
@@ -138,10 +141,10 @@ void StagedCopy(FileHandle& source, AtomicOutputFile& output, std::int64_t lengt
   }
 }
 
-// Exactly `length` bytes: staged where the offsets differ within their page, else by
-// copy_file_range, else spliced, else read and written, and zeros for what the source lacks.
+// Exactly `length` bytes: staged where that beats the kernel's copy, else by copy_file_range,
+// else spliced, else read and written, and zeros for what the source lacks.
 std::int64_t CopyRun(FileHandle& source, AtomicOutputFile& output, std::int64_t length) {
-  if (!SamePlaceInPage(source, output.handle()) && CopiesInPageCache(output.handle())) {
+  if (StagedCopyBeatsKernel(source, output.handle())) {
     if (std::uint8_t* buffer = ThreadStagingBuffer()) {
       StagedCopy(source, output, length, buffer);
       return length;

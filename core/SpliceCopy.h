@@ -1,11 +1,11 @@
 #pragma once
-// Moves unchanged bytes from one file to another: between offsets at the same place within a
-// page, inside the kernel, so they never pass through our memory: by copy_file_range, which is
-// as fast as cp (it is what cp uses) and may share the blocks on file systems that can; through
-// a pipe by splice where copy_file_range cannot (older kernels between file systems); by read
-// and write where neither can. Between offsets at different places within a page on a local
-// file system, by read and write through a page-aligned buffer, which beats the kernel's copy
-// there.
+// Moves unchanged bytes from one file to another: on ext4 and tmpfs, and between offsets at
+// different places within a page on any local file system, by read and write through a
+// page-aligned buffer, which beats the kernel's copy there; otherwise inside the kernel, so they
+// never pass through our memory: by copy_file_range, which shares the blocks on file systems
+// that can (btrfs, XFS) and leaves a file server to copy on its own side; through a pipe by
+// splice where copy_file_range cannot (older kernels between file systems); by read and write
+// where neither can.
 
 #include <cstdint>
 

@@ -193,13 +193,16 @@ class JoinWrite {
 
   // The whole blocks generated ahead of their writing, the last part block after them as the
   // block loop writes it (over what the buffer held of the block before). The generation runs
-  // beside this thread's writing and reads only the wave and the options, which stay.
+  // beside this thread's writing, on the workers, and reads only the wave and the options, which
+  // stay.
   bool WriteGeneratedData(std::uint64_t size, std::size_t blockSize) {
     const std::uint64_t wholeBlocks = size / blockSize;
     const auto generate = [this](std::uint8_t* into, std::size_t bytes, std::int64_t& index) {
       GenerateBlock(into, bytes, options_, wave_, coding_, index);
     };
-    if (!WriteGenerated(output_, wholeBlocks, blockSize, generate, state_.SineSampleIndex, buffer_, progress_)) {
+    const GeneratedFrames frames = GeneratedFramesOf(options_, wave_, coding_);
+    if (!WriteGenerated(output_, wholeBlocks, blockSize, frames, generate, state_.SineSampleIndex, buffer_,
+                        progress_)) {
       return false;
     }
     const auto tail = static_cast<std::size_t>(size - wholeBlocks * blockSize);

@@ -232,11 +232,20 @@ std::size_t RewriteBlockSize(const SampleCoding& coding) {
 
 bool GeneratesData(const JoinOptions& options) { return options.SineWave || options.AllZero; }
 
+// What PrepareRewrite took for 16-bit data is generated as such; silence alone of any other
+// width is written in that width.
+bool GeneratesSixteenBitFrames(const JoinOptions& options, const SampleCoding& coding) {
+  return options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0;
+}
+
+GeneratedFrames GeneratedFramesOf(const JoinOptions& options, const SineWave& wave, const SampleCoding& coding) {
+  if (GeneratesSixteenBitFrames(options, coding)) return {wave.TwoChannels ? 4u : 2u, 1};
+  return {static_cast<std::size_t>(coding.BytesPerSample), 0};
+}
+
 void GenerateBlock(std::uint8_t* buffer, std::size_t size, const JoinOptions& options, const SineWave& wave,
                    const SampleCoding& coding, std::int64_t& frameIndex) {
-  // What PrepareRewrite took for 16-bit data is generated as such; silence alone of any other
-  // width is written in that width.
-  if (options.SineWave || coding.BytesPerSample == 2 || coding.BytesPerSample == 0) {
+  if (GeneratesSixteenBitFrames(options, coding)) {
     FillSineBlock(buffer, size, wave, frameIndex);
   } else {
     FillSilence(buffer, size, coding);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/SampleFormat.h"
+#include "join/GeneratedBlocks.h"
 #include "join/SineKernel.h"
 
 namespace k7 {
@@ -58,6 +59,9 @@ bool GeneratesData(const JoinOptions& options);
 // samples as the generator's frames, of any other width in that width).
 void GenerateBlock(std::uint8_t* buffer, std::size_t size, const JoinOptions& options, const SineWave& wave,
                    const SampleCoding& coding, std::int64_t& frameIndex);
+// How GenerateBlock's bytes follow the frame index: the generator's frames, each advancing it by
+// one, or for silence in another width its samples, which leave it as it is.
+GeneratedFrames GeneratedFramesOf(const JoinOptions& options, const SineWave& wave, const SampleCoding& coding);
 
 // One block of the join: generated, or read from the source (missing bytes as zeros) and
 // transformed or not. `logPending` allows the one "abs" or "power of 2" line, for full blocks

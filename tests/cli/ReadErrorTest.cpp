@@ -2,6 +2,8 @@
 // every command refuses it, naming the source and the reason, instead of reading zeros or
 // blaming its output.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -74,6 +76,14 @@ class ReadErrorTest : public testing::Test {
   }
   std::string Reason() const { return "\n" + source + ": Input/output error\n"; }
 
+  // Whether the outputs' file system (ext4, tmpfs) has unchanged samples read and written.
+  bool StagesUnchangedCopies() const {
+    struct statfs system {};
+    if (::statfs(dir.path().c_str(), &system) != 0) return false;
+    const auto type = static_cast<unsigned long>(system.f_type);
+    return type == EXT4_SUPER_MAGIC || type == TMPFS_MAGIC;
+  }
+
   test::TempDir dir;
   std::string source;
 };
@@ -112,12 +122,15 @@ TEST_F(ReadErrorTest, AFailingReadInTheHeaderRefusesTheSource) {
 // source, the run stops there and leaves nothing behind.
 TEST_F(ReadErrorTest, AFailingReadOfTheSamplesNamesTheSource) {
   const int reads = HeaderReads();
-  // Unchanged samples are copied by the kernel (copy_file_range, or splice where that cannot);
-  // swapped ones and rewritten ones are read.
+  // Unchanged samples are read on ext4 and tmpfs, which the kernel's copy does not beat there,
+  // and copied by the kernel elsewhere (copy_file_range, or splice where that cannot); swapped
+  // ones and rewritten ones are read.
+  const bool staged = StagesUnchangedCopies();
+  const std::string copyCall = staged ? "read" : "copy_file_range,splice";
   const std::tuple<std::string, int, std::string> cases[] = {
-      {"copy_file_range,splice", 1, Split()},
+      {copyCall, staged ? reads + 1 : 1, Split()},
       {"read", reads + 1, Split("--swap")},
-      {"copy_file_range,splice", 1, "join " + Quote(dir.File("out/joined.wav")) + " " + Quote(source)},
+      {copyCall, staged ? 2 * reads + 1 : 1, "join " + Quote(dir.File("out/joined.wav")) + " " + Quote(source)},
       {"read", 2 * reads + 1, "join --abs " + Quote(dir.File("out/joined.wav")) + " " + Quote(source)},
   };
   for (const auto& [call, nth, arguments] : cases) {

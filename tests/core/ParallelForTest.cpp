@@ -65,6 +65,48 @@ TEST(ParallelFor, CallsFromSeveralThreadsAtOnceFinish) {
   EXPECT_EQ(total.load(), 4 * 50 * 16);
 }
 
+TEST(ParallelRun, EveryIndexOnceWhileTheCallerWorksAndAFailureAtFinish) {
+  for (const bool throws : {false, true}) {
+    std::vector<std::atomic<int>> calls(500);
+    ParallelRun run(calls.size(), [&](std::size_t i) {
+      ++calls[i];
+      if (throws && i == 250) throw std::runtime_error("piece");
+    });
+    // Meanwhile the caller counts as inside a body: its own ParallelFor keeps to its thread.
+    std::set<std::thread::id> threads;
+    ParallelFor(64, [&](std::size_t) { threads.insert(std::this_thread::get_id()); });
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    if (throws) {
+      EXPECT_THROW(run.Finish(), std::runtime_error);
+      for (const auto& count : calls) ASSERT_LE(count.load(), 1);
+    } else {
+      run.Finish();
+      for (const auto& count : calls) ASSERT_EQ(count.load(), 1);
+    }
+  }
+}
+
+TEST(ParallelRun, DestroyedUnfinishedStartsNoMoreAndWaitsForTheCallsUnderWay) {
+  std::atomic<int> running{0};
+  std::atomic<int> started{0};
+  {
+    ParallelRun run(100000, [&](std::size_t) {
+      ++running;
+      ++started;
+      std::this_thread::yield();
+      --running;
+    });
+  }
+  EXPECT_EQ(running.load(), 0);
+  const int after = started.load();
+  std::this_thread::yield();
+  EXPECT_EQ(started.load(), after);
+  // The workers serve the next run.
+  std::atomic<int> total{0};
+  ParallelFor(100, [&](std::size_t) { ++total; });
+  EXPECT_EQ(total.load(), 100);
+}
+
 // In a fresh process (the death-test child runs this test alone), pinned to one core before
 // the first call: every piece runs on the calling thread.
 TEST(ParallelForDeathTest, KeepsToTheCoresTheProcessMayUse) {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 
-// Each block's bytes tell the frame index it starts at; a block advances the index by 3.
+// Each block's bytes tell the frame index it starts at; a block, one frame, advances the index by 3.
 void Generate(std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
   for (std::size_t at = 0; at < bytes; at += kBlock) {
     for (std::size_t i = 0; i < kBlock; ++i) buffer[at + i] = static_cast<std::uint8_t>(index + static_cast<std::int64_t>(i));
@@ -41,7 +41,8 @@ TEST_P(WriteGeneratedTest, WritesWhatOneCallPerBlockMakesAndStopsAfterTheBlockIn
   const std::uint64_t written = c.stopAfterBlocks > 0 ? static_cast<std::uint64_t>(c.stopAfterBlocks) : c.blocks;
   {
     AtomicOutputFile output(dir.File("out"), {});
-    EXPECT_EQ(WriteGenerated(output, c.blocks, kBlock, Generate, index, last, &progress), c.stopAfterBlocks == 0);
+    EXPECT_EQ(WriteGenerated(output, c.blocks, kBlock, {kBlock, 3}, Generate, index, last, &progress),
+              c.stopAfterBlocks == 0);
     ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
   }
   const test::Bytes expected = BlockByBlock(written, 7);
@@ -58,6 +59,35 @@ INSTANTIATE_TEST_SUITE_P(GeneratedBlocks, WriteGeneratedTest,
                          testing::Values(GeneratedCase{0, 0}, GeneratedCase{1, 0}, GeneratedCase{4, 0},
                                          GeneratedCase{5, 0}, GeneratedCase{13, 0}, GeneratedCase{13, 6},
                                          GeneratedCase{13, 1}));
+
+// Frames far smaller than a block are made in runs apart, on several threads; the bytes are
+// those of one call per block, also where a block is no whole number of runs.
+TEST(WriteGenerated, RunsOfFramesMakeWhatWholeBlocksMake) {
+  constexpr std::size_t kFrameBytes = 4;
+  constexpr std::size_t kBigBlock = 40004;
+  const auto frames = [](std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
+    for (std::size_t at = 0; at < bytes; at += kFrameBytes, ++index) {
+      for (std::size_t i = 0; i < kFrameBytes; ++i) {
+        buffer[at + i] = static_cast<std::uint8_t>(index * 7 + static_cast<std::int64_t>(i));
+      }
+    }
+  };
+  constexpr std::uint64_t kBlocks = 9;
+  test::Bytes expected(kBlocks * kBigBlock);
+  std::int64_t expectedIndex = 5;
+  for (std::uint64_t b = 0; b < kBlocks; ++b) frames(expected.data() + b * kBigBlock, kBigBlock, expectedIndex);
+  test::TempDir dir;
+  std::int64_t index = 5;
+  std::vector<std::uint8_t> last(kBigBlock);
+  {
+    AtomicOutputFile output(dir.File("out"), {});
+    EXPECT_TRUE(WriteGenerated(output, kBlocks, kBigBlock, {kFrameBytes, 1}, frames, index, last, nullptr));
+    ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
+  }
+  EXPECT_EQ(test::ReadFile(dir.File("out")), expected);
+  EXPECT_EQ(index, expectedIndex);
+  EXPECT_EQ(last, test::Bytes(expected.end() - kBigBlock, expected.end()));
+}
 
 }  // namespace
 }  // namespace k7
