@@ -210,6 +210,31 @@ TEST_F(CliConventions, QuietKeepsTheReasonForAFailingExit) {
   }
 }
 
+// Of several sources split quietly, each reason on standard error names the source it is of,
+// as given on the command line; the one source's run keeps its lines as they were.
+TEST_F(CliConventions, QuietReasonsOfSeveralSourcesNameTheSource) {
+  if (const auto missing = test::MissingTool({"sox"})) GTEST_SKIP() << *missing << " is not installed";
+  const std::string whole = dir.File("whole.wav");  // 3 s: both rows fit
+  ASSERT_EQ(test::Sh("sox -n -r 8000 -c 1 -b 16 " + Quote(whole) + " synth 3 sine 440").status, 0);
+  const std::string brief = dir.File("brief.wav");  // 1.5 s: the second row starts past its end
+  ASSERT_EQ(test::Sh("sox -n -r 8000 -c 1 -b 16 " + Quote(brief) + " synth 1.5 sine 440").status, 0);
+  const std::string list = dir.File("rows.txt");
+  const std::string rows = "1 WRITE 0 1000 early\r\n2 WRITE 2000 2500 late\r\n";
+  test::WriteFile(list, test::Bytes(rows.begin(), rows.end()));
+  const std::string skipped = "Skipped row 2 \"late\": its start is past the source's end\n";
+  const std::string closing = "not every WRITE row was written (the log names each one and why)\n";
+  const Outcome several = Cli("split -q --list " + Quote(list) + " --out " + Quote(dir.File("out")) + " " + Quote(whole) +
+                              " " + Quote(brief));
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.out, "");
+  EXPECT_EQ(several.err, "kolbrane7-cli: " + brief + ": " + skipped + "kolbrane7-cli: " + brief + ": " + closing);
+  std::filesystem::remove_all(dir.path() / "out");
+  std::filesystem::create_directory(dir.path() / "out");
+  const Outcome one = Cli("split -q --list " + Quote(list) + " --out " + Quote(dir.File("out")) + " " + Quote(brief));
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err, "kolbrane7-cli: " + skipped + "kolbrane7-cli: " + closing);
+}
+
 // On a terminal the line is rewritten in place ("\r", erase to the end) and ends complete; off
 // one, standard error gets nothing but boxes (the other tests see it empty).
 TEST_F(CliConventions, ProgressIsShownOnATerminalOnly) {
