@@ -216,7 +216,12 @@ bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& to
               msg::kErrorTitle);
     return false;
   }
-  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate), "--markers SOURCE");
+  ParsedMarks parsed = MarksOfMarkers(markers, header.SampleRate);
+  if (parsed.Error) {
+    ShowRefusal(toolkit, *parsed.Error, sourcePath);
+    return false;
+  }
+  return FillMarks(markRow, header, toolkit, sourcePath, std::move(parsed.Marks), "--markers SOURCE");
 }
 
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {
