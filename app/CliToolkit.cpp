@@ -66,7 +66,9 @@ void CliToolkit::ClearPane(Pane) {}
 void CliToolkit::ShowReason(std::string_view line) {
   if (!muteLog && logStream == &std::cerr) return;  // the log itself shows it there
   if (progressShown_) std::cerr << "\r\033[K";
-  std::cerr << "kolbrane7-cli: " << EscapeForTerminal(line) << '\n';
+  std::cerr << "kolbrane7-cli: ";
+  if (!reasonSource.empty()) std::cerr << EscapeForTerminal(reasonSource) << ": ";
+  std::cerr << EscapeForTerminal(line) << '\n';
   if (progressShown_) std::cerr << progressLine_;
   std::cerr << std::flush;
 }

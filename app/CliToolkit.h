@@ -56,7 +56,8 @@ class CliToolkit : public Toolkit {
   void Quiet();
 
   // A line giving the reason for a failing exit or for something left out, as
-  // "kolbrane7-cli: LINE" on standard error, unless the log already puts it there.
+  // "kolbrane7-cli: LINE" on standard error ("kolbrane7-cli: SOURCE: LINE" once `reasonSource`
+  // is set), unless the log already puts it there.
   void ShowReason(std::string_view line);
 
   // Shows "Cannot write output file" and the system's reason when what went to standard output
@@ -70,6 +71,7 @@ class CliToolkit : public Toolkit {
 
   std::string openFileName;  // the source of a split
   std::string directory;     // where segments go
+  std::string reasonSource;  // one of several sources: the one the reason lines are of
   bool muteLog = false;      // log lines dropped, while standard output carries a file
   std::ostream* logStream = &std::cout;  // where log lines go
   std::map<Control, bool> checked;

@@ -31,10 +31,12 @@ struct SplitRequest {
   bool Quiet = false;
 };
 
-// One source's split into `directory`: the exit status.
-int SplitSource(const std::string& source, const std::string& directory, const SplitRequest& request) {
+// One source's split into `directory`: the exit status. One of several names itself on the
+// reasons it gives, which would otherwise not say whose they are.
+int SplitSource(const std::string& source, const std::string& directory, const SplitRequest& request, bool oneOfSeveral) {
   CliToolkit toolkit;
   if (request.Quiet) toolkit.Quiet();
+  if (oneOfSeveral) toolkit.reasonSource = source;
   TerminalProgress progress(toolkit, "writing");
   toolkit.progress = &progress;
   toolkit.openFileName = source;
@@ -50,7 +52,7 @@ int SplitSource(const std::string& source, const std::string& directory, const S
   toolkit.EndProgress();
   // A row passed over without a box of its own still fails the run a script relies on.
   if (!everyRowWritten && !toolkit.boxShown()) {
-    std::cerr << "kolbrane7-cli: not every WRITE row was written (the log names each one and why)\n";
+    toolkit.ShowReason("not every WRITE row was written (the log names each one and why)");
     return 1;
   }
   return everyRowWritten ? toolkit.ExitStatus() : 1;
@@ -83,12 +85,8 @@ int SplitSources(const std::vector<std::string>& sources, const std::string& dir
         continue;
       }
     }
-    if (SplitSource(source, into, request) == 0) continue;
+    if (SplitSource(source, into, request, true) == 0) continue;
     ++failed;
-    // The quiet run has no log naming the source's outputs, nor the closing count.
-    if (request.Quiet) {
-      std::cerr << "kolbrane7-cli: " << EscapeControlCharacters(source) << ": not split in full (the lines above say why)\n";
-    }
     // A folder made for a source that wrote nothing goes again; one holding a file stays.
     std::error_code kept;
     if (created) std::filesystem::remove(into, kept);
@@ -142,7 +140,7 @@ int SplitCommand(int argc, char** argv) {
   request.Quiet = line.quiet;
 
   const std::string into = directory.empty() ? std::filesystem::current_path().string() : directory;
-  if (line.operands.size() == 1) return SplitSource(line.operands.front(), into, request);
+  if (line.operands.size() == 1) return SplitSource(line.operands.front(), into, request, false);
   return SplitSources(line.operands, into, request);
 }
 

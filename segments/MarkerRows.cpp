@@ -41,12 +41,14 @@ std::string TitleOfLabel(const std::string& label) {
 
 }  // namespace
 
-std::vector<Mark> MarksOfMarkers(const std::vector<CuePoint>& markers, std::uint32_t sampleRate) {
+ParsedMarks MarksOfMarkers(const std::vector<CuePoint>& markers, std::uint32_t sampleRate) {
+  if (markers.size() > kMostMarks) return {{}, MarksError{static_cast<int>(kMostMarks) + 1, MostMarksPassed()}};
   std::vector<CuePoint> ordered = markers;
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const CuePoint& a, const CuePoint& b) { return a.Frame < b.Frame; });
-  std::vector<Mark> marks;
-  if (sampleRate == 0) return marks;
+  ParsedMarks parsed;
+  std::vector<Mark>& marks = parsed.Marks;
+  if (sampleRate == 0) return parsed;
   for (const CuePoint& point : ordered) {
     Mark mark;
     mark.StartMs = FramesToMs(point.Frame, sampleRate);
@@ -55,7 +57,7 @@ std::vector<Mark> MarksOfMarkers(const std::vector<CuePoint>& markers, std::uint
     mark.Line = static_cast<int>(marks.size()) + 1;
     marks.push_back(std::move(mark));
   }
-  return marks;
+  return parsed;
 }
 
 std::string MarkersSummary(const std::vector<CuePoint>& markers) {

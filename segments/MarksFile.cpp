@@ -1,5 +1,7 @@
 #include "segments/MarksFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -62,6 +64,15 @@ bool IsCueLine(std::string_view line) {
   });
 }
 
+// What a read of `file` is to hold: its size, when it has one, up to one byte past `limit`.
+// Held once from the start, the bytes are never copied from a buffer half their size as they
+// grow; a FIFO or a device has no size and grows from nothing.
+std::size_t ExpectedMarksBytes(const FileHandle& file, std::size_t limit) {
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return 0;
+  return std::min(static_cast<std::size_t>(info.st_size), limit + 1);
+}
+
 // The whole file, or nothing when it cannot be read or is past the limit (a box says which).
 std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& path) {
   FileHandle file = FileHandle::OpenForReading(path);
@@ -72,6 +83,7 @@ std::optional<std::string> ReadMarksBytes(Toolkit& toolkit, const std::string& p
   const bool growingTable = toolkit.RowLimit() > toolkit.RowCount();
   const std::size_t limit = growingTable ? kGrowingTableMarksFileLimit : kMarksFileLimit;
   std::string bytes;
+  bytes.reserve(ExpectedMarksBytes(file, limit));
   std::array<char, 65536> block{};
   ssize_t n = 0;
   while ((n = file.Read(block.data(), block.size())) > 0) {
@@ -216,7 +228,12 @@ bool LoadMarkerRows(std::int32_t& markRow, const WaveHeader& header, Toolkit& to
               msg::kErrorTitle);
     return false;
   }
-  return FillMarks(markRow, header, toolkit, sourcePath, MarksOfMarkers(markers, header.SampleRate), "--markers SOURCE");
+  ParsedMarks parsed = MarksOfMarkers(markers, header.SampleRate);
+  if (parsed.Error) {
+    ShowRefusal(toolkit, *parsed.Error, sourcePath);
+    return false;
+  }
+  return FillMarks(markRow, header, toolkit, sourcePath, std::move(parsed.Marks), "--markers SOURCE");
 }
 
 bool OpenMarksFile(std::int32_t& markRow, const WaveHeader& header, Toolkit& toolkit) {

@@ -97,6 +97,13 @@ std::string OutputName(const Toolkit& toolkit, int row, const std::string& sourc
                              .SourceName = std::filesystem::path(sourcePath).stem().string()});
 }
 
+// Why a row names no file: its title, or what the name template made of it, which the row's
+// title alone would not show.
+std::string UnusableNameReason(const std::string& name, const SplitOutputs& outputs) {
+  if (outputs.NameTemplate.empty()) return "the title cannot name a file in the output directory";
+  return "the name template makes \"" + EscapeControlCharacters(name) + "\", which cannot name a file in the output directory";
+}
+
 std::string StoppedAt(const std::string& rowName) {
   return "+Stopped at " + rowName + ": it could not be written, and no later row is";
 }
@@ -109,11 +116,10 @@ RowOutcome WriteRow(int row, SplitState state, Toolkit& toolkit, FileHandle& sou
   const SegmentRange range{StrToInt(toolkit.CellText(kStartColumn, row)),
                            StrToInt(toolkit.CellText(kEndColumn, row))};
   const std::string rowName = TitledRowName(toolkit, row);
-  const std::optional<std::string> path =
-      SegmentPath(toolkit.ShownDirectory(), OutputName(toolkit, row, run.SourcePath, run.Metadata, run.Outputs, run.TrackCount));
+  const std::string name = OutputName(toolkit, row, run.SourcePath, run.Metadata, run.Outputs, run.TrackCount);
+  const std::optional<std::string> path = SegmentPath(toolkit.ShownDirectory(), name);
   if (!path) {
-    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + rowName +
-                           ": the title cannot name a file in the output directory",
+    ShowError(toolkit, std::string(msg::kSegmentCannotOpen) + "\n" + rowName + ": " + UnusableNameReason(name, run.Outputs),
               msg::kJapaneseErrorTitle);
     return RowOutcome::NotWritten;
   }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "session/EventGuard.h"
+
 namespace k7 {
 
 void InOrderPoster::Post(std::function<void()> call) {
@@ -28,7 +30,7 @@ void InOrderPoster::ScheduleTurn() {
 void InOrderPoster::RunTurn() {
   if (running_) return;
   running_ = true;
-  // However the turn ends, so that a call that raises does not stop the calls after it.
+  // However the turn ends (the guard's own box may raise), so that the calls after it still run.
   struct End {
     InOrderPoster& poster;
     ~End() { poster.EndTurn(); }
@@ -42,7 +44,7 @@ void InOrderPoster::RunTurn() {
       call = std::move(calls_.front());
       calls_.pop_front();
     }
-    call();
+    RunGuarded(window_, call);
   } while (std::chrono::steady_clock::now() < until);
 }
 

@@ -8,10 +8,14 @@
 // thread for longer: input, painting and timers come between turns, and the lines of one turn
 // are painted together.
 //
+// Each call runs under the event-loop guard: one that raises is an error box in `window`, as a
+// handler's error is, and the calls after it run, for nothing raised may cross the event loop.
+//
 // Threads: Post from any thread; the calls run on the thread of `context`, and Drop is called
 // there. Ownership: the poster owns the calls until they run; calls still queued when it goes,
-// or when they are dropped, are destroyed unrun. `context` must outlive the poster. Locks: one
-// mutex guards the queue and whether a turn is due, never held while a call runs.
+// or when they are dropped, are destroyed unrun. `context` and `window` (the window's own
+// toolkit, called on the thread of `context` only) must outlive the poster. Locks: one mutex
+// guards the queue and whether a turn is due, never held while a call runs.
 
 #include <QObject>
 #include <chrono>
@@ -20,6 +24,7 @@
 #include <mutex>
 
 #include "core/BackgroundJob.h"
+#include "core/WindowPosts.h"
 
 namespace k7 {
 
@@ -29,7 +34,7 @@ class InOrderPoster : public CallPoster {
   // that a turn carries a few hundred log lines.
   static constexpr std::chrono::milliseconds kTurnLength{10};
 
-  explicit InOrderPoster(QObject& context) : context_(context) {}
+  InOrderPoster(QObject& context, WindowPosts& window) : context_(context), window_(window) {}
   void Post(std::function<void()> call) override;
   // Destroys the calls not yet run; a call running now goes on to its end.
   void Drop();
@@ -45,6 +50,7 @@ class InOrderPoster : public CallPoster {
   void EndTurn();
 
   QObject& context_;
+  WindowPosts& window_;
   std::mutex mutex_;
   std::deque<std::function<void()>> calls_;
   bool turnDue_ = false;  // a turn is asked for or running; under `mutex_`

@@ -11,7 +11,7 @@ void RunProgress::Advance(std::int64_t bytes) {
   if (afterEachReport) afterEachReport();
 }
 
-LongWork::LongWork(WindowPosts& window) : toolkit_(window, poster_) {}
+LongWork::LongWork(WindowPosts& window) : poster_(*this, window), toolkit_(window, poster_) {}
 
 LongWork::~LongWork() { CancelAndWait(); }
 

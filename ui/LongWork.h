@@ -89,7 +89,7 @@ class LongWork : public QObject {
 
  private:
   // The work's posts and its landing, in one queue: the landing comes after every post.
-  InOrderPoster poster_{*this};
+  InOrderPoster poster_;
   UiThreadToolkit toolkit_;
   BackgroundJob job_{poster_};
   RunProgress progress_{job_};

@@ -210,25 +210,29 @@ TEST_F(CliConventions, QuietKeepsTheReasonForAFailingExit) {
   }
 }
 
-// A quiet split of several sources names each source that failed after its reasons, as the
-// loud run's log does by the outputs it names; a source that succeeds is not named.
-TEST_F(CliConventions, QuietSplitOfSeveralSourcesNamesTheOnesThatFailed) {
+// Of several sources split quietly, each reason on standard error names the source it is of,
+// as given on the command line; the one source's run keeps its lines as they were.
+TEST_F(CliConventions, QuietReasonsOfSeveralSourcesNameTheSource) {
   if (const auto missing = test::MissingTool({"sox"})) GTEST_SKIP() << *missing << " is not installed";
-  const std::string longer = dir.File("longer.wav");  // long enough for the list's second row
-  ASSERT_EQ(test::Sh("sox -n -r 44100 -c 2 -b 16 " + Quote(longer) + " synth 7 sine 440").status, 0);
-  const std::string late = dir.File("late.txt");
-  const std::string rows = "1 WRITE 0 1000 early\r\n2 WRITE 5000 6000 late\r\n";
-  test::WriteFile(late, test::Bytes(rows.begin(), rows.end()));
+  const std::string whole = dir.File("whole.wav");  // 3 s: both rows fit
+  ASSERT_EQ(test::Sh("sox -n -r 8000 -c 1 -b 16 " + Quote(whole) + " synth 3 sine 440").status, 0);
+  const std::string brief = dir.File("brief.wav");  // 1.5 s: the second row starts past its end
+  ASSERT_EQ(test::Sh("sox -n -r 8000 -c 1 -b 16 " + Quote(brief) + " synth 1.5 sine 440").status, 0);
+  const std::string list = dir.File("rows.txt");
+  const std::string rows = "1 WRITE 0 1000 early\r\n2 WRITE 2000 2500 late\r\n";
+  test::WriteFile(list, test::Bytes(rows.begin(), rows.end()));
+  const std::string skipped = "Skipped row 2 \"late\": its start is past the source's end\n";
+  const std::string closing = "not every WRITE row was written (the log names each one and why)\n";
+  const Outcome several = Cli("split -q --list " + Quote(list) + " --out " + Quote(dir.File("out")) + " " + Quote(whole) +
+                              " " + Quote(brief));
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.out, "");
+  EXPECT_EQ(several.err, "kolbrane7-cli: " + brief + ": " + skipped + "kolbrane7-cli: " + brief + ": " + closing);
+  std::filesystem::remove_all(dir.path() / "out");
   std::filesystem::create_directory(dir.path() / "out");
-  const Outcome quiet =
-      Cli("split -q --list " + Quote(late) + " --out " + Quote(dir.File("out")) + " " + Quote(longer) + " " + Quote(source));
-  EXPECT_EQ(quiet.status, 1);
-  EXPECT_EQ(quiet.out, "");
-  EXPECT_NE(quiet.err.find("kolbrane7-cli: Skipped row 2 \"late\": its start is past the source's end\n"),
-            std::string::npos) << quiet.err;
-  EXPECT_TRUE(quiet.err.ends_with("kolbrane7-cli: " + source + ": not split in full (the lines above say why)\n"))
-      << quiet.err;
-  EXPECT_EQ(quiet.err.find(longer), std::string::npos) << quiet.err;
+  const Outcome one = Cli("split -q --list " + Quote(list) + " --out " + Quote(dir.File("out")) + " " + Quote(brief));
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err, "kolbrane7-cli: " + skipped + "kolbrane7-cli: " + closing);
 }
 
 // On a terminal the line is rewritten in place ("\r", erase to the end) and ends complete; off

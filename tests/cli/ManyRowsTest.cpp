@@ -189,6 +189,45 @@ TEST_F(ManyRowsTest, MoreLabelsThanTheMostAreRefusedWithNothingWritten) {
   EXPECT_TRUE(test::EntryNames(dir.path() / "out").empty());
 }
 
+// A source's own markers past the most rows are refused as a file's labels are, naming the
+// first marker past them and the source, by split and by marks alike.
+TEST_F(ManyRowsTest, MoreMarkersThanTheMostAreRefusedWithNothingWritten) {
+  const std::string source = NoiseSource("marked.wav", 2);
+  // Three cue chunks after the data, each well under the 16 MiB a chunk body may have.
+  constexpr std::uint32_t kPointsPerChunk = 666667;
+  static_assert(3 * kPointsPerChunk == kMostMarks + 1);
+  test::Bytes chunks;
+  std::uint32_t id = 1;
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    chunks.insert(chunks.end(), {'c', 'u', 'e', ' '});
+    test::PutLe32(chunks, 4 + kPointsPerChunk * 24);
+    test::PutLe32(chunks, kPointsPerChunk);
+    for (std::uint32_t i = 0; i < kPointsPerChunk; ++i, ++id) {
+      test::PutLe32(chunks, id);
+      test::PutLe32(chunks, 0);  // play order position
+      chunks.insert(chunks.end(), {'d', 'a', 't', 'a'});
+      test::PutLe32(chunks, 0);
+      test::PutLe32(chunks, 0);
+      test::PutLe32(chunks, id % 16000);  // the frame
+    }
+  }
+  test::Bytes wave = test::ReadFile(source);
+  wave.insert(wave.end(), chunks.begin(), chunks.end());
+  test::Bytes riff;
+  test::PutLe32(riff, static_cast<std::uint32_t>(wave.size() - 8));
+  std::copy(riff.begin(), riff.end(), wave.begin() + 4);
+  test::WriteFile(source, wave);
+  const std::string refusal = "ErrorMessage: Cannot read marks file: line " + std::to_string(kMostMarks + 1) + ": " +
+                              MostMarksPassed() + "\n" + source + "\n";
+  for (const std::string& command : {"split --markers --out " + Quote(dir.File("out")), std::string("marks --to labels --from markers")}) {
+    SCOPED_TRACE(command);
+    const Shell run = Sh("(" + std::string(KOLBRANE7_CLI) + " " + command + " " + Quote(source) + " 2>&1 >/dev/null)");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, refusal);
+    EXPECT_TRUE(test::EntryNames(dir.path() / "out").empty());
+  }
+}
+
 // One list file for three sources: each one's files in a folder of its own, and the count.
 TEST_F(ManyRowsTest, ThreeSourcesAndOneListGiveThreeFolders) {
   std::string sources;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <limits>
 #include <random>
 
@@ -88,6 +90,41 @@ TEST_F(MarksFileTest, AFileLargerThanAnyMarksFileIsNotRead) {
   Load(std::string((1 << 20) + 1, '\n'));
   EXPECT_EQ(BoxText(), "Cannot read marks file: it is larger than 1 MiB");
   EXPECT_TRUE(toolkit.log.empty());
+}
+
+// Peak resident memory of this process so far, in KiB.
+long PeakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The command line's table, which grows to what a load fills and so reads files up to 64 MiB.
+class GrowingTableToolkit : public test::FakeToolkit {
+ public:
+  int RowLimit() const override { return std::numeric_limits<int>::max(); }
+};
+
+// A marks file at the command line's 64 MiB is held once as it is read, not in buffers that
+// double as it grows (each copy on the way resident with the last). Its second byte-order mark
+// refuses it at line 1, so that nothing after the read holds another copy.
+TEST_F(MarksFileTest, AFileOfTheMostBytesIsHeldOnceAsItIsRead) {
+  constexpr std::size_t kBytes = 64 << 20;
+  const std::string path = dir.File("large.txt");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "\xEF\xBB\xBF\xEF\xBB\xBF";
+    out.seekp(kBytes - 1);
+    out.put('x');  // the rest a hole, read as zeros
+  }
+  GrowingTableToolkit growing;
+  ToolkitCells growingTable{growing};
+  const long before = PeakKib();
+  LoadMarksFile(state, growing, growingTable, path);
+  const long grown = PeakKib() - before;
+  ASSERT_EQ(growing.boxes.size(), 1u);
+  EXPECT_EQ(growing.boxes[0].text, "Cannot read marks file: line 1: a byte-order mark before its text\n" + path);
+  EXPECT_LT(grown, 96L << 10) << grown << " KiB";  // the file's 64 MiB and little more
 }
 
 TEST(MarksText, Utf8ValidationRefusesOverlongsSurrogatesAndTruncation) {

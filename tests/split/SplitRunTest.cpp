@@ -164,6 +164,34 @@ TEST_F(SplitRunTest, TitlesWithControlCharactersAreRefusedAndNeverLogged) {
   EXPECT_EQ(toolkit.boxes[7].text.substr(toolkit.boxes[7].text.find('\n')), "\nrow 8 \"rlo\\u202evaw.exe\": the title cannot name a file in the output directory");
 }
 
+// A name the template makes that cannot name a file is refused by what it made, which the
+// title alone would not show; the box is the one a title's refusal shows.
+TEST_F(SplitRunTest, ANameTheTemplateMakesThatCannotNameAFileIsNamedInTheRefusal) {
+  struct Case {
+    std::string pattern;
+    std::string artist;
+    std::string why;  // after the row's name
+  };
+  const Case cases[] = {
+      {"%t by %a", "AC/DC", ": the name template makes \"first by AC/DC\", which cannot name a file in the output directory"},
+      {"%a", "", ": the name template makes \"\", which cannot name a file in the output directory"},
+      {"%a%t", "bell\a", ": the name template makes \"bell\\x07first\", which cannot name a file in the output directory"},
+      {"..", "", ": the name template makes \"..\", which cannot name a file in the output directory"},
+  };
+  toolkit.SetRow(0, "WRITE", "0", "100", "first");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    toolkit.boxes.clear();
+    SplitOutputs outputs;
+    outputs.NameTemplate = c.pattern;
+    if (!c.artist.empty()) outputs.Tags.push_back({*InfoTagOfName("artist"), c.artist});
+    EXPECT_FALSE(RunSplit(state.Split(), toolkit, {}, nullptr, outputs));
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].text, "出力ファイルがオープンできません。\nrow 1 \"first\"" + c.why);
+    EXPECT_TRUE(Outputs().empty());
+  }
+}
+
 TEST_F(SplitRunTest, AFullTableWritesItsLastRow) {
   for (int row = 0; row < 100; ++row) {
     toolkit.SetRow(row, row == 99 || row == 0 ? "WRITE" : "ignore", std::to_string(row * 10),

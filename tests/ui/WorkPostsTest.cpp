@@ -40,7 +40,7 @@ class ModalWindow : public test::FakeToolkit {
 TEST(InOrderPosterTest, ACallPostedBehindABoxRunsOnceTheBoxIsDismissed) {
   ModalWindow window;
   QObject context;
-  InOrderPoster poster(context);
+  InOrderPoster poster(context, window);
   UiThreadToolkit posts(window, poster);
   // Posted from a worker that ends before the window's thread takes any event: it waits for none.
   std::thread([&posts] {
@@ -116,6 +116,33 @@ TEST(LongWorkPostsTest, AnErrorTheWorkRaisesIsABoxBeforeItLands) {
   }, [&calls] { calls.push_back("landed"); });
   work.Wait();
   EXPECT_EQ(calls, (Calls{"line before", "open 'x' は整数ではありません.", "dismissed 'x' は整数ではありません.", "landed"}));
+}
+
+// A window whose log raises on a line: what the window's thread does with a posted call goes
+// wrong there, not in the work.
+class RaisingLog : public ModalWindow {
+ public:
+  void AppendLine(Pane pane, std::string_view line) override {
+    if (line == "bad") throw std::runtime_error("the log refused a line");
+    ModalWindow::AppendLine(pane, line);
+  }
+};
+
+// A posted call that raises is an error box, as a handler's error is, and the calls after it
+// and the landing still run.
+TEST(LongWorkPostsTest, APostedCallThatRaisesIsABoxAndTheCallsAfterItRun) {
+  RaisingLog window;
+  LongWork work(window);
+  Calls& calls = window.calls;
+  work.Start([](WindowPosts& posts, WorkProgress*) {
+    Log(posts, "before");
+    Log(posts, "bad");
+    Log(posts, "after");
+  }, [&calls] { calls.push_back("landed"); });
+  work.Wait();
+  EXPECT_EQ(calls, (Calls{"line before", "open the log refused a line.", "dismissed the log refused a line.", "line after",
+                          "landed"}));
+  EXPECT_FALSE(work.running());
 }
 
 }  // namespace
