@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/AtomicOutputFile.h"
+#include "core/ParallelFor.h"
 #include "join/GeneratedBlocks.h"
 #include "support/FakeProgress.h"
+#include "support/Gate.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -61,8 +65,13 @@ INSTANTIATE_TEST_SUITE_P(GeneratedBlocks, WriteGeneratedTest,
                                          GeneratedCase{13, 1}));
 
 // Frames far smaller than a block are made in runs apart, on several threads; the bytes are
-// those of one call per block, also where a block is no whole number of runs.
-TEST(WriteGenerated, RunsOfFramesMakeWhatWholeBlocksMake) {
+// those of one call per block, also where a block is no whole number of runs. With the workers
+// held by another thread's ParallelFor for the whole write (a file's peaks meanwhile), the
+// writing thread makes every run itself.
+class RunsOfFramesTest : public testing::TestWithParam<bool> {};
+
+TEST_P(RunsOfFramesTest, MakeWhatWholeBlocksMake) {
+  const bool poolTaken = GetParam();
   constexpr std::size_t kFrameBytes = 4;
   constexpr std::size_t kBigBlock = 40004;
   const auto frames = [](std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
@@ -79,15 +88,27 @@ TEST(WriteGenerated, RunsOfFramesMakeWhatWholeBlocksMake) {
   test::TempDir dir;
   std::int64_t index = 5;
   std::vector<std::uint8_t> last(kBigBlock);
+  // The other user's calls wait until the write is over: a write that waited for the workers
+  // would never end.
+  test::Gate writeOver;
+  std::thread otherUser;
+  if (poolTaken) {
+    otherUser = std::thread([&] { ParallelFor(64, [&](std::size_t) { writeOver.Hold(); }); });
+    writeOver.WaitForArrivals();
+  }
   {
     AtomicOutputFile output(dir.File("out"), {});
     EXPECT_TRUE(WriteGenerated(output, kBlocks, kBigBlock, {kFrameBytes, 1}, frames, index, last, nullptr));
+    writeOver.Open();
+    if (otherUser.joinable()) otherUser.join();
     ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
   }
   EXPECT_EQ(test::ReadFile(dir.File("out")), expected);
   EXPECT_EQ(index, expectedIndex);
   EXPECT_EQ(last, test::Bytes(expected.end() - kBigBlock, expected.end()));
 }
+
+INSTANTIATE_TEST_SUITE_P(WriteGenerated, RunsOfFramesTest, testing::Bool());
 
 }  // namespace
 }  // namespace k7
