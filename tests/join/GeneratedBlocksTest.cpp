@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/AtomicOutputFile.h"
+#include "core/ParallelFor.h"
 #include "join/GeneratedBlocks.h"
 #include "support/FakeProgress.h"
+#include "support/Gate.h"
 #include "support/WaveFixture.h"
 
 namespace k7 {
@@ -60,9 +64,20 @@ INSTANTIATE_TEST_SUITE_P(GeneratedBlocks, WriteGeneratedTest,
                                          GeneratedCase{5, 0}, GeneratedCase{13, 0}, GeneratedCase{13, 6},
                                          GeneratedCase{13, 1}));
 
+struct RunsCase {
+  bool poolTaken;  // another thread's ParallelFor holds the workers for the whole write
+  std::uint64_t stopAfterBlocks;  // 0: no stop
+};
+
 // Frames far smaller than a block are made in runs apart, on several threads; the bytes are
-// those of one call per block, also where a block is no whole number of runs.
-TEST(WriteGenerated, RunsOfFramesMakeWhatWholeBlocksMake) {
+// those of one call per block, also where a block is no whole number of runs. With the workers
+// held by another thread's ParallelFor for the whole write (a file's peaks meanwhile), the
+// writing thread makes every run itself; a stop while the workers make the next piece ends
+// the write after the block in hand.
+class RunsOfFramesTest : public testing::TestWithParam<RunsCase> {};
+
+TEST_P(RunsOfFramesTest, MakeWhatWholeBlocksMake) {
+  const RunsCase c = GetParam();
   constexpr std::size_t kFrameBytes = 4;
   constexpr std::size_t kBigBlock = 40004;
   const auto frames = [](std::uint8_t* buffer, std::size_t bytes, std::int64_t& index) {
@@ -73,21 +88,39 @@ TEST(WriteGenerated, RunsOfFramesMakeWhatWholeBlocksMake) {
     }
   };
   constexpr std::uint64_t kBlocks = 9;
-  test::Bytes expected(kBlocks * kBigBlock);
+  const std::uint64_t written = c.stopAfterBlocks > 0 ? c.stopAfterBlocks : kBlocks;
+  test::Bytes expected(written * kBigBlock);
   std::int64_t expectedIndex = 5;
-  for (std::uint64_t b = 0; b < kBlocks; ++b) frames(expected.data() + b * kBigBlock, kBigBlock, expectedIndex);
+  for (std::uint64_t b = 0; b < written; ++b) frames(expected.data() + b * kBigBlock, kBigBlock, expectedIndex);
   test::TempDir dir;
+  test::FakeProgress progress;
+  if (c.stopAfterBlocks > 0) progress.stopAfter = static_cast<std::int64_t>(c.stopAfterBlocks * kBigBlock);
   std::int64_t index = 5;
   std::vector<std::uint8_t> last(kBigBlock);
+  // The other user's calls wait until the write is over: a write that waited for the workers
+  // would never end.
+  test::Gate writeOver;
+  std::thread otherUser;
+  if (c.poolTaken) {
+    otherUser = std::thread([&] { ParallelFor(64, [&](std::size_t) { writeOver.Hold(); }); });
+    writeOver.WaitForArrivals();
+  }
   {
     AtomicOutputFile output(dir.File("out"), {});
-    EXPECT_TRUE(WriteGenerated(output, kBlocks, kBigBlock, {kFrameBytes, 1}, frames, index, last, nullptr));
+    EXPECT_EQ(WriteGenerated(output, kBlocks, kBigBlock, {kFrameBytes, 1}, frames, index, last, &progress),
+              c.stopAfterBlocks == 0);
+    writeOver.Open();
+    if (otherUser.joinable()) otherUser.join();
     ASSERT_EQ(output.Commit(), AtomicOutputFile::CommitResult::Done);
   }
   EXPECT_EQ(test::ReadFile(dir.File("out")), expected);
   EXPECT_EQ(index, expectedIndex);
   EXPECT_EQ(last, test::Bytes(expected.end() - kBigBlock, expected.end()));
 }
+
+INSTANTIATE_TEST_SUITE_P(WriteGenerated, RunsOfFramesTest,
+                         testing::Values(RunsCase{false, 0}, RunsCase{true, 0}, RunsCase{false, 1},
+                                         RunsCase{false, 3}, RunsCase{true, 4}));
 
 }  // namespace
 }  // namespace k7
