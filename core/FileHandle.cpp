@@ -92,4 +92,10 @@ void ReadOrZero(FileHandle& file, std::uint8_t* buffer, std::size_t size) {
   std::memset(buffer + filled, 0, size - filled);
 }
 
+std::optional<std::int64_t> FileHandle::RegularFileSize() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return info.st_size;
+}
+
 }  // namespace k7

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -33,6 +34,9 @@ class FileHandle {
   int fd() const { return fd_; }
   // The path it was opened by, for messages that name the file; empty for a bare descriptor.
   const std::string& path() const { return path_; }
+  // The length of a regular file, or nothing for other files (a FIFO, a device: read as a
+  // stream, never walked by offsets).
+  std::optional<std::int64_t> RegularFileSize() const;
 
   // Reads up to `size` bytes, retrying after signals and short reads until end of file.
   // Returns the bytes delivered (less than `size` at end of file or before an error) or -1 on

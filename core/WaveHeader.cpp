@@ -1,6 +1,5 @@
 #include "core/WaveHeader.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -76,16 +75,9 @@ bool ScanForData(FileHandle& file) {
   return false;
 }
 
-// The length of a regular file, or nothing for other files (read as a stream, never walked).
-std::optional<std::int64_t> RegularFileSize(FileHandle& file) {
-  struct stat info {};
-  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return info.st_size;
-}
-
 // The smaller of the data length and the bytes from the file's position to its end.
 std::uint64_t PresentDataSize(FileHandle& file, std::uint64_t dataLength) {
-  const std::optional<std::int64_t> size = RegularFileSize(file);
+  const std::optional<std::int64_t> size = file.RegularFileSize();
   const std::int64_t position = file.Tell();
   if (!size || position < 0) return dataLength;
   const auto after = static_cast<std::uint64_t>(std::max<std::int64_t>(0, *size - position));
@@ -108,7 +100,7 @@ std::optional<std::int64_t> WalkToChunk(FileHandle& file, std::int64_t from, con
                                         std::vector<PassedChunk>* passed = nullptr, bool* toTheEnd = nullptr,
                                         std::uint64_t wideDataSize = 0) {
   if (toTheEnd != nullptr) *toTheEnd = false;
-  const std::optional<std::int64_t> fileSize = RegularFileSize(file);
+  const std::optional<std::int64_t> fileSize = file.RegularFileSize();
   if (!fileSize || from < 0) return std::nullopt;
   std::int64_t at = from;
   int walked = 0;
@@ -231,7 +223,7 @@ void PassPadByte(FileHandle& file) {
 // usual four bytes.
 void PassFactBody(FileHandle& file, std::uint32_t factSize) {
   const std::int64_t bodyAt = file.Tell();
-  const std::optional<std::int64_t> fileSize = RegularFileSize(file);
+  const std::optional<std::int64_t> fileSize = file.RegularFileSize();
   const std::int64_t next = bodyAt + factSize + (factSize & 1);
   if (bodyAt >= 0 && fileSize && next + kChunkHeaderSize <= *fileSize && file.Seek(next, SEEK_SET) == next) return;
   ChunkId body{};
@@ -285,7 +277,7 @@ std::uint64_t DataLength(const WaveHeader& header, std::int64_t dataAt, Toolkit&
 // The file's position after its header, but never past its end.
 std::int64_t DataOffsetOf(FileHandle& file) {
   const std::int64_t position = std::max<std::int64_t>(0, file.Tell());
-  const std::optional<std::int64_t> size = RegularFileSize(file);
+  const std::optional<std::int64_t> size = file.RegularFileSize();
   return size ? std::min(position, *size) : position;
 }
 

@@ -1,6 +1,5 @@
 #include "core/WaveMetadata.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,12 +112,6 @@ void TakeInfo(std::span<const std::uint8_t> list, WaveMetadata& metadata) {
   });
 }
 
-std::optional<std::uint64_t> RegularFileBytes(FileHandle& file) {
-  struct stat info {};
-  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
 // Reads `size` bytes at `offset` without moving the file's position, which the caller keeps at
 // the data. A failure is the file's read error, as for any other read of it.
 bool ReadAt(FileHandle& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
@@ -199,7 +192,9 @@ void TakeMetadataChunk(const FourCc& id, std::span<const std::uint8_t> body, Wav
 
 WaveMetadata ReadWaveMetadata(FileHandle& file, std::uint64_t dataStart, std::uint64_t dataBytes) {
   WaveMetadata metadata;
-  const std::optional<std::uint64_t> fileSize = RegularFileBytes(file);
+  const std::optional<std::int64_t> regularSize = file.RegularFileSize();
+  const std::optional<std::uint64_t> fileSize =
+      regularSize ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*regularSize)) : std::nullopt;
   if (!fileSize || dataStart < kRiffHeaderBytes + kChunkHeaderBytes) return metadata;
   std::vector<KnownChunk> chunks;
   WalkChunks(file, kRiffHeaderBytes, dataStart - kChunkHeaderBytes, chunks, metadata.Oversized);

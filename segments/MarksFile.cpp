@@ -1,6 +1,5 @@
 #include "segments/MarksFile.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -68,9 +67,9 @@ bool IsCueLine(std::string_view line) {
 // Held once from the start, the bytes are never copied from a buffer half their size as they
 // grow; a FIFO or a device has no size and grows from nothing.
 std::size_t ExpectedMarksBytes(const FileHandle& file, std::size_t limit) {
-  struct stat info {};
-  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return 0;
-  return std::min(static_cast<std::size_t>(info.st_size), limit + 1);
+  const std::optional<std::int64_t> size = file.RegularFileSize();
+  if (!size || *size <= 0) return 0;
+  return std::min(static_cast<std::size_t>(*size), limit + 1);
 }
 
 // The whole file, or nothing when it cannot be read or is past the limit (a box says which).

@@ -8,7 +8,6 @@
 #include "core/FileHandle.h"
 #include "core/FileNameCase.h"
 #include "core/Messages.h"
-#include "core/MetadataChunks.h"
 #include "core/OutputCommit.h"
 #include "core/Numbers.h"
 #include "core/SourceHoles.h"
@@ -78,12 +77,13 @@ std::string OutputName(const Toolkit& toolkit, int row, const std::string& sourc
                        const SplitOutputs& outputs, int trackCount) {
   const std::string title = toolkit.CellText(kTitleColumn, row);
   if (outputs.NameTemplate.empty()) return title;
-  // %a is the artist an output carries when tagged: --tag over the row's (a CUE sheet's) over
-  // the source's own, whether or not this split writes tags.
+  // %a is the artist an output carries when tagged (--tag over the row's over the source's own),
+  // whether or not this split writes tags.
+  SplitOutputs asTagged = outputs;
+  asTagged.TitleTags = true;
   WaveMetadata tagged;
   tagged.Info = sourceMetadata.Info;
-  ApplyRowTags(tagged, toolkit.RowTagsOf(row));
-  for (const InfoTag& tag : outputs.Tags) SetInfoTag(tagged, tag.Id, tag.Text);
+  TagSegment(tagged, RowMetadata(toolkit, row, sourceMetadata, asTagged));
   const FourCc artist = *InfoTagOfName("artist");
   std::string performer;
   for (const InfoTag& tag : tagged.Info) {
